@@ -1,0 +1,31 @@
+# Warnings for our own code.
+set(DRV_WARNINGS -Wall -Wextra -Werror)
+
+# drv_shared_module(target FILE name SOURCES ...): a deliverable or stand-in,
+# a shared library with the exact file name the system loads it by, every
+# symbol hidden but its exports, linked against the one platform library.
+function(drv_shared_module target)
+  cmake_parse_arguments(ARG "" "FILE" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${DRV_WARNINGS})
+  target_link_libraries(${target} PRIVATE platform ${ARG_LIBS})
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${ARG_FILE})
+endfunction()
+
+# drv_program(target SOURCES ...): a program or tool of ours.
+function(drv_program target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${DRV_WARNINGS})
+  target_link_libraries(${target} PRIVATE platform ${ARG_LIBS})
+endfunction()
+
+# drv_test(target SOURCES ...): one GoogleTest program, registered with CTest.
+function(drv_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${DRV_WARNINGS})
+  target_link_libraries(${target} PRIVATE platform drv_testsupport ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${DRV_BIN_DIR})
+endfunction()

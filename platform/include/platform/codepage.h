@@ -1,0 +1,3 @@
+// Placeholder: filled in by its owner.
+#pragma once
+#include "platform/wintypes.h"

@@ -1,0 +1,49 @@
+// The machine's facts as settings: where the machine root lies, the clock,
+// the user, the computer, the OS version, the locale, the ANSI code page.
+// The real system answers these from the machine; here a test fixes them.
+//
+// Each setting starts from an environment variable when one is set, so a
+// helper process started by a test sees the same machine:
+//   DRV_MACHINE_ROOT   folder of the machine root (default: $TMPDIR/drv-machine)
+//   DRV_USER_NAME      user name (default "user")
+//   DRV_COMPUTER_NAME  computer name (default "PRINTHOST")
+//   DRV_ACP            ANSI code page (default 1252)
+//   DRV_FIXED_TIME     "YYYY-MM-DD hh:mm:ss[.mmm]" local time the clock stands at
+#pragma once
+
+#include "platform/wintypes.h"
+
+// plat_SetMachineRoot: makes folder (UTF-8, created when missing) the machine
+// root of this process and clears cached state that lives under the root.
+// Returns TRUE, or FALSE when the folder cannot be made.
+PLATAPI BOOL plat_SetMachineRoot(const char* folder);
+
+// plat_GetMachineRoot: the machine root folder (UTF-8, no trailing slash).
+PLATAPI const char* plat_GetMachineRoot(void);
+
+// plat_ResetMachineFacts: every setting below back to its default.
+PLATAPI void plat_ResetMachineFacts(void);
+
+// plat_SetFixedTime: stops the clock at the given local time (a null pointer
+// lets it run again). The UTC time is the local time less the bias in minutes.
+struct _SYSTEMTIME;
+PLATAPI void plat_SetFixedTime(const struct _SYSTEMTIME* localTime, LONG biasMinutes);
+
+PLATAPI void plat_SetUserName(const WCHAR* name);      // null: the default
+PLATAPI void plat_SetComputerName(const WCHAR* name);  // null: the default
+
+// plat_SetOsVersion: what GetVersionExW answers (default 10.0 build 19045, NT).
+PLATAPI void plat_SetOsVersion(DWORD major, DWORD minor, DWORD build);
+
+// plat_SetLocale: the user's LOCALE_ICOUNTRY number (default 1) and
+// measurement system (LOCALE_IMEASURE: 0 metric, 1 U.S.; default 1),
+// and the user's language id (default 0x0409).
+PLATAPI void plat_SetLocale(DWORD countryCode, DWORD measure, LANGID language);
+
+// plat_SetAdministrator: whether the user counts as an administrator (default TRUE).
+PLATAPI void plat_SetAdministrator(BOOL isAdmin);
+PLATAPI BOOL plat_IsAdministrator(void);
+
+// plat_SetAnsiCodePage: the ANSI code page (1252 default, or 932, 936, 949, 950).
+// Returns FALSE for a code page the layer does not know.
+PLATAPI BOOL plat_SetAnsiCodePage(UINT codePage);

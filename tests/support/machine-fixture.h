@@ -1,0 +1,32 @@
+// A fresh machine root for each test: every test starts on an empty machine
+// with the default machine facts, and its folder is removed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The machine root of this test (UTF-8).
+  const std::string& root() const { return root_; }
+  // A path under the machine root.
+  std::string rootPath(const std::string& relative) const { return root_ + "/" + relative; }
+
+ private:
+  std::string root_;
+};
+
+// Writes bytes to a host file (creating folders); returns true on success.
+bool test_WriteHostFile(const std::string& path, const std::string& bytes);
+// Reads a host file whole; empty when it is missing.
+std::string test_ReadHostFile(const std::string& path);
+// The folder of the running test program (the module folder of the build).
+std::string test_ProgramFolder();
+// UTF-16 from UTF-8, for test literals.
+std::u16string test_W(const char* utf8);
