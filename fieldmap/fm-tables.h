@@ -63,6 +63,13 @@ struct DmaMaskRow {
   DWORD mask;
 };
 
+// Rows of a field table before its end row; usable at compile time.
+constexpr std::size_t dma_CountRows(const DmaFieldRow* table) {
+  std::size_t rows = 0;
+  while (table[rows].ddmid != 0) ++rows;
+  return rows;
+}
+
 extern const DmaRangeRow aId_FuncTbl[];
 
 extern const DmaFieldRow DevmodeTblPublic[];

@@ -9,6 +9,9 @@
 //   DRV_COMPUTER_NAME  computer name (default "PRINTHOST")
 //   DRV_ACP            ANSI code page (default 1252)
 //   DRV_FIXED_TIME     "YYYY-MM-DD hh:mm:ss[.mmm]" local time the clock stands at
+//   DRV_TIME_BIAS      minutes the fixed local time is ahead of UTC (default 0)
+//   DRV_OS_VERSION     "major.minor.build" (default 10.0.19045)
+//   DRV_ADMIN          "0" for a user who is no administrator
 #pragma once
 
 #include "platform/wintypes.h"
@@ -47,3 +50,10 @@ PLATAPI BOOL plat_IsAdministrator(void);
 // plat_SetAnsiCodePage: the ANSI code page (1252 default, or 932, 936, 949, 950).
 // Returns FALSE for a code page the layer does not know.
 PLATAPI BOOL plat_SetAnsiCodePage(UINT codePage);
+
+// plat_AddResetHook: hook is called by plat_ResetMachineFacts and
+// plat_SetMachineRoot, so a piece that caches machine state (the registry,
+// the code page, the environment) returns to its defaults. Null: ignored;
+// a hook added twice is called once.
+typedef void (*PlatResetHook)(void);
+PLATAPI void plat_AddResetHook(PlatResetHook hook);

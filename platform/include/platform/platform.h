@@ -12,3 +12,4 @@
 #include "platform/loader.h"
 #include "platform/resources.h"
 #include "platform/gdi-types.h"
+#include "platform/spooler.h"

@@ -1,0 +1,212 @@
+// The field-map client: loads the field map by the file name in the module's
+// own strings, binds its two entries by name on first use, and answers the
+// one setting the field map does not hold. Process-wide without locks.
+#include <cstdarg>
+#include <cstring>
+
+#include "common/fmap.h"
+#include "common/module.h"
+#include "common/trace.h"
+#include "fieldmap/fieldmap.h"
+#include "platform/platform.h"
+
+namespace {
+
+using LocalGetValue = PFN_dma_GetValue;
+using LocalSetValue = PFN_dma_SetValue;
+
+constexpr char kGetValueName[] = "dma_GetValue";
+constexpr char kSetValueName[] = "dma_SetValue";
+
+// Areas of a setting, and where each begins.
+constexpr WORD kAreaDevmode = 0;
+constexpr WORD kAreaNonDev = 1;
+constexpr WORD kAreaPrinterData = 2;
+
+struct LocalFieldMapState {
+  WORD count;
+  HMODULE module;
+  LocalGetValue getValue;
+  LocalSetValue setValue;
+};
+
+LocalFieldMapState g_fieldMap = {};
+
+LocalGetValue local_GetValueEntry() {
+  if (g_fieldMap.getValue == nullptr && g_fieldMap.module != nullptr) {
+    g_fieldMap.getValue =
+        reinterpret_cast<LocalGetValue>(
+        reinterpret_cast<void (*)()>(GetProcAddress(g_fieldMap.module, kGetValueName)));
+  }
+  return g_fieldMap.getValue;
+}
+
+LocalSetValue local_SetValueEntry() {
+  if (g_fieldMap.setValue == nullptr && g_fieldMap.module != nullptr) {
+    g_fieldMap.setValue =
+        reinterpret_cast<LocalSetValue>(
+        reinterpret_cast<void (*)()>(GetProcAddress(g_fieldMap.module, kSetValueName)));
+  }
+  return g_fieldMap.setValue;
+}
+
+int local_Length(const WCHAR* text) {
+  int n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+}  // namespace
+
+// fmap_Load: takes a reference on the field map, loading it on the first.
+// module: the module whose string 32766 names the field map. Returns 1 or 0.
+BOOL fmap_Load(HMODULE module) {
+  WORD previous = g_fieldMap.count;
+  if (g_fieldMap.count < 0xFFFF) ++g_fieldMap.count;
+  if (previous != 0) return TRUE;
+  if (module == nullptr) return FALSE;
+  WCHAR path[MAX_PATH] = {};
+  if (!mod_GetDirectory(path, sizeof path)) return FALSE;
+  int dirLength = local_Length(path);
+  int n = LoadStringW(module, CMN_STR_FIELDMAP_FILE, path + dirLength, MAX_PATH - dirLength);
+  // A name cut by the buffer would load some other file.
+  if (n <= 0 || dirLength + n >= MAX_PATH - 1) return FALSE;
+  g_fieldMap.module = LoadLibraryW(path);
+  return g_fieldMap.module != nullptr;
+}
+
+// fmap_Release: drops a reference on the field map.
+// The last one frees it and forgets both entries.
+void fmap_Release(void) {
+  if (g_fieldMap.count == 0) return;
+  if (--g_fieldMap.count == 0) {
+    if (g_fieldMap.module != nullptr) FreeLibrary(g_fieldMap.module);
+    g_fieldMap = LocalFieldMapState{};
+  }
+}
+
+// fmap_ResetForTests: drops every reference on the field map at once.
+// No arguments, no result.
+void fmap_ResetForTests(void) {
+  if (g_fieldMap.count != 0) {
+    g_fieldMap.count = 1;
+    fmap_Release();
+  }
+}
+
+// fmap_IsLoaded: whether the field map's module is held.
+// Returns 1 or 0.
+BOOL fmap_IsLoaded(void) {
+  return g_fieldMap.module != nullptr;
+}
+
+// fmap_GetValue: reads a setting through the field map.
+// value: 8 bytes; texts and fonts come back as addresses. Returns its code.
+WORD fmap_GetValue(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, WORD* type,
+                   DWORD* size, void* value) {
+  if (id == FMAP_ID_CLIENT_CONSTANT) {
+    if (type == nullptr || size == nullptr || value == nullptr) return FMAP_ERR_UNAVAILABLE;
+    *type = CMN_TYPE_WORD;
+    *size = 2;
+    WORD constant = 4;
+    std::memcpy(value, &constant, sizeof constant);
+    return 0;
+  }
+  LocalGetValue entry = local_GetValueEntry();
+  if (entry == nullptr) return FMAP_ERR_UNAVAILABLE;
+  WORD area = 0;
+  WORD result;
+  try {
+    result = entry(id, devmode, printerData, type, size, value, &area);
+  } catch (...) {
+    trc_Print(u"An exception occurred in dma_GetValue. wFuncID[0x%04x]", id);
+    if (type != nullptr) *type = CMN_TYPE_FLAGS;
+    return FMAP_ERR_UNAVAILABLE;
+  }
+  if (result == 0 && type != nullptr && value != nullptr &&
+      (*type == CMN_TYPE_WSTR || *type == CMN_TYPE_LOGFONT)) {
+    ULONG_PTR offset = 0;
+    std::memcpy(&offset, value, sizeof offset);
+    ULONG_PTR base = 0;
+    if (area == kAreaDevmode) {
+      base = reinterpret_cast<ULONG_PTR>(devmode);
+    } else if (area == kAreaNonDev) {
+      base = reinterpret_cast<ULONG_PTR>(devmode) + CMN_DEVMODE_SIZE;
+    } else if (area == kAreaPrinterData) {
+      base = reinterpret_cast<ULONG_PTR>(printerData);
+    }
+    ULONG_PTR address = base + offset;
+    std::memcpy(value, &address, sizeof address);
+  }
+  return result;
+}
+
+// fmap_SetValue: writes a setting through the field map.
+// value: the number, or a pointer to the text or LOGFONTW. Returns its code.
+WORD fmap_SetValue(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, WORD type,
+                   DWORD size, const void* value) {
+  LocalSetValue entry = local_SetValueEntry();
+  if (entry == nullptr) return FMAP_ERR_UNAVAILABLE;
+  return entry(id, devmode, printerData, type, size, value);
+}
+
+// fmap_GetTyped: a setting's value when it reads with the size of the type.
+// Returns the value (type 6: the text's address); 0 otherwise.
+ULONG_PTR fmap_GetTyped(DriverDevmode* devmode, PrinterDataBuffer* printerData, DDMID id,
+                        WORD type) {
+  if (devmode == nullptr) return 0;
+  DWORD expected;
+  switch (type) {
+    case CMN_TYPE_FLAGS: case CMN_TYPE_INT: case CMN_TYPE_DWORD: expected = 4; break;
+    case CMN_TYPE_SHORT: case CMN_TYPE_WORD: expected = 2; break;
+    case CMN_TYPE_BYTE: expected = 1; break;
+    case CMN_TYPE_WSTR: expected = 0; break;
+    default: return 0;
+  }
+  WORD gotType = 0;
+  DWORD size = 0;
+  alignas(8) BYTE value[8] = {};
+  if (fmap_GetValue(id, devmode, printerData, &gotType, &size, value) != 0) return 0;
+  if (type != CMN_TYPE_WSTR && size != expected) return 0;
+  ULONG_PTR out = 0;
+  std::memcpy(&out, value, type == CMN_TYPE_WSTR ? sizeof out : expected);
+  return out;
+}
+
+// fmap_SetTyped: writes the argument after type with the size of its type.
+// Returns the write's code, 0xFFFF for a null devmode, 2 for other types.
+WORD fmap_SetTyped(DriverDevmode* devmode, PrinterDataBuffer* printerData, DDMID id, WORD type,
+                   ...) {
+  if (devmode == nullptr) return 0xFFFF;
+  DWORD size;
+  switch (type) {
+    case CMN_TYPE_FLAGS: case CMN_TYPE_INT: case CMN_TYPE_DWORD: case CMN_TYPE_LONG: size = 4; break;
+    case CMN_TYPE_SHORT: case CMN_TYPE_WORD: size = 2; break;
+    case CMN_TYPE_BYTE: size = 1; break;
+    case CMN_TYPE_WSTR: size = 0; break;
+    default: return 2;
+  }
+  va_list args;
+  va_start(args, type);
+  WORD result;
+  if (type == CMN_TYPE_WSTR) {
+    const WCHAR* text = va_arg(args, const WCHAR*);
+    DWORD bytes = text == nullptr ? 0 : static_cast<DWORD>((local_Length(text) + 1) * sizeof(WCHAR));
+    // A text travels as a pointer: the value buffer holds the text's address.
+    result = fmap_SetValue(id, devmode, printerData, type, bytes, &text);
+  } else {
+    int number = va_arg(args, int);
+    // Little-endian: the first size bytes are the low bytes of the number.
+    BYTE bytes[sizeof number];
+    std::memcpy(bytes, &number, sizeof number);
+    result = fmap_SetValue(id, devmode, printerData, type, size, bytes);
+  }
+  va_end(args);
+  return result;
+}
+
+// fmap_IsUserStringId: whether the setting holds text typed in by the user.
+// id: a DDMID. Returns 1 for 297-320 and 1286-1288, else 0.
+BOOL fmap_IsUserStringId(DDMID id) {
+  return (id >= 297 && id <= 320) || (id >= 1286 && id <= 1288);
+}

@@ -1,0 +1,319 @@
+// Reading and writing one setting by DDMID: type and size checks, stored to
+// exposed type, the special DDMIDs and the coupled fields.
+#include <array>
+#include <cstring>
+
+#include "fm-internal.h"
+
+namespace {
+
+constexpr WORD kIdQualityAndYRes = 0x000E;
+constexpr WORD kIdFeedClass = 0x0127;
+constexpr WORD kIdOrientation = 0x0007;
+constexpr WORD kIdInvertedFlag = 0x0504;
+constexpr WORD kIdEscapement1 = 0x0137;
+constexpr WORD kIdEscapement2 = 0x016C;
+constexpr WORD kIdMarginCode = 0x010B;
+constexpr WORD kIdMarginEdge = 0x0145;
+constexpr WORD kIdStaplePos = 0x0140;
+constexpr WORD kIdStapleEdge = 0x0146;
+constexpr WORD kIdPunchPos = 0x0155;
+constexpr WORD kIdPunchEdge = 0x0158;
+
+constexpr uintptr_t kOffPrintQuality = 90;
+constexpr uintptr_t kOffYResolution = 96;
+constexpr uintptr_t kOffEscapement1 = 596;
+constexpr uintptr_t kOffOrientation1 = 600;
+constexpr uintptr_t kOffOrientation2 = 828;
+constexpr DWORD kLogFontBytes = sizeof(LOGFONTW);
+
+// The byte-addressed DDMIDs: which byte of their DWORD they stand for.
+// Returns the mask of that byte, or 0 for any other DDMID.
+DWORD local_ByteFieldMask(WORD ddmid) {
+  if (ddmid < 0x0188 || ddmid > 0x0193) return 0;
+  static constexpr DWORD kMasks[3] = {0x000000FFu, 0x0000FF00u, 0x00FF0000u};
+  return kMasks[(ddmid - 0x0188) % 3];
+}
+
+// Position codes by index, staple column then punch column.
+constexpr WORD kNone = 0xFFFF;
+constexpr std::array<std::array<WORD, 2>, 11> wTblTransPos = {{
+    {0, 0}, {3, 2}, {5, 3}, {7, 4}, {1, 1}, {4, kNone},
+    {2, kNone}, {6, kNone}, {8, kNone}, {9, 5}, {10, kNone},
+}};
+// Packed edge codes by index, staple column then punch column.
+constexpr std::array<std::array<WORD, 2>, 11> wTblTransEdge = {{
+    {0x0000, 0x0000}, {0x0101, 0x0101}, {0x0202, 0x0202}, {0x0303, 0x0303},
+    {0x0404, 0x0404}, {0x0103, kNone},  {0x0104, kNone},  {0x0204, kNone},
+    {0x0203, kNone},  {0x0606, 0x0606}, {0x0707, kNone},
+}};
+
+struct TransEdgeCandidate {
+  WORD orientation;
+  WORD group;
+  WORD resultIndex;
+};
+// Candidates of the position indexes 1..8 (row 0 unused).
+constexpr std::array<std::array<TransEdgeCandidate, 4>, 9> kTransCandidates = {{
+    {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+    {{{1, 1, 1}, {1, 2, 3}, {2, 1, 3}, {2, 2, 1}}},
+    {{{1, 1, 4}, {1, 2, 1}, {2, 1, 1}, {2, 2, 4}}},
+    {{{1, 1, 2}, {1, 2, 4}, {2, 1, 4}, {2, 2, 2}}},
+    {{{1, 1, 3}, {1, 2, 2}, {2, 1, 2}, {2, 2, 3}}},
+    {{{1, 1, 6}, {1, 2, 5}, {2, 1, 5}, {2, 2, 6}}},
+    {{{1, 1, 5}, {1, 2, 8}, {2, 1, 8}, {2, 2, 5}}},
+    {{{1, 1, 7}, {1, 2, 6}, {2, 1, 6}, {2, 2, 7}}},
+    {{{1, 1, 8}, {1, 2, 7}, {2, 1, 7}, {2, 2, 8}}},
+}};
+
+bool local_FeedClassInGroup(WORD feedClass, WORD group) {
+  if (group == 1) return feedClass == 1 || feedClass == 4 || feedClass == 16;
+  if (group == 2) return feedClass == 2 || feedClass == 8 || feedClass == 32;
+  return false;
+}
+
+// Reads the pointer that a type-6/9 value buffer holds.
+const void* local_ValuePointer(const void* value) {
+  const void* p = nullptr;
+  std::memcpy(&p, value, sizeof p);
+  return p;
+}
+
+// Reads a numeric value of the DDMID through dma_GetValue as a WORD.
+WORD local_ReadWordValue(WORD ddmid, void* devmode, void* printerData, WORD* out) {
+  WORD type = 0;
+  DWORD size = 0;
+  std::array<BYTE, 8> buffer{};
+  const WORD rc = dma_GetValue(ddmid, devmode, printerData, &type, &size, buffer.data(), nullptr);
+  if (rc != DMA_RC_OK) return rc;
+  *out = static_cast<WORD>(buffer[0] | (buffer[1] << 8));
+  return DMA_RC_OK;
+}
+
+// Coupled writes after the field itself was written.
+WORD local_WriteCoupled(WORD ddmid, void* devmode, void* printerData, const DmaFieldInfo& info) {
+  BYTE* dm = static_cast<BYTE*>(devmode);
+  switch (ddmid) {
+    case kIdEscapement1:
+    case kIdEscapement2: {
+      const DWORD v = fm_ReadLe(fm_Field(info.address, 4), 4);
+      fm_WriteLe(fm_Field(dm + (ddmid == kIdEscapement1 ? kOffOrientation1 : kOffOrientation2), 4),
+                 4, v);
+      return DMA_RC_OK;
+    }
+    case kIdMarginCode: {
+      WORD edge = 0;
+      const WORD code = info.address[0];
+      if (TransEdge_TranslateMarginToEdge(code, &edge) != 0) return DMA_RC_NOT_FOUND;
+      return dma_SetValue(kIdMarginEdge, devmode, printerData, DDM_TYPE_WORD, 2, &edge);
+    }
+    case kIdStaplePos:
+    case kIdPunchPos: {
+      TransEdgePosRecord record{};
+      if (local_ReadWordValue(kIdFeedClass, devmode, printerData, &record.feedClass) != DMA_RC_OK)
+        return DMA_RC_NOT_FOUND;
+      const WORD rc = local_ReadWordValue(kIdOrientation, devmode, printerData, &record.orientation);
+      if (rc != DMA_RC_OK) return rc;
+      record.position = info.address[0];
+      WORD edge = 0;
+      if (TransEdge_TranslatePosToEdge(ddmid, &record, &edge) != 0) return DMA_RC_NOT_FOUND;
+      return dma_SetValue(ddmid == kIdStaplePos ? kIdStapleEdge : kIdPunchEdge, devmode,
+                          printerData, DDM_TYPE_WORD, 2, &edge);
+    }
+    default:
+      return DMA_RC_OK;
+  }
+}
+
+}  // namespace
+
+int TransEdge_TranslateMarginToEdge(WORD marginCode, WORD* edge) {
+  static constexpr WORD kEdgeOfMargin[9] = {0, 3, 4, 3, 2, 1, 1, 4, 2};
+  if (edge == nullptr || marginCode >= std::size(kEdgeOfMargin)) return 1;
+  *edge = kEdgeOfMargin[marginCode];
+  return 0;
+}
+
+int TransEdge_TranslatePosToEdge(WORD ddmid, const TransEdgePosRecord* record, WORD* edge) {
+  if (record == nullptr || edge == nullptr) return 1;
+  size_t column;
+  if (ddmid == kIdStaplePos) {
+    column = 0;
+  } else if (ddmid == kIdPunchPos) {
+    column = 1;
+  } else {
+    return 1;
+  }
+  size_t index = 0;
+  while (index < wTblTransPos.size() && wTblTransPos[index][column] != record->position) ++index;
+  if (index == wTblTransPos.size()) return 1;
+  if (index == 0 || index >= 9) {
+    *edge = wTblTransEdge[index][column];
+    return 0;
+  }
+  for (const TransEdgeCandidate& c : kTransCandidates[index]) {
+    if (c.orientation == record->orientation && local_FeedClassInGroup(record->feedClass, c.group)) {
+      *edge = wTblTransEdge[c.resultIndex][column];
+      return 0;
+    }
+  }
+  return 1;
+}
+
+WORD dma_CheckTypeAndSize(WORD ddmid, const DmaFieldInfo& info, WORD type, DWORD size,
+                          const void* value) {
+  // Flags written by their own type take any size: only the low byte counts.
+  if (dma_IsBitFlagId(ddmid) && info.exposedType == 0) size = 4;
+  DWORD dataSize = 0;
+  if (type == info.storageType) {
+    dataSize = info.dataSize;
+  } else if (info.exposedType != 0 && type == info.exposedType) {
+    if (!dma_GetDataSize(ddmid, info.exposedType, &dataSize)) return DMA_RC_NOT_FOUND;
+  } else {
+    return DMA_RC_BAD_TYPE;
+  }
+  if (type == DDM_TYPE_WSTR) {
+    const WCHAR* text = static_cast<const WCHAR*>(local_ValuePointer(value));
+    if (text == nullptr) return DMA_RC_NOT_FOUND;
+    if (info.exposedType != 0) return DMA_RC_OK;
+    if (size > info.byteSize) return DMA_RC_TOO_LONG;
+    // Counted within the caller's buffer (never longer than the field here).
+    const size_t chars = global_wcsnlen(text, size / 2);
+    const size_t bytes = 2 * chars + 2;
+    if (bytes > info.byteSize || bytes > size) return DMA_RC_TOO_LONG;
+    return DMA_RC_OK;
+  }
+  if (type == DDM_TYPE_LOGFONT) {
+    if (local_ValuePointer(value) == nullptr) return DMA_RC_NOT_FOUND;
+    if (info.exposedType != 0) return DMA_RC_OK;
+    // A shorter buffer than a whole LOGFONTW cannot be copied from safely.
+    if (size != kLogFontBytes) return DMA_RC_TOO_LONG;
+    return DMA_RC_OK;
+  }
+  if (size != dataSize) return DMA_RC_BAD_SIZE;
+  return DMA_RC_OK;
+}
+
+// dma_GetValue: reads one setting by DDMID into the caller's value buffer.
+// Null type/size/value: 16; otherwise the lookup's result or 0/4/16.
+DRV_EXPORT WORD dma_GetValue(WORD ddmid, void* devmode, void* printerData, WORD* type,
+                             DWORD* size, void* value, WORD* area) {
+  if (type == nullptr || size == nullptr || value == nullptr) return DMA_RC_NOT_FOUND;
+  DmaFieldInfo info;
+  const WORD rc = dma_GetFieldInfo(ddmid, devmode, printerData, &info);
+  if (area != nullptr && rc != DMA_RC_NO_RANGE) *area = info.area;
+  if (rc != DMA_RC_OK) return rc;
+
+  const WORD exposed = info.exposedType != 0 ? info.exposedType : info.storageType;
+  DWORD exposedSize = 0;
+  if (!dma_GetDataSize(ddmid, exposed, &exposedSize)) return DMA_RC_NOT_FOUND;
+  BYTE* dm = static_cast<BYTE*>(devmode);
+
+  std::array<BYTE, 8> out{};
+  DWORD copyBytes = info.dataSize;
+  DWORD reportSize = exposedSize;
+  const DWORD byteMask = local_ByteFieldMask(ddmid);
+  DWORD flagMask = 0;
+  if (ddmid == kIdEscapement1 &&
+      fm_ReadLe(fm_Field(dm + kOffEscapement1, 4), 4) != fm_ReadLe(fm_Field(dm + kOffOrientation1, 4), 4)) {
+    return DMA_RC_NOT_FOUND;
+  }
+  if (ddmid == kIdQualityAndYRes) {
+    const auto quality = static_cast<SHORT>(fm_ReadLe(fm_Field(dm + kOffPrintQuality, 2), 2));
+    const auto yres = static_cast<SHORT>(fm_ReadLe(fm_Field(dm + kOffYResolution, 2), 2));
+    const DWORD v = static_cast<DWORD>(static_cast<int32_t>(quality) * 65536 + yres);
+    fm_WriteLe(std::as_writable_bytes(std::span(out)), 4, v);
+    copyBytes = 4;
+  } else if (byteMask != 0) {
+    fm_WriteLe(std::as_writable_bytes(std::span(out)), 4,
+               fm_ReadLe(fm_Field(info.address, 4), 4) & byteMask);
+    copyBytes = 4;
+  } else if (dma_IsBitFlagId(ddmid)) {
+    if (!dma_GetBitFlagValue(ddmid, &flagMask)) return DMA_RC_NOT_FOUND;
+    const bool set = (fm_ReadLe(fm_Field(info.address, 4), 4) & flagMask) != 0;
+    out[0] = (ddmid == kIdInvertedFlag) ? !set : set;
+    copyBytes = 4;
+  } else if (info.storageType == DDM_TYPE_WSTR || info.storageType == DDM_TYPE_LOGFONT) {
+    std::memcpy(out.data(), &info.offset, sizeof info.offset);
+    copyBytes = sizeof info.offset;
+    if (info.storageType == DDM_TYPE_LOGFONT) {
+      reportSize = kLogFontBytes;
+    } else {
+      const size_t capacityChars = info.byteSize / 2;
+      // Compare as bytes: the field may lie on an odd offset.
+      size_t chars = 0;
+      while (chars < capacityChars &&
+             (info.address[2 * chars] != 0 || info.address[2 * chars + 1] != 0)) {
+        ++chars;
+      }
+      // Without a terminator inside the field no size would be true.
+      if (chars == capacityChars) return DMA_RC_TOO_LONG;
+      reportSize = static_cast<DWORD>(2 * chars + 2);
+    }
+  } else {
+    std::memcpy(out.data(), info.address, info.dataSize);
+  }
+  std::memset(value, 0, exposedSize);
+  std::memcpy(value, out.data(), copyBytes);
+  *type = exposed;
+  *size = reportSize;
+  return DMA_RC_OK;
+}
+
+// dma_SetValue: writes one setting by DDMID, then its coupled fields.
+// Null value: 16; otherwise the lookup's, the check's or the coupled write's result.
+DRV_EXPORT WORD dma_SetValue(WORD ddmid, void* devmode, void* printerData, WORD type,
+                             DWORD size, const void* value) {
+  if (value == nullptr) return DMA_RC_NOT_FOUND;
+  DmaFieldInfo info;
+  WORD rc = dma_GetFieldInfo(ddmid, devmode, printerData, &info);
+  if (rc != DMA_RC_OK) return rc;
+  rc = dma_CheckTypeAndSize(ddmid, info, type, size, value);
+  if (rc != DMA_RC_OK) return rc;
+
+  BYTE* dm = static_cast<BYTE*>(devmode);
+  const BYTE* in = static_cast<const BYTE*>(value);
+  // The caller's number, as many bytes as its type has (checked above).
+  DWORD givenSize = 0;
+  if (!dma_GetDataSize(ddmid, type, &givenSize)) return DMA_RC_NOT_FOUND;
+  auto givenNumber = [&]() {
+    DWORD v = 0;
+    for (DWORD i = 0; i < givenSize && i < 4; ++i) v |= static_cast<DWORD>(in[i]) << (8 * i);
+    return v;
+  };
+
+  const DWORD byteMask = local_ByteFieldMask(ddmid);
+  if (ddmid == kIdQualityAndYRes) {
+    const DWORD v = givenNumber();
+    fm_WriteLe(fm_Field(dm + kOffPrintQuality, 2), 2, v >> 16);
+    fm_WriteLe(fm_Field(dm + kOffYResolution, 2), 2, v & 0xFFFF);
+  } else if (byteMask != 0) {
+    const DWORD old = fm_ReadLe(fm_Field(info.address, 4), 4);
+    fm_WriteLe(fm_Field(info.address, 4), 4, (old & ~byteMask) | (givenNumber() & byteMask));
+  } else if (dma_IsBitFlagId(ddmid)) {
+    DWORD mask = 0;
+    if (!dma_GetBitFlagValue(ddmid, &mask)) return DMA_RC_NOT_FOUND;
+    bool set = in[0] != 0;
+    if (ddmid == kIdInvertedFlag) set = (in[0] & 1) == 0;
+    const DWORD old = fm_ReadLe(fm_Field(info.address, 4), 4);
+    fm_WriteLe(fm_Field(info.address, 4), 4, set ? (old | mask) : (old & ~mask));
+  } else if (type == DDM_TYPE_WSTR) {
+    const BYTE* text = static_cast<const BYTE*>(local_ValuePointer(value));
+    const WCHAR* wide = static_cast<const WCHAR*>(local_ValuePointer(value));
+    const size_t chars = global_wcsnlen(wide, (size < info.byteSize ? size : info.byteSize) / 2);
+    const size_t fieldChars = info.byteSize / 2;
+    const size_t keep = chars < fieldChars ? chars : (fieldChars > 0 ? fieldChars - 1 : 0);
+    std::memcpy(info.address, text, 2 * keep);
+    if (2 * keep + 2 <= info.byteSize) {
+      info.address[2 * keep] = 0;
+      info.address[2 * keep + 1] = 0;
+    }
+  } else if (type == DDM_TYPE_LOGFONT) {
+    std::memcpy(info.address, local_ValuePointer(value), kLogFontBytes);
+  } else {
+    // The storage type's width; a wider caller type gives its low bytes.
+    const DWORD n = info.dataSize;
+    for (DWORD i = 0; i < n; ++i) info.address[i] = i < givenSize ? in[i] : 0;
+  }
+  return local_WriteCoupled(ddmid, devmode, printerData, info);
+}

@@ -1,0 +1,37 @@
+// Helpers shared by the kernel and file services of the platform (hidden).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/kernel.h"
+
+// UTF-16 <-> UTF-8 for host names and paths. Unpaired surrogates become
+// U+FFFD; bad UTF-8 bytes are taken as Latin-1 so no host name is lost.
+std::string kern_Utf16ToUtf8(std::u16string_view text);
+std::u16string kern_Utf8ToUtf16(std::string_view text);
+// ANSI text of code page 1252 widened byte for byte.
+std::u16string kern_AnsiToUtf16(std::string_view text);
+// UTF-16 narrowed to code page 1252 ('?' for what it lacks).
+std::string kern_Utf16ToAnsi(std::u16string_view text);
+// Length of a NUL-ended UTF-16 text (0 for null).
+size_t kern_WLen(const WCHAR* text);
+// The text of a NUL-ended UTF-16 pointer (empty for null).
+std::u16string_view kern_WView(const WCHAR* text);
+// ASCII and Latin-1 upper case of one character, as the system folds names.
+WCHAR kern_WUpper(WCHAR c);
+// Case-insensitive equality of two texts (ASCII and Latin-1 letters).
+bool kern_WEqualNoCase(std::u16string_view a, std::u16string_view b);
+// Copies text to out with a NUL when it fits (outChars with the NUL); false when not.
+bool kern_WCopyOut(std::u16string_view text, WCHAR* out, size_t outChars);
+
+// 100-ns ticks since 1601 <-> Unix seconds and nanoseconds.
+constexpr uint64_t kern_kTicksPerSecond = 10000000ull;
+constexpr uint64_t kern_kUnixEpochTicks = 116444736000000000ull;
+uint64_t kern_FileTimeToTicks(const FILETIME& time);
+FILETIME kern_TicksToFileTime(uint64_t ticks);
+// Ticks of a Unix time (seconds, nanoseconds); times before 1601 clamp to 0.
+uint64_t kern_UnixToTicks(int64_t seconds, int64_t nanoseconds);
+// Unix seconds and nanoseconds of ticks.
+void kern_TicksToUnix(uint64_t ticks, int64_t* seconds, int64_t* nanoseconds);

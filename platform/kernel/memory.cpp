@@ -1,0 +1,451 @@
+// Global/local memory and private heaps. Every global block is zero-filled
+// (the driver relies on it even where it forgets GMEM_ZEROINIT); a fixed
+// block's handle is its address, a moveable block's a table handle.
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+#include "platform/handles.h"
+#include "platform/kernel.h"
+
+namespace {
+
+struct GlobalBlock {
+  void* data = nullptr;  // null for a moveable block of 0 bytes (discarded)
+  size_t size = 0;
+  bool moveable = false;
+  DWORD locks = 0;
+  HANDLE handle = nullptr;  // moveable: its table handle
+};
+
+struct GlobalState {
+  std::mutex lock;
+  std::unordered_map<const void*, GlobalBlock*> fixed;     // by address
+  std::unordered_map<const void*, GlobalBlock*> moveable;  // by address, for GlobalHandle
+  DWORD live = 0;
+};
+
+GlobalState& local_Globals() {
+  static GlobalState* state = new GlobalState;  // outlives every static destructor
+  return *state;
+}
+
+// Zero-filled storage of at least one byte, so a 0-byte fixed block has an address.
+void* local_Zeroed(size_t bytes) { return calloc(bytes ? bytes : 1, 1); }
+
+void local_DestroyMoveable(void* object) {
+  auto* block = static_cast<GlobalBlock*>(object);
+  GlobalState& state = local_Globals();
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (block->data) state.moveable.erase(block->data);
+    --state.live;
+  }
+  free(block->data);
+  delete block;
+}
+
+// The block a handle names, or null. A fixed handle is looked up by address.
+GlobalBlock* local_Find(HGLOBAL mem) {
+  if (!mem) return nullptr;
+  GlobalState& state = local_Globals();
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    auto found = state.fixed.find(mem);
+    if (found != state.fixed.end()) return found->second;
+  }
+  return static_cast<GlobalBlock*>(plat_HandleGet(mem, PLAT_HK_GLOBAL));
+}
+
+// Resizes storage to bytes, zero-filling what is new; false when out of memory.
+bool local_Resize(GlobalBlock* block, size_t bytes) {
+  void* grown = realloc(block->data, bytes ? bytes : 1);
+  if (!grown) return false;
+  if (bytes > block->size) memset(static_cast<char*>(grown) + block->size, 0, bytes - block->size);
+  block->data = grown;
+  block->size = bytes;
+  return true;
+}
+
+}  // namespace
+
+PLATAPI HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+  GlobalState& state = local_Globals();
+  auto* block = new (std::nothrow) GlobalBlock;
+  if (!block) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  block->moveable = (flags & GMEM_MOVEABLE) != 0;
+  block->size = bytes;
+  if (!block->moveable || bytes > 0) {
+    block->data = local_Zeroed(bytes);
+    if (!block->data) {
+      delete block;
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+  }
+  if (!block->moveable) {
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.fixed[block->data] = block;
+    ++state.live;
+    return block->data;
+  }
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    ++state.live;
+  }
+  block->handle = plat_HandleAlloc(PLAT_HK_GLOBAL, block, local_DestroyMoveable);
+  if (!block->handle) {
+    local_DestroyMoveable(block);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (block->data) state.moveable[block->data] = block;
+  return block->handle;
+}
+
+PLATAPI LPVOID GlobalLock(HGLOBAL mem) {
+  GlobalBlock* block = local_Find(mem);
+  if (!block) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (!block->moveable) return block->data;
+  std::lock_guard<std::mutex> guard(local_Globals().lock);
+  // A discarded (0-byte) block has no address to give.
+  if (!block->data) return nullptr;
+  if (block->locks < 0xFF) ++block->locks;
+  return block->data;
+}
+
+PLATAPI BOOL GlobalUnlock(HGLOBAL mem) {
+  GlobalBlock* block = local_Find(mem);
+  if (!block) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!block->moveable) return TRUE;
+  std::lock_guard<std::mutex> guard(local_Globals().lock);
+  if (block->locks == 0) {
+    SetLastError(ERROR_NOT_LOCKED);
+    return FALSE;
+  }
+  --block->locks;
+  if (block->locks == 0) {
+    SetLastError(NO_ERROR);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+PLATAPI HGLOBAL GlobalFree(HGLOBAL mem) {
+  if (!mem) return nullptr;
+  GlobalState& state = local_Globals();
+  GlobalBlock* fixed = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    auto found = state.fixed.find(mem);
+    if (found != state.fixed.end()) {
+      fixed = found->second;
+      state.fixed.erase(found);
+      --state.live;
+    }
+  }
+  if (fixed) {
+    free(fixed->data);
+    delete fixed;
+    return nullptr;
+  }
+  if (plat_HandleFree(mem, PLAT_HK_GLOBAL)) return nullptr;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return mem;
+}
+
+PLATAPI SIZE_T GlobalSize(HGLOBAL mem) {
+  GlobalBlock* block = local_Find(mem);
+  if (!block) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(local_Globals().lock);
+  return block->size;
+}
+
+PLATAPI UINT GlobalFlags(HGLOBAL mem) {
+  GlobalBlock* block = local_Find(mem);
+  if (!block) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return GMEM_INVALID_HANDLE;
+  }
+  std::lock_guard<std::mutex> guard(local_Globals().lock);
+  return (block->locks & 0xFF) | ((block->moveable && !block->data) ? 0x4000u : 0u);
+}
+
+PLATAPI HGLOBAL GlobalHandle(LPCVOID address) {
+  if (!address) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  GlobalState& state = local_Globals();
+  std::lock_guard<std::mutex> guard(state.lock);
+  auto fixed = state.fixed.find(address);
+  if (fixed != state.fixed.end()) return const_cast<LPVOID>(address);
+  auto moveable = state.moveable.find(address);
+  if (moveable != state.moveable.end()) return moveable->second->handle;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+PLATAPI HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
+  GlobalBlock* block = local_Find(mem);
+  if (!block) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (flags & GMEM_MODIFY) return mem;
+  GlobalState& state = local_Globals();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (!block->moveable) {
+    // A fixed block's handle is its address: it may move only when allowed.
+    if (bytes > block->size && !(flags & GMEM_MOVEABLE)) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    void* old = block->data;
+    if (!local_Resize(block, bytes)) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    state.fixed.erase(old);
+    state.fixed[block->data] = block;
+    return block->data;
+  }
+  // A locked moveable block keeps its address unless moving is allowed.
+  if (block->locks > 0 && bytes > block->size && !(flags & GMEM_MOVEABLE)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (block->data) state.moveable.erase(block->data);
+  bool ok = true;
+  if (bytes == 0) {
+    free(block->data);
+    block->data = nullptr;
+    block->size = 0;
+  } else if (!block->data) {
+    block->data = local_Zeroed(bytes);
+    ok = block->data != nullptr;
+    block->size = ok ? bytes : 0;
+  } else {
+    ok = local_Resize(block, bytes);
+  }
+  if (block->data) state.moveable[block->data] = block;
+  if (!ok) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return mem;
+}
+
+PLATAPI DWORD plat_GlobalLiveCount(void) {
+  GlobalState& state = local_Globals();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.live;
+}
+
+PLATAPI HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }
+PLATAPI LPVOID LocalLock(HLOCAL mem) { return GlobalLock(mem); }
+PLATAPI BOOL LocalUnlock(HLOCAL mem) { return GlobalUnlock(mem); }
+PLATAPI HLOCAL LocalFree(HLOCAL mem) { return GlobalFree(mem); }
+PLATAPI SIZE_T LocalSize(HLOCAL mem) { return GlobalSize(mem); }
+PLATAPI HLOCAL LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags) { return GlobalReAlloc(mem, bytes, flags); }
+
+// ---------------------------------------------------------------------------
+// Private heaps.
+
+namespace {
+
+struct PrivateHeap {
+  std::mutex lock;
+  std::unordered_map<const void*, size_t> blocks;
+  size_t maximum = 0;  // 0: growable
+  size_t used = 0;
+};
+
+struct HeapState {
+  std::mutex lock;
+  HANDLE processHeap = nullptr;
+  PrivateHeap* processHeapObject = nullptr;  // lives as long as the process
+  DWORD liveOnAll = 0;
+};
+
+HeapState& local_Heaps() {
+  static HeapState* state = new HeapState;
+  return *state;
+}
+
+void local_DestroyHeap(void* object) {
+  auto* heap = static_cast<PrivateHeap*>(object);
+  HeapState& state = local_Heaps();
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.liveOnAll -= static_cast<DWORD>(heap->blocks.size());
+  }
+  for (auto& entry : heap->blocks) free(const_cast<void*>(entry.first));
+  delete heap;
+}
+
+PrivateHeap* local_Heap(HANDLE heap) { return static_cast<PrivateHeap*>(plat_HandleGet(heap, PLAT_HK_HEAP)); }
+
+}  // namespace
+
+PLATAPI HANDLE HeapCreate(DWORD options, SIZE_T initialSize, SIZE_T maximumSize) {
+  (void)options;
+  (void)initialSize;
+  auto* heap = new (std::nothrow) PrivateHeap;
+  if (!heap) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  heap->maximum = maximumSize;
+  HANDLE handle = plat_HandleAlloc(PLAT_HK_HEAP, heap, local_DestroyHeap);
+  if (!handle) {
+    delete heap;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  return handle;
+}
+
+PLATAPI HANDLE GetProcessHeap(void) {
+  HeapState& state = local_Heaps();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (!state.processHeap) {
+    state.processHeapObject = new PrivateHeap;
+    state.processHeap = plat_HandleAlloc(PLAT_HK_HEAP, state.processHeapObject, nullptr);
+  }
+  return state.processHeap;
+}
+
+PLATAPI BOOL HeapDestroy(HANDLE heap) {
+  {
+    HeapState& state = local_Heaps();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (heap && heap == state.processHeap) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+  }
+  return plat_HandleFree(heap, PLAT_HK_HEAP);
+}
+
+PLATAPI LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
+  PrivateHeap* owner = local_Heap(heap);
+  if (!owner) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> guard(owner->lock);
+  if (owner->maximum && owner->used + bytes > owner->maximum) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  void* block = (flags & HEAP_ZERO_MEMORY) ? calloc(bytes ? bytes : 1, 1) : malloc(bytes ? bytes : 1);
+  if (!block) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  owner->blocks[block] = bytes;
+  owner->used += bytes;
+  std::lock_guard<std::mutex> count(local_Heaps().lock);
+  ++local_Heaps().liveOnAll;
+  return block;
+}
+
+PLATAPI LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes) {
+  PrivateHeap* owner = local_Heap(heap);
+  if (!owner) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> guard(owner->lock);
+  auto found = owner->blocks.find(block);
+  if (!block || found == owner->blocks.end()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  size_t old = found->second;
+  if (owner->maximum && owner->used - old + bytes > owner->maximum) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if ((flags & HEAP_REALLOC_IN_PLACE_ONLY) && bytes > old) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  void* moved = block;
+  if (bytes > old || !(flags & HEAP_REALLOC_IN_PLACE_ONLY)) moved = realloc(block, bytes ? bytes : 1);
+  if (!moved) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if ((flags & HEAP_ZERO_MEMORY) && bytes > old) memset(static_cast<char*>(moved) + old, 0, bytes - old);
+  owner->blocks.erase(found);
+  owner->blocks[moved] = bytes;
+  owner->used = owner->used - old + bytes;
+  return moved;
+}
+
+PLATAPI BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block) {
+  (void)flags;
+  PrivateHeap* owner = local_Heap(heap);
+  if (!owner) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!block) return TRUE;
+  {
+    std::lock_guard<std::mutex> guard(owner->lock);
+    auto found = owner->blocks.find(block);
+    if (found == owner->blocks.end()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    owner->used -= found->second;
+    owner->blocks.erase(found);
+  }
+  free(block);
+  std::lock_guard<std::mutex> count(local_Heaps().lock);
+  --local_Heaps().liveOnAll;
+  return TRUE;
+}
+
+PLATAPI SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID block) {
+  (void)flags;
+  PrivateHeap* owner = local_Heap(heap);
+  if (!owner) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return static_cast<SIZE_T>(-1);
+  }
+  std::lock_guard<std::mutex> guard(owner->lock);
+  auto found = owner->blocks.find(block);
+  if (found == owner->blocks.end()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return static_cast<SIZE_T>(-1);
+  }
+  return found->second;
+}
+
+PLATAPI DWORD plat_HeapLiveCount(HANDLE heap) {
+  if (!heap) {
+    std::lock_guard<std::mutex> guard(local_Heaps().lock);
+    return local_Heaps().liveOnAll;
+  }
+  PrivateHeap* owner = local_Heap(heap);
+  if (!owner) return 0;
+  std::lock_guard<std::mutex> guard(owner->lock);
+  return static_cast<DWORD>(owner->blocks.size());
+}

@@ -1,0 +1,224 @@
+// Reading, checking and writing resource containers.
+#include "rsb-format.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool rsb_ReadU16(std::span<const std::byte> bytes, size_t at, uint16_t* value) {
+  if (at > bytes.size() || bytes.size() - at < 2) return false;
+  *value = static_cast<uint16_t>(std::to_integer<uint16_t>(bytes[at]) |
+                                 (std::to_integer<uint16_t>(bytes[at + 1]) << 8));
+  return true;
+}
+
+bool rsb_ReadU32(std::span<const std::byte> bytes, size_t at, uint32_t* value) {
+  if (at > bytes.size() || bytes.size() - at < 4) return false;
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v |= std::to_integer<uint32_t>(bytes[at + i]) << (8 * i);
+  *value = v;
+  return true;
+}
+
+void rsb_PutU16(std::vector<std::byte>& out, uint16_t value) {
+  out.push_back(static_cast<std::byte>(value & 0xFF));
+  out.push_back(static_cast<std::byte>(value >> 8));
+}
+
+void rsb_PutU32(std::vector<std::byte>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::byte>((value >> (8 * i)) & 0xFF));
+}
+
+namespace {
+
+bool local_KindKnown(uint16_t kind) { return kind >= RSB_KIND_STRING && kind <= RSB_KIND_DATA; }
+
+bool local_Less(const RsbEntry& a, const RsbEntry& b) {
+  return a.kind != b.kind ? a.kind < b.kind : a.id < b.id;
+}
+
+}  // namespace
+
+bool rsb_Parse(std::span<const std::byte> bytes, RsbImage* out) {
+  *out = RsbImage{};
+  uint32_t magic = 0, count = 0, dirOffset = 0;
+  uint16_t version = 0, reserved = 0;
+  if (!rsb_ReadU32(bytes, 0, &magic) || !rsb_ReadU16(bytes, 4, &version) ||
+      !rsb_ReadU16(bytes, 6, &reserved) || !rsb_ReadU32(bytes, 8, &count) ||
+      !rsb_ReadU32(bytes, 12, &dirOffset))
+    return false;
+  if (magic != kRsbMagic || version != kRsbVersion || reserved != 0) return false;
+  const uint64_t size = bytes.size();
+  // The directory must lie whole inside the file, behind the header: this
+  // also refuses a count larger than the file can hold before any allocation.
+  if (dirOffset < kRsbHeaderSize || dirOffset % 4 != 0) return false;
+  const uint64_t dirEnd = uint64_t{dirOffset} + uint64_t{count} * kRsbEntrySize;
+  if (dirEnd > size) return false;
+
+  std::vector<RsbEntry> entries(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t at = dirOffset + size_t{i} * kRsbEntrySize;
+    RsbEntry& e = entries[i];
+    if (!rsb_ReadU16(bytes, at, &e.kind) || !rsb_ReadU16(bytes, at + 2, &e.id) ||
+        !rsb_ReadU32(bytes, at + 4, &e.offset) || !rsb_ReadU32(bytes, at + 8, &e.size))
+      return false;
+    if (!local_KindKnown(e.kind)) return false;
+    if (i > 0 && !local_Less(entries[i - 1], e)) return false;  // unsorted or duplicate
+    if (e.offset % 4 != 0) return false;
+    if (uint64_t{e.offset} + e.size > size) return false;
+    if (e.kind == RSB_KIND_STRING && e.size % 2 != 0) return false;
+    if (e.size > 0) {
+      const uint64_t begin = e.offset, end = uint64_t{e.offset} + e.size;
+      if (begin < kRsbHeaderSize) return false;
+      if (begin < dirEnd && end > dirOffset) return false;
+    }
+  }
+  // No two payloads may share a byte.
+  std::vector<const RsbEntry*> byOffset;
+  byOffset.reserve(entries.size());
+  for (const RsbEntry& e : entries)
+    if (e.size > 0) byOffset.push_back(&e);
+  std::sort(byOffset.begin(), byOffset.end(),
+            [](const RsbEntry* a, const RsbEntry* b) { return a->offset < b->offset; });
+  for (size_t i = 1; i < byOffset.size(); ++i) {
+    if (uint64_t{byOffset[i - 1]->offset} + byOffset[i - 1]->size > byOffset[i]->offset) return false;
+  }
+  out->bytes = bytes;
+  out->entries = std::move(entries);
+  return true;
+}
+
+const RsbEntry* rsb_Find(const RsbImage& image, uint16_t kind, uint16_t id) {
+  RsbEntry key;
+  key.kind = kind;
+  key.id = id;
+  auto it = std::lower_bound(image.entries.begin(), image.entries.end(), key, local_Less);
+  if (it == image.entries.end() || it->kind != kind || it->id != id) return nullptr;
+  return &*it;
+}
+
+std::span<const std::byte> rsb_Payload(const RsbImage& image, const RsbEntry& entry) {
+  return image.bytes.subspan(entry.offset, entry.size);
+}
+
+namespace {
+
+bool local_ReadText(std::span<const std::byte> bytes, size_t* at, std::u16string* text) {
+  uint16_t count = 0;
+  if (!rsb_ReadU16(bytes, *at, &count)) return false;
+  *at += 2;
+  text->clear();
+  for (uint16_t i = 0; i < count; ++i) {
+    uint16_t unit = 0;
+    if (!rsb_ReadU16(bytes, *at, &unit)) return false;
+    *at += 2;
+    text->push_back(static_cast<char16_t>(unit));
+  }
+  return true;
+}
+
+void local_PutText(std::vector<std::byte>& out, const std::u16string& text) {
+  const size_t count = std::min<size_t>(text.size(), 0xFFFF);
+  rsb_PutU16(out, static_cast<uint16_t>(count));
+  for (size_t i = 0; i < count; ++i) rsb_PutU16(out, static_cast<uint16_t>(text[i]));
+}
+
+bool local_ReadI16(std::span<const std::byte> bytes, size_t* at, int16_t* value) {
+  uint16_t raw = 0;
+  if (!rsb_ReadU16(bytes, *at, &raw)) return false;
+  *at += 2;
+  *value = static_cast<int16_t>(raw);
+  return true;
+}
+
+bool local_ReadU16At(std::span<const std::byte> bytes, size_t* at, uint16_t* value) {
+  if (!rsb_ReadU16(bytes, *at, value)) return false;
+  *at += 2;
+  return true;
+}
+
+bool local_ReadU32At(std::span<const std::byte> bytes, size_t* at, uint32_t* value) {
+  if (!rsb_ReadU32(bytes, *at, value)) return false;
+  *at += 4;
+  return true;
+}
+
+bool local_ReadRect(std::span<const std::byte> bytes, size_t* at, int16_t* x, int16_t* y, int16_t* cx,
+                    int16_t* cy) {
+  return local_ReadI16(bytes, at, x) && local_ReadI16(bytes, at, y) && local_ReadI16(bytes, at, cx) &&
+         local_ReadI16(bytes, at, cy);
+}
+
+}  // namespace
+
+bool rsb_DecodeDialog(std::span<const std::byte> bytes, RsbDialog* out) {
+  *out = RsbDialog{};
+  size_t at = 0;
+  uint16_t count = 0;
+  if (!local_ReadU32At(bytes, &at, &out->style) || !local_ReadU32At(bytes, &at, &out->exStyle) ||
+      !local_ReadRect(bytes, &at, &out->x, &out->y, &out->cx, &out->cy) ||
+      !local_ReadU16At(bytes, &at, &out->pointSize) || !local_ReadText(bytes, &at, &out->faceName) ||
+      !local_ReadText(bytes, &at, &out->caption) || !local_ReadU16At(bytes, &at, &count))
+    return false;
+  for (uint16_t i = 0; i < count; ++i) {
+    RsbDialogControl c;
+    if (!local_ReadU16At(bytes, &at, &c.id) || !local_ReadText(bytes, &at, &c.className) ||
+        !local_ReadText(bytes, &at, &c.title) || !local_ReadRect(bytes, &at, &c.x, &c.y, &c.cx, &c.cy) ||
+        !local_ReadU32At(bytes, &at, &c.style) || !local_ReadU32At(bytes, &at, &c.exStyle))
+      return false;
+    out->controls.push_back(std::move(c));
+  }
+  return at == bytes.size();
+}
+
+std::vector<std::byte> rsb_EncodeDialog(const RsbDialog& d) {
+  std::vector<std::byte> out;
+  rsb_PutU32(out, d.style);
+  rsb_PutU32(out, d.exStyle);
+  for (int16_t v : {d.x, d.y, d.cx, d.cy}) rsb_PutU16(out, static_cast<uint16_t>(v));
+  rsb_PutU16(out, d.pointSize);
+  local_PutText(out, d.faceName);
+  local_PutText(out, d.caption);
+  rsb_PutU16(out, static_cast<uint16_t>(std::min<size_t>(d.controls.size(), 0xFFFF)));
+  size_t written = 0;
+  for (const RsbDialogControl& c : d.controls) {
+    if (written++ == 0xFFFF) break;
+    rsb_PutU16(out, c.id);
+    local_PutText(out, c.className);
+    local_PutText(out, c.title);
+    for (int16_t v : {c.x, c.y, c.cx, c.cy}) rsb_PutU16(out, static_cast<uint16_t>(v));
+    rsb_PutU32(out, c.style);
+    rsb_PutU32(out, c.exStyle);
+  }
+  return out;
+}
+
+std::vector<std::byte> rsb_Build(std::vector<RsbItem> items) {
+  std::stable_sort(items.begin(), items.end(), [](const RsbItem& a, const RsbItem& b) {
+    return a.kind != b.kind ? a.kind < b.kind : a.id < b.id;
+  });
+  std::vector<std::byte> out;
+  rsb_PutU32(out, kRsbMagic);
+  rsb_PutU16(out, kRsbVersion);
+  rsb_PutU16(out, 0);
+  rsb_PutU32(out, static_cast<uint32_t>(items.size()));
+  rsb_PutU32(out, static_cast<uint32_t>(kRsbHeaderSize));
+  // Directory right behind the header, payloads after it in directory order.
+  size_t at = kRsbHeaderSize + items.size() * kRsbEntrySize;
+  std::vector<uint32_t> offsets;
+  for (const RsbItem& item : items) {
+    at = (at + 3) & ~size_t{3};
+    offsets.push_back(static_cast<uint32_t>(at));
+    at += item.payload.size();
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    rsb_PutU16(out, items[i].kind);
+    rsb_PutU16(out, items[i].id);
+    rsb_PutU32(out, offsets[i]);
+    rsb_PutU32(out, static_cast<uint32_t>(items[i].payload.size()));
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    out.resize(offsets[i], std::byte{0});
+    out.insert(out.end(), items[i].payload.begin(), items[i].payload.end());
+  }
+  return out;
+}

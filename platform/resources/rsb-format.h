@@ -1,0 +1,102 @@
+// The resource container (.rsb): our own format, little-endian throughout.
+//
+//   header     "PRSB", u16 version (1), u16 0, u32 entry count, u32 directory offset
+//   directory  count entries sorted by (kind, id): u16 kind, u16 id, u32 offset, u32 size
+//   payloads   each 4-byte aligned, never overlapping one another, the header
+//              or the directory
+//
+// Kinds: 1 string (UTF-16LE code units, no terminator), 2 bitmap (a DIB:
+// a BMP file without its 14-byte file header), 3 icon (a DIB whose colour
+// bits are followed by the 1-bit AND mask, header height doubled), 4 dialog
+// template, 5 raw data.
+//
+// Dialog template: u32 style, u32 extended style, i16 x, y, cx, cy,
+// u16 point size, text face name, text caption, u16 control count; each
+// control: u16 id, text class, text title, i16 x, y, cx, cy, u32 style,
+// u32 extended style. A text is a u16 count and that many UTF-16LE units.
+//
+// Shared by the platform's resource functions and the resource compiler, so
+// the one reader decides what a sound container is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+constexpr uint32_t kRsbMagic = 0x42535250u;  // "PRSB" read as u32le
+constexpr uint16_t kRsbVersion = 1;
+constexpr size_t kRsbHeaderSize = 16;
+constexpr size_t kRsbEntrySize = 12;
+
+enum RsbKind : uint16_t {
+  RSB_KIND_STRING = 1,
+  RSB_KIND_BITMAP = 2,
+  RSB_KIND_ICON = 3,
+  RSB_KIND_DIALOG = 4,
+  RSB_KIND_DATA = 5,
+};
+
+struct RsbEntry {
+  uint16_t kind = 0;
+  uint16_t id = 0;
+  uint32_t offset = 0;
+  uint32_t size = 0;
+};
+
+// A validated container; bytes stay owned by whoever handed them in.
+struct RsbImage {
+  std::span<const std::byte> bytes;
+  std::vector<RsbEntry> entries;
+};
+
+// rsb_Parse: checks every rule above and fills out. Returns false for a
+// damaged container (out is then empty).
+bool rsb_Parse(std::span<const std::byte> bytes, RsbImage* out);
+
+// rsb_Find: the entry of (kind, id), or null.
+const RsbEntry* rsb_Find(const RsbImage& image, uint16_t kind, uint16_t id);
+
+// rsb_Payload: the bytes of an entry of a parsed image.
+std::span<const std::byte> rsb_Payload(const RsbImage& image, const RsbEntry& entry);
+
+// Little-endian field access with bounds: false when the field does not fit.
+bool rsb_ReadU16(std::span<const std::byte> bytes, size_t at, uint16_t* value);
+bool rsb_ReadU32(std::span<const std::byte> bytes, size_t at, uint32_t* value);
+void rsb_PutU16(std::vector<std::byte>& out, uint16_t value);
+void rsb_PutU32(std::vector<std::byte>& out, uint32_t value);
+
+// One control of a dialog template, and the template itself, as records.
+struct RsbDialogControl {
+  uint16_t id = 0;
+  std::u16string className;
+  std::u16string title;
+  int16_t x = 0, y = 0, cx = 0, cy = 0;
+  uint32_t style = 0;
+  uint32_t exStyle = 0;
+};
+
+struct RsbDialog {
+  uint32_t style = 0;
+  uint32_t exStyle = 0;
+  int16_t x = 0, y = 0, cx = 0, cy = 0;
+  uint16_t pointSize = 0;
+  std::u16string faceName;
+  std::u16string caption;
+  std::vector<RsbDialogControl> controls;
+};
+
+// rsb_DecodeDialog: reads a template that must fill bytes exactly.
+bool rsb_DecodeDialog(std::span<const std::byte> bytes, RsbDialog* out);
+// rsb_EncodeDialog: the template bytes of a dialog (texts cut at 65535 units).
+std::vector<std::byte> rsb_EncodeDialog(const RsbDialog& dialog);
+
+// rsb_Build: a container from entries given as (kind, id, payload), sorted
+// here; duplicates must have been refused by the caller.
+struct RsbItem {
+  uint16_t kind = 0;
+  uint16_t id = 0;
+  std::vector<std::byte> payload;
+};
+std::vector<std::byte> rsb_Build(std::vector<RsbItem> items);

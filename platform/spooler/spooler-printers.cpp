@@ -1,0 +1,255 @@
+// The spooler's printer store and printer handles. Each printer is one small
+// file under <root>/spool/printers, named by the hex form of its UTF-8 name
+// so that no printer name can reach outside the folder; files are replaced
+// whole (write to a temporary file, then rename), so a reader in another
+// process never sees half a printer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/handles.h"
+#include "platform/machine.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+
+namespace {
+
+struct PrinterInfo {
+  std::u16string name, driverName, port, driverPath, dataFile;
+};
+
+struct PrinterHandle {
+  std::u16string name;
+  ACCESS_MASK access;
+};
+
+std::u16string local_Text(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
+
+std::string local_Utf8(const std::u16string& text) {
+  if (text.empty()) return std::string();
+  int n = plat_WideToUtf8(text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n) + 1, '\0');
+  plat_WideToUtf8(text.c_str(), static_cast<int>(text.size()), out.data(), n + 1);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::u16string local_Wide(const std::string& text) {
+  if (text.empty()) return std::u16string();
+  int n = plat_Utf8ToWide(text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return std::u16string();
+  std::u16string out(static_cast<size_t>(n) + 1, u'\0');
+  plat_Utf8ToWide(text.c_str(), static_cast<int>(text.size()), out.data(), n + 1);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+// Printer names compare without regard to case, as the spooler's do.
+std::string local_Folder() { return std::string(plat_GetMachineRoot()) + "/spool/printers"; }
+
+std::string local_FileOf(const std::u16string& name) {
+  std::u16string folded = name;
+  for (char16_t& ch : folded) ch = plat_towupper(ch);
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char ch : local_Utf8(folded)) {
+    hex += digits[ch >> 4];
+    hex += digits[ch & 15];
+  }
+  return local_Folder() + "/" + hex + ".printer";
+}
+
+bool local_MakeFolders(const std::string& path) {
+  std::string partial;
+  std::stringstream parts(path);
+  std::string piece;
+  if (!path.empty() && path[0] == '/') partial = "/";
+  while (std::getline(parts, piece, '/')) {
+    if (piece.empty()) continue;
+    partial += piece + "/";
+    if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+// Values are one per line as key=value; a line end inside a value is kept
+// escaped so that it cannot start another key.
+std::string local_Escape(const std::string& v) {
+  std::string out;
+  for (char ch : v) {
+    if (ch == '\\') out += "\\\\";
+    else if (ch == '\n') out += "\\n";
+    else if (ch == '\r') out += "\\r";
+    else out += ch;
+  }
+  return out;
+}
+
+std::string local_Unescape(const std::string& v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '\\' && i + 1 < v.size()) {
+      char e = v[++i];
+      out += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+    } else {
+      out += v[i];
+    }
+  }
+  return out;
+}
+
+bool local_Load(const std::u16string& name, PrinterInfo& info) {
+  std::ifstream in(local_FileOf(name), std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq);
+    std::u16string value = local_Wide(local_Unescape(line.substr(eq + 1)));
+    if (key == "name") info.name = value;
+    else if (key == "driver") info.driverName = value;
+    else if (key == "port") info.port = value;
+    else if (key == "driverPath") info.driverPath = value;
+    else if (key == "dataFile") info.dataFile = value;
+  }
+  return !info.name.empty();
+}
+
+bool local_Store(const PrinterInfo& info) {
+  if (!local_MakeFolders(local_Folder())) return false;
+  std::string target = local_FileOf(info.name);
+  std::string temp = target + ".tmp" + std::to_string(getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << "name=" << local_Escape(local_Utf8(info.name)) << "\n"
+        << "driver=" << local_Escape(local_Utf8(info.driverName)) << "\n"
+        << "port=" << local_Escape(local_Utf8(info.port)) << "\n"
+        << "driverPath=" << local_Escape(local_Utf8(info.driverPath)) << "\n"
+        << "dataFile=" << local_Escape(local_Utf8(info.dataFile)) << "\n";
+    out.flush();
+    if (!out) {
+      unlink(temp.c_str());
+      return false;
+    }
+  }
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+void local_DestroyHandle(void* object) { delete static_cast<PrinterHandle*>(object); }
+
+// Appends a string to the tail of a driver-information buffer.
+LPWSTR local_Put(BYTE* base, DWORD& tail, const std::u16string& text) {
+  LPWSTR at = reinterpret_cast<LPWSTR>(base + tail);
+  memcpy(at, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+  tail += static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
+  return at;
+}
+
+}  // namespace
+
+PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR port, LPCWSTR driverPath,
+                                    LPCWSTR dataFile) {
+  if (!name || !name[0] || !driverName || !driverName[0]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  PrinterInfo info{local_Text(name), local_Text(driverName), local_Text(port), local_Text(driverPath),
+                   local_Text(dataFile)};
+  if (!local_Store(info)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+PLATAPI BOOL plat_SpoolerDeletePrinter(LPCWSTR name) {
+  if (!name || unlink(local_FileOf(local_Text(name)).c_str()) != 0) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+PLATAPI BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
+  if (!printer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *printer = nullptr;
+  PrinterInfo info;
+  if (!printerName || !printerName[0] || !local_Load(local_Text(printerName), info)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  PrinterHandle* object = new PrinterHandle{info.name, defaults ? defaults->DesiredAccess : PRINTER_ACCESS_USE};
+  HANDLE h = plat_HandleAlloc(PLAT_HK_PRINTER, object, local_DestroyHandle);
+  if (!h) {
+    delete object;
+    return FALSE;
+  }
+  *printer = h;
+  return TRUE;
+}
+
+PLATAPI BOOL ClosePrinter(HANDLE printer) { return plat_HandleFree(printer, PLAT_HK_PRINTER); }
+
+PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE driverInfo, DWORD bufferSize,
+                               LPDWORD needed) {
+  PrinterHandle* object = static_cast<PrinterHandle*>(plat_HandleGet(printer, PLAT_HK_PRINTER));
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!needed) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *needed = 0;
+  if (environment && plat_wcsicmp(environment, PLAT_SPOOLER_ENVIRONMENT) != 0) {
+    SetLastError(ERROR_INVALID_ENVIRONMENT);
+    return FALSE;
+  }
+  if (level != 2) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  PrinterInfo info;
+  if (!local_Load(object->name, info)) {
+    SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+    return FALSE;
+  }
+  const std::u16string env = PLAT_SPOOLER_ENVIRONMENT;
+  // The stand-in keeps one module path: the driver module is also the
+  // configuration module.
+  const std::u16string* strings[] = {&info.driverName, &env, &info.driverPath, &info.dataFile, &info.driverPath};
+  DWORD size = sizeof(DRIVER_INFO_2W);
+  for (const std::u16string* s : strings) size += static_cast<DWORD>((s->size() + 1) * sizeof(WCHAR));
+  *needed = size;
+  if (!driverInfo || bufferSize < size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  DRIVER_INFO_2W head{};
+  DWORD tail = sizeof(DRIVER_INFO_2W);
+  head.cVersion = 3;
+  head.pName = local_Put(driverInfo, tail, info.driverName);
+  head.pEnvironment = local_Put(driverInfo, tail, env);
+  head.pDriverPath = local_Put(driverInfo, tail, info.driverPath);
+  head.pDataFile = local_Put(driverInfo, tail, info.dataFile);
+  head.pConfigFile = local_Put(driverInfo, tail, info.driverPath);
+  memcpy(driverInfo, &head, sizeof head);
+  return TRUE;
+}

@@ -1,0 +1,207 @@
+// Events, mutexes, semaphores, threads, waits and critical sections.
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+
+namespace {
+
+TEST(KernelSync, EventResetModes) {
+  struct Case {
+    BOOL manual;
+    BOOL initial;
+    DWORD firstWait;
+    DWORD secondWait;
+  };
+  static constexpr Case kCases[] = {
+      {TRUE, TRUE, WAIT_OBJECT_0, WAIT_OBJECT_0},  // manual stays set
+      {FALSE, TRUE, WAIT_OBJECT_0, WAIT_TIMEOUT},  // auto resets on the wait
+      {TRUE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
+      {FALSE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
+  };
+  for (const Case& c : kCases) {
+    HANDLE event = CreateEventW(nullptr, c.manual, c.initial, nullptr);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 0), c.firstWait) << c.manual << c.initial;
+    EXPECT_EQ(WaitForSingleObject(event, 10), c.secondWait) << c.manual << c.initial;
+    EXPECT_TRUE(SetEvent(event));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ResetEvent(event));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(CloseHandle(event));
+  }
+  EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(KernelSync, NamedObjectsWithinTheProcess) {
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, u"Local\\drv-test-event");
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+  HANDLE again = CreateEventW(nullptr, FALSE, TRUE, u"drv-test-event");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  HANDLE opened = OpenEventW(EVENT_ALL_ACCESS, FALSE, u"drv-test-event");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(SetEvent(opened));
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "one object behind three handles";
+  // A name taken by an event is no mutex.
+  EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"drv-test-event"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  CloseHandle(event);
+  CloseHandle(again);
+  CloseHandle(opened);
+  EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, u"drv-test-event"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, u"drv-test-mutex");
+  ASSERT_NE(mutex, nullptr);
+  HANDLE second = CreateMutexW(nullptr, TRUE, u"drv-test-mutex");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  HANDLE third = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, u"drv-test-mutex");
+  ASSERT_NE(third, nullptr);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  // The second create did not take ownership again.
+  EXPECT_FALSE(ReleaseMutex(second));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+  CloseHandle(mutex);
+  CloseHandle(second);
+  CloseHandle(third);
+}
+
+struct MutexProbe {
+  HANDLE mutex;
+  DWORD waitResult;
+};
+
+DWORD local_WaitMutex(LPVOID parameter) {
+  auto* probe = static_cast<MutexProbe*>(parameter);
+  probe->waitResult = WaitForSingleObject(probe->mutex, 0);
+  if (probe->waitResult == WAIT_OBJECT_0 || probe->waitResult == WAIT_ABANDONED) ReleaseMutex(probe->mutex);
+  return 0;
+}
+
+DWORD local_TakeAndEnd(LPVOID parameter) {
+  // Ends while owning the mutex: the next waiter finds it abandoned.
+  return WaitForSingleObject(static_cast<HANDLE>(parameter), INFINITE);
+}
+
+TEST(KernelSync, MutexOwnershipAndAbandonment) {
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "the owner enters again";
+  MutexProbe probe{mutex, 0};
+  HANDLE thread = CreateThread(nullptr, 0, local_WaitMutex, &probe, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(probe.waitResult, static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(thread);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_FALSE(ReleaseMutex(mutex));
+
+  thread = CreateThread(nullptr, 0, local_TakeAndEnd, mutex, 0, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  EXPECT_EQ(WaitForSingleObject(mutex, 1000), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "abandonment is reported once";
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(mutex);
+}
+
+DWORD local_SetAfterWait(LPVOID parameter) {
+  auto** events = static_cast<HANDLE*>(parameter);
+  WaitForSingleObject(events[0], INFINITE);
+  SetEvent(events[1]);
+  return 42;
+}
+
+TEST(KernelSync, ThreadsAndMultipleWaits) {
+  HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE events[2] = {go, done};
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, local_SetAfterWait, events, 0, &id);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_NE(id, 0u);
+  EXPECT_EQ(GetThreadId(thread), id);
+  EXPECT_NE(id, GetCurrentThreadId());
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  HANDLE waitOn[2] = {thread, done};
+  EXPECT_EQ(WaitForMultipleObjects(2, waitOn, FALSE, 20), WAIT_TIMEOUT);
+  EXPECT_TRUE(SetEvent(go));
+  EXPECT_EQ(WaitForMultipleObjects(2, waitOn, TRUE, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 42u);
+  // Any: the first signalled in order.
+  HANDLE unset = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE any[2] = {unset, done};
+  EXPECT_EQ(WaitForMultipleObjects(2, any, FALSE, 0), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForMultipleObjects(2, any, TRUE, 0), WAIT_TIMEOUT);
+  HANDLE bad[2] = {done, nullptr};
+  EXPECT_EQ(WaitForMultipleObjects(2, bad, FALSE, 0), WAIT_FAILED);
+  EXPECT_EQ(WaitForMultipleObjects(0, bad, FALSE, 0), WAIT_FAILED);
+  for (HANDLE h : {go, done, unset, thread}) EXPECT_TRUE(CloseHandle(h));
+}
+
+TEST(KernelSync, SemaphoreCounts) {
+  HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 2, nullptr);
+  ASSERT_NE(semaphore, nullptr);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_TIMEOUT);
+  LONG previous = -1;
+  EXPECT_TRUE(ReleaseSemaphore(semaphore, 2, &previous));
+  EXPECT_EQ(previous, 0);
+  EXPECT_FALSE(ReleaseSemaphore(semaphore, 1, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TOO_MANY_POSTS));
+  CloseHandle(semaphore);
+  EXPECT_EQ(CreateSemaphoreW(nullptr, 3, 2, nullptr), nullptr);
+}
+
+struct SectionProbe {
+  CRITICAL_SECTION* section;
+  BOOL entered;
+};
+
+DWORD local_TryEnter(LPVOID parameter) {
+  auto* probe = static_cast<SectionProbe*>(parameter);
+  probe->entered = TryEnterCriticalSection(probe->section);
+  if (probe->entered) LeaveCriticalSection(probe->section);
+  return 0;
+}
+
+TEST(KernelSync, CriticalSectionIsRecursiveAndExclusive) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  EnterCriticalSection(&section);
+  EXPECT_TRUE(TryEnterCriticalSection(&section));
+  EXPECT_EQ(section.RecursionCount, 2);
+  SectionProbe probe{&section, TRUE};
+  HANDLE thread = CreateThread(nullptr, 0, local_TryEnter, &probe, 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_FALSE(probe.entered);
+  LeaveCriticalSection(&section);
+  LeaveCriticalSection(&section);
+  thread = CreateThread(nullptr, 0, local_TryEnter, &probe, 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_TRUE(probe.entered);
+  DeleteCriticalSection(&section);
+}
+
+TEST(KernelSync, SuspendedThreadRunsOnResume) {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE go = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  HANDLE events[2] = {go, done};
+  HANDLE thread = CreateThread(nullptr, 0, local_SetAfterWait, events, CREATE_SUSPENDED, nullptr);
+  EXPECT_EQ(WaitForSingleObject(done, 20), WAIT_TIMEOUT);
+  EXPECT_EQ(ResumeThread(thread), 1u);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(done, 0), WAIT_OBJECT_0);
+  for (HANDLE h : {go, done, thread}) CloseHandle(h);
+}
+
+}  // namespace

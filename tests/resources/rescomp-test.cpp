@@ -1,0 +1,179 @@
+// The resource compiler: the container it writes, compile-dump-compile
+// giving the same bytes, the embedded form, and its error reports.
+#include "machine-fixture.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string errors;
+};
+
+std::string local_Quote(const std::string& arg) {
+  std::string out = "'";
+  for (char c : arg) out += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+class RescompTest : public MachineTest {
+ protected:
+  // Runs the compiler with args (each quoted) in the scratch folder.
+  RunResult run(const std::vector<std::string>& args) {
+    std::string command = local_Quote(TEST_RESCOMP);
+    for (const std::string& arg : args) command += " " + local_Quote(arg);
+    const std::string errFile = scratch("stderr.txt");
+    command += " 2>" + local_Quote(errFile) + " >" + local_Quote(scratch("stdout.txt"));
+    RunResult result;
+    const int raw = std::system(command.c_str());
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.errors = test_ReadHostFile(errFile);
+    return result;
+  }
+  std::string scratch(const std::string& name) { return rootPath("scratch/" + name); }
+  void SetUp() override {
+    MachineTest::SetUp();
+    fs::create_directories(rootPath("scratch"));
+  }
+};
+
+std::string local_Data(const char* name) { return std::string(TEST_RESOURCE_DATA) + "/" + name; }
+
+}  // namespace
+
+TEST_F(RescompTest, WritesTheContainerLayout) {
+  // Entries sorted by kind and id, payloads 4-byte aligned behind the directory.
+  ASSERT_TRUE(test_WriteHostFile(scratch("tiny.rc"), "STRING 2 \"ab\"\nSTRING 1 \"c\"\nDATA 7 \"blob.bin\"\n"));
+  fs::copy_file(local_Data("blob.bin"), scratch("blob.bin"));
+  RunResult r = run({"-o", scratch("tiny.rsb"), scratch("tiny.rc")});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::string expected = std::string("PRSB\x01\x00\x00\x00\x03\x00\x00\x00\x10\x00\x00\x00", 16) +
+                               std::string("\x01\x00\x01\x00\x34\x00\x00\x00\x02\x00\x00\x00", 12) +
+                               std::string("\x01\x00\x02\x00\x38\x00\x00\x00\x04\x00\x00\x00", 12) +
+                               std::string("\x05\x00\x07\x00\x3C\x00\x00\x00\x09\x00\x00\x00", 12) +
+                               std::string("c\x00\x00\x00", 4) + std::string("a\x00" "b\x00", 4) +
+                               test_ReadHostFile(local_Data("blob.bin"));
+  EXPECT_EQ(test_ReadHostFile(scratch("tiny.rsb")), expected);
+}
+
+TEST_F(RescompTest, CompileDumpCompileGivesTheSameBytes) {
+  struct Row {
+    std::string source;
+  };
+  const Row rows[] = {{local_Data("sample.rc")}, {std::string(TEST_TEXBANK_SOURCE) + "/texbank.rc"},
+                      {std::string(TEST_TEXBANK_SOURCE) + "/texbank-rtl.rc"}};
+  int n = 0;
+  for (const Row& row : rows) {
+    const std::string tag = std::to_string(n++);
+    fs::create_directories(scratch("dump" + tag));
+    RunResult first = run({"-o", scratch("first" + tag + ".rsb"), row.source});
+    ASSERT_EQ(first.status, 0) << first.errors;
+    RunResult dump = run({"--dump", scratch("first" + tag + ".rsb"), "-o", scratch("dump" + tag + "/again.rc")});
+    ASSERT_EQ(dump.status, 0) << dump.errors;
+    RunResult second = run({"-o", scratch("second" + tag + ".rsb"), scratch("dump" + tag + "/again.rc")});
+    ASSERT_EQ(second.status, 0) << second.errors;
+    const std::string bytes = test_ReadHostFile(scratch("first" + tag + ".rsb"));
+    EXPECT_GT(bytes.size(), 16u);
+    EXPECT_EQ(test_ReadHostFile(scratch("second" + tag + ".rsb")), bytes) << row.source;
+  }
+  // The build's texbank.rsb is what its source compiles to.
+  EXPECT_EQ(test_ReadHostFile(test_ProgramFolder() + "/texbank.rsb"), test_ReadHostFile(scratch("first1.rsb")));
+  // The dump of the sample names a file per picture and data item.
+  const std::string dumped = test_ReadHostFile(scratch("dump0/again.rc"));
+  for (const char* line : {"BITMAP 100 \"again-bitmap-100.bmp\"", "ICON 200 \"again-icon-200-colour.bmp\" \"again-icon-200-mask.bmp\"",
+                           "DATA 300 \"again-data-300.bin\"", "  CONTROL 2 \"STATIC\" \"\" -1 4 200 8 0x50000000 0x00000004",
+                           "STRING 2 \"Tab\\there, quote \\\" and backslash \\\\, line\\r\\nend\""}) {
+    EXPECT_NE(dumped.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(test_ReadHostFile(scratch("dump0/again-bitmap-100.bmp")), test_ReadHostFile(local_Data("bitmap24.bmp")));
+}
+
+TEST_F(RescompTest, EmbeddedFormHoldsTheSameImage) {
+  RunResult r = run({"-o", scratch("plain.rsb"), local_Data("sample.rc")});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  r = run({"--embed", "sample_image", "-o", scratch("image.cpp"), local_Data("sample.rc")});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::string cpp = test_ReadHostFile(scratch("image.cpp"));
+  EXPECT_NE(cpp.find("const unsigned char sample_image["), std::string::npos);
+  EXPECT_NE(cpp.find("DRV_EXPORT const DrvResourceImage drv_resource_image = {sample_image, sizeof(sample_image)};"),
+            std::string::npos);
+  // The array's numbers are the container's bytes.
+  const size_t open = cpp.find("= {");
+  const size_t close = cpp.find("};", open);
+  ASSERT_NE(open, std::string::npos);
+  std::string numbers = cpp.substr(open + 3, close - open - 3);
+  for (char& c : numbers)
+    if (c == ',') c = ' ';
+  std::istringstream in(numbers);
+  std::string bytes;
+  unsigned value = 0;
+  while (in >> value) bytes.push_back(static_cast<char>(value));
+  EXPECT_EQ(bytes, test_ReadHostFile(scratch("plain.rsb")));
+  EXPECT_EQ(run({"--embed", "9bad", local_Data("sample.rc")}).status, 2);
+}
+
+TEST_F(RescompTest, ErrorsNameFileAndLine) {
+  const std::string data = TEST_RESOURCE_DATA;
+  struct Row {
+    const char* what;
+    std::string source;
+    int line;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"duplicate string", "STRING 1 \"a\"\n\nSTRING 1 \"b\"\n", 3, "duplicate STRING 1"},
+      {"duplicate across kinds is fine, within is not", "BITMAP 5 \"" + data + "/bitmap24.bmp\"\nSTRING 5 \"x\"\nBITMAP 5 \"" + data + "/bitmap24.bmp\"\n", 3, "duplicate BITMAP 5"},
+      {"missing bitmap", "// a comment\nBITMAP 1 \"nothere.bmp\"\n", 2, "cannot read file"},
+      {"missing data", "DATA 1 \"nothere.bin\"\n", 1, "cannot read file"},
+      {"16 bits per pixel", "BITMAP 1 \"" + data + "/bitmap16.bmp\"\n", 1, "16 bits per pixel"},
+      {"mask of another size", "ICON 1 \"" + data + "/icon4-colour.bmp\" \"" + data + "/mask-4x4.bmp\"\n", 1, "not the size"},
+      {"mask of 4 bits", "ICON 1 \"" + data + "/icon4-colour.bmp\" \"" + data + "/icon4-colour.bmp\"\n", 1, "1 bit per pixel"},
+      {"not a BMP", "BITMAP 1 \"" + data + "/blob.bin\"\n", 1, "not a BMP file"},
+      {"unknown statement", "STRING 1 \"a\"\nSTRNG 2 \"b\"\n", 2, "unknown statement STRNG"},
+      {"unknown escape", "STRING 1 \"a\\q\"\n", 1, "unknown escape"},
+      {"short \\u", "STRING 1 \"\\u12\"\n", 1, "four hexadecimal digits"},
+      {"open text", "STRING 1 \"abc\n", 1, "no closing quote"},
+      {"number too large", "STRING 65536 \"a\"\n", 1, "0 to 65535"},
+      {"missing text", "STRING 3\n", 1, "expected: STRING id"},
+      {"open dialog", "DIALOG 1 {\n  STYLE 1\n", 1, "no closing }"},
+      {"short control", "DIALOG 1 {\n  CONTROL 1 \"BUTTON\" \"OK\" 1 2 3\n}\n", 2, "expected: CONTROL"},
+      {"position out of range", "DIALOG 1 {\n  POSITION 0 0 40000 1\n}\n", 2, "POSITION"},
+      {"style twice", "DIALOG 1 {\n  STYLE 1\n  STYLE 2\n}\n", 3, "given twice"},
+      {"missing include", "STRING 1 \"a\"\nINCLUDE \"nothere.rc\"\n", 2, "cannot read file"},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    const std::string file = scratch("bad" + std::to_string(n++) + ".rc");
+    ASSERT_TRUE(test_WriteHostFile(file, row.source));
+    const std::string out = scratch("bad.rsb");
+    fs::remove(out);
+    RunResult r = run({"-o", out, file});
+    EXPECT_EQ(r.status, 1) << row.what;
+    EXPECT_EQ(r.errors.rfind(file + ":" + std::to_string(row.line) + ": ", 0), 0u) << row.what << ": " << r.errors;
+    EXPECT_NE(r.errors.find(row.message), std::string::npos) << row.what << ": " << r.errors;
+    EXPECT_FALSE(fs::exists(out)) << row.what;
+  }
+  // An error inside an included file names that file.
+  ASSERT_TRUE(test_WriteHostFile(scratch("inner.rc"), "STRING 9 \"inner\"\n\nSTRING 1 \"again\"\n"));
+  ASSERT_TRUE(test_WriteHostFile(scratch("outer.rc"), "STRING 1 \"outer\"\nINCLUDE \"inner.rc\"\n"));
+  RunResult r = run({"-o", scratch("x.rsb"), scratch("outer.rc")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors.rfind(scratch("inner.rc") + ":3: duplicate STRING 1 (first at " + scratch("outer.rc") + ":1)", 0), 0u)
+      << r.errors;
+  ASSERT_TRUE(test_WriteHostFile(scratch("loop.rc"), "INCLUDE \"loop.rc\"\n"));
+  r = run({"-o", scratch("x.rsb"), scratch("loop.rc")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors.rfind(scratch("loop.rc") + ":1: ", 0), 0u) << r.errors;
+  // A damaged container is not dumped.
+  ASSERT_TRUE(test_WriteHostFile(scratch("junk.rsb"), std::string("PRSB\x01\x00\x00\x00\xFF\xFF\x00\x00\x10\x00\x00\x00", 16)));
+  EXPECT_EQ(run({"--dump", scratch("junk.rsb")}).status, 1);
+}

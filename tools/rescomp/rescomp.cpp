@@ -1,0 +1,161 @@
+// rescomp: compiles a resource source into a resource container (.rsb), or
+// into a C++ source that links the container into a module, and dumps a
+// container back as source.
+//
+//   rescomp [-o out.rsb] [--depfile file.d] source.rc
+//   rescomp --embed SYMBOL [-o out.cpp] [--depfile file.d] source.rc
+//   rescomp --dump container.rsb [-o out.rc]
+//
+// Errors are printed as "file:line: text" and end the tool with status 1.
+#include "rescomp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+bool rc_ReadFile(const fs::path& path, std::vector<std::byte>* out) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  out->resize(bytes.size());
+  if (!bytes.empty()) std::memcpy(out->data(), bytes.data(), bytes.size());
+  return !in.bad();
+}
+
+bool rc_WriteFile(const fs::path& path, const std::vector<std::byte>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+bool rc_WriteText(const fs::path& path, const std::string& text) {
+  return rc_WriteFile(path, std::vector<std::byte>(reinterpret_cast<const std::byte*>(text.data()),
+                                                   reinterpret_cast<const std::byte*>(text.data()) + text.size()));
+}
+
+namespace {
+
+int local_Usage() {
+  std::fprintf(stderr,
+               "usage: rescomp [-o out.rsb] [--depfile file.d] source.rc\n"
+               "       rescomp --embed SYMBOL [-o out.cpp] [--depfile file.d] source.rc\n"
+               "       rescomp --dump container.rsb [-o out.rc]\n");
+  return 2;
+}
+
+int local_Error(const RcError& error) {
+  if (error.where.empty())
+    std::fprintf(stderr, "rescomp: %s\n", error.text.c_str());
+  else
+    std::fprintf(stderr, "%s: %s\n", error.where.c_str(), error.text.c_str());
+  return 1;
+}
+
+bool local_IsSymbol(const std::string& name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char c : name)
+    if (!(c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+
+std::string local_EmbedSource(const std::vector<std::byte>& image, const std::string& symbol, const fs::path& source) {
+  std::string out;
+  out += "// Made by rescomp from " + source.filename().string() + "; edit the source instead.\n";
+  out += "#include \"platform/resources.h\"\n\n";
+  out += "extern \"C\" alignas(4) const unsigned char " + symbol + "[" + std::to_string(image.size()) + "] = {";
+  char cell[8];
+  for (size_t i = 0; i < image.size(); ++i) {
+    out += (i % 16 == 0) ? "\n   " : "";
+    std::snprintf(cell, sizeof(cell), " %u,", std::to_integer<unsigned>(image[i]));
+    out += cell;
+  }
+  out += "\n};\n\n";
+  out += "// The loader finds a module's own resources under this one name.\n";
+  out += "DRV_EXPORT const DrvResourceImage drv_resource_image = {" + symbol + ", sizeof(" + symbol + ")};\n";
+  return out;
+}
+
+std::string local_DepEscape(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == ' ' || c == '#' || c == '\\') out.push_back('\\');
+    if (c == '$') out.push_back('$');
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string output, embed, depfile, input;
+  bool dump = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto next = [&](std::string* value) {
+      if (i + 1 >= argc) return false;
+      *value = argv[++i];
+      return true;
+    };
+    if (arg == "-o") {
+      if (!next(&output)) return local_Usage();
+    } else if (arg == "--embed") {
+      if (!next(&embed)) return local_Usage();
+    } else if (arg == "--depfile") {
+      if (!next(&depfile)) return local_Usage();
+    } else if (arg == "--dump") {
+      dump = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return local_Usage();
+    } else if (input.empty()) {
+      input = arg;
+    } else {
+      return local_Usage();
+    }
+  }
+  if (input.empty() || (dump && !embed.empty())) return local_Usage();
+  if (!embed.empty() && !local_IsSymbol(embed)) {
+    std::fprintf(stderr, "rescomp: %s is not a C++ name\n", embed.c_str());
+    return 2;
+  }
+
+  if (dump) {
+    std::vector<std::byte> container;
+    if (!rc_ReadFile(input, &container)) return local_Error({input, "cannot read the container"});
+    const fs::path sourcePath = output.empty() ? fs::path(input).replace_extension(".rc") : fs::path(output);
+    std::string source;
+    RcError error;
+    if (!rc_Dump(container, sourcePath, &source, &error)) {
+      error.where = input;
+      return local_Error(error);
+    }
+    if (output.empty()) {
+      std::fwrite(source.data(), 1, source.size(), stdout);
+    } else if (!rc_WriteText(output, source)) {
+      return local_Error({output, "cannot write"});
+    }
+    return 0;
+  }
+
+  std::vector<RsbItem> items;
+  std::vector<fs::path> depends;
+  RcError error;
+  if (!rc_CompileFile(input, &items, &depends, &error)) return local_Error(error);
+  const std::vector<std::byte> image = rsb_Build(std::move(items));
+  if (output.empty()) output = fs::path(input).replace_extension(embed.empty() ? ".rsb" : ".cpp").string();
+  const bool written = embed.empty() ? rc_WriteFile(output, image)
+                                     : rc_WriteText(output, local_EmbedSource(image, embed, input));
+  if (!written) return local_Error({output, "cannot write"});
+  if (!depfile.empty()) {
+    std::string text = local_DepEscape(output) + ":";
+    for (const fs::path& dep : depends) text += " " + local_DepEscape(fs::absolute(dep).string());
+    if (!rc_WriteText(depfile, text + "\n")) return local_Error({depfile, "cannot write"});
+  }
+  return 0;
+}
