@@ -23,6 +23,9 @@ struct LocalModuleState {
 
 LocalModuleState g_module = {};
 
+// The module directory ends at the path's last separator.
+bool local_IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
+
 int local_Length(const WCHAR* text) {
   int n = 0;
   while (text[n] != 0) ++n;
@@ -70,7 +73,7 @@ void mod_InitPaths(HMODULE module, const WCHAR* fallbackPath) {
       local_Copy(g_module.path, MAX_PATH, path);
       local_Copy(g_module.directory, MAX_PATH, g_module.path);
       int cut = local_Length(g_module.directory);
-      while (cut > 0 && g_module.directory[cut - 1] != u'\\' && g_module.directory[cut - 1] != u'/') --cut;
+      while (cut > 0 && !local_IsSeparator(g_module.directory[cut - 1])) --cut;
       g_module.directory[cut] = 0;
     }
     if (local_BuildResourcePath(module, g_module.resourcePath)) {

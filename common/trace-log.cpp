@@ -96,16 +96,24 @@ void local_Append(WCHAR* out, int& length, const WCHAR* text) {
   out[length] = 0;
 }
 
+// A folder of the log path: made when missing, and a real folder, not a
+// link that someone planted to send the log elsewhere.
+bool local_MakeFolder(const WCHAR* path) {
+  CreateDirectoryW(path, nullptr);
+  DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // Makes the log path and its folders once.
 bool local_MakePath() {
   if (g_trace.pathMade) return true;
   int length = 0;
   local_Append(g_trace.path, length, kLogRoot);
-  CreateDirectoryW(g_trace.path, nullptr);
+  bool made = local_MakeFolder(g_trace.path);
   local_Append(g_trace.path, length, kLogFolder);
-  CreateDirectoryW(g_trace.path, nullptr);
-  DWORD attributes = GetFileAttributesW(g_trace.path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  made = made && local_MakeFolder(g_trace.path);
+  if (!made) {
     g_trace.path[0] = 0;
     return false;
   }

@@ -40,6 +40,14 @@ std::u16string local_CurrentUser() {
   return std::u16string(name, size - 1);
 }
 
+// "c:\Users\<user><tail>", built by appending (GCC 12 misreads literal + string).
+std::u16string local_Profile(const std::u16string& user, std::u16string_view tail = {}) {
+  std::u16string out = u"c:\\Users\\";
+  out += user;
+  out += tail;
+  return out;
+}
+
 std::pair<std::u16string, std::u16string>* local_Find(EnvState& state, std::u16string_view name) {
   for (auto& entry : state.values) {
     if (kern_WEqualNoCase(entry.first, name)) return &entry;
@@ -65,9 +73,9 @@ void local_Prepare(EnvState& state) {
     std::u16string computerName = GetComputerNameW(computer, &size) ? std::u16string(computer, size) : u"PRINTHOST";
     state.values = {
         {u"ALLUSERSPROFILE", u"c:\\ProgramData"},
-        {u"APPDATA", u"c:\\Users\\" + user + u"\\AppData\\Roaming"},
+        {u"APPDATA", local_Profile(user, u"\\AppData\\Roaming")},
         {u"COMPUTERNAME", computerName},
-        {u"LOCALAPPDATA", u"c:\\Users\\" + user + u"\\AppData\\Local"},
+        {u"LOCALAPPDATA", local_Profile(user, u"\\AppData\\Local")},
         {u"OS", u"Windows_NT"},
         {u"Path", u"c:\\windows\\system32;c:\\windows"},
         {u"ProgramData", u"c:\\ProgramData"},
@@ -77,7 +85,7 @@ void local_Prepare(EnvState& state) {
         {u"TEMP", u"c:\\temp"},
         {u"TMP", u"c:\\temp"},
         {u"USERNAME", user},
-        {u"USERPROFILE", u"c:\\Users\\" + user},
+        {u"USERPROFILE", local_Profile(user)},
         {u"windir", u"c:\\windows"},
     };
     state.userName = user;
@@ -85,13 +93,13 @@ void local_Prepare(EnvState& state) {
     return;
   }
   if (user == state.userName) return;
-  const std::u16string oldProfile = u"c:\\Users\\" + state.userName;
+  const std::u16string oldProfile = local_Profile(state.userName);
   for (auto& entry : state.values) {
     if (kern_WEqualNoCase(entry.first, u"USERNAME") && entry.second == state.userName) {
       entry.second = user;
     } else if (entry.second.rfind(oldProfile, 0) == 0 &&
                (entry.second.size() == oldProfile.size() || entry.second[oldProfile.size()] == u'\\')) {
-      entry.second = u"c:\\Users\\" + user + entry.second.substr(oldProfile.size());
+      entry.second = local_Profile(user, std::u16string_view(entry.second).substr(oldProfile.size()));
     }
   }
   state.userName = user;

@@ -108,7 +108,10 @@ std::string local_NormalHost(const std::string& host) {
     parts.push_back(part);
   }
   std::string out;
-  for (const std::string& part : parts) out += "/" + part;
+  for (const std::string& part : parts) {
+    out += '/';
+    out += part;
+  }
   return out.empty() ? "/" : out;
 }
 
@@ -170,13 +173,15 @@ bool files_ToHost(std::u16string_view path, std::string* host, DWORD* error) {
   for (const std::u16string& part : parts) {
     std::string entry;
     if (exists && local_MatchEntry(out, part, &entry)) {
-      out += "/" + entry;
+      out += '/';
+      out += entry;
     } else {
       exists = false;
-      out += "/" + kern_Utf16ToUtf8(part);
+      out += '/';
+      out += kern_Utf16ToUtf8(part);
     }
   }
-  if (out.empty()) out = "/";
+  if (out.empty()) out.push_back('/');
   *host = out;
   return true;
 }
@@ -199,7 +204,8 @@ std::string files_EnsureFolder(std::u16string_view systemFolder) {
   std::string host;
   files_ToHost(walk, &host, &error);
   for (const std::u16string& part : parts) {
-    walk += (walk.back() == u'\\' ? u"" : u"\\") + part;
+    if (walk.back() != u'\\') walk += u'\\';
+    walk += part;
     files_ToHost(walk, &host, &error);
     mkdir(host.c_str(), 0777);
   }

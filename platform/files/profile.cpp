@@ -66,7 +66,9 @@ std::u16string local_ProfilePath(LPCWSTR fileName) {
   std::u16string_view name = kern_WView(fileName);
   if (name.find_first_of(u"\\/") == std::u16string_view::npos && !(name.size() >= 2 && name[1] == u':')) {
     files_EnsureFolder(u"c:\\windows");
-    return u"c:\\windows\\" + std::u16string(name);
+    std::u16string path = u"c:\\windows\\";
+    path += name;
+    return path;
   }
   return std::u16string(name);
 }
@@ -336,7 +338,10 @@ PLATAPI BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR va
     }
     profile.lines.insert(profile.lines.begin() + static_cast<ptrdiff_t>(at), entry);
   } else {
-    profile.lines.push_back(local_ParseLine(u"[" + std::u16string(sectionName) + u"]"));
+    std::u16string header = u"[";
+    header += sectionName;
+    header += u']';
+    profile.lines.push_back(local_ParseLine(header));
     profile.lines.push_back(entry);
   }
   return local_Save(path, profile) ? TRUE : FALSE;

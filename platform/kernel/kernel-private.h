@@ -11,9 +11,9 @@
 // U+FFFD; bad UTF-8 bytes are taken as Latin-1 so no host name is lost.
 std::string kern_Utf16ToUtf8(std::u16string_view text);
 std::u16string kern_Utf8ToUtf16(std::string_view text);
-// ANSI text of code page 1252 widened byte for byte.
+// ANSI text (the machine's ANSI code page; 1252 byte for byte should the
+// code-page services refuse) to UTF-16, and back ('?' for what it lacks).
 std::u16string kern_AnsiToUtf16(std::string_view text);
-// UTF-16 narrowed to code page 1252 ('?' for what it lacks).
 std::string kern_Utf16ToAnsi(std::u16string_view text);
 // Length of a NUL-ended UTF-16 text (0 for null).
 size_t kern_WLen(const WCHAR* text);

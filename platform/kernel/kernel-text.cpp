@@ -1,6 +1,8 @@
 // Private text and time helpers of the kernel and file services.
 #include "kernel-private.h"
 
+#include "platform/codepage.h"
+
 std::string kern_Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -85,6 +87,16 @@ constexpr char16_t kCp1252High[32] = {
 }  // namespace
 
 std::u16string kern_AnsiToUtf16(std::string_view text) {
+  // The ANSI code page is a machine setting; the code-page services know it.
+  if (text.empty()) return std::u16string();
+  if (text.size() < 0x7FFFFFFF) {
+    int length = static_cast<int>(text.size());
+    int needed = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    if (needed > 0) {
+      std::u16string wide(static_cast<size_t>(needed), u'\0');
+      if (MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), needed) == needed) return wide;
+    }
+  }
   std::u16string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -96,6 +108,17 @@ std::u16string kern_AnsiToUtf16(std::string_view text) {
 }
 
 std::string kern_Utf16ToAnsi(std::u16string_view text) {
+  if (text.empty()) return std::string();
+  if (text.size() < 0x7FFFFFFF) {
+    int length = static_cast<int>(text.size());
+    int needed = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (needed > 0) {
+      std::string narrow(static_cast<size_t>(needed), '\0');
+      if (WideCharToMultiByte(CP_ACP, 0, text.data(), length, narrow.data(), needed, nullptr, nullptr) == needed) {
+        return narrow;
+      }
+    }
+  }
   std::string out;
   out.reserve(text.size());
   for (char16_t c : text) {

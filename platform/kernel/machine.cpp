@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel-private.h"
+#include "platform/codepage.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -613,7 +614,7 @@ PLATAPI int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size) {
     case LOCALE_ICOUNTRY: number = facts.country; break;
     case LOCALE_IMEASURE: number = facts.measure; break;
     case LOCALE_IDATE: number = local_DateOrder(facts.language); break;
-    case LOCALE_IDEFAULTANSICODEPAGE: number = 1252; break;
+    case LOCALE_IDEFAULTANSICODEPAGE: number = GetACP(); break;
     default:
       SetLastError(ERROR_INVALID_FLAGS);
       return 0;

@@ -96,17 +96,21 @@ std::u16string local_Name(const WCHAR* name) {
 // Mutexes owned by this thread, abandoned when it ends.
 struct OwnedMutexes {
   std::vector<Waitable*> held;
-  ~OwnedMutexes() {
-    if (held.empty()) return;
-    SyncState& state = local_Sync();
-    std::lock_guard<std::mutex> guard(state.lock);
+  // Abandons what is still held (lock held by the caller).
+  void AbandonLocked() {
     for (Waitable* mutex : held) {
       mutex->owner = 0;
       mutex->recursion = 0;
       mutex->abandoned = true;
       local_ReleaseLocked(mutex);
     }
-    state.changed.notify_all();
+    held.clear();
+    local_Sync().changed.notify_all();
+  }
+  ~OwnedMutexes() {
+    if (held.empty()) return;
+    std::lock_guard<std::mutex> guard(local_Sync().lock);
+    AbandonLocked();
   }
 };
 
@@ -468,6 +472,8 @@ void local_RunThread(Waitable* thread) {
   }
   DWORD result = thread->start(thread->parameter);
   std::lock_guard<std::mutex> guard(state.lock);
+  // Whoever sees the thread ended finds its mutexes abandoned already.
+  t_owned.AbandonLocked();
   thread->exitCode = result;
   thread->finished = true;
   state.changed.notify_all();

@@ -54,6 +54,29 @@ std::vector<LdrModule*>& local_Modules() {
   return *modules;
 }
 
+// Libraries this loader unloaded. The dynamic linker may keep one mapped
+// after the last dlclose (unique symbols pin it); it is gone all the same.
+std::vector<std::string>& local_Unloaded() {
+  static std::vector<std::string>* paths = new std::vector<std::string>();
+  return *paths;
+}
+
+bool local_WasUnloaded(const std::string& path) {
+  for (const std::string& p : local_Unloaded())
+    if (p == path) return true;
+  return false;
+}
+
+void local_ForgetUnloaded(const std::string& path) {
+  auto& paths = local_Unloaded();
+  for (auto it = paths.begin(); it != paths.end(); ++it) {
+    if (*it == path) {
+      paths.erase(it);
+      return;
+    }
+  }
+}
+
 // ---- text ---------------------------------------------------------------
 
 std::string local_ToUtf8(const WCHAR* text) {
@@ -442,6 +465,7 @@ HMODULE local_Load(const WCHAR* name, DWORD flags, const void* caller) {
     ++same->refs;
     return same->handle;
   }
+  local_ForgetUnloaded(path);
   LdrModule* m = new LdrModule();
   m->hostPath = path;
   m->dl = dl;
@@ -460,6 +484,7 @@ HMODULE local_Load(const WCHAR* name, DWORD flags, const void* caller) {
       local_CallEntry(m, DLL_PROCESS_DETACH);
       local_Unregister(m);
       dlclose(dl);
+      if (!local_WasUnloaded(path)) local_Unloaded().push_back(path);
       delete m;
       SetLastError(ERROR_DLL_INIT_FAILED);
       return nullptr;
@@ -483,24 +508,18 @@ LdrModule* local_FindLoaded(const WCHAR* name) {
   for (LdrModule* m : local_Modules())
     if (local_SameName(local_Basename(m->hostPath), file)) return m;
   if (local_SameName(local_Basename(local_ProgramPath()), file)) return local_ProgramModule();
-  // A library linked at start: ask the dynamic linker's list.
-  struct Search {
-    const std::string* file;
-    const link_map* map;
-  } search{&file, nullptr};
+  // A library linked at start (or loaded by other means): the dynamic linker's list.
   void* self = dlopen(nullptr, RTLD_NOW);
   if (self == nullptr) return nullptr;
-  link_map* map = nullptr;
-  dlinfo(self, RTLD_DI_LINKMAP, &map);
+  link_map* first = nullptr;
+  dlinfo(self, RTLD_DI_LINKMAP, &first);
   dlclose(self);
-  for (const link_map* it = map; it != nullptr; it = it->l_next) {
-    if (it->l_name && it->l_name[0] && local_SameName(local_Basename(it->l_name), *search.file)) {
-      search.map = it;
-      break;
-    }
+  for (const link_map* it = first; it != nullptr; it = it->l_next) {
+    if (!it->l_name || !it->l_name[0] || !local_SameName(local_Basename(it->l_name), file)) continue;
+    const std::string path = local_Canonical(it->l_name);
+    if (!local_WasUnloaded(path)) return local_Pinned(it, path, false);
   }
-  if (search.map == nullptr) return nullptr;
-  return local_Pinned(search.map, local_Canonical(search.map->l_name), false);
+  return nullptr;
 }
 
 }  // namespace
@@ -562,7 +581,10 @@ PLATAPI BOOL FreeLibrary(HMODULE module) {
   if (m->pinned || m->refs > 0) return TRUE;
   if (m->attached) local_CallEntry(m, DLL_PROCESS_DETACH);
   local_Unregister(m);
-  if (m->dl != nullptr) dlclose(m->dl);
+  if (m->dl != nullptr) {
+    dlclose(m->dl);
+    if (!local_WasUnloaded(m->hostPath)) local_Unloaded().push_back(m->hostPath);
+  }
   delete m;
   return TRUE;
 }
@@ -666,9 +688,8 @@ PLATAPI BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module
   if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
     const link_map* map = nullptr;
     std::string path = local_ObjectPathOf(moduleName, &map);
-    if (!path.empty() && map != nullptr) {
-      m = local_ByMap(map);
-      if (m == nullptr) m = local_Pinned(map, path, map->l_name == nullptr || map->l_name[0] == 0);
+    if (!path.empty() && map != nullptr && (m = local_ByMap(map)) == nullptr && !local_WasUnloaded(path)) {
+      m = local_Pinned(map, path, map->l_name == nullptr || map->l_name[0] == 0);
     }
   } else {
     m = moduleName == nullptr ? local_ProgramModule() : local_FindLoaded(moduleName);

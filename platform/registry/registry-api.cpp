@@ -71,7 +71,12 @@ std::u16string local_UserKeyName() {
   WCHAR name[300];
   DWORD size = 300;
   std::u16string user = u"user";
-  if (GetUserNameW(name, &size)) user.assign(name);
+  if (GetUserNameW(name, &size) && name[0]) user.assign(name);
+  // One key name, whatever the user name holds.
+  for (char16_t& ch : user) {
+    if (ch == u'\\') ch = u'_';
+  }
+  if (user.size() > PLAT_REG_MAX_KEY_NAME - 14) user.resize(PLAT_REG_MAX_KEY_NAME - 14);
   return u"S-1-5-21-1000-" + user;
 }
 
@@ -103,9 +108,11 @@ LONG local_PredefinedFolder(uint32_t index, std::string* folder) {
 
 // The folder of an open or predefined key that allows need; *predefined
 // says which kind it was.
-LONG local_Resolve(HKEY key, REGSAM need, std::string* folder, bool* predefined = nullptr) {
+LONG local_Resolve(HKEY key, REGSAM need, std::string* folder, bool* predefined = nullptr,
+                   REGSAM* granted = nullptr) {
   if (uint32_t index = local_PredefinedIndex(key)) {
     if (predefined) *predefined = true;
+    if (granted) *granted = kAllAccess;
     return local_PredefinedFolder(index, folder);
   }
   if (predefined) *predefined = false;
@@ -115,6 +122,7 @@ LONG local_Resolve(HKEY key, REGSAM need, std::string* folder, bool* predefined 
   if ((object->access & need) != need) return ERROR_ACCESS_DENIED;
   if (!regstore::KeyExists(object->folder)) return ERROR_KEY_DELETED;
   *folder = object->folder;
+  if (granted) *granted = object->access;
   return ERROR_SUCCESS;
 }
 
@@ -258,25 +266,22 @@ PLATAPI LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR
   LONG status = local_SplitPath(subKey, &parts);
   if (status != ERROR_SUCCESS) return status;
   std::string base;
-  bool predefined = false;
-  status = local_Resolve(key, 0, &base, &predefined);
+  REGSAM granted = 0;
+  status = local_Resolve(key, 0, &base, nullptr, &granted);
   if (status != ERROR_SUCCESS) return status;
 
-  std::string target = local_Join(base, parts, parts.size());
+  std::string target = base;
   bool created = false;
-  if (!regstore::KeyExists(target)) {
-    if (!predefined) {
-      REGSAM parentAccess = static_cast<RegKey*>(plat_HandleGet(reinterpret_cast<HANDLE>(key), PLAT_HK_REGKEY))->access;
-      if ((parentAccess & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
-    }
+  if (!parts.empty()) {
+    // Always through the lock: a key made by an interrupted writer gets listed here.
+    bool mayCreate = (granted & KEY_CREATE_SUB_KEY) != 0;
+    if (!mayCreate && !regstore::KeyExists(local_Join(base, parts, parts.size()))) return ERROR_ACCESS_DENIED;
     regstore::WriteLock lock;
     if (!regstore::KeyExists(base)) return ERROR_KEY_DELETED;
-    std::string folder = base;
     for (const std::u16string& part : parts) {
-      status = regstore::OpenChild(folder, part, true, &folder, &created);
+      status = regstore::OpenChild(target, part, mayCreate, &target, &created);
       if (status != ERROR_SUCCESS) return status;
     }
-    target = folder;
   }
   status = local_NewHandle(target, local_MapAccess(access), result);
   if (status == ERROR_SUCCESS && disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;

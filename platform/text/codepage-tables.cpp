@@ -19,6 +19,17 @@ constexpr std::array<uint16_t, 32> k1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// Single bytes the C library leaves undefined but the system's tables map
+// (932: the control character 0x80 and three private-use characters).
+struct ByteOverride {
+  UINT page;
+  uint8_t byte;
+  uint16_t ch;
+};
+constexpr ByteOverride kByteOverrides[] = {
+    {932, 0x80, 0x0080}, {932, 0xA0, 0xF8F0}, {932, 0xFD, 0xF8F1}, {932, 0xFE, 0xF8F2}, {932, 0xFF, 0xF8F3},
+};
+
 struct PageDef {
   UINT number;
   const char* iconvName;  // null: built in
@@ -106,6 +117,9 @@ bool local_Build(const PageDef& def, CodePage& page) {
       uint16_t ch;
       if (local_DecodeOne(decoder, &byte, 1, &ch)) page.single[b] = ch;
     }
+  }
+  for (const ByteOverride& o : kByteOverrides) {
+    if (o.page == def.number && page.single[o.byte] == kNoChar) page.single[o.byte] = o.ch;
   }
   // Encoding: the library's choice where a character has several byte
   // forms, kept only when it decodes back to the same character (no best fit).

@@ -447,7 +447,9 @@ TEST_F(GoldenFieldsTest, Flag0545SharesTheBitOf0551) {
   EXPECT_EQ(Read(0x0551, areas).Number(), 1u);
   EXPECT_EQ(WriteNumber(0x0551, areas, 1, 4, 0), 0);
   EXPECT_EQ(Read(0x0545, areas).Number(), 0u);
-  EXPECT_EQ(WriteNumber(0x0545, areas, 1, 4, 0x100), 0);  // low byte 0 clears
+  EXPECT_EQ(WriteNumber(0x0545, areas, 1, 4, 2), 0);  // any non-zero low byte sets
+  EXPECT_EQ(Read(0x0551, areas).Number(), 1u);
+  EXPECT_EQ(WriteNumber(0x0545, areas, 1, 4, 0x100), 0);  // a zero low byte clears
   EXPECT_EQ(Read(0x0545, areas).Number(), 0u);
 }
 

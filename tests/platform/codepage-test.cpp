@@ -42,6 +42,7 @@ const RoundTrip kRoundTrips[] = {
     {932, "\x93\xFA\x96\x7B\x8C\xEA", u"\u65E5\u672C\u8A9E"},            // a double-byte text
     {932, "A\xB1Z\x5C", u"A\uFF71Z\\"},                                     // half-width katakana, backslash
     {932, "\x82\xA0\x81\x40", u"\u3042\u3000"},
+    {932, "\x80\xA0\xFD\xFF", u"\u0080\uF8F0\uF8F1\uF8F3"},  // single bytes outside the character set
     {936, "\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},
     {949, "\xC7\xD1\xB1\xB9", u"\uD55C\uAD6D"},
     {950, "\xA4\xA4\xA4\xE5", u"\u4E2D\u6587"},

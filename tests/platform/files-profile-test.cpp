@@ -124,6 +124,14 @@ TEST_F(FilesProfile, Utf16AndAnsiFiles) {
   EXPECT_EQ(std::u16string(buffer), u"\u20AC \u00E9");
   ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"New", u"\u00E9", u"c:\\ansi.ini"));
   EXPECT_EQ(test_ReadHostFile(rootPath("c/ansi.ini")), "[A]\r\nEuro=\x80 \xE9\r\nNew=\xE9\r\n");
+
+  // ANSI is the machine's code page: Shift-JIS under 932.
+  ASSERT_TRUE(plat_SetAnsiCodePage(932));
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/sjis.ini"), "[J]\r\nName=\x93\xFA\x96\x7B\r\n"));
+  GetPrivateProfileStringW(u"J", u"Name", u"", buffer, 64, u"c:\\sjis.ini");
+  EXPECT_EQ(std::u16string(buffer), u"\u65E5\u672C");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"J", u"Kana", u"\u30A2", u"c:\\sjis.ini"));
+  EXPECT_EQ(test_ReadHostFile(rootPath("c/sjis.ini")), "[J]\r\nName=\x93\xFA\x96\x7B\r\nKana=\x83\x41\r\n");
 }
 
 }  // namespace

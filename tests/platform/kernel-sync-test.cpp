@@ -102,7 +102,7 @@ TEST(KernelSync, MutexOwnershipAndAbandonment) {
   thread = CreateThread(nullptr, 0, local_TakeAndEnd, mutex, 0, nullptr);
   EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
   CloseHandle(thread);
-  EXPECT_EQ(WaitForSingleObject(mutex, 1000), WAIT_ABANDONED);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_ABANDONED);
   EXPECT_TRUE(ReleaseMutex(mutex));
   EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "abandonment is reported once";
   EXPECT_TRUE(ReleaseMutex(mutex));

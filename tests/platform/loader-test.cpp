@@ -323,3 +323,20 @@ TEST_F(LoaderTest, HandlesAndLastErrorPassBetweenModules) {
   FreeLibrary(b);
   FreeLibrary(a);
 }
+
+TEST_F(LoaderTest, UnloadedModuleIsGoneEvenWhenStillMapped) {
+  HMODULE first = LoadLibraryW(u"testmod_sticky.dll");
+  ASSERT_NE(first, nullptr);
+  auto calls = local_Proc<int (*)()>(first, "tms_Calls");
+  ASSERT_NE(calls, nullptr);
+  EXPECT_TRUE(FreeLibrary(first));
+  // Whether or not the dynamic linker unmapped it, the module is unloaded.
+  EXPECT_EQ(GetModuleHandleW(u"testmod_sticky.dll"), nullptr);
+  HMODULE again = LoadLibraryW(u"testmod_sticky.dll");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(local_Events(), (std::vector<std::string>{"testmod_sticky attach", "testmod_sticky detach",
+                                                       "testmod_sticky attach"}));
+  EXPECT_EQ(GetModuleHandleW(u"testmod_sticky.dll"), again);
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_EQ(GetModuleHandleW(u"testmod_sticky.dll"), nullptr);
+}

@@ -1,6 +1,6 @@
 # Modules the loader tests load by name from the program's folder; a and b
 # carry the own strings of a driver module, a some texts of its own too.
-foreach(mod a b refuse)
+foreach(mod a b refuse sticky)
   drv_shared_module(testmod_${mod} FILE testmod_${mod}.dll
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/loader-modules/testmod-${mod}.cpp)
   add_dependencies(test_platform testmod_${mod})

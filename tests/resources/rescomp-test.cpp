@@ -30,9 +30,15 @@ class RescompTest : public MachineTest {
   // Runs the compiler with args (each quoted) in the scratch folder.
   RunResult run(const std::vector<std::string>& args) {
     std::string command = local_Quote(TEST_RESCOMP);
-    for (const std::string& arg : args) command += " " + local_Quote(arg);
+    for (const std::string& arg : args) {
+      command += ' ';
+      command += local_Quote(arg);
+    }
     const std::string errFile = scratch("stderr.txt");
-    command += " 2>" + local_Quote(errFile) + " >" + local_Quote(scratch("stdout.txt"));
+    command += " 2>";
+    command += local_Quote(errFile);
+    command += " >";
+    command += local_Quote(scratch("stdout.txt"));
     RunResult result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -7,15 +7,16 @@
 
 // DdmValue: holds one value of a type code. Numbers sit in the first bytes;
 // types 6 and 9 hold a pointer the holder does not own.
+// The pointer comes first so that DdmValue{} clears the whole holder.
 struct DdmValue {
   union {
+    const WCHAR* text;
+    const void* font;
     DWORD u32;
     LONG i32;
     WORD u16;
     SHORT i16;
     BYTE u8;
-    const WCHAR* text;
-    const void* font;
   };
 };
 

@@ -281,6 +281,39 @@ PLATAPI DWORD GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* 
 // unique 0 picks a free number and creates the empty file. Returns the
 // number used, 0 with the error (ERROR_DIRECTORY for a missing folder).
 PLATAPI UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR tempFileName);
+// GetTempPathA / GetTempFileNameA: the wide functions with ANSI texts.
+PLATAPI DWORD GetTempPathA(DWORD size, LPSTR buffer);
+PLATAPI UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR tempFileName);
+
+// OpenFile: the old open-by-name call, as far as the driver uses it:
+// OF_EXIST tests that a file exists (opens and closes it), OF_READ /
+// OF_WRITE / OF_READWRITE open, OF_CREATE creates, OF_DELETE deletes.
+// Returns a file handle as an HFILE (0 or 1 for OF_EXIST / OF_DELETE), or
+// HFILE_ERROR with the error in info->nErrCode and the last error.
+typedef int HFILE;
+#define HFILE_ERROR ((HFILE)-1)
+#define OFS_MAXPATHNAME 128
+#define OF_READ 0x00000000u
+#define OF_WRITE 0x00000001u
+#define OF_READWRITE 0x00000002u
+#define OF_SHARE_COMPAT 0x00000000u
+#define OF_SHARE_EXCLUSIVE 0x00000010u
+#define OF_SHARE_DENY_WRITE 0x00000020u
+#define OF_SHARE_DENY_READ 0x00000030u
+#define OF_SHARE_DENY_NONE 0x00000040u
+#define OF_DELETE 0x00000200u
+#define OF_CREATE 0x00001000u
+#define OF_EXIST 0x00004000u
+typedef struct _OFSTRUCT {
+  BYTE cBytes;
+  BYTE fFixedDisk;
+  WORD nErrCode;
+  WORD Reserved1;
+  WORD Reserved2;
+  CHAR szPathName[OFS_MAXPATHNAME];
+} OFSTRUCT, *LPOFSTRUCT, *POFSTRUCT;
+PLATAPI HFILE OpenFile(LPCSTR fileName, LPOFSTRUCT info, UINT style);
+
 // GetShortPathNameW / GetLongPathNameW: the same path (no short names here).
 PLATAPI DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size);
 PLATAPI DWORD GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size);
@@ -330,3 +363,10 @@ PLATAPI DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD si
 // WritePrivateProfileStringW: sets key=value (section made when missing); a
 // null value deletes the key, a null key the section. FALSE with the error.
 PLATAPI BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);
+
+// The ANSI profile functions: the wide ones with texts in the ANSI code page
+// (the returned counts are the ANSI text's bytes).
+PLATAPI DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                                       LPCSTR fileName);
+PLATAPI UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+PLATAPI BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);

@@ -303,6 +303,18 @@ PLATAPI DWORD ResumeThread(HANDLE thread);
 PLATAPI BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 // GetThreadId: the id of a thread handle (0 for a bad handle).
 PLATAPI DWORD GetThreadId(HANDLE thread);
+// SetThreadPriority / GetThreadPriority: priorities are kept, not applied
+// (the host schedules alike). FALSE / THREAD_PRIORITY_ERROR_RETURN for a bad handle.
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_TIME_CRITICAL 15
+#define THREAD_PRIORITY_IDLE (-15)
+#define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
+PLATAPI BOOL SetThreadPriority(HANDLE thread, int priority);
+PLATAPI int GetThreadPriority(HANDLE thread);
 // GetCurrentThreadId / GetCurrentProcessId: the host thread and process ids.
 // No arguments; never 0.
 PLATAPI DWORD GetCurrentThreadId(void);
@@ -324,6 +336,24 @@ PLATAPI void Sleep(DWORD milliseconds);
 // GetTickCount / GetTickCount64: milliseconds of a steady clock (not the fixed time).
 PLATAPI DWORD GetTickCount(void);
 PLATAPI ULONGLONG GetTickCount64(void);
+
+// ---------------------------------------------------------------------------
+// Global atoms (within the process): 16-bit numbers for case-insensitive
+// names, 0xC000 and above; "#123" and MAKEINTATOM(123) are integer atoms.
+
+#define MAXINTATOM 0xC000u
+#define MAKEINTATOM(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
+
+// GlobalAddAtomW: the atom of name (counted once more when it exists).
+// 0 with ERROR_INVALID_PARAMETER for an empty name or one over 255 characters.
+PLATAPI ATOM GlobalAddAtomW(LPCWSTR name);
+// GlobalFindAtomW: the atom of name, 0 with ERROR_FILE_NOT_FOUND when none.
+PLATAPI ATOM GlobalFindAtomW(LPCWSTR name);
+// GlobalGetAtomNameW: copies the atom's name (truncated to size-1, NUL-ended);
+// its length, or 0 with ERROR_INVALID_HANDLE for an unknown atom.
+PLATAPI UINT GlobalGetAtomNameW(ATOM atom, LPWSTR buffer, int size);
+// GlobalDeleteAtom: drops one count of the atom; 0 on success, the atom otherwise.
+PLATAPI ATOM GlobalDeleteAtom(ATOM atom);
 
 // ---------------------------------------------------------------------------
 // The clock (fixed by plat_SetFixedTime or DRV_FIXED_TIME).

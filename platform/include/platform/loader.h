@@ -18,6 +18,9 @@
 //       last FreeLibrary; an attach answering FALSE fails the load.
 //   drv_ordinal_exports  a table of {ordinal, name} pairs (ended by ordinal 0)
 //       through which GetProcAddress answers MAKEINTRESOURCE(ordinal) names.
+// Modules still loaded when the process ends get no detach call; their
+// attach routine runs under the loader lock, which may be taken again
+// (an attach routine may load other modules).
 #pragma once
 
 #include "platform/wintypes.h"

@@ -6,9 +6,10 @@
 //
 // HKEY_CURRENT_USER is the key HKEY_USERS\S-1-5-21-1000-<user name> of the
 // current user name (GetUserNameW; plat_SetUserName changes it), so per-user
-// data follows the user. HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\SOFTWARE\Classes,
-// HKEY_CURRENT_CONFIG is HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Hardware
-// Profiles\Current. Volatile keys are kept like the others.
+// data follows the user (a '\' in the user name becomes '_'). HKEY_CLASSES_ROOT
+// is HKEY_LOCAL_MACHINE\SOFTWARE\Classes, HKEY_CURRENT_CONFIG is
+// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Hardware Profiles\Current.
+// Volatile keys are kept like the others.
 //
 // Every function returns an error code (ERROR_SUCCESS on success) and does
 // not touch the last-error value, as the real registry functions.

@@ -10,6 +10,7 @@
 
 #include <cstdarg>
 
+#include "platform/kernel.h"
 #include "platform/wintypes.h"
 
 // ---------------------------------------------------------------------------
