@@ -1,26 +1,13 @@
 // Finishing edges: from the edge code the user picks to the binding, staple
 // and punch positions the settings store, by orientation and feed class.
-// The field map converts positions back to edge codes with the same two
-// 11-row tables.
+// The position and edge tables are the field map's own, which converts in the
+// other direction.
 #include <array>
 
 #include "common/layout.h"
+#include "fieldmap/edge-tables.h"
 
 namespace {
-
-constexpr WORD kNone = 0xFFFF;
-constexpr int kRows = 11;
-
-// Position and edge tables: column 0 staples, column 1 punches.
-constexpr std::array<std::array<WORD, 2>, kRows> kPositionTable = {{
-    {0, 0}, {3, 2}, {5, 3}, {7, 4}, {1, 1}, {4, kNone},
-    {2, kNone}, {6, kNone}, {8, kNone}, {9, 5}, {10, kNone},
-}};
-constexpr std::array<std::array<WORD, 2>, kRows> kEdgeTable = {{
-    {0x000, 0x000}, {0x101, 0x101}, {0x202, 0x202}, {0x303, 0x303},
-    {0x404, 0x404}, {0x103, kNone}, {0x104, kNone}, {0x204, kNone},
-    {0x203, kNone}, {0x606, 0x606}, {0x707, kNone},
-}};
 
 // Candidate columns: orientation 1 class A, 1 B, 2 A, 2 B.
 constexpr int kCandidates = 4;
@@ -44,6 +31,8 @@ constexpr std::array<std::array<WORD, kCandidates>, 8> kEdgeRowToPositionRow = {
     {7, 8, 8, 7},
     {8, 6, 6, 8},
 }};
+// Rows 1-8 index the shared tables: their row count must hold for these rows.
+static_assert(kEdgeRowToPositionRow.size() + 3 == kEdgeTableRows);
 
 // The candidate column of the record, or -1 when no row matches it.
 int local_CandidateColumn(const LayBindingRecord& record) {
@@ -79,27 +68,27 @@ int lay_TranslateBindingEdge(const LayBindingRecord* record, WORD* position) {
 // Returns 0 with *position, or 1 refused (other id, unknown code, no row).
 int lay_TranslateEdgeToPos(DDMID id, const LayBindingRecord* record, WORD* position) {
   if (record == nullptr || position == nullptr) return 1;
-  int column;
+  WORD EdgeTableRow::*column;
   if (id == LAY_ID_STAPLE) {
-    column = 0;
+    column = &EdgeTableRow::staple;
   } else if (id == LAY_ID_PUNCH) {
-    column = 1;
+    column = &EdgeTableRow::punch;
   } else {
     return 1;
   }
-  // 0xFFFF marks a row the column does not have; it is no edge code.
-  if (record->edge == kNone) return 1;
-  int row = 0;
-  while (row < kRows && kEdgeTable[row][column] != record->edge) ++row;
-  if (row == kRows) return 1;
+  // The mark of a row the column does not have is no edge code.
+  if (record->edge == kEdgeTableNone) return 1;
+  size_t row = 0;
+  while (row < kEdgeTableRows && wTblTransEdge[row].*column != record->edge) ++row;
+  if (row == kEdgeTableRows) return 1;
   if (row == 0 || row == 9 || row == 10) {
-    *position = kPositionTable[row][column];
+    *position = wTblTransPos[row].*column;
     return 0;
   }
   int candidate = local_CandidateColumn(*record);
   if (candidate < 0) return 1;
-  WORD found = kPositionTable[kEdgeRowToPositionRow[row - 1][candidate]][column];
-  if (found == kNone) return 1;
+  WORD found = wTblTransPos[kEdgeRowToPositionRow[row - 1][candidate]].*column;
+  if (found == kEdgeTableNone) return 1;
   *position = found;
   return 0;
 }

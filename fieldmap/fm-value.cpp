@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "fieldmap/edge-tables.h"
 #include "fm-internal.h"
 
 namespace {
@@ -34,19 +35,6 @@ DWORD local_ByteFieldMask(WORD ddmid) {
   static constexpr DWORD kMasks[3] = {0x000000FFu, 0x0000FF00u, 0x00FF0000u};
   return kMasks[(ddmid - 0x0188) % 3];
 }
-
-// Position codes by index, staple column then punch column.
-constexpr WORD kNone = 0xFFFF;
-constexpr std::array<std::array<WORD, 2>, 11> wTblTransPos = {{
-    {0, 0}, {3, 2}, {5, 3}, {7, 4}, {1, 1}, {4, kNone},
-    {2, kNone}, {6, kNone}, {8, kNone}, {9, 5}, {10, kNone},
-}};
-// Packed edge codes by index, staple column then punch column.
-constexpr std::array<std::array<WORD, 2>, 11> wTblTransEdge = {{
-    {0x0000, 0x0000}, {0x0101, 0x0101}, {0x0202, 0x0202}, {0x0303, 0x0303},
-    {0x0404, 0x0404}, {0x0103, kNone},  {0x0104, kNone},  {0x0204, kNone},
-    {0x0203, kNone},  {0x0606, 0x0606}, {0x0707, kNone},
-}};
 
 struct TransEdgeCandidate {
   WORD orientation;
@@ -136,24 +124,24 @@ int TransEdge_TranslateMarginToEdge(WORD marginCode, WORD* edge) {
 
 int TransEdge_TranslatePosToEdge(WORD ddmid, const TransEdgePosRecord* record, WORD* edge) {
   if (record == nullptr || edge == nullptr) return 1;
-  size_t column;
+  WORD EdgeTableRow::*column;
   if (ddmid == kIdStaplePos) {
-    column = 0;
+    column = &EdgeTableRow::staple;
   } else if (ddmid == kIdPunchPos) {
-    column = 1;
+    column = &EdgeTableRow::punch;
   } else {
     return 1;
   }
   size_t index = 0;
-  while (index < wTblTransPos.size() && wTblTransPos[index][column] != record->position) ++index;
+  while (index < wTblTransPos.size() && wTblTransPos[index].*column != record->position) ++index;
   if (index == wTblTransPos.size()) return 1;
   if (index == 0 || index >= 9) {
-    *edge = wTblTransEdge[index][column];
+    *edge = wTblTransEdge[index].*column;
     return 0;
   }
   for (const TransEdgeCandidate& c : kTransCandidates[index]) {
     if (c.orientation == record->orientation && local_FeedClassInGroup(record->feedClass, c.group)) {
-      *edge = wTblTransEdge[c.resultIndex][column];
+      *edge = wTblTransEdge[c.resultIndex].*column;
       return 0;
     }
   }

@@ -1,6 +1,7 @@
 // Open files: CreateFileW with the system's dispositions and last-error
 // codes, sharing modes enforced between the handles open in this process,
 // reads, writes, the file pointer, sizes and times.
+
 // 64-bit file offsets on 32-bit hosts too.
 #define _FILE_OFFSET_BITS 64
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-struct OpenFile {
+struct FileRecord {
   int fd = -1;
   std::string host;
   dev_t device = 0;
@@ -34,7 +35,7 @@ struct OpenFile {
 
 struct FileState {
   std::mutex lock;  // held across a sharing check and the registration of the open
-  std::vector<OpenFile*> open;
+  std::vector<FileRecord*> open;
 };
 
 FileState& local_Files() {
@@ -62,7 +63,7 @@ bool local_Conflicts(DWORD haveAccess, DWORD haveShare, DWORD wantAccess, DWORD 
 }
 
 bool local_ShareAllowsLocked(dev_t device, ino_t inode, DWORD access, DWORD share) {
-  for (const OpenFile* file : local_Files().open) {
+  for (const FileRecord* file : local_Files().open) {
     if (file->device == device && file->inode == inode &&
         local_Conflicts(file->access, file->share, access, share)) {
       return false;
@@ -72,7 +73,7 @@ bool local_ShareAllowsLocked(dev_t device, ino_t inode, DWORD access, DWORD shar
 }
 
 void local_CloseFile(void* object) {
-  auto* file = static_cast<OpenFile*>(object);
+  auto* file = static_cast<FileRecord*>(object);
   FileState& state = local_Files();
   {
     std::lock_guard<std::mutex> guard(state.lock);
@@ -94,7 +95,7 @@ void local_CloseFile(void* object) {
   delete file;
 }
 
-OpenFile* local_File(HANDLE handle) { return static_cast<OpenFile*>(plat_HandleGet(handle, PLAT_HK_FILE)); }
+FileRecord* local_File(HANDLE handle) { return static_cast<FileRecord*>(plat_HandleGet(handle, PLAT_HK_FILE)); }
 
 DWORD local_ReduceAccess(DWORD access, DWORD flags) {
   DWORD reduced = 0;
@@ -114,7 +115,7 @@ bool files_ShareAllows(dev_t device, ino_t inode, DWORD access, DWORD share) {
 }
 
 int files_HandleFd(HANDLE handle, DWORD* access) {
-  OpenFile* file = local_File(handle);
+  FileRecord* file = local_File(handle);
   if (!file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return -1;
@@ -278,7 +279,7 @@ PLATAPI HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_A
   }
   struct stat opened;
   fstat(fd, &opened);
-  auto* file = new OpenFile;
+  auto* file = new FileRecord;
   file->fd = fd;
   file->host = host;
   file->device = opened.st_dev;
@@ -317,7 +318,7 @@ int64_t local_OverlappedOffset(const OVERLAPPED* overlapped) {
 
 PLATAPI BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
   if (read) *read = 0;
-  OpenFile* file = local_File(handle);
+  FileRecord* file = local_File(handle);
   if (!file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -353,7 +354,7 @@ PLATAPI BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, 
 
 PLATAPI BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
   if (written) *written = 0;
-  OpenFile* file = local_File(handle);
+  FileRecord* file = local_File(handle);
   if (!file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -387,7 +388,7 @@ PLATAPI BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD wri
 }
 
 PLATAPI BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER newPointer, DWORD method) {
-  OpenFile* file = local_File(handle);
+  FileRecord* file = local_File(handle);
   if (!file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -430,7 +431,7 @@ PLATAPI DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, D
 }
 
 PLATAPI BOOL SetEndOfFile(HANDLE handle) {
-  OpenFile* file = local_File(handle);
+  FileRecord* file = local_File(handle);
   if (!file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -448,7 +449,7 @@ PLATAPI BOOL SetEndOfFile(HANDLE handle) {
 }
 
 PLATAPI BOOL GetFileSizeEx(HANDLE handle, PLARGE_INTEGER size) {
-  OpenFile* file = local_File(handle);
+  FileRecord* file = local_File(handle);
   if (!file || !size) {
     SetLastError(file ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
     return FALSE;
@@ -479,7 +480,7 @@ PLATAPI DWORD GetFileType(HANDLE handle) {
 }
 
 PLATAPI BOOL FlushFileBuffers(HANDLE handle) {
-  OpenFile* file = local_File(handle);
+  FileRecord* file = local_File(handle);
   if (!file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -493,7 +494,7 @@ PLATAPI BOOL FlushFileBuffers(HANDLE handle) {
 }
 
 PLATAPI BOOL GetFileTime(HANDLE handle, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
-  OpenFile* file = local_File(handle);
+  FileRecord* file = local_File(handle);
   if (!file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -508,7 +509,7 @@ PLATAPI BOOL GetFileTime(HANDLE handle, LPFILETIME creation, LPFILETIME lastAcce
 PLATAPI BOOL SetFileTime(HANDLE handle, const FILETIME* creation, const FILETIME* lastAccess,
                          const FILETIME* lastWrite) {
   (void)creation;  // the host keeps no settable creation time
-  OpenFile* file = local_File(handle);
+  FileRecord* file = local_File(handle);
   if (!file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -536,7 +537,7 @@ PLATAPI BOOL SetFileTime(HANDLE handle, const FILETIME* creation, const FILETIME
 }
 
 PLATAPI BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info) {
-  OpenFile* file = local_File(handle);
+  FileRecord* file = local_File(handle);
   if (!file || !info) {
     SetLastError(file ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
     return FALSE;

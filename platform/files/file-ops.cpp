@@ -1,5 +1,6 @@
 // Operations on files and folders by path: delete, move, copy, folders,
 // attributes, temporary file names.
+
 // 64-bit file offsets on 32-bit hosts too.
 #define _FILE_OFFSET_BITS 64
 

@@ -1,6 +1,7 @@
 // Folder search: FindFirstFileW / FindNextFileW over a snapshot of the
 // folder taken at the first call, in the order the system's file system
 // gives (names compared in upper case), with "." and ".." first.
+
 // 64-bit file offsets on 32-bit hosts too.
 #define _FILE_OFFSET_BITS 64
 

@@ -1,5 +1,6 @@
 // Read-only file mappings over mmap. A mapping keeps its own descriptor of
 // the file, so it outlives the file handle, and a view outlives the mapping.
+
 // 64-bit file offsets on 32-bit hosts too.
 #define _FILE_OFFSET_BITS 64
 

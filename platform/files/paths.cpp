@@ -1,5 +1,6 @@
 // Paths of the machine root: the system's drive-letter paths mapped to
 // host folders under the root, the current directory and the fixed folders.
+
 // 64-bit file offsets on 32-bit hosts too.
 #define _FILE_OFFSET_BITS 64
 

@@ -120,7 +120,8 @@ PLATAPI UINT GlobalGetAtomNameW(ATOM atom, LPWSTR buffer, int size) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
     }
-    name = u"#" + kern_Utf8ToUtf16(std::to_string(atom));
+    name = u"#";
+    name += kern_Utf8ToUtf16(std::to_string(atom));
   } else {
     AtomTable& table = local_Table();
     std::lock_guard<std::mutex> guard(table.lock);

@@ -9,6 +9,7 @@
 
 #include "kernel-private.h"
 #include "platform/kernel.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -53,6 +54,19 @@ int local_Show(std::u16string text, std::u16string caption, UINT style) {
   }
   return local_FirstButton(style);
 }
+
+// A fresh machine shows no message boxes yet and has written no debug text.
+void local_ResetMessages() {
+  MessageState& state = local_State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.shown.clear();
+  state.script.clear();
+  state.debugSink.clear();
+}
+
+struct ResetRegistration {
+  ResetRegistration() { plat_AddResetHook(local_ResetMessages); }
+} g_registration;
 
 void local_CopyTruncated(const std::u16string& text, WCHAR* out, DWORD outChars) {
   if (!out || outChars == 0) return;

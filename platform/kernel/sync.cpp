@@ -44,6 +44,7 @@ struct Waitable {
   bool finished = false;
   bool suspended = false;
   DWORD exitCode = STILL_ACTIVE;
+  int priority = THREAD_PRIORITY_NORMAL;
   LPTHREAD_START_ROUTINE start = nullptr;
   LPVOID parameter = nullptr;
 };
@@ -554,6 +555,30 @@ PLATAPI DWORD GetThreadId(HANDLE handle) {
   }
   std::lock_guard<std::mutex> guard(local_Sync().lock);
   return thread->threadId;
+}
+
+PLATAPI BOOL SetThreadPriority(HANDLE handle, int priority) {
+  Waitable* thread = local_Object(handle, WK_THREAD);
+  // The current thread's pseudo-handle is taken too; its priority is not kept.
+  if (handle == GetCurrentThread()) return TRUE;
+  if (!thread) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> guard(local_Sync().lock);
+  thread->priority = priority;
+  return TRUE;
+}
+
+PLATAPI int GetThreadPriority(HANDLE handle) {
+  if (handle == GetCurrentThread()) return THREAD_PRIORITY_NORMAL;
+  Waitable* thread = local_Object(handle, WK_THREAD);
+  if (!thread) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return THREAD_PRIORITY_ERROR_RETURN;
+  }
+  std::lock_guard<std::mutex> guard(local_Sync().lock);
+  return thread->priority;
 }
 
 PLATAPI DWORD GetCurrentThreadId(void) { return local_ThreadId(); }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -18,17 +19,12 @@
 #include "platform/machine.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "spooler-internal.h"
 
 namespace {
 
-struct PrinterInfo {
-  std::u16string name, driverName, port, driverPath, dataFile;
-};
-
-struct PrinterHandle {
-  std::u16string name;
-  ACCESS_MASK access;
-};
+using PrinterInfo = SplPrinterRecord;
+using PrinterHandle = SplPrinterHandle;
 
 std::u16string local_Text(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
 
@@ -106,6 +102,24 @@ std::string local_Unescape(const std::string& v) {
   return out;
 }
 
+// The default devmode is kept as hex on its line.
+std::string local_ToHex(const std::vector<BYTE>& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (BYTE b : bytes) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
+
+std::vector<BYTE> local_FromHex(const std::string& hex) {
+  auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  std::vector<BYTE> out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<BYTE>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
+  return out;
+}
+
 bool local_Load(const std::u16string& name, PrinterInfo& info) {
   std::ifstream in(local_FileOf(name), std::ios::binary);
   if (!in) return false;
@@ -120,6 +134,9 @@ bool local_Load(const std::u16string& name, PrinterInfo& info) {
     else if (key == "port") info.port = value;
     else if (key == "driverPath") info.driverPath = value;
     else if (key == "dataFile") info.dataFile = value;
+    else if (key == "attributes") info.attributes = static_cast<DWORD>(strtoul(line.c_str() + eq + 1, nullptr, 10));
+    else if (key == "access") info.accessFlags = static_cast<DWORD>(strtoul(line.c_str() + eq + 1, nullptr, 10));
+    else if (key == "devmode") info.devmode = local_FromHex(line.substr(eq + 1));
   }
   return !info.name.empty();
 }
@@ -134,7 +151,10 @@ bool local_Store(const PrinterInfo& info) {
         << "driver=" << local_Escape(local_Utf8(info.driverName)) << "\n"
         << "port=" << local_Escape(local_Utf8(info.port)) << "\n"
         << "driverPath=" << local_Escape(local_Utf8(info.driverPath)) << "\n"
-        << "dataFile=" << local_Escape(local_Utf8(info.dataFile)) << "\n";
+        << "dataFile=" << local_Escape(local_Utf8(info.dataFile)) << "\n"
+        << "attributes=" << info.attributes << "\n"
+        << "access=" << info.accessFlags << "\n"
+        << "devmode=" << local_ToHex(info.devmode) << "\n";
     out.flush();
     if (!out) {
       unlink(temp.c_str());
@@ -167,7 +187,7 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
     return FALSE;
   }
   PrinterInfo info{local_Text(name), local_Text(driverName), local_Text(port), local_Text(driverPath),
-                   local_Text(dataFile)};
+                   local_Text(dataFile), PRINTER_ATTRIBUTE_LOCAL, {}, 0};
   if (!local_Store(info)) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
@@ -180,6 +200,7 @@ PLATAPI BOOL plat_SpoolerDeletePrinter(LPCWSTR name) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
+  unlink(splint_PrinterDataFile(local_Text(name)).c_str());
   return TRUE;
 }
 
@@ -194,7 +215,12 @@ PLATAPI BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAUL
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  PrinterHandle* object = new PrinterHandle{info.name, defaults ? defaults->DesiredAccess : PRINTER_ACCESS_USE};
+  ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+  if ((access & PRINTER_ACCESS_ADMINISTER) && (info.accessFlags & PLAT_SPL_DENY_FULL_ACCESS)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  PrinterHandle* object = new PrinterHandle{info.name, access};
   HANDLE h = plat_HandleAlloc(PLAT_HK_PRINTER, object, local_DestroyHandle);
   if (!h) {
     delete object;
@@ -252,4 +278,24 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
   head.pConfigFile = local_Put(driverInfo, tail, info.driverPath);
   memcpy(driverInfo, &head, sizeof head);
   return TRUE;
+}
+
+// ------------------------------------------------ shared with the spooler
+
+SplPrinterHandle* splint_HandleObject(HANDLE printer) {
+  return static_cast<PrinterHandle*>(plat_HandleGet(printer, PLAT_HK_PRINTER));
+}
+
+bool splint_LoadPrinter(const std::u16string& name, SplPrinterRecord* record) {
+  *record = SplPrinterRecord{};
+  return local_Load(name, *record);
+}
+
+bool splint_StorePrinter(const SplPrinterRecord& record) { return local_Store(record); }
+
+std::string splint_PrinterFile(const std::u16string& name) { return local_FileOf(name); }
+
+std::string splint_PrinterDataFile(const std::u16string& name) {
+  std::string path = local_FileOf(name);
+  return path.substr(0, path.size() - 8) + ".data";
 }

@@ -1,7 +1,7 @@
-// The library's copies of the field map's conversion tables must agree with
-// the field map itself: positions written through the field map come back
-// from the edge codes it derives, and every external id names the setting the
-// field map's own conversion reaches.
+// The library reads the field map's conversion tables in its own direction
+// and must agree with the loaded field map: positions written through the
+// field map come back from the edge codes it derives, and every external id
+// names the setting the field map's own conversion reaches.
 #include <gtest/gtest.h>
 
 #include <cstring>

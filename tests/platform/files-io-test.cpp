@@ -325,4 +325,29 @@ TEST_F(FilesIo, ReadOnlyMapping) {
   CloseHandle(file);
 }
 
+TEST_F(FilesIo, AnsiTempNamesAndOpenFile) {
+  char folder[MAX_PATH], name[MAX_PATH];
+  ASSERT_EQ(GetTempPathA(MAX_PATH, folder), 8u);
+  EXPECT_STREQ(folder, "c:\\temp\\");
+  EXPECT_EQ(GetTempPathA(4, folder), 9u);
+  ASSERT_NE(GetTempFileNameA("c:\\temp\\", "ddm", 0, name), 0u);
+  EXPECT_EQ(std::string(name).substr(0, 11), "c:\\temp\\ddm");
+
+  OFSTRUCT info{};
+  EXPECT_EQ(OpenFile(name, &info, OF_EXIST), 1) << "the temporary file exists";
+  EXPECT_EQ(std::string(info.szPathName), std::string(name));
+  EXPECT_EQ(OpenFile("c:\\temp\\missing.dll", &info, OF_EXIST), HFILE_ERROR);
+  EXPECT_EQ(info.nErrCode, ERROR_FILE_NOT_FOUND);
+  HFILE opened = OpenFile(name, &info, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+  ASSERT_NE(opened, HFILE_ERROR);
+  HANDLE file = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(opened));
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(file, "ok", 2, &written, nullptr));
+  EXPECT_EQ(OpenFile(name, &info, OF_READ), HFILE_ERROR);
+  EXPECT_EQ(info.nErrCode, ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_EQ(OpenFile(name, &info, OF_DELETE), 1);
+  EXPECT_EQ(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace

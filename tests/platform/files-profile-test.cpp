@@ -134,4 +134,20 @@ TEST_F(FilesProfile, Utf16AndAnsiFiles) {
   EXPECT_EQ(test_ReadHostFile(rootPath("c/sjis.ini")), "[J]\r\nName=\x93\xFA\x96\x7B\r\nKana=\x83\x41\r\n");
 }
 
+TEST_F(FilesProfile, AnsiFunctions) {
+  ASSERT_TRUE(WritePrivateProfileStringA("DMAccessDLL", "Model_A", "fieldmap64.dll", "c:\\driver.tbl"));
+  ASSERT_TRUE(WritePrivateProfileStringA("DMAccessDLL", "Count", "12", "c:\\driver.tbl"));
+  char name[13];
+  EXPECT_EQ(GetPrivateProfileStringA("DMAccessDLL", "Model_A", "NotFound", name, 13, "c:\\driver.tbl"), 12u);
+  EXPECT_STREQ(name, "fieldmap64.d") << "cut to 13 characters with the NUL";
+  EXPECT_EQ(GetPrivateProfileStringA("DMAccessDLL", "Model_B", "NotFound", name, 13, "c:\\driver.tbl"), 8u);
+  EXPECT_STREQ(name, "NotFound");
+  EXPECT_EQ(GetPrivateProfileIntA("DMAccessDLL", "Count", 0, "c:\\driver.tbl"), 12u);
+  char list[32];
+  DWORD count = GetPrivateProfileStringA("DMAccessDLL", nullptr, "", list, 32, "c:\\driver.tbl");
+  EXPECT_EQ(std::string(list, count + 1), std::string("Model_A\0Count\0\0", 15));
+  count = GetPrivateProfileStringA("DMAccessDLL", nullptr, "", list, 10, "c:\\driver.tbl");
+  EXPECT_EQ(count, 8u);
+}
+
 }  // namespace

@@ -204,4 +204,38 @@ TEST(KernelSync, SuspendedThreadRunsOnResume) {
   for (HANDLE h : {go, done, thread}) CloseHandle(h);
 }
 
+TEST(KernelSync, GlobalAtomsCountAndMatchWithoutCase) {
+  ATOM atom = GlobalAddAtomW(u"DuplexAid Handover");
+  ASSERT_GE(atom, MAXINTATOM);
+  EXPECT_EQ(GlobalAddAtomW(u"DUPLEXAID HANDOVER"), atom);
+  EXPECT_EQ(GlobalFindAtomW(u"duplexaid handover"), atom);
+  WCHAR name[8];
+  EXPECT_EQ(GlobalGetAtomNameW(atom, name, 8), 7u);
+  EXPECT_EQ(std::u16string(name), u"DuplexA");
+  EXPECT_EQ(GlobalDeleteAtom(atom), 0);
+  EXPECT_EQ(GlobalFindAtomW(u"DuplexAid Handover"), atom) << "counted twice, deleted once";
+  EXPECT_EQ(GlobalDeleteAtom(atom), 0);
+  EXPECT_EQ(GlobalFindAtomW(u"DuplexAid Handover"), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GlobalDeleteAtom(atom), atom);
+  EXPECT_EQ(GlobalAddAtomW(u"#123"), 123);
+  EXPECT_EQ(GlobalAddAtomW(MAKEINTATOM(77)), 77);
+  EXPECT_EQ(GlobalGetAtomNameW(123, name, 8), 4u);
+  EXPECT_EQ(std::u16string(name), u"#123");
+  EXPECT_EQ(GlobalAddAtomW(u""), 0);
+}
+
+TEST(KernelSync, ThreadPriorityIsKept) {
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE events[2] = {go, done};
+  HANDLE thread = CreateThread(nullptr, 0, local_SetAfterWait, events, 0, nullptr);
+  EXPECT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL));
+  EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_ABOVE_NORMAL);
+  EXPECT_FALSE(SetThreadPriority(go, THREAD_PRIORITY_NORMAL));
+  SetEvent(go);
+  WaitForSingleObject(thread, INFINITE);
+  for (HANDLE h : {go, done, thread}) CloseHandle(h);
+}
+
 }  // namespace

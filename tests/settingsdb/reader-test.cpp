@@ -153,7 +153,7 @@ TEST_F(ReaderTest, TextsByKind) {
       {0, 0, u"Orim C5/500-PS Color"},
       {1, 0, u"Colour Laser Printer"},   // library 1
       {3, 0, u"jobowner.dll"},
-      {4, 0, nullptr},                    // empty text
+      {4, 0, u"ORIMC5.INI"},
       {5, 0, u"Model text five"},         // library 3 of the main file
       {6, 0, u"Kind six"},
       {7, 0, u"Model text seven"},

@@ -1,6 +1,22 @@
 // dddc: the settings-database compiler and dumper. Shared declarations of
 // its parts: the field schema of every record type, the text codec and the
 // byte helpers.
+//
+// The source, one statement a line ("#" starts a comment outside quotes):
+//   codepage 1252|932            code page of the texts that follow
+//   file main|linked             which file the header and table lines set
+//   header.text|version|model|linked "..." or hex(..)   header.format N
+//   header.unread N              bytes 88-91
+//   table ID VALUE               fixed count; stored count: table ID [V, V]
+//   record TYPE NAME KEY [linked] ... end   one field a line (see kItem...)
+//   raw PIECES                   inside a record: the body after the key
+//   patch main|linked OFFSET u8|u16|u32 VALUE     truncate main|linked OFFSET
+//     OFFSET: N, dir(TYPE), section(TYPE), entry(NAME) or body(NAME), +/-N
+// Values: numbers (decimal, 0x hex), @NAME (the record's key, or its 1-based
+// index for constraint lists and type-128 values), texts "..." (\xNN raw
+// bytes), res(B, S), res(B, S, "fallback"), none, hex(..); typed values
+// TYPE:VALUE[#SIZE] (1:1, 3:9, 6:"text", 7:1.5, 7:nan, 128:@table, 4:none);
+// bytes as pieces hex(..) fill(COUNT, BYTE).
 #pragma once
 
 #include <cstdint>

@@ -344,7 +344,9 @@ int ddd_GetRecordByKey(int mode, DddFile* main, DddFile* linked, int type, WORD 
 int ddd_GetOptionText(DddFile* main, DddFile* linked, int itemType, WORD key, DWORD n, WCHAR** out);
 int ddd_GetSubRecord(int mode, DddFile* main, DddFile* linked, const DddRecord* option, DddRecord** out,
                      int* type);
-// ddd_GetItemRecord: value null asks for the item; for DDMIDs 1 and 259 the
+// ddd_GetItemRecord: value null asks for the item, else it points to a value
+// laid out like a DdmValue holder (8 bytes; type 6: the text pointer). For
+// DDMIDs 1 and 259 the
 // model name is returned in *name (allocated) and *out stays null.
 int ddd_GetItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddRecord** out,
                       int* type, WCHAR** name);

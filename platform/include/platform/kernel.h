@@ -535,7 +535,8 @@ PLATAPI int plat_MessageBoxCount(void);
 // index. Returns FALSE for an index out of range.
 PLATAPI BOOL plat_MessageBoxGet(int index, WCHAR* caption, DWORD captionChars, WCHAR* text, DWORD textChars,
                                 UINT* style);
-// plat_MessageBoxClear: forgets the recorded message boxes and the script.
+// plat_MessageBoxClear: forgets the recorded message boxes and the script
+// (plat_ResetMachineFacts does too, and empties the debug sink).
 PLATAPI void plat_MessageBoxClear(void);
 
 // OutputDebugStringW / OutputDebugStringA: appends the text to the debug sink.

@@ -12,4 +12,6 @@
 #include "platform/loader.h"
 #include "platform/resources.h"
 #include "platform/gdi-types.h"
+#include "platform/gdi-engine.h"
 #include "platform/spooler.h"
+#include "platform/security.h"

@@ -63,3 +63,216 @@ PLATAPI BOOL ClosePrinter(HANDLE printer);
 // ERROR_UNKNOWN_PRINTER_DRIVER (the printer was removed).
 PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE driverInfo, DWORD bufferSize,
                                LPDWORD needed);
+
+// ---------------------------------------------------------------- printers
+
+#ifndef ERROR_SPL_NO_STARTDOC
+#define ERROR_SPL_NO_STARTDOC 3003L
+#endif
+
+#define PRINTER_ATTRIBUTE_QUEUED 0x00000001u
+#define PRINTER_ATTRIBUTE_DIRECT 0x00000002u
+#define PRINTER_ATTRIBUTE_DEFAULT 0x00000004u
+#define PRINTER_ATTRIBUTE_SHARED 0x00000008u
+#define PRINTER_ATTRIBUTE_NETWORK 0x00000010u
+#define PRINTER_ATTRIBUTE_HIDDEN 0x00000020u
+#define PRINTER_ATTRIBUTE_LOCAL 0x00000040u
+#define PRINTER_ATTRIBUTE_RAW_ONLY 0x00001000u
+
+#define PRINTER_ENUM_ICON8 0x00040000u
+
+struct _SECURITY_DESCRIPTOR;
+
+typedef struct _PRINTER_INFO_1W {
+  DWORD Flags;
+  LPWSTR pDescription;
+  LPWSTR pName;
+  LPWSTR pComment;
+} PRINTER_INFO_1W, *PPRINTER_INFO_1W, *LPPRINTER_INFO_1W;
+
+typedef struct _PRINTER_INFO_2W {
+  LPWSTR pServerName;
+  LPWSTR pPrinterName;
+  LPWSTR pShareName;
+  LPWSTR pPortName;
+  LPWSTR pDriverName;
+  LPWSTR pComment;
+  LPWSTR pLocation;
+  LPDEVMODEW pDevMode;
+  LPWSTR pSepFile;
+  LPWSTR pPrintProcessor;
+  LPWSTR pDatatype;
+  LPWSTR pParameters;
+  struct _SECURITY_DESCRIPTOR* pSecurityDescriptor;
+  DWORD Attributes;
+  DWORD Priority;
+  DWORD DefaultPriority;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD Status;
+  DWORD cJobs;
+  DWORD AveragePPM;
+} PRINTER_INFO_2W, *PPRINTER_INFO_2W, *LPPRINTER_INFO_2W;
+
+static_assert(sizeof(void*) != 8 || sizeof(PRINTER_INFO_2W) == 136);
+static_assert(sizeof(void*) != 8 || offsetof(PRINTER_INFO_2W, Attributes) == 104);
+
+// GetPrinterW: printer information, level 1 (PRINTER_INFO_1W) or 2
+// (PRINTER_INFO_2W, with the default devmode), the record first and its
+// strings and devmode packed behind it in the same buffer. *needed receives
+// the size the answer takes; a smaller buffer fails with
+// ERROR_INSUFFICIENT_BUFFER. Other failures: ERROR_INVALID_HANDLE,
+// ERROR_INVALID_LEVEL, ERROR_INVALID_PARAMETER (null needed),
+// ERROR_INVALID_PRINTER_NAME (the printer was removed).
+PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferSize, LPDWORD needed);
+
+// SetPrinterW: level 2 changes the attributes and, when pDevMode is set, the
+// default devmode (dmSize + dmDriverExtra bytes). command must be 0. Needs
+// PRINTER_ACCESS_ADMINISTER (else ERROR_ACCESS_DENIED); ERROR_INVALID_LEVEL,
+// ERROR_INVALID_PARAMETER (null info, bad devmode sizes, a command),
+// ERROR_INVALID_HANDLE, ERROR_WRITE_FAULT.
+PLATAPI BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+
+// ------------------------------------------------------------ printer data
+// Values of a printer, typed like registry values, names compared without
+// regard to case, enumerated in the order they were first written. The
+// functions answer the error code itself (ERROR_SUCCESS on success).
+
+// SetPrinterDataW: creates or replaces a value (any type; data may be null
+// only with size 0). ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER (null or
+// empty name, null data with a size), ERROR_ACCESS_DENIED (the printer
+// refuses data writes), ERROR_WRITE_FAULT.
+PLATAPI DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size);
+
+// GetPrinterDataW: a value's type and bytes. *needed (required) receives its
+// size; a smaller buffer answers ERROR_MORE_DATA and copies nothing. A
+// missing value answers ERROR_FILE_NOT_FOUND; type may be null.
+PLATAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
+                              LPDWORD needed);
+
+// DeletePrinterDataW: removes a value; ERROR_FILE_NOT_FOUND when missing,
+// ERROR_ACCESS_DENIED when the printer refuses data writes.
+PLATAPI DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName);
+
+// EnumPrinterDataW: value number index (0-based). nameBytes is the name
+// buffer's size in bytes. *nameNeeded (bytes, with NUL) and *dataNeeded
+// receive what this value takes; either buffer too small answers
+// ERROR_MORE_DATA. Past the last value: ERROR_NO_MORE_ITEMS.
+PLATAPI DWORD EnumPrinterDataW(HANDLE printer, DWORD index, LPWSTR valueName, DWORD nameBytes,
+                               LPDWORD nameNeeded, LPDWORD type, LPBYTE data, DWORD dataBytes,
+                               LPDWORD dataNeeded);
+
+// ------------------------------------------------------------------- forms
+
+#define FORM_USER 0x00000000u
+#define FORM_BUILTIN 0x00000001u
+#define FORM_PRINTER 0x00000002u
+
+// The built-in forms are numbered 1..PLAT_SPL_BUILTIN_FORMS, form n being
+// paper code n.
+#define PLAT_SPL_BUILTIN_FORMS 118u
+
+// The form's size and imageable area, laid out as SIZEL and RECTL (kept as
+// own types so this header does not need the graphics engine's).
+typedef struct _PLAT_FORM_SIZE {
+  LONG cx;
+  LONG cy;
+} PLAT_FORM_SIZE;
+typedef struct _PLAT_FORM_RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+} PLAT_FORM_RECT;
+
+typedef struct _FORM_INFO_1W {
+  DWORD Flags;
+  LPWSTR pName;
+  PLAT_FORM_SIZE Size;           // in micrometres
+  PLAT_FORM_RECT ImageableArea;  // in micrometres
+} FORM_INFO_1W, *PFORM_INFO_1W, *LPFORM_INFO_1W;
+
+static_assert(sizeof(void*) != 8 || sizeof(FORM_INFO_1W) == 40);
+
+// EnumFormsW: every form, level 1 only: the built-in forms in paper-code
+// order, then the user forms in the order they were added; the records
+// first, their names behind them. *needed receives the size, *returned the
+// count (0 on failure); a smaller buffer fails with ERROR_INSUFFICIENT_BUFFER.
+// ERROR_INVALID_HANDLE, ERROR_INVALID_LEVEL, ERROR_INVALID_PARAMETER.
+PLATAPI BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD bufferSize, LPDWORD needed,
+                        LPDWORD returned);
+
+// GetFormW: one form by name (case-insensitive), level 1; sizing as
+// EnumFormsW. ERROR_INVALID_FORM_NAME for an unknown name.
+PLATAPI BOOL GetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form, DWORD bufferSize,
+                      LPDWORD needed);
+
+// AddFormW: adds a user form (level 1; the Flags are ignored). The name must
+// be 1..63 characters (ERROR_INVALID_FORM_NAME), the size positive and the
+// imageable area inside it (ERROR_INVALID_FORM_SIZE); a name in use fails
+// with ERROR_FILE_EXISTS.
+PLATAPI BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form);
+
+// DeleteFormW: removes a user form. ERROR_INVALID_PARAMETER for a built-in
+// form, ERROR_INVALID_FORM_NAME for an unknown name.
+PLATAPI BOOL DeleteFormW(HANDLE printer, LPWSTR formName);
+
+// -------------------------------------------------------------------- jobs
+
+typedef struct _DOC_INFO_1W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;
+  LPWSTR pDatatype;
+} DOC_INFO_1W, *PDOC_INFO_1W, *LPDOC_INFO_1W;
+
+// StartDocPrinterW: starts a job on the handle (level 1) and answers its id
+// (ids count from 1 on each machine), or 0: ERROR_INVALID_HANDLE,
+// ERROR_INVALID_LEVEL, ERROR_INVALID_PARAMETER (null info),
+// ERROR_INVALID_PRINTER_STATE (a document is already open), ERROR_WRITE_FAULT.
+PLATAPI DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
+// StartPagePrinter / EndPagePrinter: page marks of the open job; FALSE with
+// ERROR_SPL_NO_STARTDOC when the handle has no job.
+PLATAPI BOOL StartPagePrinter(HANDLE printer);
+PLATAPI BOOL EndPagePrinter(HANDLE printer);
+// WritePrinter: appends bytes to the job's file. *written (required)
+// receives the count. ERROR_SPL_NO_STARTDOC, ERROR_INVALID_PARAMETER,
+// ERROR_WRITE_FAULT.
+PLATAPI BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written);
+// EndDocPrinter: completes the job (its bytes stay in the job file).
+PLATAPI BOOL EndDocPrinter(HANDLE printer);
+// AbortPrinter: cancels the open job and removes its bytes.
+PLATAPI BOOL AbortPrinter(HANDLE printer);
+
+// ------------------------------------------------------- set-up and tests
+
+// Access settings of a printer.
+#define PLAT_SPL_DENY_FULL_ACCESS 0x1u  // OpenPrinterW with administer rights fails
+#define PLAT_SPL_DENY_DATA_WRITE 0x2u   // SetPrinterDataW / DeletePrinterDataW fail
+
+// plat_SpoolerSetPrinterAccess: sets a printer's PLAT_SPL_DENY_* bits.
+// FALSE with ERROR_INVALID_PRINTER_NAME for an unknown printer.
+PLATAPI BOOL plat_SpoolerSetPrinterAccess(LPCWSTR name, DWORD denyFlags);
+
+#define PLAT_SPL_FAIL_WRITE 1u  // SetPrinterDataW calls
+#define PLAT_SPL_FAIL_READ 2u   // GetPrinterDataW calls
+
+// plat_SpoolerFailPrinterData: the n-th call of the kind from now on (1: the
+// next one) of this process fails with ERROR_WRITE_FAULT (ERROR_READ_FAULT
+// for reads) and changes nothing; n 0 disarms. Machine resets disarm both.
+PLATAPI void plat_SpoolerFailPrinterData(DWORD kind, DWORD n);
+
+// plat_SpoolerDumpPrinterData: a printer's data as text, one value a line
+// in enumeration order: name, type name, byte size and lowercase hex, each
+// separated by one blank ("PrinterDataSize REG_DWORD 4 d0140000"). Writes at
+// most size bytes with a NUL into out (may be null) and answers the bytes
+// the whole text takes with its NUL; 0 for an unknown printer or null name.
+PLATAPI DWORD plat_SpoolerDumpPrinterData(LPCWSTR name, char* out, DWORD size);
+
+// plat_SpoolerGetJobFile: host path (UTF-8) of the file holding a job's
+// bytes; record: of the job's record instead (lines "key=value": id,
+// document, user, printer, datatype, state, pages, bytes). FALSE when jobId is
+// 0 or size too small (ERROR_INSUFFICIENT_BUFFER); the job need not exist.
+PLATAPI BOOL plat_SpoolerGetJobFile(DWORD jobId, BOOL record, char* out, DWORD size);
+
+// plat_SpoolerGetLastJobId: the id of the machine's most recent job, 0 when none.
+PLATAPI DWORD plat_SpoolerGetLastJobId(void);

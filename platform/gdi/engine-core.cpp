@@ -1,0 +1,248 @@
+// The engine's bookkeeping: the object registry, the engine log, engine
+// memory, the driver's registered function table and the host's devices.
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+#include "gdi-private.h"
+#include "platform/machine.h"
+
+namespace {
+
+struct RegistryEntry {
+  GdiKind kind;
+  void* state;
+};
+
+std::mutex g_registryLock;
+std::unordered_map<const void*, RegistryEntry>& local_Registry() {
+  static std::unordered_map<const void*, RegistryEntry> registry;
+  return registry;
+}
+
+std::mutex g_logLock;
+std::string g_logPath;
+
+std::mutex g_driverLock;
+std::vector<DRVFN> g_driverTable;
+
+// Every handle object is deleted as its own type.
+void local_DestroyHandleObject(void* object) {
+  auto* base = static_cast<GdiHandleObject*>(object);
+  switch (base->kind) {
+    case GDI_KIND_SURFACE: delete static_cast<GdiSurface*>(base); break;
+    case GDI_KIND_PALETTE: delete static_cast<GdiPalette*>(base); break;
+    case GDI_KIND_DEVICE: delete static_cast<GdiDevice*>(base); break;
+    case GDI_KIND_DC: delete static_cast<GdiDc*>(base); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void gdi_Register(GdiKind kind, const void* object, void* state) {
+  std::lock_guard<std::mutex> guard(g_registryLock);
+  local_Registry()[object] = RegistryEntry{kind, state};
+}
+
+void gdi_Unregister(const void* object) {
+  std::lock_guard<std::mutex> guard(g_registryLock);
+  local_Registry().erase(object);
+}
+
+void* gdi_Find(GdiKind kind, const void* object) {
+  if (object == nullptr) return nullptr;
+  std::lock_guard<std::mutex> guard(g_registryLock);
+  auto found = local_Registry().find(object);
+  if (found == local_Registry().end() || found->second.kind != kind) return nullptr;
+  return found->second.state;
+}
+
+HANDLE gdi_NewHandle(GdiHandleObject* object) {
+  HANDLE handle = plat_HandleAlloc(PLAT_HK_GDI, object, local_DestroyHandleObject);
+  if (handle == nullptr) local_DestroyHandleObject(object);
+  return handle;
+}
+
+GdiHandleObject* gdi_HandleObject(HANDLE handle, GdiKind kind) {
+  if (handle == nullptr) return nullptr;
+  auto* object = static_cast<GdiHandleObject*>(plat_HandleGet(handle, PLAT_HK_GDI));
+  if (object == nullptr || object->kind != kind) return nullptr;
+  return object;
+}
+
+GdiSurface* gdi_SurfaceOf(const SURFOBJ* so) {
+  if (so == nullptr) return nullptr;
+  auto* surface = static_cast<GdiSurface*>(gdi_HandleObject(so->hsurf, GDI_KIND_SURFACE));
+  // A foreign record may carry a live handle: it must be that handle's record.
+  if (surface == nullptr || &surface->so != so) return nullptr;
+  return surface;
+}
+
+// ---------------------------------------------------------------------------
+// The log.
+
+PLATAPI const char* plat_EngLogPath(void) {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  g_logPath = std::string(plat_GetMachineRoot()) + "/log/engine.log";
+  return g_logPath.c_str();
+}
+
+void gdi_Log(const char* format, ...) {
+  char buffer[2048];
+  va_list args;
+  va_start(args, format);
+  int length = vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (length < 0) return;
+  std::string line(buffer, std::min<size_t>(static_cast<size_t>(length), sizeof buffer - 1));
+  if (static_cast<size_t>(length) >= sizeof buffer) {
+    // A long line (a large table) is written whole.
+    std::vector<char> big(static_cast<size_t>(length) + 1);
+    va_start(args, format);
+    vsnprintf(big.data(), big.size(), format, args);
+    va_end(args);
+    line.assign(big.data(), static_cast<size_t>(length));
+  }
+  line += '\n';
+  std::lock_guard<std::mutex> guard(g_logLock);
+  std::string folder = std::string(plat_GetMachineRoot()) + "/log";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  FILE* file = fopen((folder + "/engine.log").c_str(), "ab");
+  if (file == nullptr) return;
+  fwrite(line.data(), 1, line.size(), file);
+  fclose(file);
+}
+
+const char* gdi_Pointer(const void* pointer) { return pointer == nullptr ? "null" : "ptr"; }
+
+std::string gdi_DescribeHandle(const void* handle) {
+  if (handle == nullptr) return "null";
+  char text[32];
+  snprintf(text, sizeof text, "0x%08" PRIXPTR, reinterpret_cast<uintptr_t>(handle));
+  return text;
+}
+
+std::string gdi_DescribeRect(const RECTL* rect) {
+  if (rect == nullptr) return "null";
+  char text[96];
+  snprintf(text, sizeof text, "(%d,%d,%d,%d)", rect->left, rect->top, rect->right, rect->bottom);
+  return text;
+}
+
+std::string gdi_DescribePoint(const POINTL* point) {
+  if (point == nullptr) return "null";
+  char text[48];
+  snprintf(text, sizeof text, "(%d,%d)", point->x, point->y);
+  return text;
+}
+
+std::string gdi_DescribeSurface(const SURFOBJ* so) {
+  if (so == nullptr) return "null";
+  char text[160];
+  snprintf(text, sizeof text, "surf{hsurf=%s,type=%u,fmt=%u,size=%dx%d,delta=%d}",
+           gdi_DescribeHandle(so->hsurf).c_str(), so->iType, so->iBitmapFormat, so->sizlBitmap.cx,
+           so->sizlBitmap.cy, so->lDelta);
+  return text;
+}
+
+std::string gdi_DescribeClip(const CLIPOBJ* co) {
+  if (co == nullptr) return "null";
+  char text[128];
+  snprintf(text, sizeof text, "clip{dc=%u,bounds=%s}", co->iDComplexity, gdi_DescribeRect(&co->rclBounds).c_str());
+  return text;
+}
+
+std::string gdi_DescribeXlate(const XLATEOBJ* xo) {
+  if (xo == nullptr) return "null";
+  char text[96];
+  snprintf(text, sizeof text, "xlate{fl=0x%X,src=%u,dst=%u,entries=%u}", xo->flXlate, xo->iSrcType, xo->iDstType,
+           xo->cEntries);
+  return text;
+}
+
+std::string gdi_DescribeBrush(const BRUSHOBJ* bo) {
+  if (bo == nullptr) return "null";
+  char text[96];
+  const GdiBrush* brush = gdi_Lookup<GdiBrush>(GDI_KIND_BRUSH, bo);
+  snprintf(text, sizeof text, "brush{solid=0x%08X,hatch=%u}", bo->iSolidColor,
+           brush != nullptr ? brush->hatch : HS_DDI_MAX);
+  return text;
+}
+
+std::string gdi_DescribeAdjustment(const COLORADJUSTMENT* ca) {
+  if (ca == nullptr) return "null";
+  char text[96];
+  snprintf(text, sizeof text, "ca{size=%u,flags=0x%X,illuminant=%u}", ca->caSize, ca->caFlags,
+           ca->caIlluminantIndex);
+  return text;
+}
+
+std::string gdi_DescribePath(const PATHOBJ* po) {
+  if (po == nullptr) return "null";
+  const GdiPath* path = gdi_Lookup<GdiPath>(GDI_KIND_PATH, po);
+  char text[96];
+  snprintf(text, sizeof text, "path{fl=0x%X,curves=%u,records=%zu}", po->fl, po->cCurves,
+           path != nullptr ? path->records.size() : static_cast<size_t>(0));
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Engine memory.
+
+PLATAPI PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
+  void* block = bytes == 0 ? nullptr : calloc(1, bytes);
+  gdi_Log("EngAllocMem(flags=0x%X, size=%u, tag=0x%08X) = %s", flags, bytes, tag, gdi_Pointer(block));
+  return block;
+}
+
+PLATAPI VOID EngFreeMem(PVOID block) {
+  gdi_Log("EngFreeMem(%s)", gdi_Pointer(block));
+  free(block);
+}
+
+// ---------------------------------------------------------------------------
+// The driver's table and the host's devices.
+
+PLATAPI VOID plat_EngRegisterDriver(const DRVFN* table, ULONG count) {
+  {
+    std::lock_guard<std::mutex> guard(g_driverLock);
+    g_driverTable.clear();
+    if (table != nullptr) g_driverTable.assign(table, table + count);
+  }
+  gdi_Log("plat_EngRegisterDriver(rows=%u)", table != nullptr ? count : 0u);
+}
+
+PLATAPI PFN plat_EngDriverFunction(ULONG index) {
+  std::lock_guard<std::mutex> guard(g_driverLock);
+  for (const DRVFN& row : g_driverTable) {
+    if (row.iFunc == index) return row.pfn;
+  }
+  return nullptr;
+}
+
+PLATAPI HDEV plat_EngCreateDevice(void) {
+  HANDLE handle = gdi_NewHandle(new GdiDevice());
+  gdi_Log("plat_EngCreateDevice() = %s", gdi_DescribeHandle(handle).c_str());
+  return static_cast<HDEV>(handle);
+}
+
+PLATAPI BOOL plat_EngSetDevicePdev(HDEV device, DHPDEV pdev) {
+  auto* object = static_cast<GdiDevice*>(gdi_HandleObject(device, GDI_KIND_DEVICE));
+  if (object != nullptr) object->pdev = pdev;
+  gdi_Log("plat_EngSetDevicePdev(%s, %s) = %d", gdi_DescribeHandle(device).c_str(), gdi_Pointer(pdev),
+          object != nullptr);
+  return object != nullptr;
+}
+
+PLATAPI BOOL plat_EngDeleteDevice(HDEV device) {
+  BOOL done = gdi_HandleObject(device, GDI_KIND_DEVICE) != nullptr && plat_HandleFree(device, PLAT_HK_GDI);
+  gdi_Log("plat_EngDeleteDevice(%s) = %d", gdi_DescribeHandle(device).c_str(), done);
+  return done;
+}

@@ -1,0 +1,147 @@
+// Printer data: typed values per printer, kept in one sealed file beside the
+// printer's record. Every change rewrites the whole file under the spooler's
+// write lock and replaces it atomically, so each process reads the values of
+// the last completed change.
+//
+// <hex>.data: "PSD1", u32 count, per value the name (u32 UTF-16 length and
+// units), u32 type, u32 size and the bytes; then a u32 FNV-1a checksum.
+#include <cstring>
+
+#include "platform/kernel.h"
+#include "spooler-internal.h"
+
+namespace {
+
+constexpr char kMagic[4] = {'P', 'S', 'D', '1'};
+
+bool local_Store(const std::u16string& printer, const std::vector<SplValue>& values) {
+  std::vector<std::byte> body;
+  splint_PutU32(body, static_cast<uint32_t>(values.size()));
+  for (const SplValue& v : values) {
+    splint_PutText(body, v.name);
+    splint_PutU32(body, v.type);
+    splint_PutU32(body, static_cast<uint32_t>(v.data.size()));
+    const std::byte* bytes = reinterpret_cast<const std::byte*>(v.data.data());
+    body.insert(body.end(), bytes, bytes + v.data.size());
+  }
+  return splint_WriteAtomic(splint_PrinterDataFile(printer), splint_Seal(kMagic, body));
+}
+
+const SplValue* local_Find(const std::vector<SplValue>& values, const std::u16string& name) {
+  for (const SplValue& v : values) {
+    if (splint_SameName(v.name, name)) return &v;
+  }
+  return nullptr;
+}
+
+// The printer of a handle, when the handle is live and the printer still installed.
+DWORD local_Printer(HANDLE printer, SplPrinterRecord* record) {
+  SplPrinterHandle* object = splint_HandleObject(printer);
+  if (!object) return ERROR_INVALID_HANDLE;
+  if (!splint_LoadPrinter(object->name, record)) return ERROR_INVALID_PRINTER_NAME;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::vector<SplValue> splint_LoadData(const std::u16string& printer) {
+  std::vector<std::byte> file;
+  std::span<const std::byte> body;
+  if (!splint_ReadWhole(splint_PrinterDataFile(printer), &file) || !splint_Unseal(kMagic, file, &body)) return {};
+  SplReader in{body};
+  uint32_t count = in.u32();
+  std::vector<SplValue> values;
+  for (uint32_t i = 0; i < count && in.ok; ++i) {
+    SplValue v;
+    v.name = in.text();
+    v.type = in.u32();
+    v.data = in.blob(in.u32());
+    if (in.ok) values.push_back(std::move(v));
+  }
+  if (!in.ok) return {};
+  return values;
+}
+
+PLATAPI DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size) {
+  SplPrinterRecord record;
+  DWORD status = local_Printer(printer, &record);
+  if (status != ERROR_SUCCESS) return status;
+  if (!valueName || !valueName[0] || (!data && size)) return ERROR_INVALID_PARAMETER;
+  if (record.accessFlags & PLAT_SPL_DENY_DATA_WRITE) return ERROR_ACCESS_DENIED;
+  if (splint_ShouldFail(PLAT_SPL_FAIL_WRITE)) return ERROR_WRITE_FAULT;
+  const std::u16string name = valueName;
+  SplWriteLock lock;
+  std::vector<SplValue> values = splint_LoadData(record.name);
+  std::vector<BYTE> bytes(data, data + size);
+  bool replaced = false;
+  for (SplValue& v : values) {
+    if (splint_SameName(v.name, name)) {
+      v.type = type;
+      v.data = std::move(bytes);
+      replaced = true;
+      break;
+    }
+  }
+  if (!replaced) values.push_back(SplValue{name, type, std::move(bytes)});
+  return local_Store(record.name, values) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+PLATAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
+                              LPDWORD needed) {
+  SplPrinterRecord record;
+  DWORD status = local_Printer(printer, &record);
+  if (status != ERROR_SUCCESS) return status;
+  if (!needed) return ERROR_INVALID_PARAMETER;
+  *needed = 0;
+  if (!valueName) return ERROR_INVALID_PARAMETER;
+  if (splint_ShouldFail(PLAT_SPL_FAIL_READ)) return ERROR_READ_FAULT;
+  std::vector<SplValue> values = splint_LoadData(record.name);
+  const SplValue* v = local_Find(values, valueName);
+  if (!v) return ERROR_FILE_NOT_FOUND;
+  if (type) *type = v->type;
+  *needed = static_cast<DWORD>(v->data.size());
+  if (!data || size < v->data.size()) return ERROR_MORE_DATA;
+  if (!v->data.empty()) memcpy(data, v->data.data(), v->data.size());
+  return ERROR_SUCCESS;
+}
+
+PLATAPI DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName) {
+  SplPrinterRecord record;
+  DWORD status = local_Printer(printer, &record);
+  if (status != ERROR_SUCCESS) return status;
+  if (!valueName) return ERROR_INVALID_PARAMETER;
+  if (record.accessFlags & PLAT_SPL_DENY_DATA_WRITE) return ERROR_ACCESS_DENIED;
+  const std::u16string name = valueName;
+  SplWriteLock lock;
+  std::vector<SplValue> values = splint_LoadData(record.name);
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (splint_SameName(values[i].name, name)) {
+      values.erase(values.begin() + static_cast<std::ptrdiff_t>(i));
+      return local_Store(record.name, values) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    }
+  }
+  return ERROR_FILE_NOT_FOUND;
+}
+
+PLATAPI DWORD EnumPrinterDataW(HANDLE printer, DWORD index, LPWSTR valueName, DWORD nameBytes,
+                               LPDWORD nameNeeded, LPDWORD type, LPBYTE data, DWORD dataBytes,
+                               LPDWORD dataNeeded) {
+  SplPrinterRecord record;
+  DWORD status = local_Printer(printer, &record);
+  if (status != ERROR_SUCCESS) return status;
+  if (!nameNeeded || !dataNeeded) return ERROR_INVALID_PARAMETER;
+  *nameNeeded = 0;
+  *dataNeeded = 0;
+  std::vector<SplValue> values = splint_LoadData(record.name);
+  if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
+  const SplValue& v = values[index];
+  *nameNeeded = splint_StringBytes(v.name);
+  *dataNeeded = static_cast<DWORD>(v.data.size());
+  if (type) *type = v.type;
+  if (!valueName || nameBytes < *nameNeeded || (!data && !v.data.empty()) || dataBytes < v.data.size()) {
+    return ERROR_MORE_DATA;
+  }
+  memcpy(valueName, v.name.c_str(), *nameNeeded);
+  if (!v.data.empty()) memcpy(data, v.data.data(), v.data.size());
+  return ERROR_SUCCESS;
+}

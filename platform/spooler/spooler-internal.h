@@ -1,0 +1,109 @@
+// Private to platform/spooler: the printer record and handle shared by the
+// spooler's files, and the store helpers every piece of spooler state uses.
+//
+// Layout under the machine root:
+//   spool/printers/<hex>.printer   one printer (see spooler-printers.cpp)
+//   spool/printers/<hex>.data      its printer data (see spooler-data.cpp)
+//   spool/forms.dat                the user forms (see spooler-forms.cpp)
+//   spool/jobs/<id>.spl, <id>.job  a job's bytes and its record
+//   spool/write.lock               taken (flock) by every writer
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/spooler.h"
+
+// A printer as the store keeps it.
+struct SplPrinterRecord {
+  std::u16string name, driverName, port, driverPath, dataFile;
+  DWORD attributes = PRINTER_ATTRIBUTE_LOCAL;
+  std::vector<BYTE> devmode;  // the default devmode, empty when none was set
+  DWORD accessFlags = 0;      // PLAT_SPL_DENY_* bits
+};
+
+// The object behind a printer handle.
+struct SplPrinterHandle {
+  std::u16string name;
+  ACCESS_MASK access = PRINTER_ACCESS_USE;
+  DWORD jobId = 0;  // the open document's job, 0 when none
+  bool inPage = false;
+};
+
+// splint_HandleObject: the object of a live printer handle, null otherwise.
+SplPrinterHandle* splint_HandleObject(HANDLE printer);
+
+// The printer store (spooler-printers.cpp).
+bool splint_LoadPrinter(const std::u16string& name, SplPrinterRecord* record);
+bool splint_StorePrinter(const SplPrinterRecord& record);
+// Host path of a printer's record file; its data file is the same path with
+// ".data" in place of ".printer".
+std::string splint_PrinterFile(const std::u16string& name);
+std::string splint_PrinterDataFile(const std::u16string& name);
+
+// Store helpers (spooler-store.cpp).
+std::string splint_SpoolFolder();
+bool splint_MakeFolders(const std::string& path);
+// Replaces path with bytes: a new file in the same folder, then a rename, so
+// a reader in any process sees the old file or the new one, never a part.
+bool splint_WriteAtomic(const std::string& path, std::span<const std::byte> bytes);
+// Reads a whole file; false when it is missing or unreadable.
+bool splint_ReadWhole(const std::string& path, std::vector<std::byte>* bytes);
+
+// Serialises the spooler's read-modify-write steps across every process of
+// the machine (and the threads of this one).
+class SplWriteLock {
+ public:
+  SplWriteLock();
+  ~SplWriteLock();
+  SplWriteLock(const SplWriteLock&) = delete;
+  SplWriteLock& operator=(const SplWriteLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::string splint_Utf8(const std::u16string& text);
+std::u16string splint_Wide(const std::string& text);
+std::u16string splint_Text(LPCWSTR text);
+// Whether two printer-data, form or printer names are the same (case-insensitive).
+bool splint_SameName(const std::u16string& a, const std::u16string& b);
+
+// Little-endian byte helpers over bounded buffers.
+void splint_PutU32(std::vector<std::byte>& out, uint32_t v);
+void splint_PutText(std::vector<std::byte>& out, const std::u16string& text);
+struct SplReader {
+  std::span<const std::byte> bytes;
+  size_t pos = 0;
+  bool ok = true;
+  uint32_t u32();
+  std::u16string text();  // u32 length in UTF-16 units, then the units
+  std::vector<BYTE> blob(uint32_t size);
+};
+// Appends magic + body + checksum; Verify checks and strips them.
+std::vector<std::byte> splint_Seal(const char magic[4], const std::vector<std::byte>& body);
+bool splint_Unseal(const char magic[4], const std::vector<std::byte>& file, std::span<const std::byte>* body);
+
+// Copies a UTF-16 string (with its NUL) to base + tail and advances tail.
+LPWSTR splint_PutString(BYTE* base, DWORD& tail, const std::u16string& text);
+inline DWORD splint_StringBytes(const std::u16string& text) {
+  return static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
+}
+
+// A printer-data value as the store keeps it.
+struct SplValue {
+  std::u16string name;  // as first written
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+
+// A printer's values in enumeration order (spooler-data.cpp); a missing or
+// damaged file is a printer without data.
+std::vector<SplValue> splint_LoadData(const std::u16string& printer);
+
+// Test hooks (spooler-hooks.cpp): whether this call of the kind
+// (PLAT_SPL_FAIL_WRITE / _READ) is the one set up to fail; counts the call.
+bool splint_ShouldFail(DWORD kind);

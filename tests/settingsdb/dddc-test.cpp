@@ -1,0 +1,133 @@
+// The settings-database compiler and dumper as programs: round trips of the
+// compiled models, errors and warnings with file and line, gates and the
+// byte layout of what they write.
+#include <cstring>
+#include <filesystem>
+
+#include "common/ddd.h"
+#include "sdb-fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DddcTest : public SettingsDbTest {
+ protected:
+  std::string dddc() const { return test_ProgramFolder() + "/dddc"; }
+  // Compiles source text into c:\driver\<out>; the exit code and messages.
+  int compile(const std::string& source, const std::string& out, std::string* messages) {
+    std::string src = driverHost("test.dddsrc");
+    test_WriteHostFile(src, source);
+    return test_Run(dddc() + " -o " + driverHost(out) + " " + src, messages);
+  }
+};
+
+const char* kHead =
+    "codepage 1252\n"
+    "file main\n"
+    "header.version \":1:2:300\"\n"
+    "header.format 0x1600\n"
+    "header.model \"Test\"\n";
+
+}  // namespace
+
+TEST_F(DddcTest, DumpsCompileToTheSameBytes) {
+  for (const char* db : {"ORIMC5.DDD", "MINIMAL.DDD", "V15FF.DDD", "broken/EMPTY35.DDD", "broken/PICKIND3.DDD"}) {
+    std::string dump = driverHost("dump.dddsrc");
+    fs::create_directories(rootPath("c/again"));
+    ASSERT_EQ(test_Run(dddc() + " --dump " + driverHost(db) + " -o " + dump, nullptr), 0) << db;
+    std::string name = fs::path(db).filename().string();
+    std::string messages;
+    ASSERT_EQ(test_Run(dddc() + " -o " + rootPath("c/again/" + name) + " " + dump, &messages), 0) << messages;
+    EXPECT_EQ(test_ReadHostFile(rootPath("c/again/" + name)), test_ReadHostFile(driverHost(db))) << db;
+  }
+  EXPECT_EQ(test_ReadHostFile(rootPath("c/again/ORIMC5L.DDD")), test_ReadHostFile(driverHost("ORIMC5L.DDD")));
+}
+
+TEST_F(DddcTest, ErrorsNameFileAndLine) {
+  const struct {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {"record paper a 9\n  text \"A\"\nend\nrecord paper b 9\nend\n", "test.dddsrc:9: error: duplicate key 9"},
+      {"record item4 i 8\n  options [@nowhere]\nend\n", "test.dddsrc:7: error: unresolved name @nowhere"},
+      {"table 4 70000\n", "test.dddsrc:6: error: value 70000 does not fit 16 bits"},
+      {"record paper p 9\n  byte 256\nend\n", "test.dddsrc:7: error: value 256 does not fit 8 bits"},
+      {"record item4 i 8\n  list2 [@p]\nend\nrecord paper p 9\nend\n", "test.dddsrc:7: error: @p must name"},
+      {"record paper p 9\n  colour 1\nend\n", "test.dddsrc:7: error: record type paper has no field colour"},
+      {"table 40 1\n", "test.dddsrc:6: error: table id must be 1 to 39"},
+  };
+  for (const auto& c : cases) {
+    std::string messages;
+    EXPECT_EQ(compile(std::string(kHead) + c.body, "X.DDD", &messages), 1) << c.body;
+    EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+  }
+}
+
+TEST_F(DddcTest, GatedFieldBelowItsGateIsAnError) {
+  std::string low = "codepage 1252\nfile main\nheader.version \":1:0:0\"\nheader.format 256\n";
+  std::string messages;
+  EXPECT_EQ(compile(low + "record paper p 9\n  flags 1\nend\n", "G.DDD", &messages), 1);
+  EXPECT_NE(messages.find("test.dddsrc:6: error: field flags needs format version 1280"), std::string::npos)
+      << messages;
+  // Not given, a gated field is simply absent below its gate: the paper body
+  // is envelope, key, text, byte, three keys and two words.
+  ASSERT_EQ(compile(low + "record paper p 9\nend\n", "G.DDD", &messages), 0) << messages;
+  std::string bytes = test_ReadHostFile(driverHost("G.DDD"));
+  ASSERT_GE(bytes.size(), 6u + 2 + 1 + 10);
+  EXPECT_EQ(bytes.substr(bytes.size() - 19, 6), std::string("\0\0\0\0\x09\0", 6));
+}
+
+TEST_F(DddcTest, WarningsNameFileAndLine) {
+  std::string messages;
+  ASSERT_EQ(compile(std::string(kHead) +
+                        "record constraint7 c 1\n  cond 1 1 16 3:1 2\nend\n"
+                        "record intray t 7\n  text \"Tray\"\nend\n"
+                        "record paper p 9\nend\n",
+                    "W.DDD", &messages),
+            0);
+  EXPECT_NE(messages.find("test.dddsrc:7: warning: condition list ends with link 2"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("test.dddsrc:9: warning: tray t has no size pair"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("test.dddsrc:12: warning: paper p has no size pair"), std::string::npos) << messages;
+}
+
+TEST_F(DddcTest, TextsAreWrittenComplementedWithTheirTerminator) {
+  std::string messages;
+  ASSERT_EQ(compile(std::string(kHead) + "table 17 \"AB\"\ntable 18 res(2, 5)\ntable 19 res(1, 7, \"F\")\n", "T.DDD",
+                    &messages),
+            0)
+      << messages;
+  std::string b = test_ReadHostFile(driverHost("T.DDD"));
+  // Tables 1-16 take 2+4+2+2+1+4+1+4+4+2+4+4+(2)+2+4+2 bytes behind table 0.
+  size_t at = 228 + 4 + 2 + 4 + 2 + 2 + 1 + 4 + 1 + 4 + 4 + 2 + 4 + 4 + 2 + 2 + 4 + 2 - 4;
+  // table 13 is a stored-size element of size 0 and table 14 a stored count
+  // of 0; table 17 follows: size 5, length 3, ~'A' ~'B' ~0.
+  const std::string t17("\x05\x00\x03\x00\xBE\xBD\xFF", 7);
+  size_t found = b.find(t17);
+  ASSERT_NE(found, std::string::npos);
+  EXPECT_EQ(found, at);
+  const std::string t18("\x08\x00\x06\x00\xFF\x02\x00\x05\x00\x00", 10);
+  EXPECT_EQ(b.substr(found + 7, 10), t18);
+  const std::string t19("\x09\x00\x07\x00\xB9\xFF\x01\x00\x07\x00\x00", 11);
+  EXPECT_EQ(b.substr(found + 17, 11), t19);
+}
+
+TEST_F(DddcTest, LinkedFileTakesTheMainVersion) {
+  std::string messages;
+  ASSERT_EQ(compile(std::string(kHead) + "header.linked \"TWO.DDD\"\nrecord sizes s 1 linked\n  a 1 2\nend\n", "ONE.DDD",
+                    &messages),
+            0)
+      << messages;
+  std::string one = test_ReadHostFile(driverHost("ONE.DDD"));
+  std::string two = test_ReadHostFile(driverHost("TWO.DDD"));
+  ASSERT_GE(two.size(), 228u);
+  EXPECT_EQ(two.substr(64, 32), one.substr(64, 32));  // version text and format version
+  EXPECT_EQ(two.substr(160, 64), std::string(64, '\0'));
+  ASSERT_EQ(open("ONE.DDD"), DDD_OK);
+  EXPECT_TRUE(linked_.open);
+  DddRecord* r = nullptr;
+  ASSERT_EQ(ddd_GetRecordByKey(DDD_PARSE_FULL, &main_, &linked_, 17, 1, 0, &r), DDD_OK);
+  EXPECT_EQ(r->file, DDD_FILE_LINKED);
+  EXPECT_EQ(static_cast<DddSizeRecord*>(r)->a.second, 2);
+  ddd_FreeRecord(&r, -1);
+}

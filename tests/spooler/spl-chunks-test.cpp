@@ -1,0 +1,243 @@
+// Chunked printer data over the spooler stand-in: the chunk layout and its
+// limits, the write order that keeps an interrupted write unreadable, and
+// the reader's refusals.
+#include <cstring>
+
+#include "common/spl.h"
+#include "common/text.h"
+#include "spooler-fixture.h"
+
+namespace {
+
+class ChunkTest : public SpoolerTest {
+ protected:
+  // Reads a kind into a new buffer; empty when the reader answers 0.
+  std::vector<BYTE> read(DWORD kind, BOOL* ok = nullptr) {
+    DWORD size = 0;
+    void* data = nullptr;
+    BOOL r = spl_GetChunkedData(printer_, &size, kind, 0, &data, FALSE);
+    if (ok) *ok = r;
+    std::vector<BYTE> out;
+    if (r) {
+      out.assign(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
+      cmn_SafeGlobalFree(data);
+    } else {
+      EXPECT_EQ(data, nullptr);
+    }
+    return out;
+  }
+  // The chunk names and sizes of the dump, one "name size" a line.
+  std::string layout() {
+    std::string text = dump(), out;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      std::string line = text.substr(at, end - at);
+      size_t a = line.find(' '), b = line.find(' ', a + 1), c = line.find(' ', b + 1);
+      out += line.substr(0, a) + " " + line.substr(b + 1, c - b - 1) + "\n";
+      at = end + 1;
+    }
+    return out;
+  }
+};
+
+std::string local_Chunks(const char* stem, DWORD size) {
+  std::string out;
+  DWORD k = 1;
+  for (DWORD left = size; left; ++k) {
+    DWORD part = left < 768 ? left : 768;
+    out += std::string(stem) + std::to_string(k) + " " + std::to_string(part) + "\n";
+    left -= part;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ChunkTest, TheKindTableNamesEveryValue) {
+  const char* names[][2] = {{"FontSubTableSize", "FontSubTable"},
+                            {"SysTTFontListSize", "SysTTFontList"},
+                            {"PrinterDataSize", "PrinterData"},
+                            {"UserSettingInfoSize", "UserSettingInfo"},
+                            {"PaperMarginArraySize", "PaperMarginArray"}};
+  for (DWORD kind = 0; kind < 5; ++kind) {
+    EXPECT_EQ(std::u16string(PrinterDataChunkTable[kind].sizeName), test_W(names[kind][0]));
+    EXPECT_EQ(std::u16string(PrinterDataChunkTable[kind].stem), test_W(names[kind][1]));
+    std::vector<BYTE> data = test_Pattern(800 + kind, 3, 1, kind);
+    ASSERT_TRUE(spl_SetChunkedData(printer_, data.data(), static_cast<DWORD>(data.size()), kind));
+    EXPECT_EQ(read(kind), data) << kind;
+  }
+  BYTE b = 1;
+  EXPECT_FALSE(spl_SetChunkedData(printer_, &b, 1, 5));
+  EXPECT_FALSE(spl_DeleteChunkedData(printer_, 5));
+}
+
+TEST_F(ChunkTest, ChunkCountsAtTheEdges) {
+  struct Case {
+    DWORD size;
+    bool written;
+  } cases[] = {{1, true}, {768, true}, {769, true}, {1536, true}, {76032, true}, {76033, false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(spl_DeleteChunkedData(printer_, SPL_KIND_PRINTERDATA));
+    std::vector<BYTE> data = test_Pattern(c.size, 5, 11, 1);
+    EXPECT_EQ(spl_SetChunkedData(printer_, data.data(), c.size, SPL_KIND_PRINTERDATA), c.written ? TRUE : FALSE)
+        << c.size;
+    if (!c.written) {
+      EXPECT_EQ(dump(), "") << "nothing is written for " << c.size;
+      continue;
+    }
+    std::string size = "PrinterDataSize 4\n";
+    EXPECT_EQ(layout(), local_Chunks("PrinterData", c.size) + size) << c.size;
+    EXPECT_EQ(read(SPL_KIND_PRINTERDATA), data) << c.size;
+  }
+}
+
+TEST_F(ChunkTest, SevenSixtyEightAndSevenSixtyNineBytes) {
+  std::vector<BYTE> data = test_Pattern(769, 1, 0, 0);
+  ASSERT_TRUE(spl_SetChunkedData(printer_, data.data(), 768, SPL_KIND_FONTSUB));
+  EXPECT_EQ(layout(), "FontSubTable1 768\nFontSubTableSize 4\n");
+  ASSERT_TRUE(spl_DeleteChunkedData(printer_, SPL_KIND_FONTSUB));
+  ASSERT_TRUE(spl_SetChunkedData(printer_, data.data(), 769, SPL_KIND_FONTSUB));
+  EXPECT_EQ(layout(), "FontSubTable1 768\nFontSubTable2 1\nFontSubTableSize 4\n");
+  EXPECT_EQ(dump().substr(dump().find("FontSubTable2")), "FontSubTable2 REG_BINARY 1 00\nFontSubTableSize REG_DWORD 4 01030000\n");
+}
+
+TEST_F(ChunkTest, BadArgumentsWriteNothing) {
+  BYTE b = 1;
+  EXPECT_FALSE(spl_SetChunkedData(nullptr, &b, 1, 2));
+  EXPECT_FALSE(spl_SetChunkedData(printer_, nullptr, 1, 2));
+  EXPECT_FALSE(spl_SetChunkedData(printer_, &b, 0, 2));
+  EXPECT_EQ(dump(), "");
+  DWORD size = 0;
+  void* data = nullptr;
+  EXPECT_FALSE(spl_GetChunkedData(printer_, &size, 2, 0, &data, FALSE));
+  EXPECT_FALSE(spl_GetChunkedData(printer_, nullptr, 2, 0, &data, FALSE));
+  EXPECT_FALSE(spl_GetChunkedData(printer_, &size, 2, 0, nullptr, FALSE));
+}
+
+TEST_F(ChunkTest, PrinterDataBufferAndUserRecordMatchTheGoldenDump) {
+  std::vector<BYTE> buffer = test_Pattern(SPL_PRINTERDATA_BUFFER_BYTES, 7, 13, 3);
+  std::vector<BYTE> record(980);
+  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<BYTE>((255 - i * 3 - (i >> 8) * 5) & 0xFF);
+  ASSERT_TRUE(spl_SetChunkedData(printer_, buffer.data(), static_cast<DWORD>(buffer.size()), SPL_KIND_PRINTERDATA));
+  ASSERT_TRUE(spl_SetChunkedData(printer_, record.data(), static_cast<DWORD>(record.size()),
+                                 SPL_KIND_USERSETTINGINFO));
+  std::string golden = test_ReadHostFile(std::string(DRV_SPOOLER_TEST_DATA) + "/printer-data.golden");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(dump(), golden);
+}
+
+// The data is written completely once, then a rewrite of the same size
+// fails at write k (1: the first chunk; K + 1: the size value).
+TEST_F(ChunkTest, AnInterruptedRewriteLeavesTheDataUnreadable) {
+  const DWORD size = 5 * 768 + 100;  // 6 chunks
+  std::vector<BYTE> before = test_Pattern(size, 3, 7, 1);
+  std::vector<BYTE> after = test_Pattern(size, 11, 5, 9);
+  for (DWORD k : {1u, 2u, 4u, 6u, 7u}) {
+    ASSERT_TRUE(spl_SetChunkedData(printer_, before.data(), size, SPL_KIND_PRINTERDATA));
+    ASSERT_EQ(read(SPL_KIND_PRINTERDATA), before);
+    plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_WRITE, k);
+    EXPECT_FALSE(spl_SetChunkedData(printer_, after.data(), size, SPL_KIND_PRINTERDATA)) << k;
+    BOOL ok = TRUE;
+    EXPECT_TRUE(read(SPL_KIND_PRINTERDATA, &ok).empty()) << k;
+    EXPECT_FALSE(ok) << "no mix of old and new chunks after failing write " << k;
+    EXPECT_EQ(dump().find("PrinterDataSize"), std::string::npos) << k;
+    ASSERT_TRUE(spl_SetChunkedData(printer_, after.data(), size, SPL_KIND_PRINTERDATA));
+    EXPECT_EQ(read(SPL_KIND_PRINTERDATA), after) << k;
+  }
+}
+
+TEST_F(ChunkTest, AFailedChunkReadFreesTheBuffer) {
+  std::vector<BYTE> data = test_Pattern(2000, 3, 1, 0);
+  ASSERT_TRUE(spl_SetChunkedData(printer_, data.data(), 2000, SPL_KIND_USERSETTINGINFO));
+  DWORD live = plat_GlobalLiveCount();
+  for (DWORD n : {1u, 2u, 4u}) {  // the size value, chunk 1, chunk 3
+    plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_READ, n);
+    BOOL ok = TRUE;
+    read(SPL_KIND_USERSETTINGINFO, &ok);
+    EXPECT_FALSE(ok) << n;
+    EXPECT_EQ(plat_GlobalLiveCount(), live) << n;
+  }
+  EXPECT_EQ(read(SPL_KIND_USERSETTINGINFO), data);
+}
+
+TEST_F(ChunkTest, AMissingOrResizedChunkFailsTheRead) {
+  std::vector<BYTE> data = test_Pattern(1600, 3, 1, 0);
+  ASSERT_TRUE(spl_SetChunkedData(printer_, data.data(), 1600, SPL_KIND_PRINTERDATA));
+  BYTE shorter[10] = {};
+  ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"PrinterData2"), REG_BINARY, shorter, 10), 0u);
+  BOOL ok = TRUE;
+  read(SPL_KIND_PRINTERDATA, &ok);
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"PrinterData2")), 0u);
+  read(SPL_KIND_PRINTERDATA, &ok);
+  EXPECT_FALSE(ok);
+  // A stored size of 0 or of more than 99 chunks reads as nothing.
+  for (DWORD stored : {0u, 76033u}) {
+    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"PrinterDataSize"), REG_DWORD, (LPBYTE)&stored, 4), 0u);
+    read(SPL_KIND_PRINTERDATA, &ok);
+    EXPECT_FALSE(ok) << stored;
+    EXPECT_FALSE(spl_DeleteChunkedData(printer_, SPL_KIND_PRINTERDATA)) << stored;
+  }
+}
+
+TEST_F(ChunkTest, AStoredSizeAboveTheCallersBufferIsRefused) {
+  std::vector<BYTE> big = test_Pattern(SPL_PRINTERDATA_BUFFER_BYTES + 1, 3, 1, 0);
+  std::vector<BYTE> mine(SPL_PRINTERDATA_BUFFER_BYTES, 0xEE);
+  ASSERT_TRUE(spl_SetChunkedData(printer_, big.data(), static_cast<DWORD>(big.size()), SPL_KIND_PRINTERDATA));
+  DWORD size = SPL_PRINTERDATA_BUFFER_BYTES;
+  void* holder = mine.data();
+  EXPECT_FALSE(spl_GetChunkedData(printer_, &size, SPL_KIND_PRINTERDATA, 0, &holder, TRUE));
+  EXPECT_EQ(mine, std::vector<BYTE>(SPL_PRINTERDATA_BUFFER_BYTES, 0xEE));
+
+  big.resize(SPL_PRINTERDATA_BUFFER_BYTES);
+  ASSERT_TRUE(spl_SetChunkedData(printer_, big.data(), static_cast<DWORD>(big.size()), SPL_KIND_PRINTERDATA));
+  size = SPL_PRINTERDATA_BUFFER_BYTES;
+  ASSERT_TRUE(spl_GetChunkedData(printer_, &size, SPL_KIND_PRINTERDATA, 0, &holder, TRUE));
+  EXPECT_EQ(holder, mine.data());
+  EXPECT_EQ(size, SPL_PRINTERDATA_BUFFER_BYTES);
+  EXPECT_EQ(mine, big);
+}
+
+TEST_F(ChunkTest, DeletingRemovesChunksAndSize) {
+  EXPECT_TRUE(spl_DeleteChunkedData(printer_, SPL_KIND_PAPERMARGINS));  // nothing there
+  std::vector<BYTE> data = test_Pattern(1700, 3, 1, 0);
+  DWORD other = 1;
+  ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"Other"), REG_DWORD, (LPBYTE)&other, 4), 0u);
+  ASSERT_TRUE(spl_SetChunkedData(printer_, data.data(), 1700, SPL_KIND_PAPERMARGINS));
+  EXPECT_TRUE(spl_DeleteChunkedData(printer_, SPL_KIND_PAPERMARGINS));
+  EXPECT_EQ(dump(), "Other REG_DWORD 4 01000000\n");
+  // A chunk already gone stops the deletion before the size value.
+  ASSERT_TRUE(spl_SetChunkedData(printer_, data.data(), 1700, SPL_KIND_PAPERMARGINS));
+  ASSERT_EQ(DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"PaperMarginArray2")), 0u);
+  EXPECT_FALSE(spl_DeleteChunkedData(printer_, SPL_KIND_PAPERMARGINS));
+  EXPECT_NE(dump().find("PaperMarginArraySize"), std::string::npos);
+}
+
+TEST_F(ChunkTest, OtherNamesUseTheSameLayout) {
+  std::vector<BYTE> data = test_Pattern(900, 3, 1, 0);
+  ASSERT_TRUE(spl_SetChunkedDataNamed(printer_, data.data(), 900, u"N_DevSize", u"N_Dev"));
+  EXPECT_EQ(layout(), "N_Dev1 768\nN_Dev2 132\nN_DevSize 4\n");
+  DWORD size = 0;
+  void* holder = nullptr;
+  ASSERT_TRUE(spl_GetChunkedDataNamed(printer_, &size, u"N_DevSize", u"N_Dev", &holder, FALSE));
+  EXPECT_EQ(std::vector<BYTE>(static_cast<BYTE*>(holder), static_cast<BYTE*>(holder) + size), data);
+  cmn_SafeGlobalFree(holder);
+  EXPECT_TRUE(spl_DeleteChunkedDataNamed(printer_, u"N_DevSize", u"N_Dev"));
+  EXPECT_EQ(dump(), "");
+  EXPECT_FALSE(spl_SetChunkedDataNamed(printer_, data.data(), 900, nullptr, u"N_Dev"));
+}
+
+TEST_F(ChunkTest, PrinterAndDriverInformationAreAllocated) {
+  auto* info = static_cast<PRINTER_INFO_2W*>(spl_GetPrinterInfo(printer_, 2));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(std::u16string(info->pPrinterName), kPrinter);
+  cmn_SafeGlobalFree(info);
+  auto* driver = static_cast<DRIVER_INFO_2W*>(spl_GetDriverInfo(printer_, 2));
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(std::u16string(driver->pName), u"Orim C5 Driver");
+  cmn_SafeGlobalFree(driver);
+  EXPECT_EQ(spl_GetPrinterInfo(printer_, 7), nullptr);
+  EXPECT_EQ(spl_GetDriverInfo(printer_, 3), nullptr);
+  EXPECT_EQ(spl_GetPrinterInfo(nullptr, 2), nullptr);
+}
