@@ -113,6 +113,7 @@ int mrg_SetMargin(PaperMarginList* list, WORD paperCode, const MarginRect* margi
 }
 
 // mrg_GetDefaultMargin: (46, 46, 46, 46). Returns 1, -100 for null out.
+// out: the stored rectangle.
 int mrg_GetDefaultMargin(MarginRect* out) {
   if (!out) return MRG_ERR_FAILED;
   *out = MarginRect{MRG_DEFAULT_MARGIN, MRG_DEFAULT_MARGIN, MRG_DEFAULT_MARGIN, MRG_DEFAULT_MARGIN};
@@ -134,6 +135,7 @@ int mrg_ConvertMargin(int direction, int kind, MarginRect* stored, MarginRect* c
 }
 
 // mrg_GetListMargin: mrg_FindMargin in the caller's order.
+// Returns 1, -100 not found, or -5 for a bad kind or null out.
 int mrg_GetListMargin(const PaperMarginList* list, WORD paperCode, MarginRect* caller, int kind) {
   if (!caller || !local_KindKnown(kind)) return MRG_ERR_ARGUMENT;
   MarginRect stored{};
@@ -143,6 +145,7 @@ int mrg_GetListMargin(const PaperMarginList* list, WORD paperCode, MarginRect* c
 }
 
 // mrg_PutMargin: mrg_SetMargin from the caller's order.
+// Returns 1, -100 without memory, or -5 for a bad kind or null rectangle.
 int mrg_PutMargin(PaperMarginList* list, WORD paperCode, const MarginRect* caller, int kind) {
   if (!caller || !local_KindKnown(kind)) return MRG_ERR_ARGUMENT;
   MarginRect stored{}, from = *caller;
@@ -151,6 +154,7 @@ int mrg_PutMargin(PaperMarginList* list, WORD paperCode, const MarginRect* calle
 }
 
 // mrg_GetDefaultMarginAs: the default in the caller's order.
+// Returns 1, or -5 for a bad kind or null out.
 int mrg_GetDefaultMarginAs(MarginRect* caller, int kind) {
   if (!caller || !local_KindKnown(kind)) return MRG_ERR_ARGUMENT;
   MarginRect stored{};

@@ -105,6 +105,7 @@ int mrg_WriteUserMargin(HANDLE printer, DdmSession* session, const WCHAR* machin
 }
 
 // mrg_GetUserMarginAs: mrg_ReadUserMargin in the caller's order.
+// Returns 1, -2 missing, -5 bad kind, or the open's error.
 int mrg_GetUserMarginAs(HANDLE printer, DdmSession* session, const WCHAR* machinePrefix, WORD paperCode,
                         MarginRect* caller, int kind) {
   MarginRect probe{};
@@ -116,6 +117,7 @@ int mrg_GetUserMarginAs(HANDLE printer, DdmSession* session, const WCHAR* machin
 }
 
 // mrg_PutUserMargin: mrg_WriteUserMargin from the caller's order.
+// Returns 1, -3 not written, or -5 for a bad kind or null rectangle.
 int mrg_PutUserMargin(HANDLE printer, DdmSession* session, const WCHAR* machinePrefix, WORD paperCode,
                       const MarginRect* caller, int kind) {
   if (!caller) return MRG_ERR_ARGUMENT;

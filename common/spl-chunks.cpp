@@ -40,8 +40,7 @@ const SplChunkNames* local_Kind(DWORD kind) {
 
 // spl_SetChunkedDataNamed: writes data as sizeName + stem chunks.
 // Returns 1, or 0 (bad arguments, K > 99, a failing spooler call).
-BOOL spl_SetChunkedDataNamed(HANDLE printer, const void* data, DWORD size, const WCHAR* sizeName,
-                             const WCHAR* stem) {
+BOOL spl_SetChunkedDataNamed(HANDLE printer, const void* data, DWORD size, const WCHAR* sizeName, const WCHAR* stem) {
   if (!printer || !data || !size || !local_NamesUsable(sizeName, stem)) return FALSE;
   DWORD chunks = local_ChunkCount(size);
   if (chunks > SPL_MAX_CHUNKS) return FALSE;
@@ -119,8 +118,7 @@ BOOL spl_SetChunkedData(HANDLE printer, const void* data, DWORD size, DWORD kind
 BOOL spl_GetChunkedData(HANDLE printer, DWORD* size, DWORD kind, DWORD /*reserved*/, void** holder,
                         BOOL useCallerBuffer) {
   const SplChunkNames* names = local_Kind(kind);
-  return names ? spl_GetChunkedDataNamed(printer, size, names->sizeName, names->stem, holder, useCallerBuffer)
-               : FALSE;
+  return names ? spl_GetChunkedDataNamed(printer, size, names->sizeName, names->stem, holder, useCallerBuffer) : FALSE;
 }
 
 // spl_DeleteChunkedData: removes kind 0-4; 1 or 0.

@@ -73,9 +73,7 @@ void local_ForEachPair(const WCHAR* list, Visit visit) {
   }
 }
 
-WCHAR* local_Allocate(size_t chars) {
-  return static_cast<WCHAR*>(GlobalAlloc(GPTR, chars * sizeof(WCHAR)));
-}
+WCHAR* local_Allocate(size_t chars) { return static_cast<WCHAR*>(GlobalAlloc(GPTR, chars * sizeof(WCHAR))); }
 
 }  // namespace
 

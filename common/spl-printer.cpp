@@ -20,8 +20,8 @@ void* spl_GetPrinterInfo(HANDLE printer, DWORD level) {
 // spl_GetDriverInfo: allocated GetPrinterDriverW answer (current environment), or null.
 void* spl_GetDriverInfo(HANDLE printer, DWORD level) {
   DWORD needed = 0;
-  if (GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed) ||
-      GetLastError() != ERROR_INSUFFICIENT_BUFFER || !needed) {
+  if (GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+      !needed) {
     return nullptr;
   }
   BYTE* buffer = static_cast<BYTE*>(GlobalAlloc(GPTR, needed));

@@ -127,6 +127,7 @@ void local_GetText(std::span<const std::byte> in, size_t offset, WCHAR* text, si
 }  // namespace
 
 // stp_RecordToBytes: the stored form of a stamp.
+// record: the stamp; out: 308 bytes. Null arguments: nothing happens.
 void stp_RecordToBytes(const StampRecord* record, BYTE out[STP_RECORD_BYTES]) {
   if (!record || !out) return;
   std::span<std::byte> s(reinterpret_cast<std::byte*>(out), STP_RECORD_BYTES);
@@ -152,6 +153,7 @@ void stp_RecordToBytes(const StampRecord* record, BYTE out[STP_RECORD_BYTES]) {
 }
 
 // stp_RecordFromBytes: a stamp from its stored form.
+// in: 308 bytes; record: out, texts terminated. Null arguments: nothing happens.
 void stp_RecordFromBytes(const BYTE in[STP_RECORD_BYTES], StampRecord* record) {
   if (!in || !record) return;
   std::span<const std::byte> s(reinterpret_cast<const std::byte*>(in), STP_RECORD_BYTES);
@@ -197,6 +199,7 @@ BOOL stp_LoadBuiltinStamp(StampRecord* record, int row) {
 }
 
 // stp_LoadDefaultStampFont: the font of a new stamp. 1, or 0 for null.
+// font: out, from the resource module's default font strings.
 BOOL stp_LoadDefaultStampFont(LOGFONTW* font) {
   if (!font) return FALSE;
   local_MakeFont(kDefaultFont, font);
@@ -216,6 +219,7 @@ BOOL stp_IsBuiltinStampName(const WCHAR* name) {
 }
 
 // stp_GetStampPosition: the five DDMIDs of a position code. 1, or 0.
+// positionCode: 1, 3, 269-272; ids, fifth: out.
 BOOL stp_GetStampPosition(WORD positionCode, WORD ids[4], WORD* fifth) {
   if (!ids || !fifth) return FALSE;
   for (const PositionRow& row : kPositions) {
@@ -228,6 +232,7 @@ BOOL stp_GetStampPosition(WORD positionCode, WORD ids[4], WORD* fifth) {
 }
 
 // stp_GetPositionFields: fourth and fifth DDMID of a row by its first. 1, or 0.
+// firstId: 0x1801-0x1806; fourth, fifth: out.
 BOOL stp_GetPositionFields(WORD firstId, WORD* fourth, WORD* fifth) {
   if (!fourth || !fifth) return FALSE;
   for (const PositionRow& row : kPositions) {

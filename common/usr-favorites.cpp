@@ -162,6 +162,7 @@ BOOL usr_SetFavoriteMargin(HANDLE printer, DdmSession* session, int n, WORD pape
 }
 
 // usr_SetFavoriteMarginCount: writes "Num" of favourite n. 1, or 0.
+// n: favourite 0-99; count: the number of margin values.
 BOOL usr_SetFavoriteMarginCount(HANDLE printer, DdmSession* session, int n, DWORD count) {
   WCHAR subkey[40];
   if (!local_FavoriteKey(n, true, subkey, 40)) return FALSE;
@@ -169,6 +170,7 @@ BOOL usr_SetFavoriteMarginCount(HANDLE printer, DdmSession* session, int n, DWOR
 }
 
 // usr_GetFavoriteMarginCount: "Num" of favourite n; 0 when unreadable.
+// n: favourite 0-99 (another: 0).
 DWORD usr_GetFavoriteMarginCount(HANDLE printer, DdmSession* session, int n) {
   WCHAR subkey[40];
   if (!local_FavoriteKey(n, true, subkey, 40)) return 0;
@@ -180,6 +182,7 @@ DWORD usr_GetFavoriteMarginCount(HANDLE printer, DdmSession* session, int n) {
 }
 
 // usr_DeleteFavoriteMargins: deletes favourite n's margin key. 1, or 0.
+// n: favourite 0-99 (another: 0).
 BOOL usr_DeleteFavoriteMargins(HANDLE printer, DdmSession* session, int n) {
   WCHAR subkey[40];
   if (!local_FavoriteKey(n, true, subkey, 40)) return FALSE;

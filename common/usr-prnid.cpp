@@ -154,6 +154,7 @@ BOOL usr_GetStampsKeyPath(HANDLE printer, DdmSession* session, WCHAR* out, DWORD
 }
 
 // usr_GetMarginKeyPath: the per-user "Paper Margin" path. 1, or 0.
+// printer, session, out: required.
 BOOL usr_GetMarginKeyPath(HANDLE printer, DdmSession* session, WCHAR* out, DWORD outChars) {
   return usr_GetUserKeyPath(printer, session, MRG_USER_SUBKEY, out, outChars);
 }

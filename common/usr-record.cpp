@@ -154,7 +154,8 @@ BOOL usr_UpgradeUserSettingInfo(const BYTE* stored, DWORD storedBytes, BYTE* rec
 // printer, session (not for part 3), record: required. 1, or 0.
 BOOL usr_SaveUserSettingInfo(HANDLE printer, DdmSession* session, const BYTE* record, int part) {
   if (!printer || !record || part < USR_PART_ALL || part > USR_PART_PRINTER_DATA) return FALSE;
-  if (part == USR_PART_PRINTER_DATA) return spl_SetChunkedData(printer, record, USR_RECORD_BYTES, SPL_KIND_USERSETTINGINFO);
+  if (part == USR_PART_PRINTER_DATA)
+    return spl_SetChunkedData(printer, record, USR_RECORD_BYTES, SPL_KIND_USERSETTINGINFO);
   RecordBytes merged;
   memcpy(merged.data(), record, USR_RECORD_BYTES);
   if (part != USR_PART_ALL) {

@@ -94,7 +94,8 @@ int usr_GetUserValue(HANDLE printer, DdmSession* session, void* buffer, DWORD bu
     RegCloseKey(key);
     return USR_VALUE_ERROR;
   }
-  if (rc == ERROR_SUCCESS) rc = RegQueryValueExW(key, name, nullptr, &storedType, static_cast<BYTE*>(buffer), &storedSize);
+  if (rc == ERROR_SUCCESS)
+    rc = RegQueryValueExW(key, name, nullptr, &storedType, static_cast<BYTE*>(buffer), &storedSize);
   RegCloseKey(key);
   if (rc != ERROR_SUCCESS) return rc;
   if (type) *type = storedType;

@@ -208,7 +208,8 @@ PLATAPI int ReleaseDC(HWND window, HDC dc) {
 
 PLATAPI int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
   const std::u16string wanted = local_Copy(family);
-  if (gdi_HandleObject(dc, GDI_KIND_DC) == nullptr || proc == nullptr) {
+  // Any live device context will do: ours or one of the window system's.
+  if (plat_HandleKind(dc) != PLAT_HK_GDI || proc == nullptr) {
     gdi_Log("EnumFontFamiliesW(%s, family=%s) = 0", gdi_DescribeHandle(dc).c_str(),
             family != nullptr ? local_Narrow(wanted).c_str() : "null");
     return 0;

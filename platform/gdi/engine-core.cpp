@@ -34,6 +34,7 @@ std::vector<DRVFN> g_driverTable;
 // Every handle object is deleted as its own type.
 void local_DestroyHandleObject(void* object) {
   auto* base = static_cast<GdiHandleObject*>(object);
+  gdi_Unregister(base);
   switch (base->kind) {
     case GDI_KIND_SURFACE: delete static_cast<GdiSurface*>(base); break;
     case GDI_KIND_PALETTE: delete static_cast<GdiPalette*>(base); break;
@@ -64,6 +65,7 @@ void* gdi_Find(GdiKind kind, const void* object) {
 }
 
 HANDLE gdi_NewHandle(GdiHandleObject* object) {
+  gdi_Register(object->kind, object, object);
   HANDLE handle = plat_HandleAlloc(PLAT_HK_GDI, object, local_DestroyHandleObject);
   if (handle == nullptr) local_DestroyHandleObject(object);
   return handle;
@@ -71,9 +73,10 @@ HANDLE gdi_NewHandle(GdiHandleObject* object) {
 
 GdiHandleObject* gdi_HandleObject(HANDLE handle, GdiKind kind) {
   if (handle == nullptr) return nullptr;
-  auto* object = static_cast<GdiHandleObject*>(plat_HandleGet(handle, PLAT_HK_GDI));
-  if (object == nullptr || object->kind != kind) return nullptr;
-  return object;
+  // The window system's objects share the handle kind: only the registry
+  // tells ours, without reading a foreign record.
+  void* object = plat_HandleGet(handle, PLAT_HK_GDI);
+  return static_cast<GdiHandleObject*>(gdi_Find(kind, object));
 }
 
 GdiSurface* gdi_SurfaceOf(const SURFOBJ* so) {
@@ -187,9 +190,10 @@ std::string gdi_DescribeAdjustment(const COLORADJUSTMENT* ca) {
 std::string gdi_DescribePath(const PATHOBJ* po) {
   if (po == nullptr) return "null";
   const GdiPath* path = gdi_Lookup<GdiPath>(GDI_KIND_PATH, po);
+  // Paths are only made by the engine: an unknown one may be freed already.
+  if (path == nullptr) return "path{unknown}";
   char text[96];
-  snprintf(text, sizeof text, "path{fl=0x%X,curves=%u,records=%zu}", po->fl, po->cCurves,
-           path != nullptr ? path->records.size() : static_cast<size_t>(0));
+  snprintf(text, sizeof text, "path{fl=0x%X,curves=%u,records=%zu}", po->fl, po->cCurves, path->records.size());
   return text;
 }
 

@@ -1,6 +1,7 @@
 // Paths, clips, brushes, colour translations, transforms and line
 // attributes: their builders and the engine services over them.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -8,8 +9,8 @@
 
 namespace {
 
-ULONG g_nextClipUniq = 1;
-ULONG g_nextXlateUniq = 1;
+std::atomic<ULONG> g_nextClipUniq{1};
+std::atomic<ULONG> g_nextXlateUniq{1};
 
 ULONG local_CountCurves(const std::vector<GdiPathRecord>& records) {
   ULONG curves = 0;

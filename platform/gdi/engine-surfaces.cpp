@@ -1,6 +1,7 @@
 // Surfaces and palettes: device surfaces of the driver, engine bitmaps of
 // the builders, the erase fill and the recorded fallback transfers.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "gdi-private.h"
@@ -35,7 +36,7 @@ const char* local_PaletteModeName(ULONG mode) {
   }
 }
 
-ULONG g_nextUniq = 1;
+std::atomic<ULONG> g_nextUniq{1};
 
 // A surface record with a handle; null when the table is full.
 GdiSurface* local_NewSurface(USHORT type, ULONG format, SIZEL size) {
@@ -161,7 +162,9 @@ PLATAPI BOOL EngEraseSurface(SURFOBJ* surface, RECTL* rect, ULONG colour) {
   } else {
     result = TRUE;
     const ULONG bits = local_BitsPerPixel(surface->iBitmapFormat);
-    if (surface->iType == STYPE_BITMAP && bits != 0 && surface->pvScan0 != nullptr) {
+    // Only bitmaps made here are written: their rows are known to lie in their bits.
+    const GdiSurface* known = gdi_SurfaceOf(surface);
+    if (known != nullptr && !known->bits.empty() && surface->iType == STYPE_BITMAP && bits != 0) {
       const LONG left = std::max<LONG>(0, std::min(rect->left, rect->right));
       const LONG right = std::min<LONG>(surface->sizlBitmap.cx, std::max(rect->left, rect->right));
       const LONG top = std::max<LONG>(0, std::min(rect->top, rect->bottom));

@@ -1,6 +1,7 @@
 // Fonts, strings and glyphs: the canned glyph table, the font and string
 // builders and services, the computed glyph set and engine resources.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-ULONG g_nextFontUniq = 1;
+std::atomic<ULONG> g_nextFontUniq{1};
 
 void local_PutWide(std::vector<std::byte>& block, size_t at, const std::u16string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -149,14 +150,14 @@ PLATAPI VOID plat_FreeFont(FONTOBJ* fo) {
 PLATAPI XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* fo) {
   GdiFont* font = gdi_Lookup<GdiFont>(GDI_KIND_FONT, fo);
   XFORMOBJ* result = font != nullptr ? &font->xform->xo : nullptr;
-  gdi_Log("FONTOBJ_pxoGetXform(font{uniq=%u}) = %s", fo != nullptr ? fo->iUniq : 0u, gdi_Pointer(result));
+  gdi_Log("FONTOBJ_pxoGetXform(font{uniq=%u}) = %s", font != nullptr ? fo->iUniq : 0u, gdi_Pointer(result));
   return result;
 }
 
 PLATAPI IFIMETRICS* FONTOBJ_pifi(FONTOBJ* fo) {
   GdiFont* font = gdi_Lookup<GdiFont>(GDI_KIND_FONT, fo);
   IFIMETRICS* result = font != nullptr ? reinterpret_cast<IFIMETRICS*>(font->ifi.data()) : nullptr;
-  gdi_Log("FONTOBJ_pifi(font{uniq=%u}) = %s", fo != nullptr ? fo->iUniq : 0u, gdi_Pointer(result));
+  gdi_Log("FONTOBJ_pifi(font{uniq=%u}) = %s", font != nullptr ? fo->iUniq : 0u, gdi_Pointer(result));
   return result;
 }
 
@@ -190,7 +191,7 @@ PLATAPI ULONG FONTOBJ_cGetGlyphs(FONTOBJ* fo, ULONG mode, ULONG count, HGLYPH* h
   } else if (glyph != nullptr) {
     *glyph = nullptr;
   }
-  gdi_Log("FONTOBJ_cGetGlyphs(font{uniq=%u}, mode=%u, count=%u, hg=0x%X) = %u", fo != nullptr ? fo->iUniq : 0u, mode,
+  gdi_Log("FONTOBJ_cGetGlyphs(font{uniq=%u}, mode=%u, count=%u, hg=0x%X) = %u", font != nullptr ? fo->iUniq : 0u, mode,
           count, handles != nullptr && count > 0 ? static_cast<unsigned>(handles[0]) : 0u, result);
   return result;
 }
@@ -240,7 +241,7 @@ PLATAPI VOID plat_FreeString(STROBJ* so) {
 PLATAPI VOID STROBJ_vEnumStart(STROBJ* so) {
   GdiString* string = gdi_Lookup<GdiString>(GDI_KIND_STRING, so);
   if (string != nullptr) string->cursor = 0;
-  gdi_Log("STROBJ_vEnumStart(str{glyphs=%u})", so != nullptr ? so->cGlyphs : 0u);
+  gdi_Log("STROBJ_vEnumStart(str{glyphs=%u})", string != nullptr ? so->cGlyphs : 0u);
 }
 
 PLATAPI BOOL STROBJ_bEnum(STROBJ* so, ULONG* count, GLYPHPOS** glyphs) {
@@ -266,7 +267,7 @@ PLATAPI BOOL STROBJ_bEnum(STROBJ* so, ULONG* count, GLYPHPOS** glyphs) {
 
 PLATAPI FD_GLYPHSET* EngComputeGlyphSet(INT codePage, INT first, INT count) {
   FD_GLYPHSET* set = nullptr;
-  if (count >= 1 && count <= 0x10000 && first >= 0 && first <= 0xFFFF) {
+  if (count >= 1 && count <= 0xFFFF && first >= 0 && first <= 0x10000 - count) {
     const size_t handlesAt = (sizeof(FD_GLYPHSET) + alignof(HGLYPH) - 1) & ~(alignof(HGLYPH) - 1);
     const size_t bytes = handlesAt + sizeof(HGLYPH) * static_cast<size_t>(count);
     set = static_cast<FD_GLYPHSET*>(calloc(1, bytes));
@@ -278,7 +279,7 @@ PLATAPI FD_GLYPHSET* EngComputeGlyphSet(INT codePage, INT first, INT count) {
       set->cGlyphsSupported = static_cast<ULONG>(count);
       set->cRuns = 1;
       set->awcrun[0].wcLow = static_cast<WCHAR>(first);
-      set->awcrun[0].cGlyphs = static_cast<USHORT>(count);  // 65536 wraps to 0, as the record's 16 bits hold
+      set->awcrun[0].cGlyphs = static_cast<USHORT>(count);
       set->awcrun[0].phg = handles;
     }
   }

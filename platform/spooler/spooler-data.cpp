@@ -86,8 +86,7 @@ PLATAPI DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBY
   return local_Store(record.name, values) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
-PLATAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
-                              LPDWORD needed) {
+PLATAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
   SplPrinterRecord record;
   DWORD status = local_Printer(printer, &record);
   if (status != ERROR_SUCCESS) return status;
@@ -100,7 +99,7 @@ PLATAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LP
   if (!v) return ERROR_FILE_NOT_FOUND;
   if (type) *type = v->type;
   *needed = static_cast<DWORD>(v->data.size());
-  if (!data || size < v->data.size()) return ERROR_MORE_DATA;
+  if (size < v->data.size() || (!data && !v->data.empty())) return ERROR_MORE_DATA;
   if (!v->data.empty()) memcpy(data, v->data.data(), v->data.size());
   return ERROR_SUCCESS;
 }
@@ -111,6 +110,7 @@ PLATAPI DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName) {
   if (status != ERROR_SUCCESS) return status;
   if (!valueName) return ERROR_INVALID_PARAMETER;
   if (record.accessFlags & PLAT_SPL_DENY_DATA_WRITE) return ERROR_ACCESS_DENIED;
+  if (splint_ShouldFail(PLAT_SPL_FAIL_DELETE)) return ERROR_WRITE_FAULT;
   const std::u16string name = valueName;
   SplWriteLock lock;
   std::vector<SplValue> values = splint_LoadData(record.name);
@@ -123,9 +123,8 @@ PLATAPI DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName) {
   return ERROR_FILE_NOT_FOUND;
 }
 
-PLATAPI DWORD EnumPrinterDataW(HANDLE printer, DWORD index, LPWSTR valueName, DWORD nameBytes,
-                               LPDWORD nameNeeded, LPDWORD type, LPBYTE data, DWORD dataBytes,
-                               LPDWORD dataNeeded) {
+PLATAPI DWORD EnumPrinterDataW(HANDLE printer, DWORD index, LPWSTR valueName, DWORD nameBytes, LPDWORD nameNeeded,
+                               LPDWORD type, LPBYTE data, DWORD dataBytes, LPDWORD dataNeeded) {
   SplPrinterRecord record;
   DWORD status = local_Printer(printer, &record);
   if (status != ERROR_SUCCESS) return status;

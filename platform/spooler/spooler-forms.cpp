@@ -199,7 +199,8 @@ std::vector<Form> local_AllForms() {
   std::vector<Form> forms;
   forms.reserve(kBuiltin.size());
   for (const BuiltinForm& b : kBuiltin) {
-    forms.push_back(Form{b.name, FORM_BUILTIN, PLAT_FORM_SIZE{b.width, b.length}, PLAT_FORM_RECT{0, 0, b.width, b.length}});
+    forms.push_back(
+        Form{b.name, FORM_BUILTIN, PLAT_FORM_SIZE{b.width, b.length}, PLAT_FORM_RECT{0, 0, b.width, b.length}});
   }
   for (Form& f : local_LoadUserForms()) forms.push_back(std::move(f));
   return forms;
@@ -239,8 +240,7 @@ bool local_CheckHandle(HANDLE printer) {
 
 }  // namespace
 
-PLATAPI BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD bufferSize, LPDWORD needed,
-                        LPDWORD returned) {
+PLATAPI BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD bufferSize, LPDWORD needed, LPDWORD returned) {
   if (!local_CheckHandle(printer)) return FALSE;
   if (!needed || !returned) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -265,8 +265,7 @@ PLATAPI BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD bufferS
   return TRUE;
 }
 
-PLATAPI BOOL GetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form, DWORD bufferSize,
-                      LPDWORD needed) {
+PLATAPI BOOL GetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form, DWORD bufferSize, LPDWORD needed) {
   if (!local_CheckHandle(printer)) return FALSE;
   if (!needed) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -15,12 +15,13 @@ namespace {
 
 // Calls left before the failing one, per kind; 0 is disarmed.
 std::mutex g_failLock;
-DWORD g_failIn[3] = {0, 0, 0};
+DWORD g_failIn[4] = {0, 0, 0, 0};
 
 void local_ResetFailures() {
   std::lock_guard<std::mutex> guard(g_failLock);
   g_failIn[PLAT_SPL_FAIL_WRITE] = 0;
   g_failIn[PLAT_SPL_FAIL_READ] = 0;
+  g_failIn[PLAT_SPL_FAIL_DELETE] = 0;
 }
 
 const char* local_TypeName(DWORD type) {
@@ -39,14 +40,14 @@ const char* local_TypeName(DWORD type) {
 }  // namespace
 
 bool splint_ShouldFail(DWORD kind) {
-  if (kind != PLAT_SPL_FAIL_WRITE && kind != PLAT_SPL_FAIL_READ) return false;
+  if (kind < PLAT_SPL_FAIL_WRITE || kind > PLAT_SPL_FAIL_DELETE) return false;
   std::lock_guard<std::mutex> guard(g_failLock);
   if (g_failIn[kind] == 0) return false;
   return --g_failIn[kind] == 0;
 }
 
 PLATAPI void plat_SpoolerFailPrinterData(DWORD kind, DWORD n) {
-  if (kind != PLAT_SPL_FAIL_WRITE && kind != PLAT_SPL_FAIL_READ) return;
+  if (kind < PLAT_SPL_FAIL_WRITE || kind > PLAT_SPL_FAIL_DELETE) return;
   plat_AddResetHook(local_ResetFailures);
   std::lock_guard<std::mutex> guard(g_failLock);
   g_failIn[kind] = n;

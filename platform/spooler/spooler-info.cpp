@@ -46,8 +46,8 @@ BOOL local_Level2(const SplPrinterRecord& p, LPBYTE info, DWORD bufferSize, LPDW
   // strings follow it.
   DWORD devmodeAt = local_Align(sizeof(PRINTER_INFO_2W), 8);
   DWORD stringsAt = hasDevmode ? local_Align(devmodeAt + static_cast<DWORD>(p.devmode.size()), 2) : devmodeAt;
-  const std::u16string* strings[] = {&p.name, &empty, &p.port, &p.driverName, &empty, &empty,
-                                     &empty,  &processor, &datatype, &empty};
+  const std::u16string* strings[] = {&p.name, &empty, &p.port,    &p.driverName, &empty,
+                                     &empty,  &empty, &processor, &datatype,     &empty};
   DWORD size = stringsAt;
   for (const std::u16string* s : strings) size += splint_StringBytes(*s);
   *needed = size;

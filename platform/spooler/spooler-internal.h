@@ -105,5 +105,5 @@ struct SplValue {
 std::vector<SplValue> splint_LoadData(const std::u16string& printer);
 
 // Test hooks (spooler-hooks.cpp): whether this call of the kind
-// (PLAT_SPL_FAIL_WRITE / _READ) is the one set up to fail; counts the call.
+// (PLAT_SPL_FAIL_WRITE / _READ / _DELETE) is the one set up to fail; counts the call.
 bool splint_ShouldFail(DWORD kind);

@@ -28,8 +28,8 @@ DWORD local_ReadLastId() {
 }
 
 bool local_WriteText(const std::string& path, const std::string& text) {
-  return splint_WriteAtomic(path, std::span<const std::byte>(reinterpret_cast<const std::byte*>(text.data()),
-                                                             text.size()));
+  return splint_WriteAtomic(path,
+                            std::span<const std::byte>(reinterpret_cast<const std::byte*>(text.data()), text.size()));
 }
 
 // Values are kept on one line each; a line end inside one is escaped.
@@ -115,7 +115,8 @@ bool local_Finish(SplPrinterHandle* object, const char* state, bool dropBytes) {
   bool ok = local_ReadRecord(object->jobId, &job);
   struct stat st {};
   if (dropBytes) unlink(local_DataPath(object->jobId).c_str());
-  else if (stat(local_DataPath(object->jobId).c_str(), &st) == 0) job.bytes = static_cast<unsigned long long>(st.st_size);
+  else if (stat(local_DataPath(object->jobId).c_str(), &st) == 0)
+    job.bytes = static_cast<unsigned long long>(st.st_size);
   job.id = object->jobId;
   job.state = state;
   if (object->inPage) ++job.pages;

@@ -103,8 +103,13 @@ bool splint_ReadWhole(const std::string& path, std::vector<std::byte>* bytes) {
   return ok;
 }
 
-SplWriteLock::SplWriteLock() {
+// A thread that already holds the lock takes it again without a second
+// flock, which would wait on itself.
+thread_local int t_lockDepth = 0;
+
+SplWriteLock::SplWriteLock() : fd_(-1) {
   local_ProcessLock().lock();
+  if (t_lockDepth++ > 0) return;
   std::string folder = splint_SpoolFolder();
   splint_MakeFolders(folder);
   fd_ = open((folder + "/write.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -115,6 +120,7 @@ SplWriteLock::SplWriteLock() {
 }
 
 SplWriteLock::~SplWriteLock() {
+  --t_lockDepth;
   if (fd_ >= 0) close(fd_);  // drops the lock
   local_ProcessLock().unlock();
 }

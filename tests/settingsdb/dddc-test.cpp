@@ -131,3 +131,22 @@ TEST_F(DddcTest, LinkedFileTakesTheMainVersion) {
   EXPECT_EQ(static_cast<DddSizeRecord*>(r)->a.second, 2);
   ddd_FreeRecord(&r, -1);
 }
+
+TEST_F(DddcTest, DumpsDamagedFilesWithoutFailing) {
+  // Whatever the schema cannot read comes out raw; a damaged directory is an error.
+  const struct {
+    const char* db;
+    int rc;
+  } cases[] = {{"broken/TRUNC.DDD", 0},    {"broken/BIGLIST.DDD", 0}, {"broken/NOSIZE.DDD", 0},
+               {"broken/BADVER.DDD", 0},   {"broken/NOLINK.DDD", 0},  {"broken/DIRPAST.DDD", 1},
+               {"broken/BADNAME.DDX", 0}};
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(test_Run(dddc() + " --dump " + driverHost(c.db), &out), c.rc) << c.db << "\n" << out;
+  }
+  std::string out;
+  ASSERT_EQ(test_Run(dddc() + " --dump " + driverHost("broken/BIGLIST.DDD"), &out), 0);
+  EXPECT_NE(out.find("  raw hex(0000030100000006000000ffff0900)"), std::string::npos) << out;
+  ASSERT_EQ(test_Run(dddc() + " --dump " + driverHost("broken/NOLINK.DDD"), &out), 0);
+  EXPECT_NE(out.find("# the linked file MISSING.DDD is missing"), std::string::npos) << out;
+}

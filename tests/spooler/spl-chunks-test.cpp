@@ -99,7 +99,8 @@ TEST_F(ChunkTest, SevenSixtyEightAndSevenSixtyNineBytes) {
   ASSERT_TRUE(spl_DeleteChunkedData(printer_, SPL_KIND_FONTSUB));
   ASSERT_TRUE(spl_SetChunkedData(printer_, data.data(), 769, SPL_KIND_FONTSUB));
   EXPECT_EQ(layout(), "FontSubTable1 768\nFontSubTable2 1\nFontSubTableSize 4\n");
-  EXPECT_EQ(dump().substr(dump().find("FontSubTable2")), "FontSubTable2 REG_BINARY 1 00\nFontSubTableSize REG_DWORD 4 01030000\n");
+  EXPECT_EQ(dump().substr(dump().find("FontSubTable2")),
+            "FontSubTable2 REG_BINARY 1 00\nFontSubTableSize REG_DWORD 4 01030000\n");
 }
 
 TEST_F(ChunkTest, BadArgumentsWriteNothing) {
@@ -120,8 +121,7 @@ TEST_F(ChunkTest, PrinterDataBufferAndUserRecordMatchTheGoldenDump) {
   std::vector<BYTE> record(980);
   for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<BYTE>((255 - i * 3 - (i >> 8) * 5) & 0xFF);
   ASSERT_TRUE(spl_SetChunkedData(printer_, buffer.data(), static_cast<DWORD>(buffer.size()), SPL_KIND_PRINTERDATA));
-  ASSERT_TRUE(spl_SetChunkedData(printer_, record.data(), static_cast<DWORD>(record.size()),
-                                 SPL_KIND_USERSETTINGINFO));
+  ASSERT_TRUE(spl_SetChunkedData(printer_, record.data(), static_cast<DWORD>(record.size()), SPL_KIND_USERSETTINGINFO));
   std::string golden = test_ReadHostFile(std::string(DRV_SPOOLER_TEST_DATA) + "/printer-data.golden");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(dump(), golden);
@@ -240,4 +240,18 @@ TEST_F(ChunkTest, PrinterAndDriverInformationAreAllocated) {
   EXPECT_EQ(spl_GetPrinterInfo(printer_, 7), nullptr);
   EXPECT_EQ(spl_GetDriverInfo(printer_, 3), nullptr);
   EXPECT_EQ(spl_GetPrinterInfo(nullptr, 2), nullptr);
+}
+
+TEST_F(ChunkTest, TheFirstDeletionMustSucceedOrFindNothing) {
+  std::vector<BYTE> data = test_Pattern(1000, 3, 1, 0);
+  ASSERT_TRUE(spl_SetChunkedData(printer_, data.data(), 1000, SPL_KIND_PRINTERDATA));  // the size was missing
+  plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_DELETE, 1);
+  std::vector<BYTE> other = test_Pattern(1000, 5, 2, 1);
+  EXPECT_FALSE(spl_SetChunkedData(printer_, other.data(), 1000, SPL_KIND_PRINTERDATA));
+  EXPECT_EQ(read(SPL_KIND_PRINTERDATA), data);  // nothing was written
+  // A printer that refuses data writes keeps what it has.
+  ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kPrinter, PLAT_SPL_DENY_DATA_WRITE));
+  EXPECT_FALSE(spl_SetChunkedData(printer_, other.data(), 1000, SPL_KIND_PRINTERDATA));
+  EXPECT_FALSE(spl_DeleteChunkedData(printer_, SPL_KIND_PRINTERDATA));
+  EXPECT_EQ(read(SPL_KIND_PRINTERDATA), data);
 }

@@ -1,8 +1,9 @@
 #include "spl-fixture.h"
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 
 #include "common/module.h"
 #include "common/trace.h"

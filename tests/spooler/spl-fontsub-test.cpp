@@ -26,9 +26,8 @@ std::u16string local_Pairs(std::initializer_list<const char16_t*> strings) {
 
 // The minimal model with one device font whose only alias is alias.
 std::string local_FontModel(const std::string& alias) {
-  std::string minimal =
-      test_ReadHostFile(std::string(DRV_SPOOLER_TEST_DATA) + "/../../../models/minimal/MINIMAL.dddsrc");
-  return minimal + "\nrecord font f_long 1\n  text \"Courier\"\n  name1 \"" + alias +
+  std::string minimal = test_ReadHostFile(std::string(DRV_SPOOLER_MODEL_SOURCES) + "/minimal/MINIMAL.dddsrc");
+  return minimal + "\nrecord font f_long 7\n  text \"Courier\"\n  name1 \"" + alias +
          "\"\n  metrics hex(01)\n  flags 0x0001\nend\n";
 }
 
@@ -78,10 +77,8 @@ TEST_F(SplTest, ReplaceRemoveAndAppend) {
     const char16_t* value;
     std::u16string expect;
   } cases[] = {
-      {u"B", u"zz", local_Pairs({u"A", u"x", u"B", u"zz"})},
-      {u"A", nullptr, local_Pairs({u"B", u"y"})},
-      {u"C", u"w", local_Pairs({u"A", u"x", u"B", u"y", u"C", u"w"})},
-      {u"C", nullptr, list},
+      {u"B", u"zz", local_Pairs({u"A", u"x", u"B", u"zz"})},           {u"A", nullptr, local_Pairs({u"B", u"y"})},
+      {u"C", u"w", local_Pairs({u"A", u"x", u"B", u"y", u"C", u"w"})}, {u"C", nullptr, list},
       {u"a", u"q", local_Pairs({u"A", u"x", u"B", u"y", u"a", u"q"})},
   };
   for (const Case& c : cases) {

@@ -69,20 +69,18 @@ TEST_F(SplTest, DriverPapersOfTheSampleModel) {
 
 TEST_F(SplTest, FormsFindTheirDriverPaper) {
   local_AddForm(sample_, u"Custom Size 1", 100000, 150000);
-  local_AddForm(sample_, u"Postcard", 100000, 148000);
+  local_AddForm(sample_, u"Postcard (100 x 148 mm)", 100000, 148000);
   local_AddForm(sample_, u"Unknown Card", 90000, 140000);
   struct Case {
     DWORD form;
     int result;
     DWORD code;
   } cases[] = {
-      {DMPAPER_A4, 1, DMPAPER_A4},              // built-in, by number
-      {DMPAPER_LETTER, 1, DMPAPER_LETTER},
-      {DMPAPER_LEGAL, 0, 0},                    // the model has no Legal paper
-      {PLAT_SPL_BUILTIN_FORMS + 1, 1, 262},     // a user form by the paper's name
-      {PLAT_SPL_BUILTIN_FORMS + 2, 1, 275},     // the name comes from the resource text
-      {PLAT_SPL_BUILTIN_FORMS + 3, 0, 0},
-      {PLAT_SPL_BUILTIN_FORMS + 4, SPL_FORM_BEYOND, 0},
+      {DMPAPER_A4, 1, DMPAPER_A4},                                  // built-in, by number
+      {DMPAPER_LETTER, 1, DMPAPER_LETTER},  {DMPAPER_LEGAL, 0, 0},  // the model has no Legal paper
+      {PLAT_SPL_BUILTIN_FORMS + 1, 1, 262},                         // a user form by the paper's name
+      {PLAT_SPL_BUILTIN_FORMS + 2, 1, 275},                         // the name comes from the resource text
+      {PLAT_SPL_BUILTIN_FORMS + 3, 0, 0},   {PLAT_SPL_BUILTIN_FORMS + 4, SPL_FORM_BEYOND, 0},
       {0, SPL_FORM_NO_MEMORY, 0},
   };
   for (const Case& c : cases) {

@@ -7,10 +7,7 @@
 
 namespace {
 
-std::u16string local_At(const BYTE* base, const WCHAR* p) {
-  (void)base;
-  return p ? std::u16string(p) : std::u16string(u"(null)");
-}
+std::u16string local_At(const WCHAR* p) { return p ? std::u16string(p) : std::u16string(u"(null)"); }
 
 // Whether a pointer taken from an answer lies inside its buffer.
 bool local_Inside(const std::vector<BYTE>& buffer, const void* p) {
@@ -92,8 +89,7 @@ TEST_F(SpoolerTest, EnumerationKeepsTheOrderOfFirstWrites) {
     WCHAR name[32];
     BYTE data[4];
     DWORD nameNeeded = 0, dataNeeded = 0, type = 0;
-    ASSERT_EQ(EnumPrinterDataW(printer_, i, name, sizeof name, &nameNeeded, &type, data, sizeof data, &dataNeeded),
-              0u);
+    ASSERT_EQ(EnumPrinterDataW(printer_, i, name, sizeof name, &nameNeeded, &type, data, sizeof data, &dataNeeded), 0u);
     EXPECT_EQ(std::u16string(name), expect[i]);
     EXPECT_EQ(nameNeeded, (std::u16string(expect[i]).size() + 1) * 2);
     EXPECT_EQ(dataNeeded, 4u);
@@ -113,7 +109,8 @@ TEST_F(SpoolerTest, BadArgumentsGetTheirErrors) {
   DWORD needed = 0;
   BYTE b = 0;
   HANDLE bogus = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7FF0));
-  EXPECT_EQ(SetPrinterDataW(bogus, const_cast<LPWSTR>(u"X"), REG_BINARY, &b, 1), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(SetPrinterDataW(bogus, const_cast<LPWSTR>(u"X"), REG_BINARY, &b, 1),
+            static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_EQ(GetPrinterDataW(bogus, const_cast<LPWSTR>(u"X"), nullptr, &b, 1, &needed),
             static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_EQ(SetPrinterDataW(printer_, nullptr, REG_BINARY, &b, 1), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -225,9 +222,9 @@ TEST_F(SpoolerTest, PrinterInformationLevelOneIsSizedFirst) {
   PRINTER_INFO_1W info;
   memcpy(&info, buffer.data(), sizeof info);
   EXPECT_EQ(info.Flags, PRINTER_ENUM_ICON8);
-  EXPECT_EQ(local_At(buffer.data(), info.pDescription), description);
-  EXPECT_EQ(local_At(buffer.data(), info.pName), kPrinter);
-  EXPECT_EQ(local_At(buffer.data(), info.pComment), u"");
+  EXPECT_EQ(local_At(info.pDescription), description);
+  EXPECT_EQ(local_At(info.pName), kPrinter);
+  EXPECT_EQ(local_At(info.pComment), u"");
   for (const void* p : {(const void*)info.pDescription, (const void*)info.pName, (const void*)info.pComment}) {
     EXPECT_TRUE(local_Inside(buffer, p));
   }
@@ -263,10 +260,10 @@ TEST_F(SpoolerTest, LevelTwoCarriesTheDefaultDevmodeSetWithAdministerRights) {
   PRINTER_INFO_2W info;
   memcpy(&info, buffer.data(), sizeof info);
   EXPECT_EQ(info.pServerName, nullptr);
-  EXPECT_EQ(local_At(buffer.data(), info.pPrinterName), kPrinter);
-  EXPECT_EQ(local_At(buffer.data(), info.pPortName), u"LPT1:");
-  EXPECT_EQ(local_At(buffer.data(), info.pDriverName), u"Orim C5 Driver");
-  EXPECT_EQ(local_At(buffer.data(), info.pDatatype), u"RAW");
+  EXPECT_EQ(local_At(info.pPrinterName), kPrinter);
+  EXPECT_EQ(local_At(info.pPortName), u"LPT1:");
+  EXPECT_EQ(local_At(info.pDriverName), u"Orim C5 Driver");
+  EXPECT_EQ(local_At(info.pDatatype), u"RAW");
   EXPECT_EQ(info.Attributes, PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_DEFAULT);
   ASSERT_NE(info.pDevMode, nullptr);
   EXPECT_TRUE(local_Inside(buffer, info.pDevMode));
@@ -304,19 +301,25 @@ TEST_F(SpoolerTest, BuiltInFormsAreNumberedByPaperCode) {
     const char16_t* name;
     LONG cx, cy;
   } rows[] = {
-      {DMPAPER_LETTER, u"Letter", 215900, 279400}, {DMPAPER_LEGAL, u"Legal", 215900, 355600},
-      {DMPAPER_A3, u"A3", 297000, 420000},         {DMPAPER_A4, u"A4", 210000, 297000},
-      {DMPAPER_A5, u"A5", 148000, 210000},         {DMPAPER_B4, u"B4 (JIS)", 257000, 364000},
-      {DMPAPER_B5, u"B5 (JIS)", 182000, 257000},   {20, u"Envelope #10", 104775, 241300},
-      {27, u"Envelope DL", 110000, 220000},        {43, u"Japanese Postcard", 100000, 148000},
-      {70, u"A6", 105000, 148000},                 {77, u"A4 Rotated", 297000, 210000},
+      {DMPAPER_LETTER, u"Letter", 215900, 279400},
+      {DMPAPER_LEGAL, u"Legal", 215900, 355600},
+      {DMPAPER_A3, u"A3", 297000, 420000},
+      {DMPAPER_A4, u"A4", 210000, 297000},
+      {DMPAPER_A5, u"A5", 148000, 210000},
+      {DMPAPER_B4, u"B4 (JIS)", 257000, 364000},
+      {DMPAPER_B5, u"B5 (JIS)", 182000, 257000},
+      {20, u"Envelope #10", 104775, 241300},
+      {27, u"Envelope DL", 110000, 220000},
+      {43, u"Japanese Postcard", 100000, 148000},
+      {70, u"A6", 105000, 148000},
+      {77, u"A4 Rotated", 297000, 210000},
       {118, u"PRC Envelope #10 Rotated", 458000, 324000},
   };
   for (const Expect& e : rows) {
     FORM_INFO_1W f;
     memcpy(&f, buffer.data() + (e.code - 1) * sizeof f, sizeof f);
     EXPECT_EQ(f.Flags, FORM_BUILTIN) << e.code;
-    EXPECT_EQ(local_At(buffer.data(), f.pName), e.name) << e.code;
+    EXPECT_EQ(local_At(f.pName), e.name) << e.code;
     EXPECT_EQ(f.Size.cx, e.cx) << e.code;
     EXPECT_EQ(f.Size.cy, e.cy) << e.code;
     EXPECT_EQ(f.ImageableArea.left, 0);
@@ -354,7 +357,7 @@ TEST_F(SpoolerTest, UserFormsFollowTheBuiltInOnes) {
   FORM_INFO_1W last;
   memcpy(&last, buffer.data() + PLAT_SPL_BUILTIN_FORMS * sizeof last, sizeof last);
   EXPECT_EQ(last.Flags, FORM_USER);
-  EXPECT_EQ(local_At(buffer.data(), last.pName), u"Custom Size 1");
+  EXPECT_EQ(local_At(last.pName), u"Custom Size 1");
   EXPECT_EQ(last.Size.cx, 120000);
 
   needed = 0;
@@ -435,4 +438,21 @@ TEST_F(SpoolerTest, AbortedJobLosesItsBytesAndIdsKeepCounting) {
   EXPECT_EQ(second, first + 1);
   EXPECT_EQ(plat_SpoolerGetLastJobId(), second);
   EXPECT_TRUE(EndDocPrinter(other));
+}
+
+TEST_F(SpoolerTest, ARemovedPrinterTakesItsDataAlong) {
+  BYTE b = 3;
+  ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"Kept"), REG_BINARY, &b, 1), 0u);
+  HANDLE second = open(kPrinter);
+  DWORD status = 0;
+  EXPECT_EQ(value(u"Kept", &status), std::vector<BYTE>{3});  // every handle sees the same data
+  ASSERT_TRUE(plat_SpoolerDeletePrinter(kPrinter));
+  EXPECT_EQ(GetPrinterDataW(second, const_cast<LPWSTR>(u"Kept"), nullptr, &b, 1, &status),
+            static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  addPrinter(kPrinter);
+  EXPECT_EQ(dump(), "");
+  plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_DELETE, 1);
+  ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"Kept"), REG_BINARY, &b, 1), 0u);
+  EXPECT_EQ(DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"Kept")), static_cast<DWORD>(ERROR_WRITE_FAULT));
+  EXPECT_EQ(DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"Kept")), 0u);
 }

@@ -1,8 +1,10 @@
 // What one process writes to the spooler, another process reads at once:
 // printer data, forms, a job's record and bytes, and the access settings.
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sys/wait.h>
 
 #include "spooler-fixture.h"
 
@@ -62,4 +64,43 @@ TEST_F(SpoolerTest, ASecondProcessReadsDataFormsAndJob) {
   ASSERT_EQ(DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"PeerBlob")), 0u);
   ASSERT_EQ(local_RunPeer("'Orim Office' PeerBlob " + std::to_string(job), &output), 0) << output;
   EXPECT_NE(output.find("data:\nPeerSize REG_DWORD 4 00030000\nvalue: 2 0 \n"), std::string::npos) << output;
+}
+
+TEST_F(SpoolerTest, WhatASecondProcessWritesIsSeenAtOnce) {
+  std::string output;
+  ASSERT_EQ(local_RunPeer("'Orim Office' FromPeer 0 FromPeer", &output), 0) << output;
+  EXPECT_NE(output.find("value: 0 4 e75e0000\n"), std::string::npos) << output;
+  EXPECT_EQ(value(u"frompeer"), (std::vector<BYTE>{0xE7, 0x5E, 0, 0}));
+  DWORD needed = 0;
+  EXPECT_FALSE(GetFormW(printer_, const_cast<LPWSTR>(u"Peer Form"), 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> form(needed);
+  ASSERT_TRUE(GetFormW(printer_, const_cast<LPWSTR>(u"Peer Form"), 1, form.data(), needed, &needed));
+  FORM_INFO_1W info;
+  memcpy(&info, form.data(), sizeof info);
+  EXPECT_EQ(info.Size.cy, 60000);
+  EXPECT_EQ(info.Flags, FORM_USER);
+}
+
+// Three processes change the same printer's data at once; the machine-wide
+// write lock keeps every change.
+TEST_F(SpoolerTest, ConcurrentWritersLoseNoValue) {
+  std::string peer = test_ProgramFolder() + "/spooler_peer 'Orim Office' x 0 ";
+  FILE* first = popen((peer + "burst:P 2>&1").c_str(), "r");
+  FILE* second = popen((peer + "burst:Q 2>&1").c_str(), "r");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (DWORD i = 0; i < 40; ++i) {
+    std::u16string name = u"R" + test_W(std::to_string(i).c_str());
+    EXPECT_EQ(SetPrinterDataW(printer_, name.data(), REG_DWORD, (LPBYTE)&i, 4), 0u);
+  }
+  EXPECT_EQ(pclose(first), 0);
+  EXPECT_EQ(pclose(second), 0);
+  std::string text = dump();
+  for (const char* stem : {"P", "Q", "R"}) {
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_NE(text.find(std::string(stem) + std::to_string(i) + " REG_DWORD 4 "), std::string::npos) << stem << i;
+    }
+  }
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 120);
 }

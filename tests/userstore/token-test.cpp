@@ -1,5 +1,6 @@
 // The process token: its groups under each administrator setting, the
 // sizing protocol of GetTokenInformation, and the SID helpers.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -187,4 +188,18 @@ TEST_F(TokenTest, SidHelpersAndMembership) {
   EXPECT_EQ(FreeSid(admins), nullptr);
   FreeSid(users);
   FreeSid(same);
+}
+
+TEST_F(TokenTest, SettingStartsFromTheEnvironment) {
+  const std::pair<const char*, int> cases[] = {
+      {"deny", PLAT_ADMIN_DENY_ONLY}, {"0", PLAT_ADMIN_ABSENT}, {"1", PLAT_ADMIN_ENABLED}};
+  for (const auto& [value, kind] : cases) {
+    setenv("DRV_ADMIN", value, 1);
+    plat_ResetMachineFacts();
+    EXPECT_EQ(plat_GetAdministratorMembership(), kind) << value;
+    EXPECT_EQ(IsUserAnAdmin(), kind == PLAT_ADMIN_ENABLED ? TRUE : FALSE) << value;
+  }
+  unsetenv("DRV_ADMIN");
+  plat_ResetMachineFacts();
+  EXPECT_EQ(plat_GetAdministratorMembership(), PLAT_ADMIN_ENABLED);
 }

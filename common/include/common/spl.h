@@ -58,8 +58,7 @@ BOOL spl_SetChunkedData(HANDLE printer, const void* data, DWORD size, DWORD kind
 // Returns 1 with *size = N; 0 when the size value is missing, 0 or too big,
 // or any chunk is missing or of the wrong size (a buffer allocated here is
 // freed and *holder left unchanged). reserved is ignored.
-BOOL spl_GetChunkedData(HANDLE printer, DWORD* size, DWORD kind, DWORD reserved, void** holder,
-                        BOOL useCallerBuffer);
+BOOL spl_GetChunkedData(HANDLE printer, DWORD* size, DWORD kind, DWORD reserved, void** holder, BOOL useCallerBuffer);
 
 // spl_DeleteChunkedData: removes kind 0-4. 1 when the size value is missing
 // (nothing to delete) or when chunks 1..K and then the size value were
@@ -68,8 +67,7 @@ BOOL spl_DeleteChunkedData(HANDLE printer, DWORD kind);
 
 // The same three under other names (the private settings blob, the fax send
 // list). sizeName and stem must be set (else 0).
-BOOL spl_SetChunkedDataNamed(HANDLE printer, const void* data, DWORD size, const WCHAR* sizeName,
-                             const WCHAR* stem);
+BOOL spl_SetChunkedDataNamed(HANDLE printer, const void* data, DWORD size, const WCHAR* sizeName, const WCHAR* stem);
 BOOL spl_GetChunkedDataNamed(HANDLE printer, DWORD* size, const WCHAR* sizeName, const WCHAR* stem, void** holder,
                              BOOL useCallerBuffer);
 BOOL spl_DeleteChunkedDataNamed(HANDLE printer, const WCHAR* sizeName, const WCHAR* stem);

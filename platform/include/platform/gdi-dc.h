@@ -201,8 +201,8 @@ PLATAPI LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
 // copied. Null (ERROR_INVALID_PARAMETER) for a size of 0 or beyond 256, a
 // bit count other than 1, 4, 8, 16, 24 or 32, planes other than 1, or
 // missing bits.
-PLATAPI HICON CreateIcon(HINSTANCE instance, int width, int height, BYTE planes, BYTE bitsPixel,
-                         const BYTE* andBits, const BYTE* xorBits);
+PLATAPI HICON CreateIcon(HINSTANCE instance, int width, int height, BYTE planes, BYTE bitsPixel, const BYTE* andBits,
+                         const BYTE* xorBits);
 
 // DestroyIcon: destroys an icon. FALSE (ERROR_INVALID_HANDLE) for anything else.
 PLATAPI BOOL DestroyIcon(HICON icon);

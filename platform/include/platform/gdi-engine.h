@@ -861,9 +861,10 @@ PLATAPI HPALETTE EngCreatePalette(ULONG mode, ULONG count, ULONG* colours, FLONG
 // EngDeletePalette: frees a palette. FALSE for an unknown handle.
 PLATAPI BOOL EngDeletePalette(HPALETTE palette);
 
-// EngEraseSurface: fills rect (clipped to the bitmap) of a bitmap surface with
-// colour (its low bits in the surface's format); device surfaces hold no
-// bits. Returns TRUE; FALSE with ERROR_INVALID_PARAMETER for a null argument.
+// EngEraseSurface: fills rect (clipped to the bitmap) of a bitmap surface
+// made by the engine with colour (its low bits in the surface's format);
+// device surfaces and records made elsewhere are left as they are.
+// Returns TRUE; FALSE with ERROR_INVALID_PARAMETER for a null argument.
 PLATAPI BOOL EngEraseSurface(SURFOBJ* surface, RECTL* rect, ULONG colour);
 
 // EngBitBlt: the engine's own block transfer. Records its eleven arguments;
@@ -881,7 +882,7 @@ PLATAPI BOOL EngStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, C
 // EngComputeGlyphSet: a glyph set of one run: characters first..first+count-1
 // with the handles 0..count-1 (identity handles from character 0). The code
 // page is recorded only. Returns the set (free it with EngFreeMem), or null
-// for a count outside 1..65536 or a first character outside 0..65535.
+// for a count outside 1..65535 or a run that would pass character 0xFFFF.
 PLATAPI FD_GLYPHSET* EngComputeGlyphSet(INT codePage, INT first, INT count);
 
 // EngFindResource: the bytes of resource name of type in module (a module
@@ -1087,7 +1088,7 @@ PLATAPI int ReleaseDC(HWND window, HDC dc);
 // the family, "Regular" when none) and a NEWTEXTMETRICW, with
 // TRUETYPE_FONTTYPE for TrueType faces and 0 for vector ones. Stops when
 // proc returns 0. Returns proc's last result, 1 when it was never called,
-// 0 for an unknown device context or a null proc.
+// 0 for a handle that is no graphics object or a null proc.
 PLATAPI int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data);
 
 // Character sets.

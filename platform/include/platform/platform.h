@@ -12,6 +12,8 @@
 #include "platform/loader.h"
 #include "platform/resources.h"
 #include "platform/gdi-types.h"
+#include "platform/gdi-dc.h"
+#include "platform/user.h"
 #include "platform/gdi-engine.h"
 #include "platform/spooler.h"
 #include "platform/security.h"

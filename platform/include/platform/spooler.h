@@ -2,6 +2,11 @@
 // Printers live in files under the machine root, so every process on the
 // machine sees the same printers. Printer handles sit in the handle table
 // (PLAT_HK_PRINTER).
+//
+// Printer data, forms and jobs live there too. A change of a printer, its
+// data, a form or a job record replaces its file atomically, so another
+// process sees it at once and never half of it; a job's bytes are appended
+// to its file as they are written.
 #pragma once
 
 #include "platform/gdi-types.h"
@@ -255,10 +260,11 @@ PLATAPI BOOL plat_SpoolerSetPrinterAccess(LPCWSTR name, DWORD denyFlags);
 
 #define PLAT_SPL_FAIL_WRITE 1u  // SetPrinterDataW calls
 #define PLAT_SPL_FAIL_READ 2u   // GetPrinterDataW calls
+#define PLAT_SPL_FAIL_DELETE 3u // DeletePrinterDataW calls
 
 // plat_SpoolerFailPrinterData: the n-th call of the kind from now on (1: the
 // next one) of this process fails with ERROR_WRITE_FAULT (ERROR_READ_FAULT
-// for reads) and changes nothing; n 0 disarms. Machine resets disarm both.
+// for reads) and changes nothing; n 0 disarms. Machine resets disarm all.
 PLATAPI void plat_SpoolerFailPrinterData(DWORD kind, DWORD n);
 
 // plat_SpoolerDumpPrinterData: a printer's data as text, one value a line

@@ -3,7 +3,10 @@
 // one value read through GetPrinterDataW, the user forms, full access) and of
 // one job (record and bytes), for the test to compare.
 //
-// spooler_peer PRINTER VALUE JOBID
+// spooler_peer PRINTER VALUE JOBID [WRITE]
+// With WRITE it first stores REG_DWORD 0x5EE7 under that name and adds the
+// user form "Peer Form", for the test to read back in its own process;
+// WRITE "burst:P" instead stores the 40 values P0..P39 and prints nothing.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,14 +52,39 @@ std::string local_ReadFile(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: spooler_peer PRINTER VALUE JOBID\n");
+  if (argc != 4 && argc != 5) {
+    fprintf(stderr, "usage: spooler_peer PRINTER VALUE JOBID [WRITE]\n");
     return 2;
   }
   std::u16string printer = local_Wide(argv[1]);
   std::u16string value = local_Wide(argv[2]);
   DWORD jobId = static_cast<DWORD>(strtoul(argv[3], nullptr, 10));
 
+  if (argc == 5 && strncmp(argv[4], "burst:", 6) == 0) {
+    HANDLE w = nullptr;
+    if (!OpenPrinterW(printer.data(), &w, nullptr)) return 1;
+    for (DWORD i = 0; i < 40; ++i) {
+      std::u16string name = local_Wide(argv[4] + 6) + local_Wide(std::to_string(i).c_str());
+      if (SetPrinterDataW(w, name.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&i), 4) != ERROR_SUCCESS) return 1;
+    }
+    ClosePrinter(w);
+    return 0;
+  }
+  if (argc == 5) {
+    HANDLE w = nullptr;
+    if (!OpenPrinterW(printer.data(), &w, nullptr)) return 1;
+    std::u16string name = local_Wide(argv[4]);
+    DWORD v = 0x5EE7;
+    FORM_INFO_1W form{};
+    form.pName = const_cast<LPWSTR>(u"Peer Form");
+    form.Size = {50000, 60000};
+    form.ImageableArea = {0, 0, 50000, 60000};
+    if (SetPrinterDataW(w, name.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&v), 4) != ERROR_SUCCESS ||
+        !AddFormW(w, 1, reinterpret_cast<LPBYTE>(&form))) {
+      return 1;
+    }
+    ClosePrinter(w);
+  }
   DWORD size = plat_SpoolerDumpPrinterData(printer.c_str(), nullptr, 0);
   std::vector<char> dump(size ? size : 1);
   plat_SpoolerDumpPrinterData(printer.c_str(), dump.data(), size);
