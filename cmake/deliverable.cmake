@@ -1,6 +1,6 @@
 # Warnings for our own code. GCC 12 reports false -Wrestrict warnings on
 # std::string concatenation at -O2 and above, so that warning is off.
-set(DRV_WARNINGS -Wall -Wextra -Werror -Wno-restrict)
+set(DRV_WARNINGS -Wall -Wextra -Werror $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 # drv_shared_module(target FILE name SOURCES ...): a deliverable or stand-in,
 # a shared library with the exact file name the system loads it by, every

@@ -175,8 +175,9 @@ ULONG_PTR fmap_GetTyped(DriverDevmode* devmode, PrinterDataBuffer* printerData, 
 
 // fmap_SetTyped: writes the argument after type with the size of its type.
 // Returns the write's code, 0xFFFF for a null devmode, 2 for other types.
-WORD fmap_SetTyped(DriverDevmode* devmode, PrinterDataBuffer* printerData, DDMID id, WORD type,
+WORD fmap_SetTyped(DriverDevmode* devmode, PrinterDataBuffer* printerData, DDMID id, int typeArg,
                    ...) {
+  const WORD type = static_cast<WORD>(typeArg);
   if (devmode == nullptr) return 0xFFFF;
   DWORD size;
   switch (type) {
@@ -187,7 +188,7 @@ WORD fmap_SetTyped(DriverDevmode* devmode, PrinterDataBuffer* printerData, DDMID
     default: return 2;
   }
   va_list args;
-  va_start(args, type);
+  va_start(args, typeArg);
   WORD result;
   if (type == CMN_TYPE_WSTR) {
     const WCHAR* text = va_arg(args, const WCHAR*);

@@ -161,7 +161,10 @@ BOOL ndev_LoadSettings(HANDLE printer, DdmSession* session, const WCHAR* path, i
   if (path != nullptr) {
     BYTE* bytes = nullptr;
     DWORD size = 0;
-    if (!ndev_ReadSideDataFile(path, &bytes, &size)) return FALSE;
+    if (!ndev_ReadSideDataFile(path, &bytes, &size)) {
+      std::memset(nonDev, 0, NDEV_BLOCK_BYTES);
+      return FALSE;
+    }
     const BOOL ok = ndev_ParseSideData(local_View(bytes, size), faxData, nonDev, payload, payloadLength);
     GlobalFree(bytes);
     return ok;

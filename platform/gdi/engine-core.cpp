@@ -71,6 +71,13 @@ HANDLE gdi_NewHandle(GdiHandleObject* object) {
   return handle;
 }
 
+PLATAPI ULONG plat_EngLivePathCount(void) {
+  std::lock_guard<std::mutex> guard(g_registryLock);
+  ULONG count = 0;
+  for (const auto& entry : local_Registry()) count += entry.second.kind == GDI_KIND_PATH ? 1 : 0;
+  return count;
+}
+
 GdiHandleObject* gdi_HandleObject(HANDLE handle, GdiKind kind) {
   if (handle == nullptr) return nullptr;
   // The window system's objects share the handle kind: only the registry

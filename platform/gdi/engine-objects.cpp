@@ -51,9 +51,15 @@ std::vector<GdiPathRecord> local_Polygon(const POINTFIX* points, ULONG count, bo
   return {record};
 }
 
+// A pixel coordinate in 28.4, held to what a FIX can carry.
+FIX local_ToFix(LONG value) {
+  const int64_t fixed = static_cast<int64_t>(value) * 16;
+  return static_cast<FIX>(std::clamp<int64_t>(fixed, INT32_MIN, INT32_MAX));
+}
+
 std::vector<GdiPathRecord> local_RectRecords(const RECTL& rect) {
-  const FIX l = std::min(rect.left, rect.right) * 16, r = std::max(rect.left, rect.right) * 16;
-  const FIX t = std::min(rect.top, rect.bottom) * 16, b = std::max(rect.top, rect.bottom) * 16;
+  const FIX l = local_ToFix(std::min(rect.left, rect.right)), r = local_ToFix(std::max(rect.left, rect.right));
+  const FIX t = local_ToFix(std::min(rect.top, rect.bottom)), b = local_ToFix(std::max(rect.top, rect.bottom));
   const POINTFIX corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
   return local_Polygon(corners, 4, true);
 }
@@ -241,7 +247,8 @@ PLATAPI CLIPOBJ* plat_BuildRegionClip(PATHOBJ* region) {
   if (path == nullptr || path->records.empty()) return nullptr;
   const RECTFX fx = local_Bounds(path->records);
   // Whole pixels that cover the region: floor of the start, ceiling of the end.
-  const RECTL bounds{fx.xLeft >> 4, fx.yTop >> 4, (fx.xRight + 15) >> 4, (fx.yBottom + 15) >> 4};
+  const RECTL bounds{fx.xLeft >> 4, fx.yTop >> 4, static_cast<LONG>((static_cast<int64_t>(fx.xRight) + 15) >> 4),
+                     static_cast<LONG>((static_cast<int64_t>(fx.yBottom) + 15) >> 4)};
   CLIPOBJ* co = local_NewClip(DC_COMPLEX, FC_COMPLEX, TC_PATHOBJ, bounds, path->records);
   gdi_Log("plat_BuildRegionClip(%s) = %s", gdi_DescribePath(region).c_str(), gdi_DescribeClip(co).c_str());
   return co;

@@ -78,6 +78,7 @@ int local_EffectiveKind() {
   SecurityState& state = local_State();
   std::lock_guard<std::mutex> guard(state.lock);
   if (state.kind >= 0 && (state.kind == PLAT_ADMIN_ENABLED) == (admin != FALSE)) return state.kind;
+  state.kind = -1;  // overridden by plat_SetAdministrator: follow it from now on
   return admin ? PLAT_ADMIN_ENABLED : PLAT_ADMIN_ABSENT;
 }
 

@@ -178,8 +178,10 @@ TEST_F(ObjectTest, ClipsGiveTheirAreaAsAPath) {
   EXPECT_EQ(complex->rclBounds.right, 21);   // 330 / 16 rounded up
   EXPECT_EQ(complex->rclBounds.bottom, 13);  // 200 / 16 rounded up
   plat_FreePath(region);                     // the clip keeps its own copy
+  const ULONG livePaths = plat_EngLivePathCount();
   PATHOBJ* path = CLIPOBJ_ppoGetPath(complex);
   ASSERT_NE(path, nullptr);
+  EXPECT_EQ(plat_EngLivePathCount(), livePaths + 1);
   PATHOBJ_vEnumStart(path);
   PATHDATA data;
   EXPECT_FALSE(PATHOBJ_bEnum(path, &data));
@@ -188,6 +190,7 @@ TEST_F(ObjectTest, ClipsGiveTheirAreaAsAPath) {
   EXPECT_EQ(data.pptfx[2].x, 100);
   EXPECT_EQ(data.pptfx[2].y, 200);
   EngDeletePath(path);
+  EXPECT_EQ(plat_EngLivePathCount(), livePaths);
 
   const RECTL area{10, 20, 2, 4};
   CLIPOBJ* rect = plat_BuildRectClip(&area);
@@ -203,6 +206,22 @@ TEST_F(ObjectTest, ClipsGiveTheirAreaAsAPath) {
   EXPECT_EQ(bounds.xRight, 160);
   EXPECT_EQ(bounds.yBottom, 320);
   EngDeletePath(box);
+
+  // A rectangle beyond what 28.4 carries is held at the edge of the range.
+  const RECTL huge{-0x7FFFFFFF, 0, 0x7FFFFFFF, 1};
+  CLIPOBJ* wide = plat_BuildRectClip(&huge);
+  PATHOBJ* edge = CLIPOBJ_ppoGetPath(wide);
+  PATHOBJ_vGetBounds(edge, &bounds);
+  EXPECT_EQ(bounds.xLeft, INT32_MIN);
+  EXPECT_EQ(bounds.xRight, INT32_MAX);
+  EngDeletePath(edge);
+  plat_FreeClip(wide);
+  const POINTFIX far[] = {{0x7FFFFFF0, 0}, {0x7FFFFFFF, 0x7FFFFFFF}};
+  PATHOBJ* farPath = plat_BuildPolygonPath(far, 2, TRUE);
+  CLIPOBJ* farClip = plat_BuildRegionClip(farPath);
+  EXPECT_EQ(farClip->rclBounds.right, 0x8000000);
+  plat_FreeClip(farClip);
+  plat_FreePath(farPath);
 
   CLIPOBJ* trivial = plat_BuildTrivialClip(nullptr);
   EXPECT_EQ(trivial->iDComplexity, DC_TRIVIAL);

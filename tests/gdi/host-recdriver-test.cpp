@@ -33,6 +33,7 @@ TEST_F(HostTest, TableIsUnsortedAndFoundByIndex) {
 
 TEST_F(HostTest, DriverLogMatchesTheSampleDocument) {
   const DWORD handlesBefore = plat_HandleCount(PLAT_HK_GDI);
+  const ULONG pathsBefore = plat_EngLivePathCount();
   for (ULONG piece : {0u, 2u}) {
     std::remove(rootPath("log/recdriver.log").c_str());
     TestHost host;
@@ -53,6 +54,8 @@ TEST_F(HostTest, DriverLogMatchesTheSampleDocument) {
   EXPECT_EQ(plat_LoaderModuleCount(), 0u);
   // Every surface, palette and device of the run was given back.
   EXPECT_EQ(plat_HandleCount(PLAT_HK_GDI), handlesBefore);
+  // The driver deleted every clip path it took; the font's last glyph path went with the font.
+  EXPECT_EQ(plat_EngLivePathCount(), pathsBefore);
 }
 
 TEST_F(HostTest, EngineLogShowsTheDriversEngineCalls) {

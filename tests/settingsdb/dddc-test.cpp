@@ -3,6 +3,7 @@
 // byte layout of what they write.
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "common/ddd.h"
 #include "sdb-fixture.h"
@@ -149,4 +150,103 @@ TEST_F(DddcTest, DumpsDamagedFilesWithoutFailing) {
   EXPECT_NE(out.find("  raw hex(0000030100000006000000ffff0900)"), std::string::npos) << out;
   ASSERT_EQ(test_Run(dddc() + " --dump " + driverHost("broken/NOLINK.DDD"), &out), 0);
   EXPECT_NE(out.find("# the linked file MISSING.DDD is missing"), std::string::npos) << out;
+}
+
+namespace {
+
+const struct {
+  const char* name;
+  int type;
+} kTypeNames[] = {{"item3", 3},  {"item4", 4},    {"intray", 5},   {"outtray", 6},     {"constraint7", 7},
+                  {"constraint8", 8}, {"layer", 9}, {"paper", 10}, {"font", 11},       {"picture", 12},
+                  {"option13", 13}, {"option14", 14}, {"pjl", 15},  {"data", 16},       {"sizes", 17},
+                  {"icon", 18},  {"media", 19},   {"valuetable", 20}, {"preset", 21},  {"instopt", 22},
+                  {"traycond", 23}};
+
+}  // namespace
+
+// The reader's answers for every record agree with what the dumper reads
+// from the same bytes: keys, plain texts, size pairs and option values.
+TEST_F(DddcTest, ReaderAgreesWithTheDumpOnEveryRecord) {
+  plat_SetLocale(49, 0, 0x0407);
+  std::string dump;
+  ASSERT_EQ(test_Run(dddc() + " --dump " + driverHost("ORIMC5.DDD") + " 2>/dev/null", &dump), 0);
+  ASSERT_EQ(open("ORIMC5.DDD"), DDD_OK);
+  std::istringstream lines(dump);
+  std::string line;
+  DddRecord* full = nullptr;
+  DddRecord* brief = nullptr;
+  int records = 0, texts = 0, values = 0, pairs = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("record ", 0) == 0) {
+      std::istringstream head(line.substr(7));
+      std::string typeName, name;
+      long key = 0;
+      head >> typeName >> name >> key;
+      int type = 0;
+      for (const auto& t : kTypeNames) {
+        if (typeName == t.name) type = t.type;
+      }
+      ASSERT_NE(type, 0) << line;
+      ddd_FreeRecord(&full, -1);
+      ddd_FreeRecord(&brief, -1);
+      ASSERT_EQ(ddd_GetRecordByKey(DDD_PARSE_FULL, &main_, &linked_, type, static_cast<WORD>(key), 0, &full), 0)
+          << line;
+      ASSERT_EQ(ddd_GetRecordByKey(DDD_PARSE_SHORT, &main_, &linked_, type, static_cast<WORD>(key), 0, &brief), 0)
+          << line;
+      EXPECT_EQ(full->key, key);
+      EXPECT_EQ(full->file, line.find(" linked") != std::string::npos ? DDD_FILE_LINKED : DDD_FILE_MAIN) << line;
+      ++records;
+      continue;
+    }
+    if (!full) continue;
+    // Plain ASCII texts of the records that answer ddd_GetRecordText.
+    if (line.rfind("  text \"", 0) == 0 && line.back() == '"' && line.find('\\') == std::string::npos) {
+      std::string literal = line.substr(8, line.size() - 9);
+      bool ascii = true;
+      for (unsigned char ch : literal) ascii = ascii && ch < 0x80;
+      const WCHAR* got = nullptr;
+      if (ascii && ddd_GetRecordText(full, &got) == DDD_OK) {
+        EXPECT_EQ(test_U8(got), literal) << line;
+        const WCHAR* again = nullptr;
+        ASSERT_EQ(ddd_GetRecordText(brief, &again), DDD_OK);
+        EXPECT_EQ(test_U8(again), literal) << line;
+        ++texts;
+      }
+    }
+    if (full->type == 17 && (line.rfind("  a ", 0) == 0 || line.rfind("  b ", 0) == 0)) {
+      std::istringstream v(line.substr(4));
+      int first = 0, second = 0;
+      v >> first >> second;
+      const DddSizeRecord* s = static_cast<const DddSizeRecord*>(full);
+      const DddSizePair& p = line[2] == 'a' ? s->a : s->b;
+      EXPECT_EQ(p.first, first) << line;
+      EXPECT_EQ(p.second, second) << line;
+      ++pairs;
+    }
+    if ((full->type == 13 || full->type == 14) && line.rfind("  value ", 0) == 0) {
+      std::string tv = line.substr(8);
+      size_t colon = tv.find(':');
+      int vtype = std::stoi(tv.substr(0, colon));
+      std::string payload = tv.substr(colon + 1);
+      const DddValue& v = static_cast<const DddOptionRecord*>(full)->value;
+      EXPECT_EQ(v.type, vtype) << line;
+      if (vtype == 2 || vtype == 3 || vtype == 4 || vtype == 5 || vtype == 8 || vtype == 10 || vtype == 1) {
+        long long expect = std::stoll(payload.substr(0, payload.find('#')));
+        size_t width = vtype == 8 ? 1 : (vtype == 2 || vtype == 3) ? 2 : 4;
+        uint32_t got = 0;
+        ASSERT_EQ(v.count, 1u);
+        memcpy(&got, v.data, width);
+        uint32_t mask = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+        EXPECT_EQ(got, static_cast<uint32_t>(expect) & mask) << line;
+        ++values;
+      }
+    }
+  }
+  ddd_FreeRecord(&full, -1);
+  ddd_FreeRecord(&brief, -1);
+  EXPECT_GT(records, 200);
+  EXPECT_GT(texts, 100);
+  EXPECT_GT(values, 100);
+  EXPECT_GE(pairs, 20);
 }

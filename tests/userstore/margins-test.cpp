@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/mrg.h"
+#include "common/spl.h"
 #include "common/usr.h"
 #include "userstore-fixture.h"
 
@@ -212,4 +213,22 @@ TEST_F(MarginsTest, FavoriteKeepsThePapersOffTheDefault) {
             "key \\\n"
             "  1 3 16 05000000060000000700000008000000\n"
             "  Num 4 4 01000000\n");
+}
+
+TEST_F(MarginsTest, ArrayOfAnOddSizeKeepsItsWholeEntries) {
+  std::vector<BYTE> bytes(45, 0);
+  bytes[0] = 9;
+  bytes[4] = 3;
+  bytes[20] = 1;
+  bytes[40] = 0xEE;  // five bytes of a third entry
+  ASSERT_TRUE(spl_SetChunkedData(printer_, bytes.data(), static_cast<DWORD>(bytes.size()), SPL_KIND_PAPERMARGINS));
+  PaperMarginList* list = mrg_LoadMarginArray(printer_);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count, 2u);
+  EXPECT_EQ(list->byteSize, 40u);
+  MarginRect found{};
+  ASSERT_EQ(mrg_FindMargin(list, 9, &found), MRG_OK);
+  EXPECT_TRUE(local_Same(found, MarginRect{3, 0, 0, 0}));
+  EXPECT_EQ(mrg_FindMargin(list, 0xEE, &found), MRG_ERR_FAILED);
+  mrg_FreeMarginArray(list);
 }

@@ -99,6 +99,8 @@ TEST_F(TokenTest, TwoValuedSettingStillWorks) {
   plat_SetAdministratorMembership(PLAT_ADMIN_DENY_ONLY);
   plat_SetAdministrator(TRUE);  // the later call wins
   EXPECT_EQ(plat_GetAdministratorMembership(), PLAT_ADMIN_ENABLED);
+  plat_SetAdministrator(FALSE);
+  EXPECT_EQ(plat_GetAdministratorMembership(), PLAT_ADMIN_ABSENT);
   plat_SetAdministratorMembership(PLAT_ADMIN_DENY_ONLY);
   plat_ResetMachineFacts();
   EXPECT_EQ(plat_GetAdministratorMembership(), PLAT_ADMIN_ENABLED);

@@ -53,7 +53,9 @@ ULONG_PTR fmap_GetTyped(DriverDevmode* devmode, PrinterDataBuffer* printerData, 
 // 8 and 10 (1, 4, 5, 10: 4 bytes; 2, 3: 2; 8: 1), a const WCHAR* for type 6
 // (its bytes with the NUL). Returns the write's result (0 success), 0xFFFF for
 // a null devmode, 2 for a type it does not write (nothing is written).
-WORD fmap_SetTyped(DriverDevmode* devmode, PrinterDataBuffer* printerData, DDMID id, WORD type,
+// The type is taken as an int: the last named argument in front of "..."
+// must not be one that the call promotes.
+WORD fmap_SetTyped(DriverDevmode* devmode, PrinterDataBuffer* printerData, DDMID id, int type,
                    ...);
 
 // fmap_IsUserStringId: 1 for the settings that hold text typed in by the user

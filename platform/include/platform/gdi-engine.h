@@ -979,6 +979,10 @@ PLATAPI BOOL plat_EngDeleteDevice(HDEV device);
 // plat_EngSurfaceHooks: the hooks recorded for a surface (0 when unknown).
 PLATAPI FLONG plat_EngSurfaceHooks(HSURF surface);
 
+// plat_EngLivePathCount: paths made and not yet deleted (builders,
+// CLIPOBJ_ppoGetPath), so a test can see that a driver frees what it asked for.
+PLATAPI ULONG plat_EngLivePathCount(void);
+
 // plat_EngLogPath: the engine log file (UTF-8 host path) of the machine root.
 PLATAPI const char* plat_EngLogPath(void);
 

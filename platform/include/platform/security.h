@@ -9,8 +9,10 @@
 // setting it was opened under.
 //
 // The setting starts from DRV_ADMIN (machine.h): "0" absent, "deny" deny-only,
-// anything else enabled. plat_SetAdministrator(TRUE/FALSE) sets enabled or
-// absent; plat_SetAdministratorMembership sets any of the three.
+// anything else enabled. plat_SetAdministratorMembership sets any of the
+// three. plat_SetAdministrator(TRUE/FALSE) sets enabled or absent, with one
+// exception: FALSE right after a deny-only setting cannot be told from that
+// setting and keeps it (set PLAT_ADMIN_ABSENT to be sure).
 #pragma once
 
 #include "platform/wintypes.h"

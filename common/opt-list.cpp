@@ -1,0 +1,431 @@
+// Building and releasing option lists: the shape from the item ops or the
+// settings database, one choice after the other from the same source, the
+// icons of the database's option pictures, and the size texts of the paper
+// settings.
+#include <cstring>
+
+#include "common/ddd.h"
+#include "common/fmap.h"
+#include "common/items.h"
+#include "common/opt.h"
+#include "common/paper-resolve.h"
+#include "common/session.h"
+#include "common/stp.h"
+#include "common/text.h"
+#include "common/trace.h"
+#include "common/units.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr DDMID kIdStamp = 298;
+constexpr WORD kPaperCustomSize = 275;
+// Custom papers that get a new text in one list.
+constexpr int kMaxCustomTexts = 20;
+// The tray paper settings with a size pair of their own: (6190 + i, 6205 + i).
+constexpr DDMID kTrayPaperFirst = 6145;
+constexpr DDMID kTrayPaperLast = 6150;
+constexpr DDMID kTrayWidthFirst = 6190;
+constexpr DDMID kTrayLengthFirst = 6205;
+
+bool local_IsPaperItem(DDMID id) {
+  return id == 8 || id == 262 || id == 1824 || (id >= 6145 && id <= 6154);
+}
+
+WCHAR* local_CopyText(const WCHAR* text) {
+  if (!text) return nullptr;
+  size_t n = plat_wcslen(text);
+  WCHAR* copy = static_cast<WCHAR*>(GlobalAlloc(GPTR, (n + 1) * sizeof(WCHAR)));
+  if (copy) memcpy(copy, text, n * sizeof(WCHAR));
+  return copy;
+}
+
+void local_Free(void* block) {
+  if (block) GlobalFree(block);
+}
+
+// A number value of the database, copied through a holder-sized buffer so
+// that a short stored value is never read past its end.
+void local_StoreNumber(DdmValue* holder, WORD type, const DddOptionValueRecord* option) {
+  BYTE bytes[8] = {};
+  if (option && option->value.count && option->value.data) {
+    size_t n = static_cast<size_t>(option->value.size) * option->value.count;
+    memcpy(bytes, option->value.data, n < sizeof bytes ? n : sizeof bytes);
+  }
+  val_Copy(type, holder, bytes);
+}
+
+// Reads a number setting as 32 bits.
+bool local_ReadNumber(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, DWORD* out) {
+  WORD type = 0;
+  DWORD size = 0;
+  BYTE value[8] = {};
+  if (fmap_GetValue(id, devmode, printerData, &type, &size, value) != 0) return false;
+  if (type == CMN_TYPE_WSTR || type == CMN_TYPE_LOGFONT) return false;
+  *out = val_GetUInt(type, value);
+  return true;
+}
+
+// Reads a text setting; the text stays inside the buffers.
+bool local_ReadText(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, const WCHAR** out) {
+  WORD type = 0;
+  DWORD size = 0;
+  const WCHAR* text = nullptr;
+  static_assert(sizeof text <= 8);
+  BYTE value[8] = {};
+  if (fmap_GetValue(id, devmode, printerData, &type, &size, value) != 0 || type != CMN_TYPE_WSTR) return false;
+  memcpy(&text, value, sizeof text);
+  if (!text) return false;
+  *out = text;
+  return true;
+}
+
+void local_FreeItems(OptionList* list) {
+  if (!list->items) return;
+  if (list->count > 0) {
+    for (LONG i = 0; i < list->count; ++i) {
+      OptionItem& item = list->items[i];
+      local_Free(item.text);
+      if (item.icon) DestroyIcon(item.icon);
+      if (item.data) DeleteObject(reinterpret_cast<HGDIOBJ>(item.data));
+      if (list->valueType == CMN_TYPE_WSTR && list->kind != OPT_KIND_RANGE_NOVALUE)
+        local_Free(const_cast<WCHAR*>(item.value.text));
+    }
+  }
+  local_Free(list->items);
+  list->items = nullptr;
+}
+
+// First post-pass: custom papers show their name and size.
+bool local_CustomPaperTexts(OptionList* list, HMODULE resources, DriverDevmode* devmode,
+                            PrinterDataBuffer* printerData, const DWORD* unitSettings) {
+  int done = 0;
+  for (LONG i = 0; i < list->count && done < kMaxCustomTexts; ++i) {
+    OptionItem& item = list->items[i];
+    if (list->valueType == CMN_TYPE_WSTR) break;
+    WORD code = static_cast<WORD>(val_GetUInt(list->valueType, &item.value));
+    if (!cmn_IsCustomPaperCode(code)) continue;
+    WORD slot = cmn_CustomPaperToIndex(code);
+    CustomPaperEntry entry{};
+    DWORD width = 0, length = 0;
+    const WCHAR* name = nullptr;
+    if (!local_ReadNumber(static_cast<DDMID>(CMN_ID_CUSTOM_WIDTH + slot), devmode, printerData, &width) ||
+        !local_ReadNumber(static_cast<DDMID>(CMN_ID_CUSTOM_LENGTH + slot), devmode, printerData, &length) ||
+        !local_ReadText(static_cast<DDMID>(CMN_ID_CUSTOM_NAME + slot), devmode, printerData, &name))
+      return false;
+    entry.paperCode = code;
+    entry.width = static_cast<WORD>(width);
+    entry.length = static_cast<WORD>(length);
+    entry.name = name;
+    WCHAR* text = ddm_FormatPaperSizeText(resources, devmode, printerData, &entry, unitSettings);
+    if (!text) return false;
+    local_Free(item.text);
+    item.text = text;
+    ++done;
+  }
+  return true;
+}
+
+// Second post-pass: the custom-size choice of a tray paper shows its size.
+bool local_CustomSizeText(OptionList* list, HMODULE resources, DriverDevmode* devmode,
+                          PrinterDataBuffer* printerData, const DWORD* unitSettings) {
+  if (list->id < kTrayPaperFirst || list->id > kTrayPaperLast || list->valueType == CMN_TYPE_WSTR) return true;
+  for (LONG i = 0; i < list->count; ++i) {
+    OptionItem& item = list->items[i];
+    if (val_GetUInt(list->valueType, &item.value) != kPaperCustomSize) continue;
+    DDMID offset = static_cast<DDMID>(list->id - kTrayPaperFirst);
+    DWORD width = 0, length = 0;
+    if (!local_ReadNumber(static_cast<DDMID>(kTrayWidthFirst + offset), devmode, printerData, &width) ||
+        !local_ReadNumber(static_cast<DDMID>(kTrayLengthFirst + offset), devmode, printerData, &length))
+      return false;
+    CustomPaperEntry entry{};
+    entry.paperCode = kPaperCustomSize;
+    entry.width = static_cast<WORD>(width);
+    entry.length = static_cast<WORD>(length);
+    entry.name = u"";
+    WCHAR* text = ddm_FormatPaperSizeText(resources, devmode, printerData, &entry, unitSettings);
+    if (!text) return false;
+    local_Free(item.text);
+    item.text = text;
+    return true;
+  }
+  return true;
+}
+
+// The shape of a static list: its kind and count.
+bool local_StaticShape(const StaticListInfo* info, OptionList* list) {
+  switch (info->kind) {
+    case OPT_KIND_BOOL: list->count = 2; break;
+    case OPT_KIND_LIST: list->count = static_cast<LONG>(info->first); break;
+    case OPT_KIND_SINGLE: list->count = 1; break;
+    case OPT_KIND_RANGE:
+    case OPT_KIND_RANGE_NOVALUE: list->count = 3; break;
+    default: return false;
+  }
+  list->kind = info->kind;
+  return true;
+}
+
+// Choice i of a static list into its item; texts load into a 256-character
+// buffer.
+bool local_StaticChoice(const StaticItemInfo* info, HMODULE resources, LONG i, OptionItem* item, WORD* type) {
+  const StaticListInfo* l = info->list;
+  *type = info->type;
+  DWORD value = 0;
+  bool hasValue = true;
+  switch (l->kind) {
+    case OPT_KIND_BOOL:
+      value = i == 0 ? 1 : 0;
+      break;
+    case OPT_KIND_LIST: {
+      if (!l->values || static_cast<DWORD>(i) >= l->first) return false;
+      value = l->values[i];
+      WCHAR text[256];
+      if (resources && LoadStringW(resources, l->second + static_cast<UINT>(i), text, 256) > 0) {
+        item->text = local_CopyText(text);
+        if (!item->text) return false;
+      }
+      break;
+    }
+    case OPT_KIND_RANGE:
+      value = i == 0 ? l->second : i == 1 ? l->first : info->value;
+      break;
+    case OPT_KIND_RANGE_NOVALUE:
+      value = i == 0 ? l->second : l->first;
+      hasValue = i < 2;
+      break;
+    default:
+      return false;
+  }
+  if (hasValue && *type != CMN_TYPE_WSTR) val_Copy(*type, &item->value, &value);
+  return true;
+}
+
+// Fills every choice of a shaped list. Returns false on any failure.
+bool local_FillChoices(OptionList* list, const ItemDescriptor* descriptor, DdmSession* session, HMODULE resources,
+                       const WCHAR* const* callerTexts, const WCHAR* stampNames) {
+  const ItemOps* ops = descriptor->ops;
+  const bool fromOps = ops && (ops->flags & ITEM_FLAG_OPTIONS);
+  for (LONG i = 0; i < list->count; ++i) {
+    OptionItem& item = list->items[i];
+    WORD type = 0;
+    const WCHAR* text = nullptr;
+    const WCHAR* stringValue = nullptr;
+    DdmValue number{};
+    bool hasNumber = false;
+    DddOptionValueRecord* option = nullptr;
+    const DddBlobRecord* picture = nullptr;
+
+    if (fromOps && ops->info && (ops->info->flags & ITEM_FLAG_OPTIONS) && ops->info->list) {
+      if (!local_StaticChoice(ops->info, resources, i, &item, &type)) return false;
+    } else if (fromOps) {
+      if (!ops->callback) return false;
+      WCHAR* answerText = nullptr;
+      DdmValue* answerValue = nullptr;
+      ItemOptionParams params{resources, &answerText, &answerValue, 0, i, const_cast<WCHAR**>(callerTexts),
+                              const_cast<WCHAR*>(stampNames)};
+      if (!ops->callback(session, ITEM_OP_OPTION, list->id, &params)) return false;
+      type = params.type;
+      text = answerText;
+      if (answerValue) {
+        if (type == CMN_TYPE_WSTR) stringValue = answerValue->text;
+        else number = *answerValue, hasNumber = true;
+      }
+    } else {
+      SHORT status = 0;
+      if (!ddm_GetOption(session, list->id, static_cast<DWORD>(i + 1), &option, &status)) return false;
+      const void* value = nullptr;
+      const DddBlobRecord* icon = nullptr;
+      ddm_GetOptionParts(option, &value, &text, &type, &icon);
+      picture = icon;
+      if (type == CMN_TYPE_WSTR) stringValue = static_cast<const WCHAR*>(value);
+      else if (value) local_StoreNumber(&number, type, option), hasNumber = true;
+    }
+
+    // Every choice of a list holds the same type, so that the type decides
+    // what is freed; a database that mixes them gives no list.
+    if (i > 0 && type != list->valueType) {
+      ddm_FreeRecord(&option);
+      return false;
+    }
+    bool ok = true;
+    if (list->kind == OPT_KIND_RANGE_NOVALUE && i == 2) {
+      stringValue = nullptr;
+      hasNumber = false;
+    }
+    if (text && !item.text) {
+      item.text = local_CopyText(text);
+      ok = item.text != nullptr;
+    }
+    list->valueType = type;
+    if (ok && type == CMN_TYPE_WSTR && list->kind != OPT_KIND_RANGE_NOVALUE) {
+      item.value.text = local_CopyText(stringValue ? stringValue : u"");
+      ok = item.value.text != nullptr;
+    } else if (ok && hasNumber) {
+      if (option) item.value = number;
+      else val_Copy(type, &item.value, &number);
+    }
+    if (ok && picture) {
+      HICON icon = nullptr;
+      HPALETTE palette = nullptr;
+      ok = opt_IconFromDib(resources, picture, &icon, &palette) != 0;
+      item.icon = icon;
+      item.data = reinterpret_cast<ULONG_PTR>(palette);
+    }
+    ddm_FreeRecord(&option);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// opt_AllocList: a shaped list without choices (see opt.h).
+OptionList* opt_AllocList(HANDLE printer, DdmSession* session, DDMID id, HMODULE resources, WORD countHint,
+                          DriverDevmode* devmode, PrinterDataBuffer* printerData,
+                          const ItemDescriptor** descriptor, WCHAR** stampNames) {
+  (void)devmode;
+  (void)printerData;
+  if (descriptor) *descriptor = nullptr;
+  if (stampNames) *stampNames = nullptr;
+  OptionList* list = static_cast<OptionList*>(GlobalAlloc(GPTR, sizeof(OptionList)));
+  if (!list) return nullptr;
+  list->id = id;
+  list->count = -1;
+  const ItemDescriptor* found = ddm_FindItemDescriptor(id);
+  WCHAR* names = nullptr;
+  bool ok = found != nullptr;
+
+  if (ok && id == kIdStamp) {
+    DWORD count = 0, bytes = 0;
+    int rc = stp_ListStampNames(printer, nullptr, &count, &bytes, session);
+    ok = (rc == STP_OK || rc == STP_BUFFER_SMALL) && bytes > 0;
+    if (ok) {
+      names = static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes + sizeof(WCHAR)));
+      ok = names && stp_ListStampNames(printer, names, &count, &bytes, session) == STP_OK;
+    }
+  }
+
+  if (ok) {
+    const ItemOps* ops = found->ops;
+    if (ops && (ops->flags & ITEM_FLAG_LIST_SHAPE)) {
+      if (ops->info && (ops->info->flags & ITEM_FLAG_LIST_SHAPE) && ops->info->list) {
+        ok = local_StaticShape(ops->info->list, list);
+      } else if (ops->callback) {
+        ItemListShapeParams params{resources, list, countHint, names};
+        ok = ops->callback(session, ITEM_OP_LIST_SHAPE, id, &params) != 0;
+      } else {
+        ok = false;
+      }
+    } else {
+      WORD type = 0, count = 0;
+      const WCHAR* name = nullptr;
+      DddRecord* item = nullptr;
+      SHORT status = 0;
+      ok = ddm_GetItemInfo(session, id, &type, &count, &name, &item, &status) != 0;
+      if (ok) {
+        list->kind = OPT_KIND_LIST;
+        list->valueType = type;
+        list->count = count;
+        if (name) {
+          list->name = local_CopyText(name);
+          ok = list->name != nullptr;
+        }
+      }
+      ddm_FreeItem(&item);
+    }
+  }
+
+  if (!ok) {
+    local_Free(names);
+    opt_FreeList(list);
+    return nullptr;
+  }
+  if (descriptor) *descriptor = found;
+  if (stampNames) *stampNames = names;
+  else local_Free(names);
+  return list;
+}
+
+// opt_CreateList: the complete option list of a setting (see opt.h).
+OptionList* opt_CreateList(HANDLE printer, DdmSession* session, DDMID id, HMODULE resources, WORD countHint,
+                           const WCHAR* const* callerTexts, DriverDevmode* devmode, PrinterDataBuffer* printerData,
+                           const DWORD* unitSettings) {
+  const ItemDescriptor* descriptor = nullptr;
+  WCHAR* names = nullptr;
+  OptionList* list =
+      opt_AllocList(printer, session, id, resources, countHint, devmode, printerData, &descriptor, &names);
+  if (!list) return nullptr;
+  bool ok = list->count > 0;
+  if (ok) {
+    list->items = static_cast<OptionItem*>(GlobalAlloc(GPTR, sizeof(OptionItem) * static_cast<size_t>(list->count)));
+    ok = list->items != nullptr;
+  }
+  ok = ok && local_FillChoices(list, descriptor, session, resources, callerTexts, names);
+  if (ok && local_IsPaperItem(id)) {
+    ok = local_CustomPaperTexts(list, resources, devmode, printerData, unitSettings) &&
+         local_CustomSizeText(list, resources, devmode, printerData, unitSettings);
+  }
+  local_Free(names);
+  if (!ok) {
+    trc_Print(u"opt_CreateList: no list for DDMID %u", static_cast<unsigned>(id));
+    opt_FreeList(list);
+    return nullptr;
+  }
+  return list;
+}
+
+// opt_FreeList: releases a list and everything in it. 1, 0 for null.
+BOOL opt_FreeList(OptionList* list) {
+  if (!list) return FALSE;
+  local_Free(list->name);
+  local_FreeItems(list);
+  GlobalFree(list);
+  return TRUE;
+}
+
+const WCHAR* opt_GetName(const OptionList* list) { return list ? list->name : nullptr; }
+
+WORD opt_GetKind(const OptionList* list) { return list ? list->kind : 0; }
+
+BOOL opt_SetKind(OptionList* list, WORD kind) {
+  if (!list) return FALSE;
+  list->kind = kind;
+  return TRUE;
+}
+
+LONG opt_GetCount(const OptionList* list) { return list ? list->count : -1; }
+
+// opt_GetItem: choice i, null out of range or for an unfilled list.
+OptionItem* opt_GetItem(const OptionList* list, LONG i) {
+  if (!list || !list->items || list->count == -1 || i < 0 || i >= list->count) return nullptr;
+  return &list->items[i];
+}
+
+OptionItem* opt_GetItemPtr(const OptionList* list, LONG i) { return opt_GetItem(list, i); }
+
+const WCHAR* opt_GetItemText(const OptionList* list, LONG i) {
+  const OptionItem* item = opt_GetItem(list, i);
+  return item ? item->text : nullptr;
+}
+
+HICON opt_GetItemIcon(const OptionList* list, LONG i) {
+  const OptionItem* item = opt_GetItem(list, i);
+  return item ? item->icon : nullptr;
+}
+
+ULONG_PTR opt_GetItemData(const OptionList* list, LONG i) {
+  const OptionItem* item = opt_GetItem(list, i);
+  return item ? item->data : 0;
+}
+
+// opt_FindByName: the first choice whose text begins with name.
+OptionItem* opt_FindByName(const OptionList* list, const WCHAR* name) {
+  if (!name || !list || !list->items || list->count <= 0) return nullptr;
+  size_t n = plat_wcslen(name);
+  for (LONG i = 0; i < list->count; ++i) {
+    const WCHAR* text = list->items[i].text;
+    if (text && plat_wcsncmp(text, name, n) == 0) return &list->items[i];
+  }
+  return nullptr;
+}

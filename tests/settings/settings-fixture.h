@@ -1,0 +1,44 @@
+// Fixture of the settings-engine tests: a fresh machine whose driver folder
+// c:\driver\ holds the compiled models, a printer of the spooler stand-in
+// on a chosen model, the field map loaded by this program's own strings, and
+// full-size devmode and printer-data buffers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/defaults.h"
+#include "common/session.h"
+#include "machine-fixture.h"
+
+class SettingsTest : public MachineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Adds a printer on c:\driver\<db>, opens it into printer_ and its
+  // session into session_; false on failure.
+  bool open(const char16_t* printerName, const std::string& db);
+  // Replaces the session's rules by those of c:\driver\<cfg> for the model.
+  bool useRules(const char16_t* model, const std::string& cfg);
+
+  DriverDevmode* dm() { return reinterpret_cast<DriverDevmode*>(devmode_.data()); }
+  PrinterDataBuffer* pd() { return reinterpret_cast<PrinterDataBuffer*>(printerData_.data()); }
+
+  // Reads a setting of the buffers; false on a failed read.
+  bool read(DDMID id, WORD* type, DdmValue* value, DriverDevmode* devmode = nullptr);
+  // The setting as a number (-99999 on a failed read).
+  long number(DDMID id, DriverDevmode* devmode = nullptr);
+  // The setting as a text ("(unreadable)" on a failed read).
+  std::u16string text(DDMID id, DriverDevmode* devmode = nullptr);
+  // Writes a number of the setting's own type; false on failure.
+  bool setNumber(DDMID id, long v, DriverDevmode* devmode = nullptr);
+
+  HANDLE printer_ = nullptr;
+  DdmSession* session_ = nullptr;
+  std::vector<BYTE> devmode_;
+  std::vector<BYTE> printerData_;
+};
+
+// UTF-8 of a UTF-16 text, for messages.
+std::string test_U8(const std::u16string& text);
