@@ -42,6 +42,30 @@ int local_ClassColumn(WORD osClass) {
   }
 }
 
+bool local_IsNumberType(WORD type) {
+  return (type >= CMN_TYPE_FLAGS && type <= CMN_TYPE_DWORD) || type == CMN_TYPE_BYTE || type == CMN_TYPE_LONG;
+}
+
+// Writes a default. The settings database states a number's type for the
+// option lists, which need not be the type the field is stored in; a number
+// is written in the field's own type so that the field map takes it.
+bool local_WriteDefault(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, DWORD size, WORD type,
+                        const DdmValue* value) {
+  if (local_IsNumberType(type)) {
+    WORD fieldType = 0;
+    DWORD fieldSize = 0;
+    alignas(8) BYTE raw[8] = {};
+    if (fmap_GetValue(id, devmode, printerData, &fieldType, &fieldSize, raw) == 0 && fieldType != type &&
+        local_IsNumberType(fieldType)) {
+      LONG number = val_GetInt(type, value);
+      DdmValue converted{};
+      if (!val_Copy(fieldType, &converted, &number)) return false;
+      return ddm_SetValueChecked(id, devmode, printerData, -1, fieldType, &converted) != 0;
+    }
+  }
+  return ddm_SetValueChecked(id, devmode, printerData, static_cast<LONG>(size), type, value) != 0;
+}
+
 // One group of a defaults run; false when a write failed.
 bool local_FillGroup(DdmSession* session, const ItemDescriptor* items, WORD count, DriverDevmode* devmode,
                      PrinterDataBuffer* printerData, const WCHAR* printerName) {
@@ -58,7 +82,7 @@ bool local_FillGroup(DdmSession* session, const ItemDescriptor* items, WORD coun
       if (status != DDM_STATUS_NOT_FOUND) trc_Print(u"ddm_BuildDefaults: no default for DDMID %d", d->id);
       continue;
     }
-    if (!ddm_SetValueChecked(d->id, devmode, printerData, static_cast<LONG>(size), type, &value)) {
+    if (!local_WriteDefault(d->id, devmode, printerData, size, type, &value)) {
       trc_Print(u"ddm_BuildDefaults: DDMID %d not written", d->id);
       ok = false;
     }
@@ -143,7 +167,7 @@ BOOL ddm_ResetToDefault(DdmSession* session, DriverDevmode* devmode, DDMID id, P
   if (!ddm_GetItemDefault(session, printerData, nullptr, d, &value, &type, &size, &status)) {
     return status == DDM_STATUS_NOT_FOUND ? TRUE : FALSE;
   }
-  BOOL ok = ddm_SetValueChecked(id, devmode, printerData, static_cast<LONG>(size), type, &value);
+  BOOL ok = local_WriteDefault(id, devmode, printerData, size, type, &value) ? TRUE : FALSE;
   if (!ddm_FreeItemDefault(d, &value, type)) ok = FALSE;
   return ok;
 }

@@ -125,7 +125,6 @@ bool local_WriteItems(std::span<const UserFieldItem> items, PrinterDataBuffer* p
 // hands out, over the item's width (the field's own width).
 bool local_ClearItems(std::span<const UserFieldItem> items, PrinterDataBuffer* printerData) {
   for (const UserFieldItem& item : items) {
-    WORD rc;
     if (item.type == CMN_TYPE_WSTR) {
       WORD type = 0;
       DWORD size = 0;
@@ -139,8 +138,7 @@ bool local_ClearItems(std::span<const UserFieldItem> items, PrinterDataBuffer* p
       continue;
     }
     const DWORD zero = 0;
-    rc = fmap_SetValue(item.id, nullptr, printerData, item.type, item.bytes, &zero);
-    if (rc != 0) return false;
+    if (fmap_SetValue(item.id, nullptr, printerData, item.type, item.bytes, &zero) != 0) return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // The job side-data file: the bytes of its sections, the places and names
 // it may have, and files that are refused, short or inconsistent.
 #include <filesystem>
+#include <fstream>
 
 #include "common/ndev.h"
 #include "common/text.h"
@@ -168,7 +169,7 @@ TEST_F(SideFileTest, PathsAcceptedAndRefused) {
 // Every refused file answers 0 for saving and loading and keeps its bytes.
 TEST_F(SideFileTest, RefusedFilesAreLeftUntouched) {
   const std::string original = test_AsString(local_Image(test_NonDevPattern(8), {1, 2}, {}));
-  ASSERT_TRUE(CreateDirectoryW(u"c:\\driver\\sub", nullptr));
+  ASSERT_EQ(tempPath(u""), u"c:\\temp\\");  // made on first use
   ASSERT_TRUE(CreateDirectoryW(u"c:\\temp\\sub", nullptr));
   // A link with an accepted name pointing at a file elsewhere.
   ASSERT_TRUE(makeFile(u"c:\\driver\\victim.dat", original));
@@ -203,7 +204,10 @@ TEST_F(SideFileTest, RefusedFilesAreLeftUntouched) {
     EXPECT_EQ(readFile(path), original) << test_U8(path);
   }
   EXPECT_EQ(fs::file_size(hostPath(big)), 70u * 1024 * 1024);
-  EXPECT_EQ(readFile(big).substr(0, original.size()), original);
+  std::ifstream head(hostPath(big), std::ios::binary);
+  std::string start(original.size(), '\0');
+  head.read(start.data(), static_cast<std::streamsize>(start.size()));
+  EXPECT_EQ(start, original);
 }
 
 TEST_F(SideFileTest, AFileOfExactly64MiBIsStillRead) {

@@ -168,5 +168,6 @@ BOOL fmap_CompareSettings(void* reserved, DriverDevmode* a, DriverDevmode* b, Pr
 BOOL itm_ItemCallback(DdmSession* session, WORD operation, DDMID id, void* params);
 
 // opt_ItemListCallback: operations 4 and 8 of the items whose option lists
-// the ops give (12, 298, 305, 358). Returns 1 or 0.
+// the ops give (12, 298, 305, 358); the option lists define it.
+// Returns 1 or 0.
 BOOL opt_ItemListCallback(DdmSession* session, WORD operation, DDMID id, void* params);
