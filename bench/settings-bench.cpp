@@ -25,7 +25,15 @@ struct BenchMachine {
   std::string root;
 };
 
-// A machine root of its own with the sample model installed and one printer.
+std::string g_benchRoot;
+
+void local_RemoveRoot() {
+  std::error_code ec;
+  if (!g_benchRoot.empty()) fs::remove_all(g_benchRoot, ec);
+}
+
+// A machine root of its own with the sample model installed and one printer;
+// removed when the program ends.
 BenchMachine& local_Machine() {
   static BenchMachine m = [] {
     BenchMachine s;
@@ -34,6 +42,8 @@ BenchMachine& local_Machine() {
     s.root = (fs::temp_directory_path() / "drv-settings-bench").string();
     fs::remove_all(s.root, ec);
     if (!plat_SetMachineRoot(s.root.c_str())) return s;
+    g_benchRoot = s.root;
+    std::atexit(local_RemoveRoot);
     fs::create_directories(s.root + "/c/driver", ec);
     for (const char* file : {"ORIMC5.DDD", "ORIMC5L.DDD"}) {
       fs::copy_file(program / "models" / file, s.root + "/c/driver/" + file, ec);

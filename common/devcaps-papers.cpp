@@ -155,7 +155,8 @@ bool local_PaperFlags(DWORD flags, DdmSession* session, DriverDevmode* devmode, 
 
 }  // namespace
 
-// dc_PaperList: paper numbers, sizes or names; the count without output.
+// dc_PaperList: paper numbers, sizes or names of the paper-size options.
+// Returns the count (also without output), -1 without flags 1, 2, 4 or on failure.
 LONG dc_PaperList(HANDLE printer, WORD code, void* output, DWORD flags, DriverDevmode* devmode,
                   PrinterDataBuffer* printerData, DdmSession* session) {
   if (!local_PaperFlags(flags, session, devmode, printerData)) return DC_FAILED;
@@ -181,6 +182,7 @@ LONG dc_PaperList(HANDLE printer, WORD code, void* output, DWORD flags, DriverDe
 }
 
 // dc_Extent: the smallest or largest width and length over the papers.
+// Returns (length << 16) | width, -1 without flags 1, 2, 4, papers or on failure.
 LONG dc_Extent(HANDLE printer, WORD code, void* output, DWORD flags, DriverDevmode* devmode,
                PrinterDataBuffer* printerData, DdmSession* session) {
   (void)output;
@@ -203,7 +205,8 @@ LONG dc_Extent(HANDLE printer, WORD code, void* output, DWORD flags, DriverDevmo
   return static_cast<LONG>(answer);
 }
 
-// dc_Resolutions: {x, y} of each print-quality option; the count without output.
+// dc_Resolutions: {x, y} of each print-quality option into output.
+// Returns the count (also without output), -1 without flag 1 or on failure.
 LONG dc_Resolutions(HANDLE printer, WORD code, void* output, DWORD flags, DriverDevmode* devmode,
                     PrinterDataBuffer* printerData, DdmSession* session) {
   (void)printer, (void)code, (void)devmode, (void)printerData;
@@ -232,7 +235,8 @@ LONG dc_Resolutions(HANDLE printer, WORD code, void* output, DWORD flags, Driver
   return count;
 }
 
-// dc_MediaReady: the texts of the paper-size options; the count without output.
+// dc_MediaReady: the texts of the paper-size options in 64-character slots.
+// Returns the count (also without output), -1 without flag 1 or on failure.
 LONG dc_MediaReady(HANDLE printer, WORD code, void* output, DWORD flags, DriverDevmode* devmode,
                    PrinterDataBuffer* printerData, DdmSession* session) {
   (void)printer, (void)code, (void)devmode, (void)printerData;

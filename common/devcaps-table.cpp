@@ -3,6 +3,7 @@
 // database, printer-data settings and fixed answers.
 #include <cstring>
 
+#include "common/cst.h"
 #include "common/ddd.h"
 #include "common/defaults.h"
 #include "common/devcaps.h"
@@ -152,6 +153,8 @@ const DcHandlerRow DcHandlerTable[] = {
     {DC_PAPERNAMES, dc_PaperList},
     {DC_PAPERSIZE, dc_PaperList},
     {DC_PAPERS, dc_PaperList},
+    {DC_BINS, dc_BinList},
+    {DC_BINNAMES, dc_BinList},
     {DC_ENUMRESOLUTIONS, dc_Resolutions},
     {DC_TRUETYPE, local_TrueType},
     {DC_VERSION, local_Version},
@@ -175,7 +178,8 @@ const DcHandlerRow DcHandlerTable[] = {
     {0, nullptr},
 };
 
-// dc_Dispatch: the handler of the code (compared as 16 bits); -1 without one.
+// dc_Dispatch: runs the handler whose code equals code as 16 bits.
+// Returns its answer, -1 when no row has the code.
 LONG dc_Dispatch(HANDLE printer, DWORD code, void* output, DWORD flags, DriverDevmode* devmode,
                  PrinterDataBuffer* printerData, DdmSession* session) {
   WORD key = static_cast<WORD>(code);

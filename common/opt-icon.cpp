@@ -103,7 +103,8 @@ struct IconWork {
 
 }  // namespace
 
-// opt_IconFromBytes: the icon of a picture's bytes (see opt.h).
+// opt_IconFromBytes: the icon (and 256-colour palette) of a picture's bytes,
+// checked against size first. Returns 1, or 0 with both outs null.
 BOOL opt_IconFromBytes(HMODULE resources, const BYTE* bytes, DWORD size, HICON* icon, HPALETTE* palette) {
   if (icon) *icon = nullptr;
   if (palette) *palette = nullptr;
@@ -183,7 +184,8 @@ BOOL opt_IconFromBytes(HMODULE resources, const BYTE* bytes, DWORD size, HICON* 
   return TRUE;
 }
 
-// opt_IconFromDib: the icon of an option picture record (see opt.h).
+// opt_IconFromDib: the icon of an option picture record (a blob record).
+// Returns 1, or 0 with both outs null (also for a null or other record).
 BOOL opt_IconFromDib(HMODULE resources, const DddBlobRecord* dib, HICON* icon, HPALETTE* palette) {
   if (icon) *icon = nullptr;
   if (palette) *palette = nullptr;

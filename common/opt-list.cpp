@@ -228,8 +228,12 @@ bool local_FillChoices(OptionList* list, const ItemDescriptor* descriptor, DdmSe
       type = params.type;
       text = answerText;
       if (answerValue) {
-        if (type == CMN_TYPE_WSTR) stringValue = answerValue->text;
-        else number = *answerValue, hasNumber = true;
+        if (type == CMN_TYPE_WSTR) {
+          stringValue = answerValue->text;
+        } else {
+          number = *answerValue;
+          hasNumber = true;
+        }
       }
     } else {
       SHORT status = 0;
@@ -238,8 +242,12 @@ bool local_FillChoices(OptionList* list, const ItemDescriptor* descriptor, DdmSe
       const DddBlobRecord* icon = nullptr;
       ddm_GetOptionParts(option, &value, &text, &type, &icon);
       picture = icon;
-      if (type == CMN_TYPE_WSTR) stringValue = static_cast<const WCHAR*>(value);
-      else if (value) local_StoreNumber(&number, type, option), hasNumber = true;
+      if (type == CMN_TYPE_WSTR) {
+        stringValue = static_cast<const WCHAR*>(value);
+      } else if (value) {
+        local_StoreNumber(&number, type, option);
+        hasNumber = true;
+      }
     }
 
     // Every choice of a list holds the same type, so that the type decides
@@ -280,7 +288,8 @@ bool local_FillChoices(OptionList* list, const ItemDescriptor* descriptor, DdmSe
 
 }  // namespace
 
-// opt_AllocList: a shaped list without choices (see opt.h).
+// opt_AllocList: a shaped list without choices; descriptor and stampNames
+// outs may be null. Returns the list, or null (outs null) on any failure.
 OptionList* opt_AllocList(HANDLE printer, DdmSession* session, DDMID id, HMODULE resources, WORD countHint,
                           DriverDevmode* devmode, PrinterDataBuffer* printerData,
                           const ItemDescriptor** descriptor, WCHAR** stampNames) {
@@ -347,7 +356,8 @@ OptionList* opt_AllocList(HANDLE printer, DdmSession* session, DDMID id, HMODULE
   return list;
 }
 
-// opt_CreateList: the complete option list of a setting (see opt.h).
+// opt_CreateList: the complete option list of a setting (unitSettings may
+// be null). Returns the list, or null with nothing left allocated.
 OptionList* opt_CreateList(HANDLE printer, DdmSession* session, DDMID id, HMODULE resources, WORD countHint,
                            const WCHAR* const* callerTexts, DriverDevmode* devmode, PrinterDataBuffer* printerData,
                            const DWORD* unitSettings) {
@@ -375,7 +385,8 @@ OptionList* opt_CreateList(HANDLE printer, DdmSession* session, DDMID id, HMODUL
   return list;
 }
 
-// opt_FreeList: releases a list and everything in it. 1, 0 for null.
+// opt_FreeList: releases a list with its name, texts, icons, palettes and
+// string values. Returns 1, 0 for a null list.
 BOOL opt_FreeList(OptionList* list) {
   if (!list) return FALSE;
   local_Free(list->name);
@@ -384,42 +395,60 @@ BOOL opt_FreeList(OptionList* list) {
   return TRUE;
 }
 
+// opt_GetName: the list's name.
+// Returns null for a null list or a list the database did not name.
 const WCHAR* opt_GetName(const OptionList* list) { return list ? list->name : nullptr; }
 
+// opt_GetKind: the list kind.
+// Returns 0 for a null list.
 WORD opt_GetKind(const OptionList* list) { return list ? list->kind : 0; }
 
+// opt_SetKind: replaces the list kind.
+// Returns 1, 0 for a null list.
 BOOL opt_SetKind(OptionList* list, WORD kind) {
   if (!list) return FALSE;
   list->kind = kind;
   return TRUE;
 }
 
+// opt_GetCount: the number of choices.
+// Returns -1 for a null or unfilled list.
 LONG opt_GetCount(const OptionList* list) { return list ? list->count : -1; }
 
-// opt_GetItem: choice i, null out of range or for an unfilled list.
+// opt_GetItem: choice i of the list.
+// Returns null for a missing list or items, an unfilled list or i out of range.
 OptionItem* opt_GetItem(const OptionList* list, LONG i) {
   if (!list || !list->items || list->count == -1 || i < 0 || i >= list->count) return nullptr;
   return &list->items[i];
 }
 
+// opt_GetItemPtr: the same as opt_GetItem.
+// Returns null under the same conditions.
 OptionItem* opt_GetItemPtr(const OptionList* list, LONG i) { return opt_GetItem(list, i); }
 
+// opt_GetItemText: the text of choice i.
+// Returns null as opt_GetItem does, or for a choice without text.
 const WCHAR* opt_GetItemText(const OptionList* list, LONG i) {
   const OptionItem* item = opt_GetItem(list, i);
   return item ? item->text : nullptr;
 }
 
+// opt_GetItemIcon: the icon of choice i.
+// Returns null as opt_GetItem does, or for a choice without picture.
 HICON opt_GetItemIcon(const OptionList* list, LONG i) {
   const OptionItem* item = opt_GetItem(list, i);
   return item ? item->icon : nullptr;
 }
 
+// opt_GetItemData: the data word of choice i (its palette or 0).
+// Returns 0 as opt_GetItem gives null.
 ULONG_PTR opt_GetItemData(const OptionList* list, LONG i) {
   const OptionItem* item = opt_GetItem(list, i);
   return item ? item->data : 0;
 }
 
 // opt_FindByName: the first choice whose text begins with name.
+// Returns null when none does or for a null list or name.
 OptionItem* opt_FindByName(const OptionList* list, const WCHAR* name) {
   if (!name || !list || !list->items || list->count <= 0) return nullptr;
   size_t n = plat_wcslen(name);

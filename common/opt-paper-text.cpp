@@ -21,7 +21,8 @@ void local_Number(DWORD n, WCHAR* out, size_t chars) { plat_snwprintf(out, chars
 
 }  // namespace
 
-// opt_FillFormat: outside formats filled without a printf (see opt.h).
+// opt_FillFormat: fills an outside format's conversions with argument texts
+// in turn, without a printf. Returns the length written, 0 for null out/format.
 int opt_FillFormat(WCHAR* out, size_t outChars, const WCHAR* format, const WCHAR* const* args, int argc) {
   if (!out || outChars == 0) return 0;
   out[0] = 0;
@@ -59,7 +60,8 @@ int opt_FillFormat(WCHAR* out, size_t outChars, const WCHAR* format, const WCHAR
   return static_cast<int>(n);
 }
 
-// ddm_FormatPaperSizeText: "name size" of a custom paper (see opt.h).
+// ddm_FormatPaperSizeText: "name size" of a custom paper by the unit settings
+// (null: mm). Returns an allocated text, or null (null entry, no string, memory).
 WCHAR* ddm_FormatPaperSizeText(HMODULE resources, DriverDevmode* devmode, PrinterDataBuffer* printerData,
                                const CustomPaperEntry* customPaper, const DWORD* unitSettings) {
   (void)devmode;

@@ -6,6 +6,7 @@
 #include "common/module.h"
 #include "common/spl.h"
 #include "common/usr.h"
+#include "fieldmap/usersetting-convert.h"
 #include "platform/platform.h"
 
 namespace {
@@ -60,24 +61,6 @@ constexpr bool local_DefaultsFit() {
 }
 static_assert(local_DefaultsFit());
 
-// Where the six items of a version-1 record lie: {old offset, bytes, new offset}.
-struct V1Part {
-  DWORD from;
-  DWORD bytes;
-  DWORD to;
-};
-constexpr V1Part kV1Parts[] = {
-    {72, 66, offsetof(Record, prn141E)},  {138, 26, offsetof(Record, prn141C)}, {164, 50, offsetof(Record, doc1409)},
-    {214, 10, offsetof(Record, doc140A)}, {224, 2, offsetof(Record, doc141A)},  {226, 258, offsetof(Record, doc141B)},
-};
-
-constexpr bool local_V1PartsFit() {
-  for (const V1Part& p : kV1Parts)
-    if (p.from + p.bytes > USR_RECORD_V1_BYTES || p.to + p.bytes > USR_RECORD_BYTES) return false;
-  return true;
-}
-static_assert(local_V1PartsFit());
-
 // The kept parts of usr_SaveUserSettingInfo: {length word, first byte, end}.
 struct KeptPart {
   DWORD lengthAt;
@@ -130,24 +113,7 @@ BOOL usr_GetDefaultUserSettings(HANDLE printer, BYTE* record) {
 // usr_UpgradeUserSettingInfo: a stored record of version 1-3 into record.
 // stored: storedBytes bytes; record: 980 bytes. 1, or 0 (record untouched).
 BOOL usr_UpgradeUserSettingInfo(const BYTE* stored, DWORD storedBytes, BYTE* record) {
-  if (!stored || !record || storedBytes < 2) return FALSE;
-  WORD version = static_cast<WORD>(stored[0] | (stored[1] << 8));
-  switch (version) {
-    case 3:
-      if (storedBytes < USR_RECORD_BYTES) return FALSE;
-      memcpy(record, stored, USR_RECORD_BYTES);
-      return TRUE;
-    case 2:
-      if (storedBytes < USR_RECORD_V2_BYTES) return FALSE;
-      memcpy(record, stored, USR_RECORD_V2_BYTES);
-      return TRUE;
-    case 1:
-      if (storedBytes < USR_RECORD_V1_BYTES) return FALSE;
-      for (const V1Part& part : kV1Parts) memcpy(record + part.to, stored + part.from, part.bytes);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return VersionUpCurrentUserSettingInfo(stored, storedBytes, record);
 }
 
 // usr_SaveUserSettingInfo: stores the record by part (see header).

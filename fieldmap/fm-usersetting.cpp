@@ -1,8 +1,9 @@
 // The per-user settings record: built from and written back to the
-// PrinterDataBuffer, and older record versions brought up to version 3.
+// PrinterDataBuffer (older versions are converted by usersetting-convert.cpp).
 #include <array>
 #include <cstring>
 
+#include "fieldmap/usersetting-convert.h"
 #include "fm-dma-internal.h"
 
 namespace {
@@ -53,16 +54,6 @@ constexpr DWORD kModelNameOffset = 8;
 constexpr size_t kModelNameChars = 32;
 constexpr size_t kWorkChars = 260;
 
-// Parts of a version-1 record: {old offset, bytes, version-3 offset}.
-struct UserSettingV1Part {
-  DWORD from;
-  DWORD bytes;
-  DWORD to;
-};
-constexpr UserSettingV1Part kV1Parts[] = {
-    {72, 66, 432}, {138, 26, 498}, {164, 50, 74}, {214, 10, 124}, {224, 2, 134}, {226, 258, 136},
-};
-
 using RecordBytes = std::array<std::byte, USERSETTING_V3_BYTES>;
 
 // Reads each item of a table into the record; false on the first failed read.
@@ -108,29 +99,6 @@ bool local_WriteItems(const UserSettingItem* items, void* printerData,
 
 }  // namespace
 
-// VersionUpCurrentUserSettingInfo: brings a version 1, 2 or 3 record into
-// the zero-filled 980-byte newRecord. 1 on success, 0 for another version.
-int VersionUpCurrentUserSettingInfo(const void* oldRecord, void* newRecord) {
-  if (oldRecord == nullptr || newRecord == nullptr) return 0;
-  const BYTE* from = static_cast<const BYTE*>(oldRecord);
-  BYTE* to = static_cast<BYTE*>(newRecord);
-  const WORD version = static_cast<WORD>(from[0] | (from[1] << 8));
-  switch (version) {
-    case 3:
-      std::memcpy(to, from, USERSETTING_V3_BYTES);
-      return 1;
-    case 2:
-      std::memcpy(to, from, USERSETTING_V2_BYTES);
-      return 1;
-    case 1:
-      // Only the parts move; the version word of the new record stays 0.
-      for (const UserSettingV1Part& part : kV1Parts) std::memcpy(to + part.to, from + part.from, part.bytes);
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 // DMA_GetUserSettingInfo: builds a version-3 user record from the printer
 // data. Null userRecord with *size 0: *size = 980, -5. 1, or -5/-10.
 DRV_EXPORT LONG DMA_GetUserSettingInfo(const DdmAccessRecord* record, void* userRecord,
@@ -164,8 +132,12 @@ DRV_EXPORT LONG DMA_GetUserSettingInfo(const DdmAccessRecord* record, void* user
 DRV_EXPORT LONG DMA_SetUserSettingInfo(const DdmAccessRecord* record, const void* userRecord,
                                        DWORD /*size*/) {
   if (record == nullptr || userRecord == nullptr) return DMA_ERR_FAILED;
+  // The caller hands no trusted length, so the record is taken to be as long
+  // as the layout its version word names.
+  const BYTE* head = static_cast<const BYTE*>(userRecord);
+  const DWORD recordBytes = UserSettingRecordBytes(static_cast<WORD>(head[0] | (head[1] << 8)));
   RecordBytes current{};
-  if (!VersionUpCurrentUserSettingInfo(userRecord, current.data())) return DMA_ERR_FAILED;
+  if (!VersionUpCurrentUserSettingInfo(userRecord, recordBytes, current.data())) return DMA_ERR_FAILED;
   for (const UserSettingItem* table : {CurUser_DocDataTable, CurUser_PrnDataTable}) {
     if (!local_WriteItems(table, record->printerData, current)) return DMA_ERR_FAILED;
   }

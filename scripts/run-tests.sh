@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs, builds the sanitizer tree and the 32-bit tree, and runs every test.
+# Installs, builds the sanitizer tree and the 32-bit tree and runs their
+# tests, then builds the fuzz tree (clang, libFuzzer) and gives each fuzz
+# target a short smoke run on its seed corpus: a crash there fails too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,4 +15,11 @@ echo "== tests: sanitizer build (64-bit) =="
 ctest --preset ci || status=1
 echo "== tests: 32-bit build =="
 ctest --preset m32 || status=1
+echo "== fuzz smoke runs (clang, libFuzzer) =="
+if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
+  ctest --preset fuzz || status=1
+else
+  echo "fuzz tree: build failed"
+  status=1
+fi
 exit $status

@@ -57,7 +57,9 @@ GLYPHBITS* gdi_CannedGlyphBits(HGLYPH glyph, std::vector<std::byte>* bytes) {
   bits->sizlBitmap = SIZEL{w, t};
   const BYTE full = static_cast<BYTE>(0xFF00u >> w);
   const BYTE sides = static_cast<BYTE>(0x80u | (0x80u >> (w - 1)));
-  for (LONG row = 0; row < t; ++row) bits->aj[row] = (row == 0 || row == t - 1) ? full : sides;
+  // The rows run past the declared aj[] into the bytes allocated behind it.
+  std::byte* rows = bytes->data() + offsetof(GLYPHBITS, aj);
+  for (LONG row = 0; row < t; ++row) rows[row] = std::byte{(row == 0 || row == t - 1) ? full : sides};
   return bits;
 }
 

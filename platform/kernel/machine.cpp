@@ -29,6 +29,7 @@ struct MachineFacts {
   std::u16string userName;
   std::u16string computerName;
   DWORD osMajor = 10, osMinor = 0, osBuild = 19045;
+  DWORD osPlatform = VER_PLATFORM_WIN32_NT;
   DWORD country = 1, measure = 1;
   LANGID language = 0x0409;
   BOOL admin = TRUE;
@@ -71,6 +72,10 @@ MachineFacts local_DefaultFacts() {
       facts.osMinor = minor;
       facts.osBuild = build;
     }
+  }
+  if (const char* platform = local_Env("DRV_OS_PLATFORM")) {
+    unsigned id = 0;
+    if (sscanf(platform, "%u", &id) == 1) facts.osPlatform = id;
   }
   if (const char* admin = local_Env("DRV_ADMIN")) facts.admin = strcmp(admin, "0") != 0;
   if (const char* fixed = local_Env("DRV_FIXED_TIME")) {
@@ -261,6 +266,11 @@ PLATAPI void plat_SetOsVersion(DWORD major, DWORD minor, DWORD build) {
   facts.osMajor = major;
   facts.osMinor = minor;
   facts.osBuild = build;
+}
+
+PLATAPI void plat_SetOsPlatform(DWORD platformId) {
+  std::lock_guard<std::mutex> guard(local_Lock());
+  local_Facts().osPlatform = platformId;
 }
 
 PLATAPI void plat_SetLocale(DWORD countryCode, DWORD measure, LANGID language) {
@@ -471,7 +481,7 @@ PLATAPI BOOL GetVersionExW(LPOSVERSIONINFOW info) {
   info->dwMajorVersion = facts.osMajor;
   info->dwMinorVersion = facts.osMinor;
   info->dwBuildNumber = facts.osBuild;
-  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  info->dwPlatformId = facts.osPlatform;
   memset(info->szCSDVersion, 0, sizeof(info->szCSDVersion));
   if (info->dwOSVersionInfoSize == sizeof(OSVERSIONINFOEXW)) {
     auto* ex = reinterpret_cast<LPOSVERSIONINFOEXW>(info);

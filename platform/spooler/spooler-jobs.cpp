@@ -12,6 +12,7 @@
 
 #include "platform/kernel.h"
 #include "spooler-internal.h"
+#include "spooler-record.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ PLATAPI DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     SetLastError(ERROR_INVALID_PRINTER_STATE);
     return 0;
   }
+  if (splrec_ShouldFail(PLAT_SPL_CALL_STARTDOC)) return 0;
   DOC_INFO_1W info;
   memcpy(&info, docInfo, sizeof info);
   JobRecord job;
@@ -176,6 +178,7 @@ PLATAPI DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
 PLATAPI BOOL StartPagePrinter(HANDLE printer) {
   SplPrinterHandle* object = local_OpenJob(printer);
   if (!object) return FALSE;
+  if (splrec_ShouldFail(PLAT_SPL_CALL_STARTPAGE)) return FALSE;
   object->inPage = true;
   return TRUE;
 }
@@ -192,6 +195,7 @@ PLATAPI BOOL EndPagePrinter(HANDLE printer) {
     }
   }
   object->inPage = false;
+  if (splrec_ShouldFail(PLAT_SPL_CALL_ENDPAGE)) return FALSE;
   return TRUE;
 }
 
@@ -203,22 +207,30 @@ PLATAPI BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD writt
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (splrec_ShouldFail(PLAT_SPL_CALL_WRITE)) {
+    splrec_NoteWrite(object->jobId, size, 0, FALSE);
+    return FALSE;
+  }
+  const DWORD limit = splrec_WriteLimit(size);
   int fd = open(local_DataPath(object->jobId).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) {
+    splrec_NoteWrite(object->jobId, size, 0, FALSE);
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
   const BYTE* bytes = static_cast<const BYTE*>(data);
   DWORD done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, bytes + done, size - done);
+  while (done < limit) {
+    ssize_t n = write(fd, bytes + done, limit - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<DWORD>(n);
   }
   close(fd);
   *written = done;
-  if (done != size) {
+  const BOOL ok = done == limit ? TRUE : FALSE;
+  splrec_NoteWrite(object->jobId, size, done, ok);
+  if (!ok) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
@@ -228,7 +240,9 @@ PLATAPI BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD writt
 PLATAPI BOOL EndDocPrinter(HANDLE printer) {
   SplPrinterHandle* object = local_OpenJob(printer);
   if (!object) return FALSE;
-  if (!local_Finish(object, "done", false)) {
+  const bool finished = local_Finish(object, "done", false);
+  if (splrec_ShouldFail(PLAT_SPL_CALL_ENDDOC)) return FALSE;
+  if (!finished) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }

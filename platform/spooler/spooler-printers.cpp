@@ -20,6 +20,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "spooler-internal.h"
+#include "spooler-record.h"
 
 namespace {
 
@@ -226,6 +227,7 @@ PLATAPI BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAUL
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  if (splrec_ShouldFail(PLAT_SPL_CALL_OPEN)) return FALSE;
   PrinterHandle* object = new PrinterHandle{info.name, access};
   HANDLE h = plat_HandleAlloc(PLAT_HK_PRINTER, object, local_DestroyHandle);
   if (!h) {
@@ -236,7 +238,10 @@ PLATAPI BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAUL
   return TRUE;
 }
 
-PLATAPI BOOL ClosePrinter(HANDLE printer) { return plat_HandleFree(printer, PLAT_HK_PRINTER); }
+PLATAPI BOOL ClosePrinter(HANDLE printer) {
+  if (!plat_HandleFree(printer, PLAT_HK_PRINTER)) return FALSE;
+  return splrec_ShouldFail(PLAT_SPL_CALL_CLOSE) ? FALSE : TRUE;
+}
 
 PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE driverInfo, DWORD bufferSize,
                                LPDWORD needed) {

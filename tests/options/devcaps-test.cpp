@@ -1,7 +1,9 @@
 // Device capabilities over the sample model: every code of the table with and
 // without a session, devmode and printer data, the paper lists against the
 // spooler's forms, the resolutions, the ready media and the extents.
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/defaults.h"
@@ -163,4 +165,37 @@ TEST_F(DevCapsTest, PaperCountWithoutForms) {
   EXPECT_EQ(ask(DC_PAPERS, numbers), 5);
   EXPECT_EQ(numbers[0], 0);  // no built-in form to name it
   printer_ = real;
+}
+
+TEST_F(DevCapsTest, HeaderTablesOfSmallModels) {
+  // Colour kind (table 5), copies (table 4) and print rate (table 16) as
+  // stored, through models compiled here.
+  const struct {
+    int table5;
+    LONG colour;
+    int copies;
+    int rate;
+  } cases[] = {{1, 0, 1, 12}, {2, 1, 99, 40}, {18, 1, 999, 35}, {3, -1, 5, 0}, {0, -1, 65535, 7}};
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string name = "CAPS" + std::to_string(n++) + ".DDD";
+    std::string source = rootPath("c/driver/" + name + ".dddsrc");
+    ASSERT_TRUE(test_WriteHostFile(source, "codepage 1252\nfile main\nheader.version \":1:0:0\"\nheader.format 0x1600\n"
+                                           "header.model \"Caps\"\ntable 4 " + std::to_string(c.copies) +
+                                               "\ntable 5 " + std::to_string(c.table5) + "\ntable 16 " +
+                                               std::to_string(c.rate) + "\n"));
+    std::string command = test_ProgramFolder() + "/dddc -o " + rootPath("c/driver/" + name) + " " + source +
+                          " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << name;
+    std::u16string printer = u"Caps " + test_W(std::to_string(n).c_str());
+    if (session_) ddm_CloseSession(session_);
+    if (printer_) ClosePrinter(printer_);
+    session_ = nullptr;
+    printer_ = nullptr;
+    ASSERT_TRUE(open(printer.c_str(), name)) << name;
+    EXPECT_EQ(ask(DC_COLORDEVICE, nullptr, DC_HAVE_SESSION), c.colour) << c.table5;
+    EXPECT_EQ(ask(DC_COPIES, nullptr, DC_HAVE_SESSION), c.copies) << c.copies;
+    EXPECT_EQ(ask(DC_PRINTRATE, nullptr, DC_HAVE_SESSION), c.rate) << c.rate;
+    EXPECT_EQ(ask(DC_PAPERS, nullptr, DC_HAVE_SESSION | DC_HAVE_DEVMODE | DC_HAVE_PRINTERDATA), -1);  // no item 8
+  }
 }

@@ -9,6 +9,7 @@
 
 #include "common/items.h"
 #include "common/opt.h"
+#include "common/paper-resolve.h"
 #include "common/stp.h"
 #include "options-fixture.h"
 
@@ -307,4 +308,27 @@ TEST_F(OptListTest, FillFormatTakesOnlyItsArguments) {
   EXPECT_EQ(opt_FillFormat(out, 6, u"%s x %s", args, 2), 5);
   EXPECT_EQ(test_U8(out), "8.50 ");
   EXPECT_EQ(opt_FillFormat(nullptr, 6, u"%s", args, 2), 0);
+}
+
+TEST_F(OptListTest, PaperSizeTextOfAnEntry) {
+  CustomPaperEntry entry{};
+  entry.width = 2159;
+  entry.length = 2794;
+  const DWORD inch[2] = {1, 0};
+  const struct {
+    const char16_t* name;
+    const DWORD* units;
+    std::string text;
+  } cases[] = {
+      {u"Letter", inch, "Letter 8.50 x 11.00 in"},
+      {nullptr, inch, " 8.50 x 11.00 in"},
+      {u"", nullptr, " 215 x 279 mm"},
+  };
+  for (const auto& c : cases) {
+    entry.name = c.name;
+    WCHAR* text = ddm_FormatPaperSizeText(resources_, nullptr, nullptr, &entry, c.units);
+    EXPECT_EQ(test_U8(text), c.text);
+    cmn_SafeGlobalFree(text);
+  }
+  EXPECT_EQ(ddm_FormatPaperSizeText(resources_, nullptr, nullptr, nullptr, inch), nullptr);
 }

@@ -283,3 +283,17 @@ TEST_F(DefaultsTest, CheckedWritesAndResets) {
   EXPECT_EQ(ddm_QueryColorKind(session_), 1);
   EXPECT_EQ(ddm_QueryColorKind(nullptr), 0xFFFF);
 }
+
+TEST_F(DefaultsTest, WithoutSessionTheOwnDefaultsStillFill) {
+  // The static and computed defaults need no database; the database's items
+  // are skipped.
+  EXPECT_EQ(ddm_BuildDefaults(nullptr, dm(), pd(), u"Alone"), 1);
+  EXPECT_EQ(text(1), u"Alone");
+  EXPECT_EQ(number(4), 220);
+  EXPECT_EQ(number(12), 1);
+  EXPECT_EQ(number(8202), 5312);
+  EXPECT_EQ(number(6), 0x1FF13);  // no extended-fields byte without a database
+  EXPECT_EQ(number(8), 0);
+  EXPECT_EQ(ddm_BuildDefaults(nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(ddm_QueryColorKind(nullptr), 0xFFFF);
+}

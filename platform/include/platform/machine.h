@@ -11,6 +11,7 @@
 //   DRV_FIXED_TIME     "YYYY-MM-DD hh:mm:ss[.mmm]" local time the clock stands at
 //   DRV_TIME_BIAS      minutes the fixed local time is ahead of UTC (default 0)
 //   DRV_OS_VERSION     "major.minor.build" (default 10.0.19045)
+//   DRV_OS_PLATFORM    platform id GetVersionExW answers (default 2, NT)
 //   DRV_ADMIN          "0" for a user who is no administrator
 #pragma once
 
@@ -37,6 +38,15 @@ PLATAPI void plat_SetComputerName(const WCHAR* name);  // null: the default
 
 // plat_SetOsVersion: what GetVersionExW answers (default 10.0 build 19045, NT).
 PLATAPI void plat_SetOsVersion(DWORD major, DWORD minor, DWORD build);
+
+#ifndef VER_PLATFORM_WIN32_WINDOWS
+#define VER_PLATFORM_WIN32_WINDOWS 1u
+#endif
+
+// plat_SetOsPlatform: the platform id GetVersionExW answers:
+// VER_PLATFORM_WIN32_WINDOWS (1, the 9x family) or VER_PLATFORM_WIN32_NT (2,
+// the default). Other ids are answered as given.
+PLATAPI void plat_SetOsPlatform(DWORD platformId);
 
 // plat_SetLocale: the user's LOCALE_ICOUNTRY number (default 1) and
 // measurement system (LOCALE_IMEASURE: 0 metric, 1 U.S.; default 1),

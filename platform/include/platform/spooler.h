@@ -282,3 +282,49 @@ PLATAPI BOOL plat_SpoolerGetJobFile(DWORD jobId, BOOL record, char* out, DWORD s
 
 // plat_SpoolerGetLastJobId: the id of the machine's most recent job, 0 when none.
 PLATAPI DWORD plat_SpoolerGetLastJobId(void);
+
+// ---------------------------------------- job call failures and write records
+
+// The spooler calls a test can make fail (plat_SpoolerFailCall).
+#define PLAT_SPL_CALL_OPEN 1u       // OpenPrinterW
+#define PLAT_SPL_CALL_STARTDOC 2u   // StartDocPrinterW
+#define PLAT_SPL_CALL_STARTPAGE 3u  // StartPagePrinter
+#define PLAT_SPL_CALL_WRITE 4u      // WritePrinter
+#define PLAT_SPL_CALL_ENDPAGE 5u    // EndPagePrinter
+#define PLAT_SPL_CALL_ENDDOC 6u     // EndDocPrinter
+#define PLAT_SPL_CALL_CLOSE 7u      // ClosePrinter
+// As n: every call of the kind from now on, until disarmed.
+#define PLAT_SPL_EVERY_CALL 0xFFFFFFFFu
+
+// plat_SpoolerFailCall: the n-th call of the kind from now on (1: the next
+// one; PLAT_SPL_EVERY_CALL: each) of this process fails with error (0:
+// ERROR_WRITE_FAULT); n 0 disarms. Only calls with valid arguments count.
+// Opening, starting a document or a page and writing change nothing when
+// they fail (no handle, no job, no page mark, no bytes); ending a page, a
+// document or closing still does its work and then answers FALSE, so no
+// job or handle is left behind. Machine resets disarm all.
+PLATAPI void plat_SpoolerFailCall(DWORD call, DWORD n, DWORD error);
+
+// plat_SpoolerShortWrite: the n-th WritePrinter call from now on (as above)
+// appends only its first `bytes` bytes (when it has more) and answers TRUE
+// with that count in *written. n 0 disarms.
+PLATAPI void plat_SpoolerShortWrite(DWORD n, DWORD bytes);
+
+// One WritePrinter call on a handle with an open job, as it was recorded.
+typedef struct _PLAT_SPL_WRITE {
+  DWORD jobId;
+  DWORD requested;  // the size the caller gave
+  DWORD written;    // what *written received
+  BOOL result;
+} PLAT_SPL_WRITE;
+
+// plat_SpoolerGetJobWrites: the WritePrinter calls that reached an open job,
+// in call order, machine-wide: of one job, or of every job for jobId 0.
+// Copies at most capacity records into out (may be null) and answers how
+// many there are. Calls on a handle without a job are not recorded.
+PLATAPI DWORD plat_SpoolerGetJobWrites(DWORD jobId, PLAT_SPL_WRITE* out, DWORD capacity);
+
+// plat_SpoolerGetJobBytes: the bytes a job received so far. Copies at most
+// size bytes into out (may be null) and answers the job's whole byte count;
+// 0 for a job without bytes or an unknown one.
+PLATAPI DWORD plat_SpoolerGetJobBytes(DWORD jobId, BYTE* out, DWORD size);

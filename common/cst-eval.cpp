@@ -1,0 +1,802 @@
+// Constraint rule evaluation: comparisons, conditions and their chains, the
+// paper checks, the records of one item, and their actions.
+#include <cstring>
+#include <vector>
+
+#include "common/cst.h"
+#include "common/fmap.h"
+#include "common/paper-resolve.h"
+#include "common/session.h"
+#include "common/units.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool local_IsEqualityOp(int op) { return op == 0 || op == 1 || op == 7 || op == 8 || (op >= 10 && op <= 12); }
+
+// Numbers of a type as a 64-bit value (signed or unsigned by type).
+long long local_Number(WORD type, const void* p) {
+  const BYTE* b = static_cast<const BYTE*>(p);
+  switch (type) {
+    case 2: {
+      SHORT v;
+      memcpy(&v, b, 2);
+      return v;
+    }
+    case 3: {
+      WORD v;
+      memcpy(&v, b, 2);
+      return v;
+    }
+    case 4:
+    case 10: {
+      LONG v;
+      memcpy(&v, b, 4);
+      return v;
+    }
+    case 1:
+    case 5: {
+      DWORD v;
+      memcpy(&v, b, 4);
+      return v;
+    }
+    case 8:
+      return b[0];
+    default:
+      return 0;
+  }
+}
+
+bool local_StringEqual(const WCHAR* a, const WCHAR* b) {
+  while (*a && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+// A condition's value count and the address of value i.
+const void* local_TermValue(const DddValue& v, DWORD i) {
+  if (!v.data || i >= v.count) return nullptr;
+  if (v.type == DDD_VT_WSTRING) return v.data;
+  return static_cast<const BYTE*>(v.data) + static_cast<size_t>(i) * v.size;
+}
+
+DddFile* local_Main(const ConstraintContext* c) { return &c->session->main; }
+DddFile* local_Linked(const ConstraintContext* c) { return &c->session->linked; }
+
+bool local_Usable(const ConstraintContext* c) { return c && c->session && c->session->main.open; }
+
+WORD local_Word(const CstSetting& s) { return static_cast<WORD>(val_GetUInt(s.type, &s.value)); }
+
+// Reads one paper-context value into *out; sets bit when read. Settings the
+// field map does not place count as 0.
+bool local_ReadContextValue(const ConstraintContext* c, const ConstraintChange* ch, DDMID id, DWORD* out, WORD* bits,
+                            WORD bit) {
+  CstSetting s{};
+  WORD rc = cst_ReadChanged(c, ch, id, &s);
+  if (rc == 1) {
+    *out = 0;
+    return true;
+  }
+  if (rc != 0) return false;
+  *out = val_GetUInt(s.type, &s.value);
+  *bits = static_cast<WORD>(*bits | bit);
+  return true;
+}
+
+// Whether a paper size lies inside a tray's limits (turned: width against
+// the length limits).
+bool local_Inside(LONG w, LONG l, const DddSizePair& mn, const DddSizePair& mx, bool turned) {
+  if (turned) std::swap(w, l);
+  return w >= mn.first && w <= mx.first && l >= mn.second && l <= mx.second;
+}
+
+// The paper of code in the tray: 1 inside the limits, 0 outside or a tray
+// without custom sizes, -1 failure.
+int local_PaperFits(const ConstraintContext* c, WORD paper, int trayType, WORD tray) {
+  LONG w = 0;
+  LONG l = 0;
+  if (!cst_GetPaperSize(c, paper, &w, &l)) return cmn_IsCustomPaperCode(paper) ? -1 : 1;  // no paper: nothing to hold
+  DddSizePair mn{};
+  DddSizePair mx{};
+  int t = cst_GetTrayLimits(c->session, trayType, tray, &mn, &mx);
+  if (t < 0) return -1;
+  if (t == 0) return 0;
+  return local_Inside(w, l, mn, mx, false) ? 1 : 0;
+}
+
+bool local_ModeSkips(int mode, WORD flags) {
+  if (mode == 1) return (flags & (CST_FLAG_NOT_MODE1 | CST_FLAG_ONLY_MODE3)) != 0;
+  if (mode == 2) return (flags & (CST_FLAG_NOT_MODE2 | CST_FLAG_ONLY_MODE3)) != 0;
+  if (mode == 3) return (flags & CST_FLAG_ONLY_MODE3) == 0;
+  return false;
+}
+
+// The size-pair key of an item or option record.
+WORD local_SizeKey(const DddRecord* r) {
+  if (!r) return 0;
+  if (r->type == 3 || r->type == 4) return static_cast<const DddItemRecord*>(r)->sizeKey;
+  if (r->type == 13 || r->type == 14) return static_cast<const DddOptionRecord*>(r)->sizeKey;
+  return 0;
+}
+
+bool local_OptionValueEquals(const DddRecord* r, const DddValue& v) {
+  if (!r || (r->type != 13 && r->type != 14)) return false;
+  const DddValue& o = static_cast<const DddOptionRecord*>(r)->value;
+  if (o.count == 0 || v.count == 0 || !o.data || !v.data || o.type != v.type) return false;
+  if (o.type == DDD_VT_WSTRING)
+    return local_StringEqual(static_cast<const WCHAR*>(o.data), static_cast<const WCHAR*>(v.data));
+  return o.size == v.size && memcmp(o.data, v.data, o.size) == 0;
+}
+
+// A holder-layout copy of a term value (the reader keeps texts inline).
+DdmValue local_Holder(const DddValue& v, const void* p) {
+  DdmValue h{};
+  if (v.type == DDD_VT_WSTRING) {
+    h.text = static_cast<const WCHAR*>(p);
+  } else if (p) {
+    memcpy(&h.u32, p, v.size < 4 ? v.size : 4);
+  }
+  return h;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ helpers
+
+// cst_ReadSetting: reads a setting through the field map.
+WORD cst_ReadSetting(const ConstraintContext* context, DDMID id, CstSetting* out) {
+  if (!context || !out) return FMAP_ERR_UNAVAILABLE;
+  *out = CstSetting{};
+  alignas(8) BYTE raw[8] = {};
+  WORD rc = fmap_GetValue(id, context->devmode, context->printerData, &out->type, &out->size, raw);
+  if (rc == 0) memcpy(&out->value, raw, sizeof out->value);
+  return rc;
+}
+
+// cst_ReadChanged: the changed value for its own DDMID, else the setting.
+WORD cst_ReadChanged(const ConstraintContext* context, const ConstraintChange* changed, DDMID id, CstSetting* out) {
+  if (changed && changed->id == id && changed->value) {
+    *out = CstSetting{};
+    out->type = changed->type;
+    if (changed->type == CMN_TYPE_WSTR || changed->type == CMN_TYPE_LOGFONT) {
+      memcpy(&out->value, changed->value, sizeof(void*));
+    } else {
+      val_Copy(changed->type, &out->value, changed->value);
+    }
+    return 0;
+  }
+  return cst_ReadSetting(context, id, out);
+}
+
+// cst_ComparePointer: the text itself for type 6, else the holder.
+const void* cst_ComparePointer(WORD type, const void* holder) {
+  if (!holder) return nullptr;
+  if (type == CMN_TYPE_WSTR) {
+    const WCHAR* text = nullptr;
+    memcpy(&text, holder, sizeof text);
+    return text;
+  }
+  return holder;
+}
+
+// cst_GetTrayLimits: 1 with the limits, 0 no custom sizes, -1 no record.
+int cst_GetTrayLimits(DdmSession* session, int trayType, WORD key, DddSizePair* minimum, DddSizePair* maximum) {
+  if (!session || (trayType != 5 && trayType != 6)) return -1;
+  DddRecord* rec = nullptr;
+  DDMID id = trayType == 5 ? 0x8002 : 0x8003;
+  DdmValue holder{};
+  holder.u16 = key;
+  int type = 0;
+  if (ddd_GetItemRecord(DDD_PARSE_SHORT, &session->main, &session->linked, id, &holder, &rec, &type, nullptr) !=
+          DDD_OK ||
+      !rec) {
+    return -1;
+  }
+  const auto* tray = static_cast<const DddTrayRecord*>(rec);
+  DddSizePair mn = tray->minSize;
+  DddSizePair mx = tray->maxSize;
+  ddm_FreeRecord(&rec);
+  if (minimum) *minimum = mn;
+  if (maximum) *maximum = mx;
+  return (mx.first > 0 && mx.second > 0) ? 1 : 0;
+}
+
+// cst_GetPaperSize: a custom code's slot size, else the paper record's.
+BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* width, LONG* length) {
+  if (!local_Usable(context) || !width || !length) return FALSE;
+  if (cmn_IsCustomPaperCode(paperCode)) {
+    CustomPaperEntry entry{};
+    WCHAR name[PAPER_SLOT_NAME_CHARS] = {};
+    if (!ddm_GetCustomPaper(context->devmode, context->printerData, &paperCode, CMN_TYPE_WORD, &entry, name))
+      return FALSE;
+    *width = entry.width;
+    *length = entry.length;
+    return TRUE;
+  }
+  DdmValue holder{};
+  holder.u16 = paperCode;
+  DddRecord* rec = nullptr;
+  int type = 0;
+  if (ddd_GetItemRecord(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 0x8001, &holder, &rec, &type,
+                        nullptr) != DDD_OK ||
+      !rec) {
+    return FALSE;
+  }
+  const auto* paper = static_cast<const DddPaperRecord*>(rec);
+  *width = paper->size.first;
+  *length = paper->size.second;
+  ddm_FreeRecord(&rec);
+  return TRUE;
+}
+
+// cst_FetchRecord: a constraint record by its 1-based index.
+int cst_FetchRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out) {
+  *out = nullptr;
+  if (!session) return DDD_ERR_BAD;
+  DddRecord* rec = nullptr;
+  int s = ddd_GetNthRecord(DDD_PARSE_FULL, &session->main, &session->linked, type, index, &rec);
+  if (s != DDD_OK) return s;
+  if (!rec || (rec->type != 7 && rec->type != 8)) {
+    ddm_FreeRecord(&rec);
+    return DDD_ERR_BAD;
+  }
+  *out = static_cast<DddConstraintRecord*>(rec);
+  return DDD_OK;
+}
+
+// --------------------------------------------------------- comparison
+
+// cst_CompareValues: operator op on the rule's value R and the current V.
+// Returns 9, 10, 11, 6, 7 or 8.
+int cst_CompareValues(int op, WORD ruleType, const void* ruleValue, WORD currentType, const void* currentValue) {
+  if (!ruleValue || !currentValue) return CST_NULL_VALUE;
+  if (ruleType != currentType) return CST_TYPE_DIFFERS;
+  switch (ruleType) {
+    case 1:
+    case 6: {
+      if (!local_IsEqualityOp(op) && op != 2) return CST_NOT_ALLOWED;
+      bool equal = ruleType == 6 ? local_StringEqual(static_cast<const WCHAR*>(ruleValue),
+                                                     static_cast<const WCHAR*>(currentValue))
+                                 : local_Number(1, ruleValue) == local_Number(1, currentValue);
+      return (op == 2 ? !equal : equal) ? CST_TRUE : CST_FALSE;
+    }
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 10: {
+      long long r = local_Number(ruleType, ruleValue);
+      long long v = local_Number(ruleType, currentValue);
+      bool t;
+      if (local_IsEqualityOp(op)) {
+        t = v == r;
+      } else {
+        switch (op) {
+          case 2: t = v != r; break;
+          case 3: t = r > v; break;
+          case 4: t = r >= v; break;
+          case 5: t = r < v; break;
+          case 6: t = r <= v; break;
+          default: return CST_NOT_ALLOWED;
+        }
+      }
+      return t ? CST_TRUE : CST_FALSE;
+    }
+    default:
+      return CST_NOT_COMPARABLE;
+  }
+}
+
+// cst_CompareItemValue: setting term.ddmid == the term's first value.
+// Returns the comparison, 1 when the setting cannot be read.
+int cst_CompareItemValue(const ConstraintContext* context, const ConstraintTerm* term) {
+  if (!context || !term) return 1;
+  CstSetting s{};
+  if (cst_ReadSetting(context, static_cast<WORD>(term->ddmid), &s) != 0) return 1;
+  return cst_CompareValues(1, term->value.type, local_TermValue(term->value, 0), s.type,
+                           cst_ComparePointer(s.type, &s.value));
+}
+
+// cst_ReadPaperContext: the values of the paper checks and their read bits.
+BOOL cst_ReadPaperContext(const ConstraintContext* context, const ConstraintChange* changed, PaperContext* out) {
+  if (!out) return FALSE;
+  *out = PaperContext{};
+  if (!local_Usable(context)) return FALSE;
+  WORD bits = 0;
+  DWORD v = 0;
+  if (!local_ReadContextValue(context, changed, 262, &v, &bits, 2)) return FALSE;
+  if (v == 267) {
+    bits = 0;
+    if (!local_ReadContextValue(context, changed, 8, &v, &bits, 1)) return FALSE;
+  }
+  out->paper = static_cast<WORD>(v);
+  WORD trayBits = 0;
+  if (!local_ReadContextValue(context, changed, 265, &v, &trayBits, 8)) return FALSE;
+  if (!cmn_HasFeature(local_Main(context), 0x10) && v == 258) {
+    trayBits = 0;
+    if (!local_ReadContextValue(context, changed, 13, &v, &trayBits, 4)) return FALSE;
+  }
+  out->tray = static_cast<WORD>(v);
+  bits = static_cast<WORD>(bits | trayBits);
+  WORD none = 0;
+  if (!local_ReadContextValue(context, changed, 389, &v, &bits, 0x10)) return FALSE;
+  out->tray389 = static_cast<WORD>(v);
+  if (!local_ReadContextValue(context, changed, 1313, &out->value1313, &none, 0)) return FALSE;
+  if (!local_ReadContextValue(context, changed, 333, &v, &bits, 0x800)) return FALSE;
+  out->tray333 = static_cast<WORD>(v);
+  if (!local_ReadContextValue(context, changed, 332, &v, &none, 0)) return FALSE;
+  out->value332 = static_cast<WORD>(v);
+  if (!local_ReadContextValue(context, changed, 266, &v, &bits, 0x20)) return FALSE;
+  out->outTray = static_cast<WORD>(v);
+  if (!local_ReadContextValue(context, changed, 410, &v, &bits, 0x40)) return FALSE;
+  out->paper410 = static_cast<WORD>(v);
+  if (!local_ReadContextValue(context, changed, 411, &v, &bits, 0x80)) return FALSE;
+  out->paper411 = static_cast<WORD>(v);
+  out->readBits = bits;
+  return TRUE;
+}
+
+// ------------------------------------------------------------ paper checks
+
+// cst_CheckPaperRange: paper checks 1-3 and 5-9. Returns 1 fires, 0 not,
+// 2 failed read.
+int cst_CheckPaperRange(int mode, const ConstraintContext* context, const ConstraintChange* changed,
+                        const DddConstraintRecord* record, WORD* bitsOut) {
+  if (bitsOut) *bitsOut = 0;
+  if (!record) return 2;
+  if (local_ModeSkips(mode, record->word)) return 0;
+  PaperContext pc{};
+  if (!cst_ReadPaperContext(context, changed, &pc)) return 2;
+  int check = (record->word & CST_FLAG_PAPER_MASK) >> 10;
+  WORD paper = pc.paper;
+  int trayType = 5;
+  WORD tray = 0;
+  WORD mask = 0;
+  switch (check) {
+    case 1: tray = pc.tray; mask = 0x0F; break;
+    case 2:
+      if (pc.value1313 == 0) return 0;
+      tray = pc.tray389; mask = 0x13; break;
+    case 3: trayType = 6; tray = pc.outTray; mask = 0x23; break;
+    case 5: paper = pc.paper410; tray = 4; mask = 0x40; break;
+    case 6: paper = pc.paper411; tray = 264; mask = 0x80; break;
+    case 7: paper = pc.paper411; trayType = 6; tray = pc.outTray; mask = 0xA0; break;
+    case 8: paper = pc.paper410; trayType = 6; tray = pc.outTray; mask = 0x60; break;
+    case 9:
+      if (pc.value332 == 0) return 0;
+      tray = pc.tray333; mask = 0x803; break;
+    default: return 0;
+  }
+  int fits = local_PaperFits(context, paper, trayType, tray);
+  if (fits < 0) return 2;
+  if (fits == 1) return 0;
+  WORD bits = static_cast<WORD>(pc.readBits & mask);
+  if (check == 5 || check == 6) {
+    static constexpr DDMID kTrayIds[3] = {407, 408, 409};
+    static constexpr WORD kTrayBits[3] = {0x100, 0x200, 0x400};
+    for (int i = 0; i < 3; ++i) {
+      CstSetting s{};
+      WORD rc = cst_ReadChanged(context, changed, kTrayIds[i], &s);
+      if (rc == 1) continue;
+      if (rc != 0) return 2;
+      if (local_Word(s) == tray) bits = static_cast<WORD>(bits | kTrayBits[i]);
+    }
+  }
+  if (bitsOut) *bitsOut = bits;
+  return 1;
+}
+
+// cst_CheckPaperLimits: paper check 4: a custom paper outside its record's
+// custom-size range fires. Returns 1, 0, or 2 for a failed read.
+int cst_CheckPaperLimits(const ConstraintContext* context, const ConstraintChange* changed, WORD* bitsOut) {
+  if (bitsOut) *bitsOut = 0;
+  PaperContext pc{};
+  if (!cst_ReadPaperContext(context, changed, &pc)) return 2;
+  if (!cmn_IsCustomPaperCode(pc.paper)) return 0;
+  LONG w = 0;
+  LONG l = 0;
+  if (!cst_GetPaperSize(context, pc.paper, &w, &l)) return 2;
+  DdmValue holder{};
+  holder.u16 = pc.paper;
+  DddRecord* rec = nullptr;
+  int type = 0;
+  if (ddd_GetItemRecord(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 0x8001, &holder, &rec, &type,
+                        nullptr) != DDD_OK ||
+      !rec) {
+    return 0;
+  }
+  const auto* paper = static_cast<const DddPaperRecord*>(rec);
+  bool inside = local_Inside(w, l, paper->size, paper->maxSize, false);
+  ddm_FreeRecord(&rec);
+  return inside ? 0 : 1;
+}
+
+// cst_CheckPaperInTray: operators 7, 8, 10, 11, 12. Returns 9, 10 or 1.
+int cst_CheckPaperInTray(const ConstraintContext* context, const ConstraintChange* changed, int op, WORD* bitsOut) {
+  if (bitsOut) *bitsOut = 0;
+  PaperContext pc{};
+  if (!cst_ReadPaperContext(context, changed, &pc)) return 1;
+  if (!cmn_IsCustomPaperCode(pc.paper)) return CST_FALSE;
+  LONG w = 0;
+  LONG l = 0;
+  if (!cst_GetPaperSize(context, pc.paper, &w, &l)) return 1;
+  WORD tray = op == 8 ? pc.tray389 : pc.tray;
+  DddSizePair mn{};
+  DddSizePair mx{};
+  int t = cst_GetTrayLimits(context->session, 5, tray, &mn, &mx);
+  if (t < 0) return 1;
+  bool outside = true;
+  if (t == 1) {
+    switch (op) {
+      case 11: outside = !local_Inside(w, l, mn, mx, true); break;
+      case 12: outside = !local_Inside(w, l, mn, mx, false) && !local_Inside(w, l, mn, mx, true); break;
+      default: outside = !local_Inside(w, l, mn, mx, false); break;
+    }
+  }
+  if (!outside) return CST_FALSE;
+  if (bitsOut) *bitsOut = static_cast<WORD>(pc.readBits & (op == 8 ? 0x13 : 0x0F));
+  return CST_TRUE;
+}
+
+// cst_CheckCustomPaperInSizePair: operator 9: a custom output paper outside
+// the size-pair record's range. Returns 9 (bits 2), 10 or 1.
+int cst_CheckCustomPaperInSizePair(const ConstraintContext* context, const ConstraintChange* changed, WORD sizeKey,
+                                   WORD* bitsOut) {
+  if (bitsOut) *bitsOut = 0;
+  PaperContext pc{};
+  if (!cst_ReadPaperContext(context, changed, &pc)) return 1;
+  if (!cmn_IsCustomPaperCode(pc.paper)) return CST_FALSE;
+  LONG w = 0;
+  LONG l = 0;
+  if (!cst_GetPaperSize(context, pc.paper, &w, &l)) return 1;
+  DddRecord* rec = nullptr;
+  if (ddd_GetRecordByKey(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 17, sizeKey, 0, &rec) !=
+          DDD_OK ||
+      !rec) {
+    return 1;
+  }
+  const auto* pair = static_cast<const DddSizeRecord*>(rec);
+  bool inside = local_Inside(w, l, pair->a, pair->b, false);
+  ddm_FreeRecord(&rec);
+  if (inside) return CST_FALSE;
+  if (bitsOut) *bitsOut = 2;
+  return CST_TRUE;
+}
+
+// ------------------------------------------------------------ conditions
+
+// cst_EvalCondition: one condition. Returns 1 true, 0 false, 2 error.
+int cst_EvalCondition(const ConstraintContext* context, const ConstraintChange* changed,
+                      const ConstraintCondition* condition, const DddRecord* itemRecord, WORD* bitsOut) {
+  if (bitsOut) *bitsOut = 0;
+  if (!local_Usable(context) || !condition) return 2;
+  const DddAttribute& a = condition->attr;
+  DDMID id = static_cast<WORD>(a.ddmid);
+  if (a.op == 9) {
+    WORD key = 0;
+    bool own = changed && changed->id == id && itemRecord &&
+               (((itemRecord->type == 3 || itemRecord->type == 4) && a.value.count == 0) ||
+                local_OptionValueEquals(itemRecord, a.value));
+    if (own) {
+      key = local_SizeKey(itemRecord);
+    } else {
+      DdmValue holder = local_Holder(a.value, local_TermValue(a.value, 0));
+      DddRecord* rec = nullptr;
+      int type = 0;
+      WCHAR* name = nullptr;
+      int s = ddd_GetItemRecord(DDD_PARSE_FULL, local_Main(context), local_Linked(context), id,
+                                a.value.count ? &holder : nullptr, &rec, &type, &name);
+      if (name) ddd_FreeMemory(name);
+      if (s != DDD_OK || !rec) return 0;
+      key = local_SizeKey(rec);
+      ddm_FreeRecord(&rec);
+    }
+    if (key == 0) return 0;
+    WORD bits = 0;
+    int r = cst_CheckCustomPaperInSizePair(context, changed, key, &bits);
+    if (r == CST_TRUE) {
+      if (bitsOut) *bitsOut = bits;
+      return 1;
+    }
+    return r == CST_FALSE ? 0 : 2;
+  }
+  CstSetting s{};
+  WORD rc = cst_ReadSetting(context, id, &s);
+  if (rc == 1) return 0;
+  if (rc != 0) return 2;
+  DddValue values = a.value;  // a copy: the record's own term stays as read
+  if (values.type == DDD_VT_TABLE && ddd_ExpandValueTable(local_Main(context), &values) != DDD_OK) return 2;
+  if (values.count == 0 || !values.data) return 2;
+  const void* current = cst_ComparePointer(s.type, &s.value);
+  bool result = a.op == 2;
+  for (DWORD i = 0; i < values.count; ++i) {
+    int r = cst_CompareValues(a.op, values.type, local_TermValue(values, i), s.type, current);
+    if (r != CST_TRUE && r != CST_FALSE) return 2;
+    if (a.op == 2) {
+      if (r == CST_FALSE) {
+        result = false;
+        break;
+      }
+    } else if (r == CST_TRUE) {
+      result = true;
+      break;
+    }
+  }
+  if (result && (a.op == 7 || a.op == 8 || (a.op >= 10 && a.op <= 12))) {
+    WORD bits = 0;
+    int r = cst_CheckPaperInTray(context, changed, a.op, &bits);
+    if (r == CST_TRUE) {
+      if (bitsOut) *bitsOut = bits;
+      return 1;
+    }
+    return r == CST_FALSE ? 0 : 2;
+  }
+  return result ? 1 : 0;
+}
+
+// cst_EvalConditions: the record's chains. Returns 1 fired, 0 not, 2 error.
+int cst_EvalConditions(int mode, int recordKind, HANDLE printer, const ConstraintContext* context,
+                       const ConstraintChange* changed, const DddRecord* itemRecord,
+                       const DddConstraintRecord* record, WORD** idList, WORD* idCount, WORD* bitsOut) {
+  if (bitsOut) *bitsOut = 0;
+  if (!record) return 2;
+  if (local_ModeSkips(mode, record->word)) return 0;
+  bool wantIds = idList && idCount;
+  if (recordKind == 1) {
+    ConstraintCondition trigger{record->attr, 0};
+    WORD bits = 0;
+    int r = cst_EvalCondition(context, nullptr, &trigger, itemRecord, &bits);
+    if (r == 2) return 2;
+    if (wantIds && cst_AddId(static_cast<WORD>(record->attr.ddmid), CST_CHANGED_INLINE, idList, idCount) != 0)
+      return 2;
+    return r == 0 ? 1 : 0;
+  }
+  const std::vector<DddCondition>& c = record->conditions;
+  const size_t n = c.size();
+  std::vector<WORD> local;
+  WORD bits = 0;
+  WORD firedBits = 0;
+  bool fired = false;
+  size_t i = 0;
+  auto endsChain = [&](size_t k) { return c[k].link == CST_LINK_END || c[k].link == CST_LINK_END2; };
+  while (i < n) {
+    WORD b = 0;
+    int r = cst_EvalCondition(context, changed, &c[i], itemRecord, &b);
+    if (r == 2) return 2;
+    if (r == 1) {
+      bits = static_cast<WORD>(bits | b);
+      local.push_back(static_cast<WORD>(c[i].attr.ddmid));
+      size_t j = i;
+      while (c[j].link == CST_LINK_OR && j + 1 < n) ++j;  // the rest of the or-run
+      i = j + 1;
+      if (!endsChain(j)) continue;
+      bool dismissed = false;
+      if (mode == 1 || mode == 3) {
+        int s = cst_CheckResetIds(printer, context, local.data(), static_cast<int>(local.size()));
+        if (s == 2) return 2;
+        dismissed = s == 1;
+      }
+      if (!dismissed) {
+        fired = true;
+        firedBits = static_cast<WORD>(firedBits | bits);
+        if (!wantIds) break;
+        if (cst_AddIds(CST_CHANGED_INLINE, idList, idCount, local.data(), static_cast<int>(local.size())) != 0)
+          return 2;
+      }
+      bits = 0;
+      local.clear();
+    } else if (c[i].link == CST_LINK_OR) {
+      ++i;
+    } else {
+      size_t k = i;
+      while (k < n && !endsChain(k)) ++k;
+      i = k + 1;
+      bits = 0;
+      local.clear();
+    }
+  }
+  if (bitsOut) *bitsOut = firedBits;
+  return fired ? 1 : 0;
+}
+
+// cst_CollectRelatedIds: the DDMIDs a record involves into the related list.
+int cst_CollectRelatedIds(int recordKind, ConflictResult* result, const DddConstraintRecord* record) {
+  if (!result || !record) return 1;
+  auto add = [&](WORD id) { return cst_AddId(id, CST_RELATED_INLINE, &result->related, &result->relatedCount); };
+  if (recordKind == 1) return add(static_cast<WORD>(record->attr.ddmid));
+  for (const DddCondition& c : record->conditions) {
+    int s = add(static_cast<WORD>(c.attr.ddmid));
+    if (s != 0) return s;
+  }
+  static constexpr WORD kByCheck[10][5] = {
+      {0},          {262, 8, 265, 13, 0}, {262, 8, 389, 0}, {262, 8, 266, 0}, {0},
+      {410, 0},     {411, 0},             {411, 266, 0},    {410, 266, 0},    {262, 8, 333, 0},
+  };
+  int check = (record->word & CST_FLAG_PAPER_MASK) >> 10;
+  if (check >= 10) return 0;
+  for (const WORD* p = kByCheck[check]; *p != 0; ++p) {
+    int s = add(*p);
+    if (s != 0) return s;
+  }
+  return 0;
+}
+
+// cst_EvalRecord: trigger and chains. Returns 3, 1, 0 or 2.
+int cst_EvalRecord(int mode, int collect, int recordKind, HANDLE printer, const ConstraintContext* context,
+                   const ConstraintChange* changed, DddConstraintRecord* record, ConflictResult* result,
+                   const DddRecord* itemRecord, WORD** idList, WORD* idCount, WORD* bitsOut) {
+  if (bitsOut) *bitsOut = 0;
+  if (!record || !changed) return 2;
+  if (collect && result && cst_CollectRelatedIds(recordKind, result, record) == 2) return 2;
+  if (record->conditions.empty()) return 3;
+  const DddAttribute& t = record->attr;
+  if (t.value.count > 0) {
+    if (changed->id != static_cast<WORD>(t.ddmid)) return 2;
+    CstSetting s{};
+    if (cst_ReadChanged(context, changed, changed->id, &s) != 0) return 2;
+    bool any = false;
+    for (DWORD i = 0; i < t.value.count; ++i) {
+      int r = cst_CompareValues(t.op, t.value.type, local_TermValue(t.value, i), s.type,
+                                cst_ComparePointer(s.type, &s.value));
+      if (r == CST_TRUE) {
+        any = true;
+        break;
+      }
+      if (r != CST_FALSE) return 2;
+    }
+    if (!any) return 0;
+  }
+  return cst_EvalConditions(mode, recordKind, printer, context, changed, itemRecord, record, idList, idCount,
+                            bitsOut);
+}
+
+// cst_CheckConstraints: the item's records of one kind. Returns 0, 1, 2.
+int cst_CheckConstraints(int mode, int collect, int recordKind, HANDLE printer, const ConstraintContext* context,
+                         const ConstraintChange* changed, ConflictResult* result, const DddRecord* itemRecord,
+                         WORD** changedIds, WORD* changedCount, WORD** idList, WORD* idCount) {
+  if (!local_Usable(context) || !changed || !itemRecord || (collect && !result)) return 1;
+  const std::vector<WORD>* list = nullptr;
+  if (itemRecord->type == 3 || itemRecord->type == 4) {
+    const auto* item = static_cast<const DddItemRecord*>(itemRecord);
+    list = recordKind == 0 ? &item->list2 : &item->list3;
+  } else if (itemRecord->type == 13 || itemRecord->type == 14) {
+    const auto* option = static_cast<const DddOptionRecord*>(itemRecord);
+    list = recordKind == 0 ? &option->list1 : &option->list2;
+  } else {
+    return 1;
+  }
+  CstSetting current{};
+  bool haveCurrent = cst_ReadChanged(context, changed, changed->id, &current) == 0;
+  for (WORD index : *list) {
+    DddConstraintRecord* rec = nullptr;
+    if (cst_FetchRecord(context->session, recordKind == 0 ? 7 : 8, index, &rec) != DDD_OK) return 1;
+    DddValue& tv = rec->attr.value;
+    if (tv.type == DDD_VT_TABLE && ddd_ExpandValueTable(&context->session->main, &tv) != DDD_OK) {
+      ddm_FreeRecord(&rec);
+      continue;
+    }
+    const void* savedData = tv.data;
+    const DWORD savedCount = tv.count;
+    std::vector<DWORD> trials;
+    if (savedCount > 1 && tv.size == 2 && rec->attr.op == 1) {
+      for (DWORD i = 0; i < savedCount && haveCurrent; ++i) {
+        if (cst_CompareValues(1, tv.type, local_TermValue(tv, i), current.type,
+                              cst_ComparePointer(current.type, &current.value)) == CST_TRUE) {
+          trials.push_back(i);
+          break;
+        }
+      }
+    } else if (savedCount > 1) {
+      for (DWORD i = 0; i < savedCount; ++i) trials.push_back(i);
+    } else {
+      trials.push_back(0);
+    }
+    int status = 0;
+    for (DWORD i : trials) {
+      if (savedCount > 1) {
+        tv.data = local_TermValue(tv, i);
+        tv.count = 1;
+      }
+      WORD bits = 0;
+      int r = cst_EvalRecord(mode, collect, recordKind, printer, context, changed, rec, result, itemRecord, idList,
+                             idCount, &bits);
+      tv.data = savedData;
+      tv.count = savedCount;
+      if (r != 1 && r != 3) continue;
+      int check = (rec->word & CST_FLAG_PAPER_MASK) >> 10;
+      if (check != 0) {
+        WORD paperBits = 0;
+        int p = check == 4 ? cst_CheckPaperLimits(context, changed, &paperBits)
+                           : cst_CheckPaperRange(mode, context, changed, rec, &paperBits);
+        if (p == 2) {
+          status = 1;
+          break;
+        }
+        if (p != 1) continue;
+        bits = static_cast<WORD>(bits | paperBits);
+      }
+      if (collect) {
+        int s = recordKind == 0 ? cst_AddId(index, CST_RECORD_INLINE, &result->list7, &result->count7)
+                                : cst_AddId(index, CST_RECORD_INLINE, &result->list8, &result->count8);
+        if (s != 0) {
+          status = 2;
+          break;
+        }
+        result->status = cst_SetStatus(result->status, static_cast<WORD>(rec->word & CST_FLAG_KIND_MASK));
+        result->involvedBits = static_cast<SHORT>(result->involvedBits | bits);
+      } else if (cst_ApplyActions(context, rec, changedIds, changedCount) == 1) {
+        status = 1;
+      }
+      break;
+    }
+    ddm_FreeRecord(&rec);
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
+// ------------------------------------------------------------------ actions
+
+// cst_SetItemValue: writes one value. Returns 0 written, 1 otherwise.
+int cst_SetItemValue(const ConstraintContext* context, const CstItemValue* item) {
+  if (!context || !item || !item->value) return 1;
+  DWORD size = 0;
+  switch (item->type) {
+    case 1:
+    case 4:
+    case 5:
+    case 10: size = 4; break;
+    case 2:
+    case 3: size = 2; break;
+    case 8: size = 1; break;
+    case 6: {
+      const WCHAR* text = nullptr;
+      memcpy(&text, item->value, sizeof text);
+      if (!text) return 1;
+      DWORD n = 0;
+      while (text[n] != 0) ++n;
+      size = (n + 1) * 2;
+      break;
+    }
+    default: return 1;
+  }
+  return fmap_SetValue(item->id, context->devmode, context->printerData, item->type, size, item->value) == 0 ? 0 : 1;
+}
+
+// cst_ApplyActions: writes the record's actions. Returns 3, 4 or 1 (2 when
+// the changed-id list cannot grow).
+int cst_ApplyActions(const ConstraintContext* context, const DddConstraintRecord* record, WORD** changedIds,
+                     WORD* changedCount) {
+  if (!local_Usable(context) || !record) return 1;
+  if (record->actions.empty()) return 3;
+  for (const DddAttribute& a : record->actions) {
+    DDMID id = static_cast<WORD>(a.ddmid);
+    if (a.value.count == 0 || !a.value.data) return 1;
+    DdmValue holder = local_Holder(a.value, a.value.data);
+    DdmValue fallback{};
+    WORD fallbackType = 0;
+    bool owned = false;
+    if (a.value.size == 2 && (holder.u16 == 0x8000 || holder.u16 == 0x8001)) {
+      SHORT status = 0;
+      DDMID from = holder.u16 == 0x8000 ? id : 8;
+      if (!ddm_GetItemValue(context->session, from, &fallback, &fallbackType, &status)) return 1;
+      owned = true;
+      holder = DdmValue{};
+      if (a.value.type == CMN_TYPE_WSTR) {
+        holder.text = fallback.text;
+      } else {
+        holder.u32 = fallback.u32;
+      }
+    }
+    CstItemValue item{id, a.value.type, &holder};
+    int w = cst_SetItemValue(context, &item);
+    if (owned) ddm_FreeItemValue(&fallback, fallbackType);
+    if (w != 0) return 1;
+    if (changedIds && changedCount && *changedIds && cst_AddId(id, CST_CHANGED_INLINE, changedIds, changedCount) != 0)
+      return 2;
+  }
+  return 4;
+}

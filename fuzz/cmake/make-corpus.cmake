@@ -1,0 +1,32 @@
+# Builds the seed corpus of one fuzz target (run with cmake -P).
+#   OUT      the corpus folder, made afresh
+#   FROM     '|'-separated files and folders (a folder gives its files);
+#            a file ending in .hex is written as the bytes it spells
+#   HEX2BIN  the program that does that conversion
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+string(REPLACE "|" ";" items "${FROM}")
+set(files)
+foreach(item IN LISTS items)
+  if(IS_DIRECTORY "${item}")
+    file(GLOB found LIST_DIRECTORIES false "${item}/*")
+    list(SORT found)
+    list(APPEND files ${found})
+  elseif(EXISTS "${item}")
+    list(APPEND files "${item}")
+  else()
+    message(FATAL_ERROR "seed ${item} is missing")
+  endif()
+endforeach()
+foreach(file IN LISTS files)
+  get_filename_component(name "${file}" NAME)
+  if(name MATCHES "\\.hex$")
+    string(REGEX REPLACE "\\.hex$" ".bin" name "${name}")
+    execute_process(COMMAND "${HEX2BIN}" "${file}" "${OUT}/${name}" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "cannot convert ${file}")
+    endif()
+  else()
+    configure_file("${file}" "${OUT}/${name}" COPYONLY)
+  endif()
+endforeach()

@@ -1,0 +1,95 @@
+// Fuzz target of the job header writer: the input is split into a devmode
+// (5456 bytes), a printer-data buffer (5312 bytes) and a document name (the
+// rest, UTF-16), and the header of the sample model is sized and built into
+// a heap buffer of exactly the bound. The job-owner stand-in runs quietly.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/ddd.h"
+#include "common/fmap.h"
+#include "common/module.h"
+#include "common/pjl.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t kDevmodeBytes = 5456;
+constexpr size_t kPrinterDataBytes = 5312;
+
+DddFile g_main{};
+DddFile g_linked{};
+
+// The program's folder as a system path, ending in "\\".
+std::u16string local_ProgramFolder() {
+  WCHAR path[1024] = {};
+  DWORD n = GetModuleFileNameW(nullptr, path, 1024);
+  std::u16string p(path, n < 1024 ? n : 0);
+  size_t slash = p.rfind(u'\\');
+  return slash == std::u16string::npos ? std::u16string() : p.substr(0, slash + 1);
+}
+
+void local_Write(const char16_t* path, const std::string& bytes) {
+  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* tmp = getenv("TMPDIR");
+  std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/pjl-fuzz-" + std::to_string(GetCurrentProcessId());
+  if (!plat_SetMachineRoot(root.c_str())) abort();
+  // The fuzz programs live in bin/fuzz, the models in bin/models.
+  CreateDirectoryW(u"c:\\fuzz", nullptr);
+  CreateDirectoryW(u"c:\\jobowner", nullptr);
+  bool copied = false;
+  for (const char16_t* folder : {u"..\\models\\", u"models\\"}) {
+    std::u16string models = local_ProgramFolder() + folder;
+    if (CopyFileW((models + u"ORIMC5.DDD").c_str(), u"c:\\fuzz\\ORIMC5.DDD", FALSE) &&
+        CopyFileW((models + u"ORIMC5L.DDD").c_str(), u"c:\\fuzz\\ORIMC5L.DDD", FALSE)) {
+      copied = true;
+      break;
+    }
+  }
+  if (!copied) abort();
+  local_Write(u"c:\\jobowner\\control.txt", "quiet\n");
+  mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
+  fmap_Load(GetModuleHandleW(nullptr));
+  if (ddd_OpenFile(u"c:\\fuzz\\ORIMC5.DDD", &g_main, &g_linked) != DDD_OK) abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<BYTE> devmode(kDevmodeBytes, 0);
+  std::vector<BYTE> printerData(kPrinterDataBytes, 0);
+  size_t at = 0;
+  size_t n = size < kDevmodeBytes ? size : kDevmodeBytes;
+  memcpy(devmode.data(), data, n);
+  at += n;
+  n = size - at < kPrinterDataBytes ? size - at : kPrinterDataBytes;
+  if (n) memcpy(printerData.data(), data + at, n);
+  at += n;
+  std::u16string name;
+  for (; at + 1 < size; at += 2) name.push_back(static_cast<char16_t>(data[at] | (data[at + 1] << 8)));
+
+  PjlJobContext context{};
+  context.devmode = reinterpret_cast<DriverDevmode*>(devmode.data());
+  context.printerData = reinterpret_cast<PrinterDataBuffer*>(printerData.data());
+  context.documentName = name.c_str();
+  context.ownerLines = 1;
+  context.side2Start = static_cast<WORD>(size);
+  int s = pjl_GetHeaderSize(&g_main, &g_linked);
+  if (s <= 0) abort();
+  // Exactly the bound: any write past it is an overrun for the sanitizer.
+  BYTE* out = static_cast<BYTE*>(malloc(static_cast<size_t>(s)));
+  int written = pjl_BuildJobHeader(&g_main, &g_linked, &context, out, static_cast<DWORD>(s));
+  if (written > s) abort();
+  free(out);
+  return 0;
+}

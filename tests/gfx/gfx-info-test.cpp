@@ -1,0 +1,180 @@
+// GDIINFO and DEVINFO of device contexts made from own devmodes of the
+// sample model (Letter, 2159 x 2794, margins 4.2 mm, printable area 2000 x
+// 2870 up to 2100 x 2970), worked out by hand from the paper record and the
+// spooler's Letter form.
+#include <cstring>
+
+#include "gfx-fixture.h"
+#include "pdev.h"
+
+namespace {
+
+typedef WORD (*DmaGet)(WORD, void*, void*, WORD*, DWORD*, void*, WORD*);
+typedef WORD (*DmaSet)(WORD, void*, void*, WORD, DWORD, const void*);
+
+class GfxInfoTest : public GfxTest {
+ protected:
+  void SetUp() override {
+    GfxTest::SetUp();
+    ASSERT_TRUE(enableDriver());
+    DHPDEV base = enable(nullptr);
+    ASSERT_NE(base, nullptr);
+    const PdevContext* c = reinterpret_cast<const PdevContext*>(base);
+    own_.assign(c->settings, c->settings + PDEV_SETTINGS_BYTES);
+    disable(base);
+    fieldMap_ = LoadLibraryW(u"c:\\drv\\fieldmap64.dll");
+    ASSERT_NE(fieldMap_, nullptr);
+  }
+  void TearDown() override {
+    if (fieldMap_) FreeLibrary(fieldMap_);
+    GfxTest::TearDown();
+  }
+
+ public:
+  // Writes a numeric setting into a devmode through the field map.
+  bool set(std::vector<BYTE>& devmode, WORD id, DWORD value) {
+    auto get = reinterpret_cast<DmaGet>(reinterpret_cast<void*>(GetProcAddress(fieldMap_, "dma_GetValue")));
+    auto put = reinterpret_cast<DmaSet>(reinterpret_cast<void*>(GetProcAddress(fieldMap_, "dma_SetValue")));
+    WORD type = 0, area = 0;
+    DWORD size = 0;
+    BYTE current[8] = {};
+    if (!get || !put || get(id, devmode.data(), nullptr, &type, &size, current, &area) != 0) return false;
+    return put(id, devmode.data(), nullptr, type, size, &value) == 0;
+  }
+  static void setShort(std::vector<BYTE>& devmode, size_t offset, SHORT value) {
+    memcpy(devmode.data() + offset, &value, 2);
+  }
+
+ protected:
+  std::vector<BYTE> own_;
+  HMODULE fieldMap_ = nullptr;
+};
+
+struct Expected {
+  ULONG horzSize, vertSize, horzRes, vertRes, bits, colours, logPixels;
+  LONG offX, offY, physX, physY;
+  ULONG htSize, htFormat, aspectXY;
+  LONG fontHeight;
+};
+
+void local_Check(const GDIINFO& g, const DEVINFO& d, const Expected& e, const char* name) {
+  SCOPED_TRACE(name);
+  EXPECT_EQ(g.ulHorzSize, e.horzSize);
+  EXPECT_EQ(g.ulVertSize, e.vertSize);
+  EXPECT_EQ(g.ulHorzRes, e.horzRes);
+  EXPECT_EQ(g.ulVertRes, e.vertRes);
+  EXPECT_EQ(g.cBitsPixel, e.bits);
+  EXPECT_EQ(g.ulNumColors, e.colours);
+  EXPECT_EQ(g.ulLogPixelsX, e.logPixels);
+  EXPECT_EQ(g.ulLogPixelsY, e.logPixels);
+  EXPECT_EQ(g.ptlPhysOffset.x, e.offX);
+  EXPECT_EQ(g.ptlPhysOffset.y, e.offY);
+  EXPECT_EQ(g.szlPhysSize.cx, e.physX);
+  EXPECT_EQ(g.szlPhysSize.cy, e.physY);
+  EXPECT_EQ(g.ulHTPatternSize, e.htSize);
+  EXPECT_EQ(g.ulHTOutputFormat, e.htFormat);
+  EXPECT_EQ(g.ulAspectXY, e.aspectXY);
+  EXPECT_EQ(g.ulVersion, 0x400u);
+  EXPECT_EQ(g.flTextCaps, 0x19F7u);
+  EXPECT_EQ(g.flHTFlags, 2u);
+  EXPECT_EQ(g.cPlanes, 1u);
+  EXPECT_EQ(d.lfDefaultFont.lfHeight, e.fontHeight);
+  EXPECT_EQ(d.lfDefaultFont.lfCharSet, DEFAULT_CHARSET);
+  EXPECT_EQ(d.lfAnsiVarFont.lfCharSet, ANSI_CHARSET);
+  EXPECT_EQ(d.flGraphicsCaps & 0x11Fu, 0x11Fu);
+}
+
+constexpr Expected kDefault600 = {207, 287, 4901, 6779, 24, 16, 600, 99, 99, 5100, 6600, 7, 2, 848, -83};
+
+}  // namespace
+
+TEST_F(GfxInfoTest, TableOfCases) {
+  struct Case {
+    const char* name;
+    void (*edit)(GfxInfoTest*, std::vector<BYTE>&);
+    Expected expected;
+  } cases[] = {
+      {"600 dpi colour", [](GfxInfoTest*, std::vector<BYTE>&) {}, kDefault600},
+      {"300 dpi",
+       [](GfxInfoTest*, std::vector<BYTE>& dm) {
+         setShort(dm, DMO_PRINT_QUALITY, 300);
+         setShort(dm, DMO_Y_RESOLUTION, 300);
+       },
+       {207, 287, 2450, 3389, 24, 16, 300, 49, 49, 2550, 3300, 5, 2, 424, -41}},
+      {"monochrome", [](GfxInfoTest*, std::vector<BYTE>& dm) { setShort(dm, DMO_COLOR, DMCOLOR_MONOCHROME); },
+       {207, 287, 4901, 6779, 1, 2, 600, 99, 99, 5100, 6600, 7, 0, 848, -83}},
+      {"ColorMode 1", [](GfxInfoTest* t, std::vector<BYTE>& dm) { ASSERT_TRUE(t->set(dm, 270, 1)); },
+       {207, 287, 4901, 6779, 24, 16, 600, 99, 99, 5100, 6600, 7, 0, 848, -83}},
+      {"scale 50", [](GfxInfoTest*, std::vector<BYTE>& dm) { setShort(dm, DMO_SCALE, 50); },
+       {415, 574, 4901, 6779, 24, 16, 300, 99, 99, 5100, 6600, 7, 2, 848, -83}},
+      {"landscape", [](GfxInfoTest*, std::vector<BYTE>& dm) { setShort(dm, DMO_ORIENTATION, DMORIENT_LANDSCAPE); },
+       {287, 207, 6779, 4901, 24, 16, 600, 99, 99, 6600, 5100, 7, 2, 848, -83}},
+      {"full page", [](GfxInfoTest* t, std::vector<BYTE>& dm) { ASSERT_TRUE(t->set(dm, 383, 1)); },
+       {215, 279, 5100, 6600, 24, 16, 600, 0, 0, 5100, 6600, 7, 2, 848, -83}},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> dm = own_;
+    c.edit(this, dm);
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    DHPDEV pdev = enable(reinterpret_cast<DEVMODEW*>(dm.data()), &gdi, &dev);
+    ASSERT_NE(pdev, nullptr) << c.name;
+    local_Check(gdi, dev, c.expected, c.name);
+    disable(pdev);
+  }
+}
+
+TEST_F(GfxInfoTest, EscapeMarginBlockOnlyAtExactlyTheBlockSize) {
+  std::vector<BYTE> dm = own_;
+  ASSERT_TRUE(set(dm, 387, 1));
+  const WORD block[5] = {1, 50, 60, 70, 80};  // paper code, left, right, top, bottom
+  std::vector<BYTE> caller(dm.begin(), dm.begin() + PDEV_DEVMODE_BYTES);
+  caller.resize(PDEV_DEVMODE_BYTES + 10);
+  memcpy(caller.data() + PDEV_DEVMODE_BYTES, block, sizeof block);
+  const WORD extra = 1358;
+  memcpy(caller.data() + DMO_DRIVER_EXTRA, &extra, 2);
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  DHPDEV pdev = enable(reinterpret_cast<DEVMODEW*>(caller.data()), &gdi, &dev);
+  ASSERT_NE(pdev, nullptr);
+  WORD lowered = 0;
+  memcpy(&lowered, caller.data() + DMO_DRIVER_EXTRA, 2);
+  EXPECT_EQ(lowered, 1348);
+  local_Check(gdi, dev, {204, 264, 4840, 6245, 24, 16, 600, 118, 165, 5100, 6600, 7, 2, 848, -83}, "block");
+  disable(pdev);
+
+  for (WORD other : {WORD(1357), WORD(1359)}) {
+    std::vector<BYTE> copy = caller;
+    copy.resize(PDEV_DEVMODE_BYTES + 11, 0);
+    memcpy(copy.data() + DMO_DRIVER_EXTRA, &other, 2);
+    GDIINFO g{};
+    DEVINFO d{};
+    DHPDEV p = enable(reinterpret_cast<DEVMODEW*>(copy.data()), &g, &d);
+    ASSERT_NE(p, nullptr) << other;
+    WORD kept = 0;
+    memcpy(&kept, copy.data() + DMO_DRIVER_EXTRA, 2);
+    EXPECT_EQ(kept, other);
+    local_Check(g, d, kDefault600, other == 1357 ? "one byte less" : "one byte more");
+    disable(p);
+  }
+}
+
+TEST_F(GfxInfoTest, CopySizesBelowAtAndAboveTheRecord) {
+  for (ULONG size : {ULONG(300), ULONG(sizeof(GDIINFO)), ULONG(400)}) {
+    std::vector<BYTE> buffer(400, 0xEE);
+    DEVINFO dev{};
+    HDEV device = plat_EngCreateDevice();
+    devices_.push_back(device);
+    DHPDEV pdev = fn_.enablePdev(reinterpret_cast<DEVMODEW*>(own_.data()), nullptr, 0, nullptr, size,
+                                 reinterpret_cast<ULONG*>(buffer.data()), sizeof dev, &dev, device, nullptr, printer_);
+    ASSERT_NE(pdev, nullptr);
+    const size_t written = size < sizeof(GDIINFO) ? size : sizeof(GDIINFO);
+    EXPECT_EQ(buffer[0], 0x00) << size;  // ulVersion 0x400, low byte
+    EXPECT_EQ(buffer[1], 0x04) << size;
+    for (size_t i = written; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xEE) << size << " at " << i;
+    bool touched = false;
+    for (size_t i = written - 4; i < written; ++i) touched = touched || buffer[i] != 0xEE;
+    EXPECT_TRUE(touched) << size;
+    fn_.disablePdev(pdev);
+  }
+}

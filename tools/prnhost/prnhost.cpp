@@ -1,0 +1,693 @@
+// prnhost: plays the system around the graphics module for one document.
+//
+//   prnhost install --root DIR [--trace]
+//       prepares the machine root DIR: the driver folder c:\drv with the
+//       deliverables, the stand-ins and the sample model, the driver and a
+//       printer "Orim Office" on a file port registered with the spooler,
+//       the Winlogon default user value; --trace writes the trace switch.
+//   prnhost print --root DIR [--driver FILE] SCRIPT
+//       loads gfxcore (or FILE, another graphics driver in the driver
+//       folder) by file name and runs SCRIPT, one call per line, and prints
+//       each call's result. Exits 0 when the script has run.
+//
+// Script lines (a lone # starts a comment; coordinates are device pixels; colours
+// are #RRGGBB or a colour name):
+//   devmode KEY=VALUE ...        public devmode overrides of the job:
+//                                orientation paper copies quality color
+//                                duplex scale
+//   enable | surface | startdoc NAME | startpage | sendpage
+//   enddoc [abort] | disablesurface | disable | reset
+//   fill rect L T R B COLOUR                 DrvBitBlt, solid brush
+//   fill triangle X Y X Y X Y HATCH COLOUR   DrvFillPath, hatch brush
+//   fill ellipse L T R B COLOUR              DrvFillPath
+//   stroke bezier X Y X Y X Y X Y WIDTH COLOUR   DrvStrokePath, wide, region clip
+//   stroke dashed X Y X Y COLOUR             DrvStrokePath, cosmetic, styled
+//   stretch24 W H L T R B                    DrvStretchBlt of a 24-bit bitmap
+//   copy8 W H X Y                            DrvCopyBits of an 8-bit indexed bitmap
+//   mask1 W H X Y ROP COLOUR                 DrvBitBlt of a 1-bit mask
+//   text X Y STRING                          DrvTextOut with opaque and underline
+//   escape CODE [HEX-BYTES]                  DrvEscape with the bytes as input
+//   escape4209 SUB ARG                       the query escape
+//   escape4210 BYTES                         one JPEG chunk of the given size
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/gdi-builders.h"
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char16_t* kPrinter = u"Orim Office";
+constexpr const char16_t* kDriverFolder = u"c:\\drv\\";
+
+std::u16string local_Widen(const std::string& text) {
+  std::u16string out;
+  for (unsigned char c : text) out.push_back(static_cast<char16_t>(c));
+  return out;
+}
+
+std::string local_ProgramFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : self.parent_path().string();
+}
+
+// ------------------------------------------------------------------ install
+
+int local_Install(const std::string& root, bool trace) {
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  if (!plat_SetMachineRoot(root.c_str())) {
+    std::fprintf(stderr, "prnhost: cannot make the machine root %s\n", root.c_str());
+    return 2;
+  }
+  const fs::path drv = fs::path(plat_GetMachineRoot()) / "c" / "drv";
+  fs::create_directories(drv, ec);
+  const fs::path bin = local_ProgramFolder();
+  // Deliverables and stand-ins that exist in this build.
+  for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "fieldmap32.dll", "texbank.rsb", "uicore.dll",
+                           "colorbridge.dll", "jobowner.dll", "bandcodec.dll"}) {
+    if (fs::exists(bin / file)) {
+      fs::copy_file(bin / file, drv / file, fs::copy_options::overwrite_existing, ec);
+      if (ec) {
+        std::fprintf(stderr, "prnhost: cannot copy %s\n", file);
+        return 1;
+      }
+      std::printf("installed %s\n", file);
+    }
+  }
+  if (!fs::exists(drv / "gfxcore.dll")) {
+    std::fprintf(stderr, "prnhost: gfxcore.dll is not built\n");
+    return 1;
+  }
+  // The sample model and its companion files, compiled by the build.
+  const fs::path models = bin / "models";
+  if (!fs::exists(models / "ORIMC5.DDD")) {
+    std::fprintf(stderr, "prnhost: the sample model is not built\n");
+    return 1;
+  }
+  for (const auto& entry : fs::directory_iterator(models)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    if (name == "prnkit-on.cfg" || name == "prnkit-off.cfg") continue;
+    fs::copy_file(entry.path(), drv / name, fs::copy_options::overwrite_existing, ec);
+  }
+  std::printf("installed the sample model ORIMC5.DDD\n");
+  if (!plat_SpoolerAddPrinter(kPrinter, u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
+                              u"c:\\drv\\ORIMC5.DDD")) {
+    std::fprintf(stderr, "prnhost: the spooler refused the printer (error %u)\n", GetLastError());
+    return 1;
+  }
+  std::printf("added printer Orim Office (driver c:\\drv\\gfxcore.dll, data file c:\\drv\\ORIMC5.DDD, port FILE:)\n");
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    std::fprintf(stderr, "prnhost: cannot write the Winlogon key\n");
+    return 1;
+  }
+  const char16_t user[] = u"PrintUser";
+  RegSetValueExW(key, u"DefaultUserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(user), sizeof user);
+  RegCloseKey(key);
+  std::printf("wrote the Winlogon default user\n");
+  if (trace) {
+    std::ofstream cfg(drv / "prnkit.cfg", std::ios::binary);
+    cfg << "[DEFAULT]\r\nLog=0x3\r\n";
+    std::printf("trace switch on\n");
+  }
+  return 0;
+}
+
+// -------------------------------------------------------------------- print
+
+struct Host {
+  HMODULE module = nullptr;
+  std::map<ULONG, PFN> fn;
+  HANDLE printer = nullptr;
+  HDEV device = nullptr;
+  DHPDEV pdev = nullptr;
+  HSURF surface = nullptr;
+  SURFOBJ* target = nullptr;
+  DEVMODEW devmode{};
+  bool haveDevmode = false;
+  int step = 0;
+};
+
+template <typename F>
+F local_Fn(Host& host, ULONG index) {
+  auto it = host.fn.find(index);
+  return it == host.fn.end() ? nullptr : reinterpret_cast<F>(reinterpret_cast<void*>(it->second));
+}
+
+void local_Result(Host& host, const std::string& what, long long value) {
+  std::printf("%3d %-40s -> %lld\n", ++host.step, what.c_str(), value);
+}
+
+ULONG local_Colour(const std::string& text) {
+  ULONG colour = 0;
+  if (!plat_EngParseColor(text.c_str(), &colour)) colour = 0;
+  return colour;
+}
+
+POINTFIX local_Fix(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
+
+DHPDEV local_EnablePdev(Host& host, HDEV device) {
+  using Fn = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
+  auto enable = local_Fn<Fn>(host, INDEX_DrvEnablePDEV);
+  if (!enable) return nullptr;
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  HSURF patterns[HS_DDI_MAX] = {};
+  return enable(host.haveDevmode ? &host.devmode : nullptr, nullptr, HS_DDI_MAX, patterns, sizeof gdi,
+                reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, device, const_cast<LPWSTR>(kPrinter), host.printer);
+}
+
+void local_Complete(Host& host, DHPDEV pdev, HDEV device) {
+  plat_EngSetDevicePdev(device, pdev);
+  if (auto complete = local_Fn<VOID (*)(DHPDEV, HDEV)>(host, INDEX_DrvCompletePDEV)) complete(pdev, device);
+}
+
+bool local_DevmodeLine(Host& host, std::istringstream& in) {
+  DEVMODEW& dm = host.devmode;
+  if (!host.haveDevmode) {
+    dm = DEVMODEW{};
+    dm.dmSpecVersion = DM_SPECVERSION;
+    dm.dmSize = sizeof(DEVMODEW);
+    host.haveDevmode = true;
+  }
+  for (std::string item; in >> item;) {
+    size_t eq = item.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = item.substr(0, eq);
+    const SHORT v = static_cast<SHORT>(std::stoi(item.substr(eq + 1)));
+    if (key == "orientation") { dm.dmOrientation = v; dm.dmFields |= DM_ORIENTATION; }
+    else if (key == "paper") { dm.dmPaperSize = v; dm.dmFields |= DM_PAPERSIZE; }
+    else if (key == "copies") { dm.dmCopies = v; dm.dmFields |= DM_COPIES; }
+    else if (key == "quality") { dm.dmPrintQuality = v; dm.dmFields |= DM_PRINTQUALITY; }
+    else if (key == "color") { dm.dmColor = v; dm.dmFields |= DM_COLOR; }
+    else if (key == "duplex") { dm.dmDuplex = v; dm.dmFields |= DM_DUPLEX; }
+    else if (key == "scale") { dm.dmScale = v; dm.dmFields |= DM_SCALE; }
+    else return false;
+  }
+  return true;
+}
+
+using BitBltFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
+                          POINTL*, ROP4);
+using FillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+using StrokePathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
+using StretchFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                           RECTL*, POINTL*, ULONG);
+using CopyBitsFn = BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
+using TextOutFn = BOOL (*)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
+using EscapeFn = ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
+
+// One drawing, text or escape line. Returns false for an unknown line.
+bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
+  const XFORML identity{1, 0, 0, 1, 0, 0};
+  POINTL origin{0, 0};
+  if (verb == "fill") {
+    std::string shape;
+    in >> shape;
+    if (shape == "rect") {
+      LONG l, t, r, b;
+      std::string colour;
+      in >> l >> t >> r >> b >> colour;
+      BRUSHOBJ* brush = plat_BuildSolidBrush(local_Colour(colour));
+      CLIPOBJ* clip = plat_BuildTrivialClip(nullptr);
+      RECTL rect{l, t, r, b};
+      auto f = local_Fn<BitBltFn>(host, INDEX_DrvBitBlt);
+      BOOL ok = f ? f(host.target, nullptr, nullptr, clip, nullptr, &rect, nullptr, nullptr, brush, &origin, 0xF0F0)
+                  : FALSE;
+      local_Result(host, "DrvBitBlt solid fill", ok);
+      plat_FreeClip(clip);
+      plat_FreeBrush(brush);
+      return true;
+    }
+    if (shape == "triangle") {
+      LONG x0, y0, x1, y1, x2, y2;
+      ULONG hatch;
+      std::string colour;
+      in >> x0 >> y0 >> x1 >> y1 >> x2 >> y2 >> hatch >> colour;
+      POINTFIX pts[3] = {local_Fix(x0, y0), local_Fix(x1, y1), local_Fix(x2, y2)};
+      PATHOBJ* path = plat_BuildPolygonPath(pts, 3, TRUE);
+      BRUSHOBJ* brush = plat_BuildHatchBrush(hatch, local_Colour(colour), plat_EngColor(255, 255, 255), host.target);
+      CLIPOBJ* clip = plat_BuildTrivialClip(nullptr);
+      auto f = local_Fn<FillPathFn>(host, INDEX_DrvFillPath);
+      BOOL ok = f ? f(host.target, path, clip, brush, &origin, 0x0D0D, FP_ALTERNATEMODE) : FALSE;
+      local_Result(host, "DrvFillPath hatch triangle", ok);
+      plat_FreeClip(clip);
+      plat_FreeBrush(brush);
+      plat_FreePath(path);
+      return true;
+    }
+    if (shape == "ellipse") {
+      LONG l, t, r, b;
+      std::string colour;
+      in >> l >> t >> r >> b >> colour;
+      RECTFX bounds{l * 16, t * 16, r * 16, b * 16};
+      PATHOBJ* path = plat_BuildEllipsePath(&bounds);
+      BRUSHOBJ* brush = plat_BuildSolidBrush(local_Colour(colour));
+      CLIPOBJ* clip = plat_BuildTrivialClip(nullptr);
+      auto f = local_Fn<FillPathFn>(host, INDEX_DrvFillPath);
+      BOOL ok = f ? f(host.target, path, clip, brush, &origin, 0x0D0D, FP_WINDINGMODE) : FALSE;
+      local_Result(host, "DrvFillPath ellipse", ok);
+      plat_FreeClip(clip);
+      plat_FreeBrush(brush);
+      plat_FreePath(path);
+      return true;
+    }
+    return false;
+  }
+  if (verb == "stroke") {
+    std::string shape;
+    in >> shape;
+    auto f = local_Fn<StrokePathFn>(host, INDEX_DrvStrokePath);
+    if (shape == "bezier") {
+      LONG v[8];
+      float width;
+      std::string colour;
+      for (LONG& x : v) in >> x;
+      in >> width >> colour;
+      POINTFIX start = local_Fix(v[0], v[1]);
+      POINTFIX curve[3] = {local_Fix(v[2], v[3]), local_Fix(v[4], v[5]), local_Fix(v[6], v[7])};
+      PlatPathRecord records[2] = {{PD_BEGINSUBPATH, 1, &start}, {PD_BEZIERS | PD_ENDSUBPATH, 3, curve}};
+      PATHOBJ* path = plat_BuildPath(records, 2, 0);
+      POINTFIX region[4] = {local_Fix(v[0], v[1] - 200), local_Fix(v[6], v[1] - 200), local_Fix(v[6], v[7] + 200),
+                            local_Fix(v[0], v[7] + 200)};
+      PATHOBJ* regionPath = plat_BuildPolygonPath(region, 4, TRUE);
+      CLIPOBJ* clip = plat_BuildRegionClip(regionPath);
+      XFORMOBJ* xform = plat_BuildXform(&identity);
+      FLOAT_LONG w;
+      w.e = width;
+      FLOAT_LONG state;
+      state.l = 0;
+      LINEATTRS* line = plat_BuildLineAttrs(LA_GEOMETRIC, JOIN_ROUND, ENDCAP_ROUND, w, 10.0f, nullptr, 0, state);
+      BRUSHOBJ* brush = plat_BuildSolidBrush(local_Colour(colour));
+      BOOL ok = f ? f(host.target, path, clip, xform, brush, &origin, line, 0x0D0D) : FALSE;
+      local_Result(host, "DrvStrokePath wide Bezier, region clip", ok);
+      plat_FreeBrush(brush);
+      plat_FreeLineAttrs(line);
+      plat_FreeXform(xform);
+      plat_FreeClip(clip);
+      plat_FreePath(regionPath);
+      plat_FreePath(path);
+      return true;
+    }
+    if (shape == "dashed") {
+      LONG x0, y0, x1, y1;
+      std::string colour;
+      in >> x0 >> y0 >> x1 >> y1 >> colour;
+      POINTFIX pts[2] = {local_Fix(x0, y0), local_Fix(x1, y1)};
+      PATHOBJ* path = plat_BuildPolygonPath(pts, 2, FALSE);
+      FLOAT_LONG style[2];
+      style[0].l = 3;
+      style[1].l = 1;
+      FLOAT_LONG w, state;
+      w.l = 1;
+      state.l = 0;
+      LINEATTRS* line = plat_BuildLineAttrs(LA_STYLED, JOIN_ROUND, ENDCAP_ROUND, w, 0.0f, style, 2, state);
+      BRUSHOBJ* brush = plat_BuildSolidBrush(local_Colour(colour));
+      CLIPOBJ* clip = plat_BuildTrivialClip(nullptr);
+      BOOL ok = f ? f(host.target, path, clip, nullptr, brush, &origin, line, 0x0D0D) : FALSE;
+      local_Result(host, "DrvStrokePath dashed cosmetic", ok);
+      plat_FreeClip(clip);
+      plat_FreeBrush(brush);
+      plat_FreeLineAttrs(line);
+      plat_FreePath(path);
+      return true;
+    }
+    return false;
+  }
+  if (verb == "stretch24") {
+    LONG w, h, l, t, r, b;
+    in >> w >> h >> l >> t >> r >> b;
+    SURFOBJ* source = plat_BuildBitmap(BMF_24BPP, w, h, 0, 0);
+    for (LONG y = 0; source && y < h; ++y) {
+      BYTE* row = plat_BitmapRow(source, y);
+      for (LONG x = 0; x < w; ++x) {
+        row[3 * x] = static_cast<BYTE>(x * 16);
+        row[3 * x + 1] = static_cast<BYTE>(y * 16);
+        row[3 * x + 2] = 0x80;
+      }
+    }
+    XLATEOBJ* xlate = plat_BuildXlate(PLAT_XLATE_IDENTITY, nullptr, 0);
+    CLIPOBJ* clip = plat_BuildTrivialClip(nullptr);
+    RECTL dest{l, t, r, b}, src{0, 0, w, h};
+    auto f = local_Fn<StretchFn>(host, INDEX_DrvStretchBlt);
+    BOOL ok = f ? f(host.target, source, nullptr, clip, xlate, nullptr, nullptr, &dest, &src, nullptr, 3) : FALSE;
+    local_Result(host, "DrvStretchBlt 24-bit", ok);
+    plat_FreeClip(clip);
+    plat_FreeXlate(xlate);
+    plat_FreeBitmap(source);
+    return true;
+  }
+  if (verb == "copy8") {
+    LONG w, h, x, y;
+    in >> w >> h >> x >> y;
+    SURFOBJ* source = plat_BuildBitmap(BMF_8BPP, w, h, PLAT_BITMAP_TOPDOWN, 0);
+    for (LONG row = 0; source && row < h; ++row) {
+      BYTE* bytes = plat_BitmapRow(source, row);
+      for (LONG i = 0; i < w; ++i) bytes[i] = static_cast<BYTE>((i + row) & 3);
+    }
+    const ULONG table[4] = {plat_EngColor(0, 0, 0), plat_EngColor(255, 0, 0), plat_EngColor(0, 255, 0),
+                            plat_EngColor(0, 0, 255)};
+    XLATEOBJ* xlate = plat_BuildXlate(PLAT_XLATE_TABLE, table, 4);
+    CLIPOBJ* clip = plat_BuildTrivialClip(nullptr);
+    RECTL dest{x, y, x + w, y + h};
+    POINTL src{0, 0};
+    auto f = local_Fn<CopyBitsFn>(host, INDEX_DrvCopyBits);
+    BOOL ok = f ? f(host.target, source, clip, xlate, &dest, &src) : FALSE;
+    local_Result(host, "DrvCopyBits 8-bit indexed", ok);
+    plat_FreeClip(clip);
+    plat_FreeXlate(xlate);
+    plat_FreeBitmap(source);
+    return true;
+  }
+  if (verb == "mask1") {
+    LONG w, h, x, y;
+    std::string ropText, colour;
+    in >> w >> h >> x >> y >> ropText >> colour;
+    SURFOBJ* source = plat_BuildBitmap(BMF_1BPP, w, h, PLAT_BITMAP_TOPDOWN, 0);
+    for (LONG row = 0; source && row < h; ++row) {
+      BYTE* bytes = plat_BitmapRow(source, row);
+      for (LONG i = 0; i < (w + 7) / 8; ++i) bytes[i] = (row & 1) ? 0xAA : 0x55;
+    }
+    const ULONG table[2] = {plat_EngColor(0, 0, 0), plat_EngColor(255, 255, 255)};
+    XLATEOBJ* xlate = plat_BuildXlate(PLAT_XLATE_TABLE, table, 2);
+    BRUSHOBJ* brush = plat_BuildSolidBrush(local_Colour(colour));
+    CLIPOBJ* clip = plat_BuildTrivialClip(nullptr);
+    RECTL dest{x, y, x + w, y + h};
+    POINTL src{0, 0};
+    const ROP4 rop = static_cast<ROP4>(std::stoul(ropText, nullptr, 0));
+    auto f = local_Fn<BitBltFn>(host, INDEX_DrvBitBlt);
+    BOOL ok = f ? f(host.target, source, nullptr, clip, xlate, &dest, &src, nullptr, brush, &origin, rop) : FALSE;
+    local_Result(host, "DrvBitBlt 1-bit mask", ok);
+    plat_FreeClip(clip);
+    plat_FreeBrush(brush);
+    plat_FreeXlate(xlate);
+    plat_FreeBitmap(source);
+    return true;
+  }
+  if (verb == "text") {
+    LONG x, y;
+    std::string word;
+    in >> x >> y >> word;
+    std::u16string text = local_Widen(word);
+    std::vector<HGLYPH> glyphs;
+    std::vector<POINTL> positions;
+    for (size_t i = 0; i < text.size(); ++i) {
+      glyphs.push_back(text[i]);
+      positions.push_back(POINTL{x + static_cast<LONG>(i) * 30, y});
+    }
+    PlatFontSpec spec{};
+    spec.iUniq = 1;
+    spec.flFontType = FO_TYPE_TRUETYPE;
+    spec.xform = XFORML{0.02f, 0, 0, 0.02f, 0, 0};
+    spec.familyName = u"Arial";
+    FONTOBJ* font = plat_BuildFont(&spec);
+    PlatStringSpec str{};
+    str.count = static_cast<ULONG>(glyphs.size());
+    str.glyphs = glyphs.data();
+    str.positions = positions.data();
+    str.text = text.c_str();
+    str.flAccel = SO_HORIZONTAL;
+    str.background = RECTL{x, y - 40, x + 30 * static_cast<LONG>(text.size()), y + 10};
+    str.pieceSize = 2;
+    STROBJ* string = plat_BuildString(&str);
+    RECTL opaque = str.background;
+    RECTL extra[2] = {{x, y + 4, x + 30 * static_cast<LONG>(text.size()), y + 6}, {0, 0, 0, 0}};
+    BRUSHOBJ* fore = plat_BuildSolidBrush(plat_EngColor(0, 0, 0));
+    BRUSHOBJ* back = plat_BuildSolidBrush(plat_EngColor(255, 255, 0));
+    CLIPOBJ* clip = plat_BuildTrivialClip(nullptr);
+    auto f = local_Fn<TextOutFn>(host, INDEX_DrvTextOut);
+    BOOL ok = f ? f(host.target, string, font, clip, extra, &opaque, fore, back, &origin, 0x0D0D) : FALSE;
+    local_Result(host, "DrvTextOut \"" + word + "\"", ok);
+    plat_FreeClip(clip);
+    plat_FreeBrush(back);
+    plat_FreeBrush(fore);
+    plat_FreeString(string);
+    plat_FreeFont(font);
+    return true;
+  }
+  if (verb == "escape" || verb == "escape4209" || verb == "escape4210") {
+    std::vector<BYTE> input;
+    ULONG code = 0;
+    if (verb == "escape4209") {
+      code = 4209;
+      unsigned sub = 0, arg = 0;
+      in >> sub >> arg;
+      input.resize(8, 0);
+      const DWORD size = 8;
+      const WORD s = static_cast<WORD>(sub), a = static_cast<WORD>(arg);
+      memcpy(input.data(), &size, 4);
+      memcpy(input.data() + 4, &s, 2);
+      memcpy(input.data() + 6, &a, 2);
+    } else if (verb == "escape4210") {
+      code = 4210;
+      DWORD bytes = 0;
+      in >> bytes;
+      // Buffer length, chunk header (offset of the description, total,
+      // chunk offset, chunk length, sequence id), then the JPEG bytes.
+      const DWORD header = 4 + 24;
+      input.assign(header + bytes, 0);
+      const DWORD total = static_cast<DWORD>(input.size());
+      const DWORD fields[5] = {0, 0, bytes, 0, bytes};
+      memcpy(input.data(), &total, 4);
+      memcpy(input.data() + 4, fields, sizeof fields);
+      if (bytes >= 2) {
+        input[header] = 0xFF;
+        input[header + 1] = 0xD8;
+      }
+    } else {
+      std::string hex;
+      in >> code;
+      while (in >> hex) {
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+          input.push_back(static_cast<BYTE>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        }
+      }
+    }
+    std::vector<BYTE> output(64, 0);
+    auto f = local_Fn<EscapeFn>(host, INDEX_DrvEscape);
+    ULONG result = f ? f(host.target, code, static_cast<ULONG>(input.size()), input.empty() ? nullptr : input.data(),
+                         static_cast<ULONG>(output.size()), output.data())
+                     : 0xFFFFFFFFu;
+    local_Result(host, "DrvEscape " + std::to_string(code), static_cast<LONG>(result));
+    return true;
+  }
+  return false;
+}
+
+void local_DropSurface(Host& host) {
+  if (host.target) EngUnlockSurface(host.target);
+  host.target = nullptr;
+  host.surface = nullptr;
+}
+
+// One lifecycle line. Returns false for an unknown line.
+bool local_Lifecycle(Host& host, const std::string& verb, std::istringstream& in) {
+  if (verb == "enable") {
+    host.device = plat_EngCreateDevice();
+    host.pdev = local_EnablePdev(host, host.device);
+    local_Result(host, "DrvEnablePDEV", host.pdev ? 1 : 0);
+    if (host.pdev) {
+      local_Complete(host, host.pdev, host.device);
+      local_Result(host, "DrvCompletePDEV", 1);
+    }
+    return true;
+  }
+  if (verb == "surface") {
+    auto f = local_Fn<HSURF (*)(DHPDEV)>(host, INDEX_DrvEnableSurface);
+    host.surface = f && host.pdev ? f(host.pdev) : nullptr;
+    host.target = host.surface ? EngLockSurface(host.surface) : nullptr;
+    local_Result(host, "DrvEnableSurface", host.surface ? 1 : 0);
+    return true;
+  }
+  if (verb == "startdoc") {
+    std::string name;
+    std::getline(in >> std::ws, name);
+    std::u16string wide = local_Widen(name);
+    auto f = local_Fn<BOOL (*)(SURFOBJ*, LPWSTR, DWORD)>(host, INDEX_DrvStartDoc);
+    local_Result(host, "DrvStartDoc", f ? f(host.target, wide.data(), 1) : 0);
+    return true;
+  }
+  if (verb == "startpage" || verb == "sendpage") {
+    auto f = local_Fn<BOOL (*)(SURFOBJ*)>(host, verb == "startpage" ? INDEX_DrvStartPage : INDEX_DrvSendPage);
+    local_Result(host, verb == "startpage" ? "DrvStartPage" : "DrvSendPage", f ? f(host.target) : 0);
+    return true;
+  }
+  if (verb == "enddoc") {
+    std::string mode;
+    in >> mode;
+    auto f = local_Fn<BOOL (*)(SURFOBJ*, FLONG)>(host, INDEX_DrvEndDoc);
+    const FLONG flags = mode == "abort" ? ED_ABORTDOC : 0;
+    local_Result(host, flags ? "DrvEndDoc abort" : "DrvEndDoc", f ? f(host.target, flags) : 0);
+    return true;
+  }
+  if (verb == "disablesurface") {
+    local_DropSurface(host);
+    if (auto f = local_Fn<VOID (*)(DHPDEV)>(host, INDEX_DrvDisableSurface)) f(host.pdev);
+    local_Result(host, "DrvDisableSurface", 1);
+    return true;
+  }
+  if (verb == "disable") {
+    if (auto f = local_Fn<VOID (*)(DHPDEV)>(host, INDEX_DrvDisablePDEV)) f(host.pdev);
+    local_Result(host, "DrvDisablePDEV", 1);
+    host.pdev = nullptr;
+    if (host.device) plat_EngDeleteDevice(host.device);
+    host.device = nullptr;
+    return true;
+  }
+  if (verb == "reset") {
+    // A new context takes the job over; the old one is then disabled.
+    HDEV device = plat_EngCreateDevice();
+    DHPDEV next = local_EnablePdev(host, device);
+    local_Result(host, "DrvEnablePDEV (reset)", next ? 1 : 0);
+    if (!next) {
+      plat_EngDeleteDevice(device);
+      return true;
+    }
+    local_Complete(host, next, device);
+    auto reset = local_Fn<BOOL (*)(DHPDEV, DHPDEV)>(host, INDEX_DrvResetPDEV);
+    local_Result(host, "DrvResetPDEV", reset ? reset(host.pdev, next) : 0);
+    local_DropSurface(host);
+    if (auto f = local_Fn<VOID (*)(DHPDEV)>(host, INDEX_DrvDisableSurface)) f(host.pdev);
+    if (auto f = local_Fn<VOID (*)(DHPDEV)>(host, INDEX_DrvDisablePDEV)) f(host.pdev);
+    plat_EngDeleteDevice(host.device);
+    host.pdev = next;
+    host.device = device;
+    auto surface = local_Fn<HSURF (*)(DHPDEV)>(host, INDEX_DrvEnableSurface);
+    host.surface = surface ? surface(host.pdev) : nullptr;
+    host.target = host.surface ? EngLockSurface(host.surface) : nullptr;
+    local_Result(host, "DrvEnableSurface (reset)", host.surface ? 1 : 0);
+    return true;
+  }
+  return false;
+}
+
+int local_Print(const std::string& root, const std::string& script, const std::string& driver) {
+  std::ifstream file(script);
+  if (!file) {
+    std::fprintf(stderr, "prnhost: cannot read the script %s\n", script.c_str());
+    return 2;
+  }
+  // The driver is a bare file name inside the driver folder.
+  if (driver.empty() || driver.find_first_of("/\\:") != std::string::npos) {
+    std::fprintf(stderr, "prnhost: the driver must be a file name in the driver folder\n");
+    return 2;
+  }
+  if (!fs::exists(fs::path(root) / "c" / "drv" / driver) || !plat_SetMachineRoot(root.c_str())) {
+    std::fprintf(stderr, "prnhost: %s is no installed machine root (run prnhost install)\n", root.c_str());
+    return 2;
+  }
+  Host host;
+  const std::u16string path = std::u16string(kDriverFolder) + local_Widen(driver);
+  host.module = LoadLibraryW(path.c_str());
+  if (!host.module) {
+    std::fprintf(stderr, "prnhost: %s does not load (error %u)\n", driver.c_str(), GetLastError());
+    return 1;
+  }
+  auto enableDriver =
+      reinterpret_cast<BOOL (*)(ULONG, ULONG, DRVENABLEDATA*)>(reinterpret_cast<void*>(GetProcAddress(host.module, "DrvEnableDriver")));
+  auto queryInfo = reinterpret_cast<BOOL (*)(DWORD, PVOID, DWORD, LPDWORD)>(
+      reinterpret_cast<void*>(GetProcAddress(host.module, "DrvQueryDriverInfo")));
+  auto disableDriver = reinterpret_cast<VOID (*)(VOID)>(reinterpret_cast<void*>(GetProcAddress(host.module, "DrvDisableDriver")));
+  DRVENABLEDATA data{};
+  if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT4, sizeof data, &data)) {
+    std::fprintf(stderr, "prnhost: DrvEnableDriver failed\n");
+    FreeLibrary(host.module);
+    return 1;
+  }
+  local_Result(host, "DrvEnableDriver", 1);
+  for (ULONG i = 0; i < data.c; ++i) host.fn[data.pdrvfn[i].iFunc] = data.pdrvfn[i].pfn;
+  plat_EngRegisterDriver(data.pdrvfn, data.c);
+  DWORD userMode = 0, needed = 0;
+  local_Result(host, "DrvQueryDriverInfo", queryInfo ? queryInfo(DRVQUERY_USERMODE, &userMode, 4, &needed) : 0);
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &host.printer, &defaults)) {
+    std::fprintf(stderr, "prnhost: the printer is not installed\n");
+    return 1;
+  }
+  int bad = 0, lineNumber = 0;
+  for (std::string line; std::getline(file, line);) {
+    ++lineNumber;
+    // A comment is a '#' standing alone: "#RRGGBB" colours stay.
+    for (size_t i = 0; i < line.size(); ++i) {
+      const bool before = i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t';
+      const bool after = i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t';
+      if (line[i] == '#' && before && after) {
+        line.erase(i);
+        break;
+      }
+    }
+    std::istringstream in(line);
+    std::string verb;
+    if (!(in >> verb)) continue;
+    bool known = false;
+    try {
+      if (verb == "devmode") {
+        known = local_DevmodeLine(host, in);
+      } else {
+        known = local_Lifecycle(host, verb, in) || local_Draw(host, verb, in);
+      }
+    } catch (const std::exception&) {
+      known = false;
+    }
+    if (!known) {
+      std::fprintf(stderr, "prnhost: %s:%d: cannot read \"%s\"\n", script.c_str(), lineNumber, line.c_str());
+      ++bad;
+    }
+  }
+  local_DropSurface(host);
+  if (host.pdev) {
+    if (auto f = local_Fn<VOID (*)(DHPDEV)>(host, INDEX_DrvDisablePDEV)) f(host.pdev);
+  }
+  if (host.device) plat_EngDeleteDevice(host.device);
+  ClosePrinter(host.printer);
+  if (disableDriver) disableDriver();
+  local_Result(host, "DrvDisableDriver", 1);
+  plat_EngRegisterDriver(nullptr, 0);
+  FreeLibrary(host.module);
+  std::printf("engine log: %s\n", plat_EngLogPath());
+  return bad == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] | prnhost print --root DIR [--driver FILE] SCRIPT\n");
+    return 2;
+  }
+  const std::string command = argv[1];
+  std::string root, script, driver = "gfxcore.dll";
+  bool trace = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
+      root = argv[++i];
+    } else if (std::strcmp(argv[i], "--driver") == 0 && i + 1 < argc) {
+      driver = argv[++i];
+    } else if (std::strcmp(argv[i], "--trace") == 0) {
+      trace = true;
+    } else {
+      script = argv[i];
+    }
+  }
+  if (root.empty()) {
+    std::fprintf(stderr, "prnhost: --root DIR is required\n");
+    return 2;
+  }
+  root = fs::absolute(root).string();
+  if (command == "install") return local_Install(root, trace);
+  if (command == "print" && !script.empty()) return local_Print(root, script, driver);
+  std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] | prnhost print --root DIR [--driver FILE] SCRIPT\n");
+  return 2;
+}
