@@ -265,6 +265,7 @@ int cst_CheckItemRules(int mode, HANDLE printer, const ConstraintContext* contex
   int s = ddd_GetItemRecord(DDD_PARSE_FULL, &context->session->main, &context->session->linked, changed->id, lookup,
                             &rec, &type, &name);
   if (name) ddd_FreeMemory(name);
+  if (s == DDD_ERR_NO_MEMORY) return 2;  // not the same as a setting without rules
   if (s != DDD_OK || !rec) return 6;
   int answer = 0;
   if (rec->type == 3 || rec->type == 4 || rec->type == 13 || rec->type == 14) {
@@ -421,6 +422,7 @@ int cst_CheckValueRange(const ConstraintContext* context, const ConstraintChange
 }
 
 // cst_CheckStampLimit: the stamp count check of kind 16.
+// modeOut: 3 at the limit. Returns 9, 3, 11 or 1.
 int cst_CheckStampLimit(HANDLE printer, const ConstraintContext* context, const ConstraintChange* changed,
                         ConflictResult* result, int* modeOut) {
   (void)result;
@@ -435,6 +437,7 @@ int cst_CheckStampLimit(HANDLE printer, const ConstraintContext* context, const 
 }
 
 // cst_DispatchConflictCode: what the pages show for a check kind.
+// checkKind: the pages' word; modeOut starts at 1.
 int cst_DispatchConflictCode(HANDLE printer, const ConstraintContext* context, const ConstraintChange* changed,
                              ConflictResult* result, int checkKind, int* modeOut, RangeMessage* message) {
   if (modeOut) *modeOut = 1;
@@ -465,6 +468,7 @@ int cst_DispatchConflictCode(HANDLE printer, const ConstraintContext* context, c
 }
 
 // cst_FreeNotice: frees a notice (null ignored).
+// notice: from cst_CheckStringReset; texts and items go with it.
 void cst_FreeNotice(CstNotice* notice) {
   if (!notice) return;
   if (notice->text1) GlobalFree(notice->text1);
@@ -515,6 +519,7 @@ int cst_CheckStringReset(HANDLE printer, const ConstraintContext* context, const
 }
 
 // cst_CheckScaledSize: the poster check. Returns 0, 13, 14 or 1.
+// changed may be null; involvedIds may be null.
 int cst_CheckScaledSize(const ConstraintContext* context, const ConstraintChange* changed, WORD** involvedIds) {
   if (involvedIds) *involvedIds = nullptr;
   if (!context || !context->session) return 1;

@@ -146,6 +146,7 @@ DdmValue local_Holder(const DddValue& v, const void* p) {
 // ------------------------------------------------------------ helpers
 
 // cst_ReadSetting: reads a setting through the field map.
+// context: the buffers; out: type, size and value. Returns the field map's result.
 WORD cst_ReadSetting(const ConstraintContext* context, DDMID id, CstSetting* out) {
   if (!context || !out) return FMAP_ERR_UNAVAILABLE;
   *out = CstSetting{};
@@ -156,6 +157,7 @@ WORD cst_ReadSetting(const ConstraintContext* context, DDMID id, CstSetting* out
 }
 
 // cst_ReadChanged: the changed value for its own DDMID, else the setting.
+// changed may be null. Returns 0 or the read's result.
 WORD cst_ReadChanged(const ConstraintContext* context, const ConstraintChange* changed, DDMID id, CstSetting* out) {
   if (changed && changed->id == id && changed->value) {
     *out = CstSetting{};
@@ -171,6 +173,7 @@ WORD cst_ReadChanged(const ConstraintContext* context, const ConstraintChange* c
 }
 
 // cst_ComparePointer: the text itself for type 6, else the holder.
+// holder: a value in holder layout (null gives null).
 const void* cst_ComparePointer(WORD type, const void* holder) {
   if (!holder) return nullptr;
   if (type == CMN_TYPE_WSTR) {
@@ -182,6 +185,7 @@ const void* cst_ComparePointer(WORD type, const void* holder) {
 }
 
 // cst_GetTrayLimits: 1 with the limits, 0 no custom sizes, -1 no record.
+// trayType 5 input, 6 output; key: the tray's option value.
 int cst_GetTrayLimits(DdmSession* session, int trayType, WORD key, DddSizePair* minimum, DddSizePair* maximum) {
   if (!session || (trayType != 5 && trayType != 6)) return -1;
   DddRecord* rec = nullptr;
@@ -204,6 +208,7 @@ int cst_GetTrayLimits(DdmSession* session, int trayType, WORD key, DddSizePair* 
 }
 
 // cst_GetPaperSize: a custom code's slot size, else the paper record's.
+// width, length out in 0.1 mm. Returns 1, or 0 (no record, unreadable slot).
 BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* width, LONG* length) {
   if (!local_Usable(context) || !width || !length) return FALSE;
   if (cmn_IsCustomPaperCode(paperCode)) {
@@ -232,6 +237,7 @@ BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* wi
 }
 
 // cst_FetchRecord: a constraint record by its 1-based index.
+// type 7 or 8. Returns the reader's status with *out set on 0.
 int cst_FetchRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out) {
   *out = nullptr;
   if (!session) return DDD_ERR_BAD;
@@ -301,6 +307,7 @@ int cst_CompareItemValue(const ConstraintContext* context, const ConstraintTerm*
 }
 
 // cst_ReadPaperContext: the values of the paper checks and their read bits.
+// changed may be null. Returns 1, or 0 for a failed read or no session.
 BOOL cst_ReadPaperContext(const ConstraintContext* context, const ConstraintChange* changed, PaperContext* out) {
   if (!out) return FALSE;
   *out = PaperContext{};
@@ -415,6 +422,7 @@ int cst_CheckPaperLimits(const ConstraintContext* context, const ConstraintChang
 }
 
 // cst_CheckPaperInTray: operators 7, 8, 10, 11, 12. Returns 9, 10 or 1.
+// op: the condition's operator. Only custom papers count.
 int cst_CheckPaperInTray(const ConstraintContext* context, const ConstraintChange* changed, int op, WORD* bitsOut) {
   if (bitsOut) *bitsOut = 0;
   PaperContext pc{};
@@ -469,6 +477,7 @@ int cst_CheckCustomPaperInSizePair(const ConstraintContext* context, const Const
 // ------------------------------------------------------------ conditions
 
 // cst_EvalCondition: one condition. Returns 1 true, 0 false, 2 error.
+// changed, itemRecord may be null; bitsOut receives the paper bits.
 int cst_EvalCondition(const ConstraintContext* context, const ConstraintChange* changed,
                       const ConstraintCondition* condition, const DddRecord* itemRecord, WORD* bitsOut) {
   if (bitsOut) *bitsOut = 0;
@@ -538,6 +547,7 @@ int cst_EvalCondition(const ConstraintContext* context, const ConstraintChange* 
 }
 
 // cst_EvalConditions: the record's chains. Returns 1 fired, 0 not, 2 error.
+// recordKind 0 type 7, 1 type 8; idList may be null.
 int cst_EvalConditions(int mode, int recordKind, HANDLE printer, const ConstraintContext* context,
                        const ConstraintChange* changed, const DddRecord* itemRecord,
                        const DddConstraintRecord* record, WORD** idList, WORD* idCount, WORD* bitsOut) {
@@ -591,9 +601,10 @@ int cst_EvalConditions(int mode, int recordKind, HANDLE printer, const Constrain
     } else if (c[i].link == CST_LINK_OR) {
       ++i;
     } else {
+      // Skip to the end of the chain; without a later end the walk goes on.
       size_t k = i;
       while (k < n && !endsChain(k)) ++k;
-      i = k + 1;
+      i = k < n ? k + 1 : i + 1;
       bits = 0;
       local.clear();
     }
@@ -603,6 +614,7 @@ int cst_EvalConditions(int mode, int recordKind, HANDLE printer, const Constrain
 }
 
 // cst_CollectRelatedIds: the DDMIDs a record involves into the related list.
+// recordKind 0 type 7, 1 type 8. Returns 0, or 1 / 2 from the list.
 int cst_CollectRelatedIds(int recordKind, ConflictResult* result, const DddConstraintRecord* record) {
   if (!result || !record) return 1;
   auto add = [&](WORD id) { return cst_AddId(id, CST_RELATED_INLINE, &result->related, &result->relatedCount); };
@@ -625,6 +637,7 @@ int cst_CollectRelatedIds(int recordKind, ConflictResult* result, const DddConst
 }
 
 // cst_EvalRecord: trigger and chains. Returns 3, 1, 0 or 2.
+// collect: add the record's related ids to result.
 int cst_EvalRecord(int mode, int collect, int recordKind, HANDLE printer, const ConstraintContext* context,
                    const ConstraintChange* changed, DddConstraintRecord* record, ConflictResult* result,
                    const DddRecord* itemRecord, WORD** idList, WORD* idCount, WORD* bitsOut) {
@@ -654,6 +667,7 @@ int cst_EvalRecord(int mode, int collect, int recordKind, HANDLE printer, const 
 }
 
 // cst_CheckConstraints: the item's records of one kind. Returns 0, 1, 2.
+// collect: record into result, else apply actions.
 int cst_CheckConstraints(int mode, int collect, int recordKind, HANDLE printer, const ConstraintContext* context,
                          const ConstraintChange* changed, ConflictResult* result, const DddRecord* itemRecord,
                          WORD** changedIds, WORD* changedCount, WORD** idList, WORD* idCount) {
@@ -741,6 +755,7 @@ int cst_CheckConstraints(int mode, int collect, int recordKind, HANDLE printer, 
 // ------------------------------------------------------------------ actions
 
 // cst_SetItemValue: writes one value. Returns 0 written, 1 otherwise.
+// item: {DDMID, type, value in holder layout}.
 int cst_SetItemValue(const ConstraintContext* context, const CstItemValue* item) {
   if (!context || !item || !item->value) return 1;
   DWORD size = 0;

@@ -61,7 +61,11 @@ int cst_AddId(WORD id, WORD initialCapacity, WORD** list, WORD* count) {
   if (*count >= capacity) {
     WORD* grown = local_Alloc(capacity + CST_GROWTH);
     if (!grown) {
-      if (*count > initialCapacity) GlobalFree(entries);
+      // The freed array must not stay reachable through the list.
+      if (*count > initialCapacity) {
+        GlobalFree(entries);
+        *list = nullptr;
+      }
       *count = 0;
       return 2;
     }
@@ -74,6 +78,7 @@ int cst_AddId(WORD id, WORD initialCapacity, WORD** list, WORD* count) {
 }
 
 // cst_AddIds: adds n ids in turn. Returns 0 or the first failure.
+// ids: n entries (null only for n 0).
 int cst_AddIds(WORD initialCapacity, WORD** list, WORD* count, const WORD* ids, int n) {
   if (n > 0 && !ids) return 1;
   for (int i = 0; i < n; ++i) {
@@ -98,6 +103,7 @@ BOOL cst_AddUnique(WORD id, WORD* list, int capacity) {
 }
 
 // cst_FreeIdList: frees a grown list and points it back at its inline buffer.
+// initialCapacity: the inline buffer's entries; null arguments are ignored.
 void cst_FreeIdList(WORD initialCapacity, WORD* inlineBuffer, WORD** list, WORD* count) {
   if (!list || !count) return;
   if (*list && *list != inlineBuffer && *count > initialCapacity) GlobalFree(*list);
@@ -106,6 +112,7 @@ void cst_FreeIdList(WORD initialCapacity, WORD* inlineBuffer, WORD** list, WORD*
 }
 
 // cst_StatusPriority: the priority of a kind; 0 for unlisted kinds.
+// status: a conflict kind, or 0 (100).
 int cst_StatusPriority(WORD status) {
   for (const KindPriority& row : kPriorities) {
     if (row.kind == status) return row.priority;
@@ -123,6 +130,7 @@ WORD cst_SetStatus(WORD status, WORD code) {
 }
 
 // cst_AllocResult: a cleared result with inline lists; null without memory.
+// No arguments. Free it with cst_FreeResult.
 ConflictResult* cst_AllocResult(void) {
   auto* r = static_cast<ConflictResult*>(GlobalAlloc(GPTR, sizeof(ConflictResult)));
   if (!r) return nullptr;
@@ -133,6 +141,7 @@ ConflictResult* cst_AllocResult(void) {
 }
 
 // cst_ResetResult: frees grown lists and clears the result (null ignored).
+// result: the record to clear; its lists point inline again.
 void cst_ResetResult(ConflictResult* result) {
   if (!result) return;
   if (result->list7 && result->list7 != result->inline7) GlobalFree(result->list7);
@@ -164,6 +173,7 @@ BOOL cst_CopyResult(ConflictResult* to, const ConflictResult* from) {
 }
 
 // cst_FreeResult: frees the lists and the record (null ignored).
+// result: from cst_AllocResult; null is ignored.
 void cst_FreeResult(ConflictResult* result) {
   if (!result) return;
   cst_ResetResult(result);

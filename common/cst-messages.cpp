@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kLimit = CST_TEXT_CHARS - 1;  // characters of an item text
 constexpr int kDefaultChars = 1024;
 constexpr int kListChars = 1024;  // the 2048-byte allocation of a line list
 
@@ -197,7 +196,7 @@ void local_ConditionLines(std::u16string& lines, Listed& listed, BOOL withLimits
       } else {
         size_t k = i;
         while (k < n && !ends(k)) ++k;
-        i = k + 1;
+        i = k < n ? k + 1 : i + 1;
         start = i;
       }
     }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "common/convert.h"
 #include "common/fax.h"
 #include "common/fmap.h"
 #include "common/pjl.h"
@@ -283,7 +284,7 @@ BOOL fax_BuildAttributeLine(int form, const FaxDestination* destination, const F
 int fax_WriteHeaderLines(PjlJobContext* context, DWORD features, PjlBuffer* out) {
   if (!context || !context->fax) return 0;
   const PjlFaxRange& range = *context->fax;
-  LONG count = pjl_GetNumber(context, 380);
+  LONG_PTR count = dm_GetEffectiveValue(context->devmode, context->printerData, 380);
   if (count < 0 || range.first > range.last || range.last >= count) return PJL_ERR_PAPER;
   FaxSendHeader header;
   if (!fax_GetHeader(range.sendData, range.sendSize, &header) || header.count != count) return 0;

@@ -75,7 +75,7 @@ size_t ndev_ReadNonDevSection(std::span<const std::byte> bytes, BYTE* nonDev) {
   if (!local_TagIs(bytes, NDEV_TAG_NONDEV)) return 0;
   const DWORD version = usr_GetLe(bytes, NDEV_TAG_BYTES, 4);
   const DWORD size = usr_GetLe(bytes, NDEV_TAG_BYTES + 4, 4);
-  if (version >= kVersionLimit || version < NDEV_VERSION) return 0;
+  if (version >= kVersionLimit) return 0;
   if (size > bytes.size() - NDEV_SECTION_HEADER_BYTES || size > NDEV_BLOCK_BYTES) return 0;
   std::memcpy(nonDev, bytes.data() + NDEV_SECTION_HEADER_BYTES, size);
   usr_PutLe(std::span<std::byte>(reinterpret_cast<std::byte*>(nonDev), NDEV_BLOCK_BYTES), 0, 2, NDEV_VERSION);

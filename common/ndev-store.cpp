@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/migrate.h"
 #include "common/ndev.h"
 #include "common/spl.h"
 #include "common/text.h"
@@ -103,6 +104,8 @@ bool local_LoadFromStore(HANDLE printer, DdmSession* session, int storeType, BYT
                                             &nonDevBlob) &&
                               local_GetUserBlob(printer, session, NDEV_VALUE_TMB, NDEV_VALUE_TMB_SIZE, &tmbBlob);
   if (!read) return false;
+  // An older, shorter block keeps the defaults past its own bytes.
+  if (!ndev_CompleteOlderNonDev(printer, session, nonDevBlob, nonDev)) return false;
   const size_t used = ndev_ReadNonDevSection(nonDevBlob, nonDev);
   if (used == 0) return false;
   BYTE* tmb = nullptr;
@@ -165,8 +168,11 @@ BOOL ndev_LoadSettings(HANDLE printer, DdmSession* session, const WCHAR* path, i
       std::memset(nonDev, 0, NDEV_BLOCK_BYTES);
       return FALSE;
     }
-    const BOOL ok = ndev_ParseSideData(local_View(bytes, size), faxData, nonDev, payload, payloadLength);
+    const std::span<const std::byte> image = local_View(bytes, size);
+    const BOOL ok = ndev_CompleteOlderNonDev(printer, session, image, nonDev) &&
+                    ndev_ParseSideData(image, faxData, nonDev, payload, payloadLength);
     GlobalFree(bytes);
+    if (!ok) std::memset(nonDev, 0, NDEV_BLOCK_BYTES);
     return ok;
   }
   if (storeType != NDEV_STORE_PRINTER_DATA && storeType != NDEV_STORE_USER) return FALSE;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/convert.h"
 #include "common/fmap.h"
 #include "common/pjl.h"
 #include "common/session.h"
@@ -203,11 +204,16 @@ int local_WriteOneTimeText(PjlJobContext* context, PjlBuffer* out) {
   return n;
 }
 
+// The deciding settings are read as they take effect: a plain-mode job's
+// settings version reads as the old one, which never forces one copy.
+LONG_PTR local_Effective(const PjlJobContext* context, DDMID id) {
+  return dm_GetEffectiveValue(context->devmode, context->printerData, id);
+}
+
 int local_WriteCopies(PjlJobContext* context, DWORD features, PjlBuffer* out) {
   bool forced = (features & PJL_FEATURE_COPIES_16) && (features & PJL_FEATURE_COPIES_17) &&
-                pjl_GetNumber(context, 4099) == 0 && pjl_GetNumber(context, 4123) == 0 &&
-                static_cast<DWORD>(pjl_GetNumber(context, 8205)) >= 0x01010903u &&
-                pjl_GetNumber(context, 18) == 1;
+                local_Effective(context, 4099) == 0 && local_Effective(context, 4123) == 0 &&
+                local_Effective(context, 8205) >= 0x01010903 && local_Effective(context, 18) == 1;
   if (forced) return pjl_WriteString(u"1", out);
   return pjl_FormatValue(nullptr, 12, context, out);
 }

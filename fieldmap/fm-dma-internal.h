@@ -18,8 +18,3 @@ size_t dma_WideToAnsi(const BYTE* wideBytes, size_t maxChars, CHAR* out, size_t 
 // outChars characters: always terminated (cut when longer). Returns the
 // characters before the NUL.
 size_t dma_AnsiToWide(const CHAR* text, size_t inBytes, WCHAR* out, size_t outChars);
-
-// VersionUpCurrentUserSettingInfo: a version 1, 2 or 3 user record into the
-// zero-filled 980-byte newRecord, keeping its old version word. 1, or 0 for
-// another version or a null pointer.
-int VersionUpCurrentUserSettingInfo(const void* oldRecord, void* newRecord);

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Installs, builds the release tree and runs the main job.
+# Installs, builds the release tree and runs the main job: the print host
+# installs the driver into a fresh machine root and prints the sample
+# document through the graphics module.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-exec build/release/bin/printhost "$@"
+root="${1:-build/release/machine}"
+rm -rf "$root"
+build/release/bin/prnhost install --root "$root" --trace
+build/release/bin/prnhost print --root "$root" tools/prnhost/scripts/sample.txt
+echo "machine root: $root (engine log in $root/log, trace log in $root/c/DEBUG_LOG/WIN2000)"

@@ -358,14 +358,14 @@ BOOL pdev_ResetPdev(DHPDEV oldPdev, DHPDEV newPdev) {
     if (!local_MoveJob(from, to)) return FALSE;
   }
   memcpy(to->savedSettings, from->savedSettings, PDEV_SETTINGS_BYTES);
-  // The carried text stays inside its 49-byte field, always terminated.
+  // The carried text stays inside its 49-byte field: up to and including
+  // its terminator, or all 49 bytes of a text that fills the field.
   BYTE* target = to->settings + DMO_CARRIED_TEXT;
   const BYTE* source = from->settings + DMO_CARRIED_TEXT;
   size_t n = 0;
   while (n < DMO_CARRIED_TEXT_BYTES && source[n] != 0) ++n;
   size_t copy = n < DMO_CARRIED_TEXT_BYTES ? n + 1 : DMO_CARRIED_TEXT_BYTES;
   memcpy(target, source, copy);
-  target[DMO_CARRIED_TEXT_BYTES - 1] = 0;
   return TRUE;
 }
 

@@ -358,8 +358,10 @@ struct PdevContext {
   void* callerBlock;
   void* extraBuffer;
   ClipPathCache clipCache;
+  DWORD tailPad;  // keeps the tail tag in the record's last u32
   DWORD tailTag;
 };
+static_assert(offsetof(PdevContext, tailTag) + sizeof(DWORD) == sizeof(PdevContext));
 
 inline DriverDevmode* pdev_Devmode(PdevContext* context) {
   return reinterpret_cast<DriverDevmode*>(context->settings);

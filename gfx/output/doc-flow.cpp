@@ -51,8 +51,19 @@ int doc_IsPageOpen(PdevContext* context) {
 // doc_SendPage: ends the page. Returns 0 / -1 (no context).
 int doc_SendPage(PdevContext* context) { return context ? 0 : -1; }
 
+namespace {
+
+// Set only by tests, to see a failed end of document.
+bool local_failEndDocument = false;
+
+}  // namespace
+
+// doc_FailEndDocumentForTests: makes doc_EndDocument fail (TEST USE ONLY;
+// the document flow that replaces these steps drops it).
+void doc_FailEndDocumentForTests(bool fail) { local_failEndDocument = fail; }
+
 // doc_EndDocument: ends the document. Returns 0 / -1 (no context).
-int doc_EndDocument(PdevContext* context) { return context ? 0 : -1; }
+int doc_EndDocument(PdevContext* context) { return context && !local_failEndDocument ? 0 : -1; }
 
 // doc_CloseJob: clears the job's flags and releases its objects. Returns 0.
 int doc_CloseJob(PdevContext* context) {

@@ -10,6 +10,8 @@ int doc_SetJobId(PdevContext* context, DWORD jobId);
 int doc_IsPageOpen(PdevContext* context);
 int doc_SendPage(PdevContext* context);
 int doc_EndDocument(PdevContext* context);
+// Test use only: makes doc_EndDocument fail.
+void doc_FailEndDocumentForTests(bool fail);
 int doc_CloseJob(PdevContext* context);
 int doc_MarkReset(PdevContext* newContext, PdevContext* oldContext);
 void doc_CopyJobOptions(DriverDevmode* newDevmode, DriverDevmode* oldDevmode);

@@ -23,6 +23,7 @@ struct SplPrinterRecord {
   DWORD attributes = PRINTER_ATTRIBUTE_LOCAL;
   std::vector<BYTE> devmode;  // the default devmode, empty when none was set
   DWORD accessFlags = 0;      // PLAT_SPL_DENY_* bits
+  std::u16string configFile;  // the configuration module; empty: the driver module
 };
 
 // The object behind a printer handle.

@@ -207,11 +207,12 @@ PLATAPI BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD writt
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // Both switches count every write with valid arguments.
+  const DWORD limit = splrec_WriteLimit(size);
   if (splrec_ShouldFail(PLAT_SPL_CALL_WRITE)) {
     splrec_NoteWrite(object->jobId, size, 0, FALSE);
     return FALSE;
   }
-  const DWORD limit = splrec_WriteLimit(size);
   int fd = open(local_DataPath(object->jobId).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) {
     splrec_NoteWrite(object->jobId, size, 0, FALSE);

@@ -144,6 +144,7 @@ bool local_Load(const std::u16string& name, PrinterInfo& info) {
     else if (key == "attributes") info.attributes = static_cast<DWORD>(strtoul(line.c_str() + eq + 1, nullptr, 10));
     else if (key == "access") info.accessFlags = static_cast<DWORD>(strtoul(line.c_str() + eq + 1, nullptr, 10));
     else if (key == "devmode") info.devmode = local_FromHex(line.substr(eq + 1));
+    else if (key == "configFile") info.configFile = value;
   }
   return !info.name.empty();
 }
@@ -161,7 +162,8 @@ bool local_Store(const PrinterInfo& info) {
         << "dataFile=" << local_Escape(local_Utf8(info.dataFile)) << "\n"
         << "attributes=" << info.attributes << "\n"
         << "access=" << info.accessFlags << "\n"
-        << "devmode=" << local_ToHex(info.devmode) << "\n";
+        << "devmode=" << local_ToHex(info.devmode) << "\n"
+        << "configFile=" << local_Escape(local_Utf8(info.configFile)) << "\n";
     out.flush();
     if (!out) {
       unlink(temp.c_str());
@@ -194,7 +196,21 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
     return FALSE;
   }
   PrinterInfo info{local_Text(name), local_Text(driverName), local_Text(port), local_Text(driverPath),
-                   local_Text(dataFile), PRINTER_ATTRIBUTE_LOCAL, {}, 0};
+                   local_Text(dataFile), PRINTER_ATTRIBUTE_LOCAL, {}, 0, {}};
+  if (!local_Store(info)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+PLATAPI BOOL plat_SpoolerSetConfigFile(LPCWSTR name, LPCWSTR configFile) {
+  PrinterInfo info;
+  if (!name || !local_Load(local_Text(name), info)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  info.configFile = local_Text(configFile);
   if (!local_Store(info)) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
@@ -269,9 +285,9 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
     return FALSE;
   }
   const std::u16string env = PLAT_SPOOLER_ENVIRONMENT;
-  // The stand-in keeps one module path: the driver module is also the
-  // configuration module.
-  const std::u16string* strings[] = {&info.driverName, &env, &info.driverPath, &info.dataFile, &info.driverPath};
+  // Without a configuration module of its own the driver module serves.
+  const std::u16string& config = info.configFile.empty() ? info.driverPath : info.configFile;
+  const std::u16string* strings[] = {&info.driverName, &env, &info.driverPath, &info.dataFile, &config};
   DWORD size = sizeof(DRIVER_INFO_2W);
   for (const std::u16string* s : strings) size += static_cast<DWORD>((s->size() + 1) * sizeof(WCHAR));
   *needed = size;
@@ -286,7 +302,7 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
   head.pEnvironment = local_Put(driverInfo, tail, env);
   head.pDriverPath = local_Put(driverInfo, tail, info.driverPath);
   head.pDataFile = local_Put(driverInfo, tail, info.dataFile);
-  head.pConfigFile = local_Put(driverInfo, tail, info.driverPath);
+  head.pConfigFile = local_Put(driverInfo, tail, config);
   memcpy(driverInfo, &head, sizeof head);
   return TRUE;
 }

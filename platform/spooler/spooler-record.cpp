@@ -143,7 +143,8 @@ PLATAPI DWORD plat_SpoolerGetJobBytes(DWORD jobId, BYTE* out, DWORD size) {
   if (!plat_SpoolerGetJobFile(jobId, FALSE, path, sizeof path)) return 0;
   std::vector<std::byte> bytes;
   if (!splint_ReadWhole(path, &bytes)) return 0;
-  if (bytes.size() > 0xFFFFFFFFull) return 0;
+  const uint64_t total = bytes.size();
+  if (total > 0xFFFFFFFFull) return 0;
   if (out && size) memcpy(out, bytes.data(), bytes.size() < size ? bytes.size() : size);
   return static_cast<DWORD>(bytes.size());
 }

@@ -240,3 +240,18 @@ TEST(UiServices, HundredthInchAndUnitSettings) {
   EXPECT_FALSE(ui_HasFeature(&state, 0x20));
   EXPECT_FALSE(ui_HasFeature(nullptr, 0x10));
 }
+
+TEST(UiServices, SheetStateOfAWindow) {
+  HWND page = plat_CreateTestWindow(nullptr, nullptr, nullptr, u"page");
+  EXPECT_EQ(ui_GetUiState(page), nullptr);
+  EXPECT_EQ(ui_GetUiState(nullptr), nullptr);
+  UiState state{};
+  SheetSession sheet{};
+  sheet.uiState = &state;
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet));
+  EXPECT_EQ(ui_GetSheetSession(page), &sheet);
+  EXPECT_EQ(ui_GetUiState(page), &state);
+  sheet.uiState = nullptr;
+  EXPECT_EQ(ui_GetUiState(page), nullptr);
+  DestroyWindow(page);
+}

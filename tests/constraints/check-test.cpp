@@ -377,7 +377,7 @@ TEST_F(CheckTest, SampleModelRecordsRunInEveryMode) {
         WORD* changed = nullptr;
         int rc = cst_CheckItem(mode, printer_, session_, dm(), pd(), nullptr, id, typeOf(id) ? typeOf(id) : type,
                                &holder, r, &changed, 0);
-        EXPECT_TRUE(rc == 0 || rc == 1) << rc;
+        EXPECT_EQ(rc, 0);
         if (changed) {
           std::vector<WORD> list = test_Ids(changed);
           ASSERT_FALSE(list.empty());
@@ -389,4 +389,28 @@ TEST_F(CheckTest, SampleModelRecordsRunInEveryMode) {
       ddm_FreeRecord(&option);
     }
   }
+}
+
+TEST_F(CheckTest, SampleModelRecordsWithoutConditions) {
+  // The staple item lists a type-7 record without conditions (kind 1) and a
+  // type-8 record without conditions (kind 2): both fire on the item record.
+  ASSERT_TRUE(openModel("ORIMC5.DDD"));
+  ConflictResult* r = cst_AllocResult();
+  Holder zero(0L);
+  WORD* changed = nullptr;
+  ASSERT_EQ(cst_CheckItem(0, printer_, session_, dm(), pd(), nullptr, 320, CMN_TYPE_WORD, zero.p(), r, &changed, 1),
+            0);
+  EXPECT_EQ(r->status, 1);
+  EXPECT_EQ(test_Ids(r->list7, r->count7), (W{16}));
+  EXPECT_EQ(test_Ids(r->list8, r->count8), (W{2}));
+  EXPECT_EQ(test_Ids(r->related, r->relatedCount), (W{0x1007}));
+  EXPECT_EQ(changed, nullptr);
+  // In mode 1 the current value already conflicts with kind 1: status 0,
+  // the lists kept, no changed-id list.
+  ASSERT_EQ(cst_CheckItem(1, printer_, session_, dm(), pd(), nullptr, 320, CMN_TYPE_WORD, zero.p(), r, &changed, 0),
+            0);
+  EXPECT_EQ(r->status, 0);
+  EXPECT_EQ(test_Ids(r->list7, r->count7), (W{16}));
+  EXPECT_EQ(changed, nullptr);
+  cst_FreeResult(r);
 }

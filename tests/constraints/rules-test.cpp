@@ -249,6 +249,12 @@ TEST_F(RulesTest, ActionsWriteDefaultsAndCollectIds) {
   EXPECT_EQ(number(270), 2);
   EXPECT_EQ(number(8), 9);  // the first option, A4
   EXPECT_EQ(test_Ids(ids, count), (W{270, 8}));
+  // 0x8001 on 262: the default paper size.
+  ASSERT_TRUE(setNumber(262, 267));
+  const WORD paperDefault[] = {31};
+  EXPECT_EQ(cst_EvalRuleList(1, &c, &ids, &count, 1, paperDefault), 4);
+  EXPECT_EQ(number(262), 9);
+  EXPECT_EQ(test_Ids(ids, count), (W{270, 8, 262}));
   // A record without actions.
   const WORD noActions[] = {2};
   EXPECT_EQ(cst_EvalRuleList(1, &c, &ids, &count, 1, noActions), 3);

@@ -178,3 +178,90 @@ TEST_F(GfxInfoTest, CopySizesBelowAtAndAboveTheRecord) {
     fn_.disablePdev(pdev);
   }
 }
+
+TEST_F(GfxInfoTest, DevInfoCopySizesBelowAtAndAboveTheRecord) {
+  for (ULONG size : {ULONG(100), ULONG(sizeof(DEVINFO)), ULONG(400)}) {
+    std::vector<BYTE> buffer(400, 0xEE);
+    GDIINFO gdi{};
+    HDEV device = plat_EngCreateDevice();
+    devices_.push_back(device);
+    DHPDEV pdev = fn_.enablePdev(reinterpret_cast<DEVMODEW*>(own_.data()), nullptr, 0, nullptr, sizeof gdi,
+                                 reinterpret_cast<ULONG*>(&gdi), size, reinterpret_cast<DEVINFO*>(buffer.data()), device,
+                                 nullptr, printer_);
+    ASSERT_NE(pdev, nullptr) << size;
+    const size_t written = size < sizeof(DEVINFO) ? size : sizeof(DEVINFO);
+    FLONG caps = 0;
+    memcpy(&caps, buffer.data(), sizeof caps);
+    EXPECT_EQ(caps & 0x11Fu, 0x11Fu) << size;
+    for (size_t i = written; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xEE) << size << " at " << i;
+    if (size >= sizeof(DEVINFO)) {
+      DEVINFO dev{};
+      memcpy(&dev, buffer.data(), sizeof dev);
+      EXPECT_NE(dev.hpalDefault, nullptr);
+      EXPECT_EQ(dev.iDitherFormat, static_cast<ULONG>(BMF_24BPP));
+    }
+    fn_.disablePdev(pdev);
+  }
+}
+
+TEST_F(GfxInfoTest, OwnDevmodeWithoutResolutionKeepsItsPrivatePart) {
+  std::vector<BYTE> dm = own_;
+  ASSERT_TRUE(set(dm, 270, 1));  // a private setting: ColorMode 1
+  setShort(dm, DMO_PRINT_QUALITY, -3);
+  setShort(dm, DMO_Y_RESOLUTION, 300);
+  setShort(dm, DMO_COPIES, 3);
+  setShort(dm, DMO_ORIENTATION, DMORIENT_LANDSCAPE);
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  DHPDEV pdev = enable(reinterpret_cast<DEVMODEW*>(dm.data()), &gdi, &dev);
+  ASSERT_NE(pdev, nullptr);
+  const PdevContext* c = reinterpret_cast<const PdevContext*>(pdev);
+  auto shortAt = [c](size_t offset) {
+    SHORT v = 0;
+    memcpy(&v, c->settings + offset, 2);
+    return v;
+  };
+  SHORT modelQuality = 0, modelY = 0;
+  memcpy(&modelQuality, own_.data() + DMO_PRINT_QUALITY, 2);
+  memcpy(&modelY, own_.data() + DMO_Y_RESOLUTION, 2);
+  EXPECT_EQ(shortAt(DMO_PRINT_QUALITY), modelQuality);
+  EXPECT_EQ(shortAt(DMO_Y_RESOLUTION), modelY);
+  EXPECT_EQ(shortAt(DMO_COPIES), 3);
+  EXPECT_EQ(shortAt(DMO_ORIENTATION), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(c->copies, 3u);
+  // The private ColorMode 1 is kept: colour bits with the 1-bit halftone.
+  EXPECT_EQ(gdi.cBitsPixel, 24u);
+  EXPECT_EQ(gdi.ulHTOutputFormat, static_cast<ULONG>(HT_FORMAT_1BPP));
+  disable(pdev);
+}
+
+TEST_F(GfxInfoTest, ForeignDevmodeTakesThePlausiblePublicFields) {
+  DEVMODEW foreign{};
+  foreign.dmSpecVersion = 0x401;
+  foreign.dmSize = sizeof foreign;
+  foreign.dmFields = DM_ORIENTATION | DM_COPIES | DM_PRINTQUALITY;
+  foreign.dmOrientation = DMORIENT_LANDSCAPE;
+  foreign.dmCopies = 4;
+  foreign.dmPrintQuality = 300;
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  DHPDEV pdev = enable(&foreign, &gdi, &dev);
+  ASSERT_NE(pdev, nullptr);
+  const PdevContext* c = reinterpret_cast<const PdevContext*>(pdev);
+  SHORT v = 0;
+  memcpy(&v, c->settings + DMO_COPIES, 2);
+  EXPECT_EQ(v, 4);
+  memcpy(&v, c->settings + DMO_ORIENTATION, 2);
+  EXPECT_EQ(v, DMORIENT_LANDSCAPE);
+  // The private part is the model's: the settings' own size words.
+  WORD size = 0, extra = 0;
+  memcpy(&size, c->settings + DMO_SIZE, 2);
+  memcpy(&extra, c->settings + DMO_DRIVER_EXTRA, 2);
+  EXPECT_EQ(size, 220);
+  EXPECT_EQ(extra, 1348);
+  const PdevContext* nonDev = c;
+  bool zero = true;
+  for (DWORD i = PDEV_DEVMODE_BYTES; i < PDEV_SETTINGS_BYTES; ++i) zero = zero && nonDev->settings[i] == 0;
+  EXPECT_TRUE(zero);
+  disable(pdev);
+}

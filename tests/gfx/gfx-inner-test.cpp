@@ -155,4 +155,14 @@ TEST_F(GfxInnerPdevTest, FailuresLeaveTheFieldMapAsItWas) {
   EXPECT_EQ(enable(bare), nullptr);
   EXPECT_FALSE(fmap_IsLoaded());
   ClosePrinter(bare);
+
+  // Failed driver information: the printer went away behind its handle.
+  ASSERT_TRUE(plat_SpoolerAddPrinter(u"Gone", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
+                                     u"c:\\drv\\ORIMC5.DDD"));
+  HANDLE gone = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Gone"), &gone, &defaults));
+  ASSERT_TRUE(plat_SpoolerDeletePrinter(u"Gone"));
+  EXPECT_EQ(enable(gone), nullptr);
+  EXPECT_FALSE(fmap_IsLoaded());
+  ClosePrinter(gone);
 }

@@ -2,6 +2,7 @@
 // information, the surface, the entry flags of the document steps and the
 // job owner's name.
 #include <cstring>
+#include <cstdint>
 #include <filesystem>
 
 #include "gfx-fixture.h"
@@ -29,11 +30,9 @@ TEST_F(GfxPdevTest, ContextCarriesTheTagAtBothEnds) {
   const BYTE* bytes = reinterpret_cast<const BYTE*>(pdev);
   DWORD first = 0, last = 0;
   memcpy(&first, bytes, 4);
-  memcpy(&last, bytes + offsetof(PdevContext, tailTag), 4);
+  memcpy(&last, bytes + sizeof(PdevContext) - 4, 4);  // the record's last u32
   EXPECT_EQ(first, 0x51524E44u);
   EXPECT_EQ(last, 0x51524E44u);
-  EXPECT_EQ(offsetof(PdevContext, tailTag) + 4 + (sizeof(PdevContext) - offsetof(PdevContext, tailTag) - 4),
-            sizeof(PdevContext));
   // The NonDevBlock stays zero until the settings escape delivers it.
   const PdevContext* c = ctx(pdev);
   bool zero = true;
@@ -140,11 +139,50 @@ TEST_F(GfxPdevTest, EntryFlagsOfTheDocumentSteps) {
   EXPECT_TRUE(fn_.sendPage(so));
   EXPECT_EQ(c->entryFlags, PDEV_DOC_STARTED | PDEV_PAGE_OPENED);
 
-  // A reset inside the document: the new context carries 0x100000.
+  // A reset inside the document: the new context carries 0x100000 and
+  // takes over every job object (stand-in values, never dereferenced here).
+  auto fake = [](uintptr_t v) { return reinterpret_cast<void*>(v); };
+  c->output = static_cast<OutputStream*>(fake(0x1010));
+  c->writer = static_cast<PdlWriterState*>(fake(0x1020));
+  c->imageQueue = static_cast<ImageQueue*>(fake(0x1030));
+  c->colour = static_cast<ColourContext*>(fake(0x1040));
+  c->colourResult = static_cast<ColourResultCell*>(fake(0x1050));
+  c->jobInfo = static_cast<PjlJobInfoRecord*>(fake(0x1060));
+  c->stampTexts = static_cast<StampTextBlock*>(fake(0x1070));
+  c->jobAttributes = static_cast<PjlHeaderBlock*>(fake(0x1080));
+  c->fonts.carry.glyphSets = fake(0x1090);
   DHPDEV next = enable(nullptr);
   ASSERT_NE(next, nullptr);
   ASSERT_TRUE(fn_.resetPdev(pdev, next));
   PdevContext* n = ctx(next);
+  EXPECT_EQ(fake(0x1010), n->output);
+  EXPECT_EQ(fake(0x1020), n->writer);
+  EXPECT_EQ(fake(0x1030), n->imageQueue);
+  EXPECT_EQ(fake(0x1040), n->colour);
+  EXPECT_EQ(fake(0x1050), n->colourResult);
+  EXPECT_EQ(fake(0x1060), n->jobInfo);
+  EXPECT_EQ(fake(0x1070), n->stampTexts);
+  EXPECT_EQ(fake(0x1080), n->jobAttributes);
+  EXPECT_EQ(fake(0x1090), n->fonts.carry.glyphSets);
+  EXPECT_EQ(c->writer, nullptr);
+  EXPECT_EQ(c->imageQueue, nullptr);
+  EXPECT_EQ(c->colour, nullptr);
+  EXPECT_EQ(c->colourResult, nullptr);
+  EXPECT_EQ(c->jobInfo, nullptr);
+  EXPECT_EQ(c->stampTexts, nullptr);
+  EXPECT_EQ(c->jobAttributes, nullptr);
+  EXPECT_EQ(c->fonts.carry.glyphSets, nullptr);
+  // Nothing of the new context points into the old context's heap.
+  EXPECT_NE(n->physicalForm.paper, c->physicalForm.paper);
+  n->output = nullptr;
+  n->writer = nullptr;
+  n->imageQueue = nullptr;
+  n->colour = nullptr;
+  n->colourResult = nullptr;
+  n->jobInfo = nullptr;
+  n->stampTexts = nullptr;
+  n->jobAttributes = nullptr;
+  n->fonts.carry = DeviceFontCarry{};
   EXPECT_EQ(n->entryFlags & PDEV_RESET_IN_DOC, PDEV_RESET_IN_DOC);
   EXPECT_EQ(n->entryFlags & PDEV_DOC_STARTED, PDEV_DOC_STARTED);
   EXPECT_EQ(c->output, nullptr);
@@ -209,5 +247,23 @@ TEST_F(GfxPdevTest, OwnDevmodeWithoutResolutionTakesTheModelResolution) {
   SHORT quality = 0;
   memcpy(&quality, ctx(pdev)->settings + DMO_PRINT_QUALITY, 2);
   EXPECT_EQ(quality, modelQuality);
+  disable(pdev);
+}
+
+TEST_F(GfxPdevTest, EscapeStateIsSetUpWithTheDeviceInformation) {
+  DHPDEV pdev = enable(nullptr);
+  ASSERT_NE(pdev, nullptr);
+  const EscapeState& s = ctx(pdev)->escape;
+  EXPECT_EQ(s.enabled, 0u);
+  EXPECT_EQ(s.colourDevice, 1u);  // the sample model is a colour printer
+  EXPECT_GE(s.settingsVersion, 0x3000000u);
+  EXPECT_LE(s.settingsVersion, 0x3010000u);
+  for (SHORT v : {s.pagesPerSheetOverride, s.orderOverride, s.override294, s.override321, s.override296,
+                  s.duplexOverride}) {
+    EXPECT_EQ(v, -1);
+  }
+  EXPECT_EQ(s.colourMode, 0xFFFF);
+  EXPECT_EQ(s.colourModeActive, 0u);
+  EXPECT_EQ(s.overridesApplied, 0u);
   disable(pdev);
 }

@@ -1,8 +1,10 @@
 // The job side-data file: the bytes of its sections, the places and names
 // it may have, and files that are refused, short or inconsistent.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "common/migrate.h"
 #include "common/ndev.h"
 #include "common/text.h"
 #include "sidedata-fixture.h"
@@ -258,7 +260,6 @@ TEST_F(SideFileTest, SectionHeadersThatDoNotFitAreRefused) {
       {"tag without its NUL", 14, 2, 'Z'},
       {"other second tag", 3912, 2, 'X'},
       {"version 20790", 16, 4, 20790},
-      {"version 20000", 16, 4, 20000},
   };
   for (const Case& c : cases) {
     Bytes image = local_Image(test_NonDevPattern(2), {1, 2, 3, 4, 5}, {});
@@ -271,12 +272,33 @@ TEST_F(SideFileTest, SectionHeadersThatDoNotFitAreRefused) {
 
 TEST_F(SideFileTest, OlderAndNewerVersions) {
   const std::u16string path = tempPath(u"VTFver.tmp");
-  // An older, shorter block needs the defaults to be completed: refused.
-  ASSERT_TRUE(makeFile(path, test_AsString(local_Image(Bytes(3000, 0x11), {}, {}, 20000))));
-  expectFailedLoad(load(path));
-  ASSERT_TRUE(makeFile(path, test_AsString(local_Image(test_NonDevPattern(1), {}, {}, 20788))));
-  expectFailedLoad(load(path));
+  Bytes defaults(NDEV_BLOCK_BYTES, 0);
+  ASSERT_TRUE(ndev_GetDefaultNonDevData(printer_, defaults.data()));
+  // The defaults must differ from the caller's fill for the check to mean anything.
+  ASSERT_NE(Bytes(defaults.begin() + 3000, defaults.end()), Bytes(NDEV_BLOCK_BYTES - 3000, 0xEE));
+  // An older, shorter block is completed by the defaults; its own bytes go
+  // over them and the version word becomes the current one.
+  for (unsigned version : {20000u, 20788u}) {
+    SCOPED_TRACE(version);
+    ASSERT_TRUE(makeFile(path, test_AsString(local_Image(Bytes(3000, 0x11), {7, 8}, {}, version))));
+    const Loaded loaded = load(path);
+    ASSERT_TRUE(loaded.result);
+    Bytes expected = defaults;
+    std::fill(expected.begin(), expected.begin() + 3000, BYTE{0x11});
+    expected[0] = 0x35;
+    expected[1] = 0x51;
+    EXPECT_EQ(loaded.block, expected);
+    EXPECT_EQ(loaded.payload, (Bytes{7, 8}));
+  }
+  // A later layout is refused, whatever its size.
   ASSERT_TRUE(makeFile(path, test_AsString(local_Image(test_NonDevPattern(1), {}, {}, 20790))));
+  expectFailedLoad(load(path));
+  ASSERT_TRUE(makeFile(path, test_AsString(local_Image(Bytes(3000, 0x11), {}, {}, 20790))));
+  expectFailedLoad(load(path));
+  // An older section that does not fit fails the load with the block cleared.
+  Bytes cut = local_Image(Bytes(3000, 0x11), {}, {}, 20000);
+  test_PutLe(&cut, 20, 4, 3889);
+  ASSERT_TRUE(makeFile(path, test_AsString(cut)));
   expectFailedLoad(load(path));
   // The current version with a shorter block: its bytes are taken, the
   // rest of the caller's block stays.

@@ -1,7 +1,9 @@
 // The private settings blob in the printer's data (chunked) and in the
 // per-user key (single values): names, sizes, round trips and failures.
+#include <algorithm>
 #include <cstring>
 
+#include "common/migrate.h"
 #include "common/ndev.h"
 #include "common/spl.h"
 #include "common/text.h"
@@ -206,8 +208,6 @@ TEST_F(BlobStoreTest, StoredSectionsAreChecked) {
   };
   Bytes newer = nonDevValue(block, {});
   test_PutLe(&newer, 16, 4, 20790);
-  Bytes older = nonDevValue(Bytes(3000, 1), {});
-  test_PutLe(&older, 16, 4, 20000);
   Bytes offByOne = nonDevValue(block, test_FaxSection(2, 1));
   offByOne.pop_back();
   const Bytes plain = nonDevValue(block, {});
@@ -215,7 +215,6 @@ TEST_F(BlobStoreTest, StoredSectionsAreChecked) {
   shortTmb.pop_back();
   const Case cases[] = {
       {"version 20790", newer, tmb},
-      {"version 20000", older, tmb},
       {"fax count off by one", offByOne, tmb},
       {"header only", Bytes(plain.begin(), plain.begin() + 24), tmb},
       {"payload cut", plain, shortTmb},
@@ -235,6 +234,64 @@ TEST_F(BlobStoreTest, StoredSectionsAreChecked) {
   ASSERT_TRUE(spl_SetChunkedDataNamed(printer_, plain.data(), 3912, u"N_DevSize", u"N_Dev"));
   ASSERT_TRUE(spl_DeleteChunkedDataNamed(printer_, u"TMBInfoSize", u"TMBInfo"));
   EXPECT_FALSE(load(NDEV_STORE_PRINTER_DATA).result);
+}
+
+// An older, shorter NDEV001 section written by an earlier driver: the
+// block is completed by the defaults, and what follows the section is read
+// from its own end.
+TEST_F(BlobStoreTest, OlderStoredSectionIsCompletedByTheDefaults) {
+  Bytes defaults(NDEV_BLOCK_BYTES, 0);
+  ASSERT_TRUE(ndev_GetDefaultNonDevData(printer_, defaults.data()));
+  ASSERT_NE(Bytes(defaults.begin() + 3000, defaults.end()), Bytes(NDEV_BLOCK_BYTES - 3000, 0xEE));
+  const Bytes fax = test_FaxSection(2, 0x40);
+  Bytes older;
+  test_PutTag(&older, 0, "NDEV001");
+  test_PutLe(&older, 16, 4, 20000);
+  test_PutLe(&older, 20, 4, 3000);
+  older.resize(24 + 3000, 0x22);
+  older.insert(older.end(), fax.begin(), fax.end());
+  const Bytes tmb = tmbValue({6, 5});
+  Bytes expected = defaults;
+  std::fill(expected.begin(), expected.begin() + 3000, BYTE{0x22});
+  expected[0] = 0x35;
+  expected[1] = 0x51;
+
+  ASSERT_TRUE(
+      spl_SetChunkedDataNamed(printer_, older.data(), static_cast<DWORD>(older.size()), u"N_DevSize", u"N_Dev"));
+  ASSERT_TRUE(spl_SetChunkedDataNamed(printer_, tmb.data(), static_cast<DWORD>(tmb.size()), u"TMBInfoSize",
+                                      u"TMBInfo"));
+  const Loaded fromPrinter = load(NDEV_STORE_PRINTER_DATA);
+  ASSERT_TRUE(fromPrinter.result);
+  EXPECT_EQ(fromPrinter.block, expected);
+  EXPECT_EQ(fromPrinter.payload, (Bytes{6, 5}));
+  EXPECT_EQ(fromPrinter.fax, fax);
+
+  // The same values in the per-user key.
+  ASSERT_TRUE(save(NDEV_STORE_USER, test_NonDevPattern(1), {1}, {}));
+  HKEY opened = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, userKey().c_str(), 0, KEY_ALL_ACCESS, &opened), ERROR_SUCCESS);
+  const DWORD olderSize = static_cast<DWORD>(older.size());
+  const DWORD tmbSize = static_cast<DWORD>(tmb.size());
+  EXPECT_EQ(RegSetValueExW(opened, u"N_Dev", 0, REG_BINARY, older.data(), olderSize), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(opened, u"N_DevSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&olderSize), 4),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(opened, u"TMBInfo", 0, REG_BINARY, tmb.data(), tmbSize), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(opened, u"TMBInfoSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&tmbSize), 4),
+            ERROR_SUCCESS);
+  RegCloseKey(opened);
+  const Loaded fromUser = load(NDEV_STORE_USER);
+  ASSERT_TRUE(fromUser.result);
+  EXPECT_EQ(fromUser.block, expected);
+  EXPECT_EQ(fromUser.payload, (Bytes{6, 5}));
+  EXPECT_EQ(fromUser.fax, fax);
+
+  // A later layout stays refused, with the block cleared.
+  test_PutLe(&older, 16, 4, 20790);
+  ASSERT_TRUE(
+      spl_SetChunkedDataNamed(printer_, older.data(), static_cast<DWORD>(older.size()), u"N_DevSize", u"N_Dev"));
+  const Loaded newer = load(NDEV_STORE_PRINTER_DATA);
+  EXPECT_FALSE(newer.result);
+  EXPECT_EQ(newer.block, Bytes(NDEV_BLOCK_BYTES, 0));
 }
 
 TEST_F(BlobStoreTest, PerUserSizeMustMatchTheValue) {

@@ -2,8 +2,9 @@
 //
 //   prnhost install --root DIR [--trace]
 //       prepares the machine root DIR: the driver folder c:\drv with the
-//       deliverables, the stand-ins and the sample model, the driver and a
-//       printer "Orim Office" on a file port registered with the spooler,
+//       deliverables, the stand-ins and the sample model, the driver (driver
+//       file, data file, configuration file) and a printer "Orim Office" on
+//       a file port registered with the spooler,
 //       the Winlogon default user value; --trace writes the trace switch.
 //   prnhost print --root DIR [--driver FILE] SCRIPT
 //       loads gfxcore (or FILE, another graphics driver in the driver
@@ -12,9 +13,10 @@
 //
 // Script lines (a lone # starts a comment; coordinates are device pixels; colours
 // are #RRGGBB or a colour name):
-//   devmode KEY=VALUE ...        public devmode overrides of the job:
-//                                orientation paper copies quality color
-//                                duplex scale
+//   devmode KEY=VALUE ...        public devmode overrides of the job's
+//                                devmode (the model's defaults, 1,568
+//                                bytes): orientation paper copies quality
+//                                color duplex scale
 //   enable | surface | startdoc NAME | startpage | sendpage
 //   enddoc [abort] | disablesurface | disable | reset
 //   fill rect L T R B COLOUR                 DrvBitBlt, solid brush
@@ -26,7 +28,12 @@
 //   copy8 W H X Y                            DrvCopyBits of an 8-bit indexed bitmap
 //   mask1 W H X Y ROP COLOUR                 DrvBitBlt of a 1-bit mask
 //   text X Y STRING                          DrvTextOut with opaque and underline
-//   escape CODE [HEX-BYTES]                  DrvEscape with the bytes as input
+//   escape CODE [ITEM ...]                   DrvEscape; CODE decimal or 0x hex; the
+//                                            input is made of the items in turn:
+//                                            HEX-BYTES, zeros=N (N zero bytes),
+//                                            last (the latest escape output);
+//                                            out=N sets the output size (64);
+//                                            no items: no input
 //   escape4209 SUB ARG                       the query escape
 //   escape4210 BYTES                         one JPEG chunk of the given size
 #include <cstdio>
@@ -38,6 +45,11 @@
 #include <string>
 #include <vector>
 
+#include "common/ddd.h"
+#include "common/defaults.h"
+#include "common/fmap.h"
+#include "common/module.h"
+#include "common/session.h"
 #include "platform/gdi-builders.h"
 #include "platform/platform.h"
 
@@ -106,7 +118,13 @@ int local_Install(const std::string& root, bool trace) {
     std::fprintf(stderr, "prnhost: the spooler refused the printer (error %u)\n", GetLastError());
     return 1;
   }
-  std::printf("added printer Orim Office (driver c:\\drv\\gfxcore.dll, data file c:\\drv\\ORIMC5.DDD, port FILE:)\n");
+  // The user-interface module is the driver's configuration module.
+  if (!plat_SpoolerSetConfigFile(kPrinter, u"c:\\drv\\uicore.dll")) {
+    std::fprintf(stderr, "prnhost: the spooler refused the configuration file (error %u)\n", GetLastError());
+    return 1;
+  }
+  std::printf("added printer Orim Office (driver c:\\drv\\gfxcore.dll, data file c:\\drv\\ORIMC5.DDD, "
+              "configuration file c:\\drv\\uicore.dll, port FILE:)\n");
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
@@ -135,9 +153,9 @@ struct Host {
   DHPDEV pdev = nullptr;
   HSURF surface = nullptr;
   SURFOBJ* target = nullptr;
-  DEVMODEW devmode{};
-  bool haveDevmode = false;
+  std::vector<BYTE> devmode;  // the job's 1,568-byte devmode
   int step = 0;
+  std::vector<BYTE> lastOutput;  // the latest output an escape was given
 };
 
 template <typename F>
@@ -165,7 +183,7 @@ DHPDEV local_EnablePdev(Host& host, HDEV device) {
   GDIINFO gdi{};
   DEVINFO dev{};
   HSURF patterns[HS_DDI_MAX] = {};
-  return enable(host.haveDevmode ? &host.devmode : nullptr, nullptr, HS_DDI_MAX, patterns, sizeof gdi,
+  return enable(reinterpret_cast<DEVMODEW*>(host.devmode.data()), nullptr, HS_DDI_MAX, patterns, sizeof gdi,
                 reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, device, const_cast<LPWSTR>(kPrinter), host.printer);
 }
 
@@ -174,14 +192,42 @@ void local_Complete(Host& host, DHPDEV pdev, HDEV device) {
   if (auto complete = local_Fn<VOID (*)(DHPDEV, HDEV)>(host, INDEX_DrvCompletePDEV)) complete(pdev, device);
 }
 
-bool local_DevmodeLine(Host& host, std::istringstream& in) {
-  DEVMODEW& dm = host.devmode;
-  if (!host.haveDevmode) {
-    dm = DEVMODEW{};
-    dm.dmSpecVersion = DM_SPECVERSION;
-    dm.dmSize = sizeof(DEVMODEW);
-    host.haveDevmode = true;
+// The model's default devmode for the printer, built by the common library
+// from the settings database (the data file) the printer names. The field
+// map is the one the driver's own strings name, beside the driver. A driver
+// without those strings (a test driver) gets the bare public part.
+bool local_DefaultDevmode(Host& host) {
+  host.devmode.assign(1568, 0);
+  DEVMODEW bare{};
+  bare.dmSpecVersion = DM_SPECVERSION;
+  bare.dmSize = sizeof bare;
+  memcpy(host.devmode.data(), &bare, sizeof bare);
+  mod_InitPaths(host.module, nullptr);
+  if (!fmap_Load(mod_GetInstance())) return true;
+  bool ok = false;
+  DWORD needed = 0;
+  GetPrinterDriverW(host.printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed > sizeof(DRIVER_INFO_2W) ? needed : sizeof(DRIVER_INFO_2W), 0);
+  DRIVER_INFO_2W driver{};
+  if (GetPrinterDriverW(host.printer, nullptr, 2, info.data(), static_cast<DWORD>(info.size()), &needed)) {
+    memcpy(&driver, info.data(), sizeof driver);
   }
+  DdmSession* session = driver.pDataFile ? ddm_AllocSession() : nullptr;
+  if (session && ddd_OpenFile(driver.pDataFile, &session->main, &session->linked) == DDD_OK) {
+    std::vector<BYTE> settings(5456, 0);  // with room for the full settings
+    ok = ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(settings.data()), nullptr, kPrinter) != FALSE;
+    if (ok) host.devmode.assign(settings.begin(), settings.begin() + 1568);
+    ddd_CloseFiles(&session->main, &session->linked);
+  }
+  if (session) ddm_FreeSession(session);
+  fmap_Release();
+  return ok;
+}
+
+// A devmode line: public fields of the job's devmode.
+bool local_DevmodeLine(Host& host, std::istringstream& in) {
+  DEVMODEW dm{};
+  memcpy(&dm, host.devmode.data(), sizeof dm);
   for (std::string item; in >> item;) {
     size_t eq = item.find('=');
     if (eq == std::string::npos) return false;
@@ -196,6 +242,7 @@ bool local_DevmodeLine(Host& host, std::istringstream& in) {
     else if (key == "scale") { dm.dmScale = v; dm.dmFields |= DM_SCALE; }
     else return false;
   }
+  memcpy(host.devmode.data(), &dm, sizeof dm);
   return true;
 }
 
@@ -439,7 +486,7 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
   }
   if (verb == "escape" || verb == "escape4209" || verb == "escape4210") {
     std::vector<BYTE> input;
-    ULONG code = 0;
+    ULONG code = 0, outputSize = 64;
     if (verb == "escape4209") {
       code = 4209;
       unsigned sub = 0, arg = 0;
@@ -467,19 +514,30 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
         input[header + 1] = 0xD8;
       }
     } else {
-      std::string hex;
-      in >> code;
-      while (in >> hex) {
-        for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-          input.push_back(static_cast<BYTE>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+      std::string word;
+      in >> word;
+      code = static_cast<ULONG>(std::stoul(word, nullptr, 0));
+      while (in >> word) {
+        if (word.rfind("out=", 0) == 0) {
+          outputSize = static_cast<ULONG>(std::stoul(word.substr(4), nullptr, 0));
+        } else if (word.rfind("zeros=", 0) == 0) {
+          input.resize(input.size() + std::stoul(word.substr(6), nullptr, 0), 0);
+        } else if (word == "last") {
+          input.insert(input.end(), host.lastOutput.begin(), host.lastOutput.end());
+        } else {
+          for (size_t i = 0; i + 1 < word.size(); i += 2) {
+            input.push_back(static_cast<BYTE>(std::stoul(word.substr(i, 2), nullptr, 16)));
+          }
         }
       }
     }
-    std::vector<BYTE> output(64, 0);
+    std::vector<BYTE> output(outputSize, 0);
     auto f = local_Fn<EscapeFn>(host, INDEX_DrvEscape);
-    ULONG result = f ? f(host.target, code, static_cast<ULONG>(input.size()), input.empty() ? nullptr : input.data(),
-                         static_cast<ULONG>(output.size()), output.data())
+    ULONG result = f ? f(host.target, code, static_cast<ULONG>(input.size()),
+                         input.empty() ? nullptr : input.data(), static_cast<ULONG>(output.size()),
+                         output.empty() ? nullptr : output.data())
                      : 0xFFFFFFFFu;
+    if (!output.empty()) host.lastOutput = output;
     local_Result(host, "DrvEscape " + std::to_string(code), static_cast<LONG>(result));
     return true;
   }
@@ -616,6 +674,13 @@ int local_Print(const std::string& root, const std::string& script, const std::s
     std::fprintf(stderr, "prnhost: the printer is not installed\n");
     return 1;
   }
+  if (!local_DefaultDevmode(host)) {
+    std::fprintf(stderr, "prnhost: cannot build the default devmode of the printer\n");
+    return 1;
+  }
+  DEVMODEW job{};
+  memcpy(&job, host.devmode.data(), sizeof job);
+  std::printf("job devmode: %u + %u bytes\n", static_cast<unsigned>(job.dmSize), static_cast<unsigned>(job.dmDriverExtra));
   int bad = 0, lineNumber = 0;
   for (std::string line; std::getline(file, line);) {
     ++lineNumber;

@@ -199,8 +199,9 @@ int cst_SetItemValue(const ConstraintContext* context, const CstItemValue* item)
 
 // cst_AddId: adds an id to a list that starts in an inline buffer of
 // initialCapacity entries; present ids are not added again; growth in steps
-// of 5. Returns 0, 2 out of memory (a heap array is freed, the list is
-// empty), 1 bad arguments.
+// of 5. Returns 0, 2 out of memory (the list is empty; a heap array is
+// freed and the list pointer nulled, cst_FreeIdList points it inline
+// again), 1 bad arguments.
 int cst_AddId(WORD id, WORD initialCapacity, WORD** list, WORD* count);
 // cst_AddIds: cst_AddId for n ids; the first failure is returned.
 int cst_AddIds(WORD initialCapacity, WORD** list, WORD* count, const WORD* ids, int n);

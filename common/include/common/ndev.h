@@ -73,10 +73,10 @@ size_t ndev_PutTmbSection(std::span<std::byte> out, std::span<const std::byte> p
 
 // ndev_ReadNonDevSection: parses the NDEV001 section at the front of bytes
 // into nonDev (3888 bytes): the tag, a version below 20790, a data size that
-// fits both the bytes after the header and the block. A version below 20789
-// is refused until older blocks can be completed by defaults. The data is
-// copied and the block's first WORD set to 20789; bytes past the stored data
-// keep their values. Returns the bytes the section takes, 0 on failure
+// fits both the bytes after the header and the block. The data is copied
+// and the block's first WORD set to 20789; bytes past the stored data keep
+// their values (ndev_CompleteOlderNonDev fills them first for an older,
+// shorter block). Returns the bytes the section takes, 0 on failure
 // (nonDev then untouched) or for a null nonDev.
 size_t ndev_ReadNonDevSection(std::span<const std::byte> bytes, BYTE* nonDev);
 

@@ -47,6 +47,11 @@ typedef struct _DRIVER_INFO_2W {
 PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR port, LPCWSTR driverPath,
                                     LPCWSTR dataFile);
 
+// plat_SpoolerSetConfigFile: sets the configuration module that a printer's
+// driver information names (null or "": the driver module, the default).
+// FALSE with ERROR_INVALID_PRINTER_NAME (no such printer) or ERROR_WRITE_FAULT.
+PLATAPI BOOL plat_SpoolerSetConfigFile(LPCWSTR name, LPCWSTR configFile);
+
 // plat_SpoolerDeletePrinter: removes a printer. FALSE with
 // ERROR_INVALID_PRINTER_NAME when there is none of that name.
 PLATAPI BOOL plat_SpoolerDeletePrinter(LPCWSTR name);

@@ -2,11 +2,13 @@
 //   pjl-variant SAMPLE.dddsrc SPEC OUT.dddsrc NAME
 // The spec's "table N ..." lines replace the sample's tables of the main
 // file, "droppjl" leaves out the sample's PJL command records, and every
-// line after "records" is added to the main file. The linked file becomes
-// NAME + "L.DDD".
+// line after "records" is added to the main file ("droprecord NAME" leaves
+// out the sample's main-file record NAME, so the added lines can replace
+// it). The linked file becomes NAME + "L.DDD".
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
   }
   std::map<std::string, std::string> tables;
   bool dropPjl = false;
+  std::set<std::string> dropped;
   std::vector<std::string> records;
   bool inRecords = false;
   for (std::string line; std::getline(spec, line);) {
@@ -38,6 +41,10 @@ int main(int argc, char** argv) {
       std::string id;
       words >> id;
       tables[id] = line;
+    } else if (first == "droprecord") {
+      std::string name;
+      words >> name;
+      dropped.insert(name);
     } else if (first == "droppjl") {
       dropPjl = true;
     } else if (first == "records") {
@@ -49,8 +56,8 @@ int main(int argc, char** argv) {
   bool skipping = false;
   for (std::string line; std::getline(sample, line);) {
     std::istringstream words(line);
-    std::string first, second;
-    words >> first >> second;
+    std::string first, second, third;
+    words >> first >> second >> third;
     if (skipping) {
       if (first == "end") skipping = false;
       continue;
@@ -69,7 +76,7 @@ int main(int argc, char** argv) {
       out << "header.linked \"" << argv[4] << "L.DDD\"\n";
       continue;
     }
-    if (inMain && dropPjl && first == "record" && second == "pjl") {
+    if (inMain && first == "record" && ((dropPjl && second == "pjl") || dropped.count(third))) {
       skipping = true;
       continue;
     }

@@ -1,0 +1,120 @@
+// The end of a document on a context made by the module's own operations:
+// a failed end of document is reported, and the flags are cleared and the
+// job closed whatever happened.
+#include <filesystem>
+
+#include "common/fmap.h"
+#include "common/module.h"
+#include "common/trace.h"
+#include "doc.h"
+#include "machine-fixture.h"
+#include "pdev.h"
+
+namespace {
+
+class GfxInnerEndDocTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    fmap_ResetForTests();
+    mod_Shutdown();
+    mod_ResetForTests();
+    trc_ResetForTests();
+    mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
+    std::error_code ec;
+    std::filesystem::create_directories(rootPath("c/drv"), ec);
+    for (const auto& entry : std::filesystem::directory_iterator(test_ProgramFolder() + "/models")) {
+      if (entry.is_regular_file()) {
+        std::filesystem::copy_file(entry.path(), rootPath("c/drv/" + entry.path().filename().string()), ec);
+      }
+    }
+    ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
+                                       u"c:\\drv\\ORIMC5.DDD"));
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
+    InitializeCriticalSection(gfx_DriverDataLock());
+    device_ = plat_EngCreateDevice();
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    pdev_ = pdev_EnablePdev(nullptr, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev,
+                            &dev, device_, nullptr, printer_);
+    ASSERT_NE(pdev_, nullptr);
+    surface_.dhpdev = pdev_;
+  }
+  void TearDown() override {
+    doc_FailEndDocumentForTests(false);
+    if (pdev_) pdev_DisablePdev(pdev_);
+    plat_EngDeleteDevice(device_);
+    DeleteCriticalSection(gfx_DriverDataLock());
+    ClosePrinter(printer_);
+    fmap_ResetForTests();
+    mod_Shutdown();
+    mod_ResetForTests();
+    MachineTest::TearDown();
+  }
+  PdevContext* ctx() { return reinterpret_cast<PdevContext*>(pdev_); }
+  // Starts the document and, when asked, a page that is then sent.
+  void startDocument(bool withPage) {
+    ASSERT_TRUE(pdev_StartDoc(&surface_, const_cast<LPWSTR>(u"Doc"), 3));
+    if (withPage) {
+      ASSERT_TRUE(pdev_StartPage(&surface_));
+      ASSERT_TRUE(pdev_SendPage(&surface_));
+    }
+    ASSERT_NE(ctx()->pageState.pageFlags, 0u);
+  }
+
+  HANDLE printer_ = nullptr;
+  HDEV device_ = nullptr;
+  DHPDEV pdev_ = nullptr;
+  SURFOBJ surface_{};
+};
+
+constexpr DWORD kDocFlags = PDEV_DOC_STARTED | PDEV_PAGE_OPENED | PDEV_RESET_IN_DOC;
+
+}  // namespace
+
+TEST_F(GfxInnerEndDocTest, FailedEndOfDocumentIsFalseAndStillClosesTheJob) {
+  startDocument(true);
+  ctx()->entryFlags |= PDEV_RESET_IN_DOC;
+  doc_FailEndDocumentForTests(true);
+  EXPECT_FALSE(pdev_EndDoc(&surface_, 0));
+  EXPECT_EQ(ctx()->entryFlags & kDocFlags, 0u);
+  EXPECT_EQ(ctx()->pageState.pageFlags, 0u);  // the job was closed
+}
+
+TEST_F(GfxInnerEndDocTest, EndWithoutAPageDoesNotEndTheDocument) {
+  // No page was opened, so the document end (which would fail) is not run.
+  startDocument(false);
+  doc_FailEndDocumentForTests(true);
+  EXPECT_TRUE(pdev_EndDoc(&surface_, 0));
+  EXPECT_EQ(ctx()->entryFlags & kDocFlags, 0u);
+  EXPECT_EQ(ctx()->pageState.pageFlags, 0u);
+}
+
+TEST_F(GfxInnerEndDocTest, AbortEndsNothingAndIsTrue) {
+  startDocument(true);
+  const DWORD pageFlags = ctx()->pageState.pageFlags;
+  doc_FailEndDocumentForTests(true);
+  EXPECT_TRUE(pdev_EndDoc(&surface_, ED_ABORTDOC));
+  EXPECT_EQ(ctx()->entryFlags & kDocFlags, 0u);
+  EXPECT_EQ(ctx()->pageState.pageFlags, pageFlags);  // the job is not closed here
+}
+
+TEST_F(GfxInnerEndDocTest, SuccessfulEndIsTrue) {
+  startDocument(true);
+  EXPECT_TRUE(pdev_EndDoc(&surface_, 0));
+  EXPECT_EQ(ctx()->entryFlags & kDocFlags, 0u);
+  EXPECT_EQ(ctx()->pageState.pageFlags, 0u);
+}
+
+TEST_F(GfxInnerEndDocTest, MissingSurfaceOrBrokenContext) {
+  SetLastError(0);
+  EXPECT_FALSE(pdev_EndDoc(nullptr, 0));
+  EXPECT_EQ(GetLastError(), 0u);  // no error code without a surface
+  startDocument(true);
+  ctx()->tailTag = 0;
+  EXPECT_FALSE(pdev_EndDoc(&surface_, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_NE(ctx()->entryFlags & PDEV_DOC_STARTED, 0u);  // untouched
+  ctx()->tailTag = PDEV_TAG;
+}
