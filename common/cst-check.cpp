@@ -304,13 +304,18 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
   if (!saved.r || !cst_CopyResult(saved.r, result)) return 2;
   cst_ResetResult(result);
   if (!printer) return 1;
+  // A failure leaves the result as it came (inline lists copy without memory).
+  auto fail = [&](int code) {
+    cst_CopyResult(result, saved.r);
+    return code;
+  };
   ChangedIds ids;
   int special = cst_CheckSpecialItem(printer, &context, &changed, saved.r, result, &ids.list, &ids.count);
-  if (special != 0 && special != 6) return special;
+  if (special != 0 && special != 6) return fail(special);
   int rules =
       cst_CheckItemRules(mode, printer, &context, &changed, restrictIds, saved.r, result, &ids.list, &ids.count,
                          noValue);
-  if (rules != 0 && rules != 6) return rules;
+  if (rules != 0 && rules != 6) return fail(rules);
   if (rules == 6 && special == 6) {
     if (!cst_CopyResult(result, saved.r)) return 2;
   }
@@ -318,7 +323,7 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
   // The list ends with the changed DDMID itself, even when a chain named it.
   WORD* end = std::remove(ids.list, ids.list + ids.count, id);
   WORD* out = local_AllocIds(ids.list, static_cast<WORD>(end - ids.list), id);
-  if (!out) return 2;
+  if (!out) return fail(2);
   *changedIds = out;
   return 0;
 }

@@ -128,14 +128,16 @@ DRV_EXPORT LONG DMA_GetUserSettingInfo(const DdmAccessRecord* record, void* user
 }
 
 // DMA_SetUserSettingInfo: writes the document and printer items of a version
-// 1, 2 or 3 user record into the printer data (size is not used). 1 or -10.
+// 1, 2 or 3 user record into the printer data. A size of 0 means "as long as
+// its version's layout"; a non-zero size shorter than that layout is refused,
+// so a short record is never read past its end. 1 or -10.
 DRV_EXPORT LONG DMA_SetUserSettingInfo(const DdmAccessRecord* record, const void* userRecord,
-                                       DWORD /*size*/) {
+                                       DWORD size) {
   if (record == nullptr || userRecord == nullptr) return DMA_ERR_FAILED;
-  // The caller hands no trusted length, so the record is taken to be as long
-  // as the layout its version word names.
+  if (size != 0 && size < 2) return DMA_ERR_FAILED;
   const BYTE* head = static_cast<const BYTE*>(userRecord);
   const DWORD recordBytes = UserSettingRecordBytes(static_cast<WORD>(head[0] | (head[1] << 8)));
+  if (size != 0 && size < recordBytes) return DMA_ERR_FAILED;
   RecordBytes current{};
   if (!VersionUpCurrentUserSettingInfo(userRecord, recordBytes, current.data())) return DMA_ERR_FAILED;
   for (const UserSettingItem* table : {CurUser_DocDataTable, CurUser_PrnDataTable}) {

@@ -44,6 +44,20 @@ void local_Take(Parsed* p, BYTE* fax, BYTE* payload, DWORD length) {
   cmn_SafeGlobalFree(fax);
 }
 
+// Whether the image opens with an NDEV001 section older than the current one.
+bool local_IsOlderNonDev(std::span<const std::byte> bytes) {
+  for (size_t i = 0; i < NDEV_TAG_BYTES / 2; ++i) {
+    const WCHAR expected = NDEV_TAG_NONDEV[i];
+    const WCHAR got = static_cast<WCHAR>(static_cast<unsigned>(bytes[2 * i]) |
+                                         (static_cast<unsigned>(bytes[2 * i + 1]) << 8));
+    if (got != expected) return false;
+    if (expected == 0) break;
+  }
+  DWORD version = 0;
+  for (size_t i = 0; i < 4; ++i) version |= static_cast<DWORD>(bytes[NDEV_TAG_BYTES + i]) << (8 * i);
+  return version < NDEV_VERSION;
+}
+
 Parsed local_Parse(std::span<const std::byte> bytes, bool wantFax, bool wantPayload) {
   Parsed p;
   BYTE* fax = reinterpret_cast<BYTE*>(1);
@@ -143,7 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DWORD length = 0;
   loaded.ok = ndev_LoadSettings(nullptr, nullptr, kSideFile, 0, &fax, loaded.nonDev.data(), &payload, &length);
   if (loaded.ok) local_Take(&loaded, fax, payload, length);
-  const bool expected = size > 0 && full.ok;
+  // An older settings block is completed from the model's defaults; without a
+  // printer or session there are none, so such a load must fail.
+  const bool older = size >= NDEV_SECTION_HEADER_BYTES && local_IsOlderNonDev(bytes);
+  const bool expected = size > 0 && full.ok && !older;
   if ((loaded.ok != FALSE) != expected) abort();
   if (loaded.ok && (loaded.nonDev != full.nonDev || loaded.payload != full.payload || loaded.fax != full.fax))
     abort();

@@ -1,6 +1,8 @@
-// The walk over a record's chains past a false condition: a chain that ends
-// is skipped to its end, a last chain that never ends is walked on condition
-// by condition and can never be satisfied.
+// The walk over a record's chains past a false condition, in the evaluation
+// and in the condition lines of the messages: a chain that ends is skipped to
+// its end, a last chain that never ends is walked on condition by condition
+// and can never be satisfied.
+#include "common/ui-state.h"
 #include "cst-fixture.h"
 
 namespace {
@@ -77,4 +79,43 @@ TEST_F(ChainsTest, FalseConditionSkipsToItsChainEndElseGoesOn) {
   // With a true first condition both go on to the second: an error.
   EXPECT_EQ(walk(34, 1, 1, 9).rc, 2);
   EXPECT_EQ(walk(33, 1, 1, 9).rc, 2);
+}
+
+TEST_F(ChainsTest, ConditionLinesWalkOnPastAnOpenFalseCondition) {
+  ASSERT_TRUE(useModule(u"cst_argmod.dll"));
+  HWND page = plat_CreateTestWindow(nullptr, nullptr, nullptr, u"page");
+  UiState state{};
+  state.measureSystem = UI_MEASURE_METRIC;
+  SheetSession sheet{};
+  sheet.uiState = &state;
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet));
+  for (auto [id, v] : {std::pair<DDMID, long>{16, 1}, {270, 1}, {295, 1}, {8, 9}}) ASSERT_TRUE(setNumber(id, v));
+  ConstraintContext c = context();
+  Holder two(2);
+  ConstraintChange changed{16, typeOf(16), two.p()};
+  struct Row {
+    WORD record;
+    std::u16string text;
+  } rows[] = {
+      {35, u"710:2-Sided|{706:Pages per Sheet|1-up}"},
+      {36, u"710:2-Sided|"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    plat_MessageBoxClear();
+    int ok = IDOK;
+    plat_MessageBoxScript(&ok, 1);
+    ConflictResult* r = cst_AllocResult();
+    r->status = 7;
+    ASSERT_EQ(cst_AddId(row.record, CST_RECORD_INLINE, &r->list7, &r->count7), 0);
+    EXPECT_EQ(cst_ShowConflictDialogs(page, &c, &changed, nullptr, nullptr, r), 10);
+    cst_FreeResult(r);
+    ASSERT_EQ(plat_MessageBoxCount(), 1);
+    WCHAR caption[64] = {};
+    WCHAR text[512] = {};
+    UINT style = 0;
+    ASSERT_TRUE(plat_MessageBoxGet(0, caption, 64, text, 512, &style));
+    EXPECT_EQ(std::u16string(text), row.text);
+  }
+  DestroyWindow(page);
 }

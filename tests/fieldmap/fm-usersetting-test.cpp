@@ -130,6 +130,26 @@ TEST_F(FmUser, UnknownVersionWritesNothing) {
   EXPECT_EQ(fm_.setUser(&record_, in.data(), 980), DMA_ERR_FAILED);
 }
 
+// A size that is given but shorter than the layout of the record's version is
+// refused before anything is read or written; 0 still means "its layout".
+TEST_F(FmUser, AGivenSizeShorterThanTheLayoutIsRefused) {
+  fillItems();
+  const std::vector<BYTE> v3 = local_ReadHex("usersetting-v3.hex");
+  const std::vector<BYTE> v1 = local_ReadHex("usersetting-v1.hex");
+  const std::vector<BYTE> before = printerData_;
+  struct Case { const std::vector<BYTE>* record; DWORD size; LONG expected; };
+  const Case cases[] = {{&v3, 979, DMA_ERR_FAILED}, {&v3, 1, DMA_ERR_FAILED},
+                        {&v1, 483, DMA_ERR_FAILED}, {&v3, 556, DMA_ERR_FAILED}};
+  for (const Case& c : cases) {
+    // Hold the record in a buffer of exactly the size given, so a read past
+    // it would be caught.
+    std::vector<BYTE> held(c.record->begin(), c.record->begin() + c.size);
+    EXPECT_EQ(fm_.setUser(&record_, held.data(), c.size), c.expected) << c.size;
+    EXPECT_TRUE(printerData_ == before) << c.size;
+  }
+  EXPECT_EQ(fm_.setUser(&record_, v1.data(), 484), DMA_SUCCESS);
+}
+
 TEST_F(FmUser, FirstFailingWriteStopsTheRest) {
   fillItems();
   std::vector<BYTE> in = local_ReadHex("usersetting-v3.hex");

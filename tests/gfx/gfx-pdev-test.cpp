@@ -255,7 +255,8 @@ TEST_F(GfxPdevTest, EscapeStateIsSetUpWithTheDeviceInformation) {
   ASSERT_NE(pdev, nullptr);
   const EscapeState& s = ctx(pdev)->escape;
   EXPECT_EQ(s.enabled, 0u);
-  EXPECT_EQ(s.colourDevice, 1u);  // the sample model is a colour printer
+  // The flag is set for colour kind 2 only; the sample model's kind is 18.
+  EXPECT_EQ(s.colourDevice, 0u);
   EXPECT_GE(s.settingsVersion, 0x3000000u);
   EXPECT_LE(s.settingsVersion, 0x3010000u);
   for (SHORT v : {s.pagesPerSheetOverride, s.orderOverride, s.override294, s.override321, s.override296,

@@ -31,7 +31,10 @@
 //   escape CODE [ITEM ...]                   DrvEscape; CODE decimal or 0x hex; the
 //                                            input is made of the items in turn:
 //                                            HEX-BYTES, zeros=N (N zero bytes),
-//                                            last (the latest escape output);
+//                                            last (the latest escape output),
+//                                            printerdata (the printer's data
+//                                            buffer, as the common library
+//                                            fills it);
 //                                            out=N sets the output size (64);
 //                                            no items: no input
 //   escape4209 SUB ARG                       the query escape
@@ -48,6 +51,7 @@
 #include "common/ddd.h"
 #include "common/defaults.h"
 #include "common/fmap.h"
+#include "common/migrate.h"
 #include "common/module.h"
 #include "common/session.h"
 #include "platform/gdi-builders.h"
@@ -153,7 +157,8 @@ struct Host {
   DHPDEV pdev = nullptr;
   HSURF surface = nullptr;
   SURFOBJ* target = nullptr;
-  std::vector<BYTE> devmode;  // the job's 1,568-byte devmode
+  std::vector<BYTE> devmode;      // the job's 1,568-byte devmode
+  std::vector<BYTE> printerData;  // the printer's 5,312-byte data buffer
   int step = 0;
   std::vector<BYTE> lastOutput;  // the latest output an escape was given
 };
@@ -198,6 +203,7 @@ void local_Complete(Host& host, DHPDEV pdev, HDEV device) {
 // without those strings (a test driver) gets the bare public part.
 bool local_DefaultDevmode(Host& host) {
   host.devmode.assign(1568, 0);
+  host.printerData.assign(5312, 0);
   DEVMODEW bare{};
   bare.dmSpecVersion = DM_SPECVERSION;
   bare.dmSize = sizeof bare;
@@ -217,6 +223,10 @@ bool local_DefaultDevmode(Host& host) {
     std::vector<BYTE> settings(5456, 0);  // with room for the full settings
     ok = ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(settings.data()), nullptr, kPrinter) != FALSE;
     if (ok) host.devmode.assign(settings.begin(), settings.begin() + 1568);
+    std::vector<BYTE> data(5312, 0);
+    if (ok && dm_InitFromPrinterData(host.printer, reinterpret_cast<PrinterDataBuffer*>(data.data()), session)) {
+      host.printerData = data;
+    }
     ddd_CloseFiles(&session->main, &session->linked);
   }
   if (session) ddm_FreeSession(session);
@@ -524,6 +534,8 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
           input.resize(input.size() + std::stoul(word.substr(6), nullptr, 0), 0);
         } else if (word == "last") {
           input.insert(input.end(), host.lastOutput.begin(), host.lastOutput.end());
+        } else if (word == "printerdata") {
+          input.insert(input.end(), host.printerData.begin(), host.printerData.end());
         } else {
           for (size_t i = 0; i + 1 < word.size(); i += 2) {
             input.push_back(static_cast<BYTE>(std::stoul(word.substr(i, 2), nullptr, 16)));

@@ -159,14 +159,22 @@ TEST_F(AllocTest, CheckItem) {
     ConflictResult* r = cst_AllocResult();
     ASSERT_NE(r, nullptr);
     WORD* ids = nullptr;
+    // The result comes in holding an earlier outcome; a failure keeps it.
     auto op = [&] {
-      int rc = cst_CheckItem(mode, printer_, session_, dm(), pd(), nullptr, 16, typeOf(16), three.p(), r, &ids, 0);
-      return rc;
+      cst_ResetResult(r);
+      r->status = 5;
+      r->involvedBits = 0x20;
+      r->inline7[0] = 30;
+      r->count7 = 1;
+      return cst_CheckItem(mode, printer_, session_, dm(), pd(), nullptr, 16, typeOf(16), three.p(), r, &ids, 0);
     };
     sweep(op, [&](int rc, bool refused) {
       if (rc != 0) {
         EXPECT_TRUE(rc == 1 || rc == 2) << rc;
         EXPECT_EQ(ids, nullptr);
+        EXPECT_EQ(r->status, 5);
+        EXPECT_EQ(r->involvedBits, 0x20);
+        EXPECT_EQ(test_Ids(r->list7, r->count7), (W{30}));
       }
       if (!refused) {
         EXPECT_EQ(rc, 0);
