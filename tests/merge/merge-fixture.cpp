@@ -1,63 +1,20 @@
 #include "merge-fixture.h"
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
-#include "common/cfg.h"
 #include "common/fmap.h"
-#include "common/module.h"
-#include "common/trace.h"
 #include "common/units.h"
 #include "common/values.h"
 
-namespace fs = std::filesystem;
-
 void MergeTest::SetUp() {
-  MachineTest::SetUp();
-  std::error_code ec;
-  fs::create_directories(rootPath("c/driver"), ec);
-  for (const char* folder : {"/models", "/merge-models"}) {
-    for (const auto& entry : fs::directory_iterator(test_ProgramFolder() + folder)) {
-      if (entry.is_regular_file())
-        fs::copy_file(entry.path(), rootPath("c/driver/" + entry.path().filename().string()), ec);
-    }
-  }
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  cmn_ResetLocaleDefaults();
-  trc_ResetForTests();
-  mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-  ASSERT_TRUE(fmap_Load(GetModuleHandleW(nullptr)));
-}
-
-void MergeTest::TearDown() {
-  if (session_) ddm_CloseSession(session_);
-  if (printer_) ClosePrinter(printer_);
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  cmn_ResetLocaleDefaults();
-  trc_ResetForTests();
-  MachineTest::TearDown();
+  DriverTest::SetUp();
+  installDriverFiles({"models", "merge-models"});
+  startDriverModule(DRV_RESET_LOCALE | DRV_RESET_TRACE);
 }
 
 bool MergeTest::open(const std::string& db, const char16_t* name) {
-  std::u16string path = u"c:\\driver\\" + test_W(db.c_str());
-  if (!plat_SpoolerAddPrinter(name, u"Orim C5 Driver", u"LPT1:", u"c:\\driver\\prnui.dll", path.c_str()))
-    return false;
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(const_cast<LPWSTR>(name), &printer_, &defaults)) return false;
-  session_ = ddm_OpenSession(printer_);
-  return session_ != nullptr;
-}
-
-bool MergeTest::useRules(const char16_t* model, const std::string& cfg) {
-  std::u16string path = u"c:\\driver\\" + test_W(cfg.c_str());
-  cfg_FreeSpecialSettings(session_->rules);
-  session_->rules = cfg_ReadSpecialSettings(model, path.c_str());
-  return session_->rules != nullptr;
+  return openPrinter(name, db);
 }
 
 Bytes MergeTest::defaultDevmode(const char16_t* printerName) {

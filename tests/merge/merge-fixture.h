@@ -10,23 +10,20 @@
 
 #include "common/defaults.h"
 #include "common/session.h"
-#include "machine-fixture.h"
+#include "driver-fixture.h"
 
 constexpr char16_t kSampleModel[] = u"Orim C5/500-PS Color";
 constexpr char16_t kPrinterName[] = u"Orim Merge";
 
 using Bytes = std::vector<std::byte>;
 
-class MergeTest : public MachineTest {
+class MergeTest : public DriverTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Adds kPrinterName (or name) on c:\driver\<db>, opens it into printer_
   // and its session into session_; false on failure.
   bool open(const std::string& db, const char16_t* name = kPrinterName);
-  // Replaces the session's rules by those of c:\driver\<cfg> for the model.
-  bool useRules(const char16_t* model, const std::string& cfg);
 
   // A full default devmode (5456 bytes) and printer-data buffer.
   Bytes defaultDevmode(const char16_t* printerName = kPrinterName);
@@ -38,9 +35,6 @@ class MergeTest : public MachineTest {
   std::u16string text(DDMID id, Bytes& devmode, Bytes* printerData = nullptr);
   bool setNumber(DDMID id, long value, Bytes& devmode, Bytes* printerData = nullptr);
   bool setText(DDMID id, const std::u16string& value, Bytes& devmode, Bytes* printerData = nullptr);
-
-  HANDLE printer_ = nullptr;
-  DdmSession* session_ = nullptr;
 };
 
 DriverDevmode* test_Dm(Bytes& b);

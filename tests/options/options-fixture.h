@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "common/session.h"
-#include "machine-fixture.h"
+#include "driver-fixture.h"
 
-class OptionsTest : public MachineTest {
+class OptionsTest : public DriverTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Adds a printer on c:\driver\<db>, opens it and its session, and builds
   // the default buffers; false on failure.
@@ -27,8 +26,6 @@ class OptionsTest : public MachineTest {
   bool setNumber(DDMID id, long value);
   bool setText(DDMID id, const char16_t* text);
 
-  HANDLE printer_ = nullptr;
-  DdmSession* session_ = nullptr;
   HMODULE resources_ = nullptr;
   std::vector<BYTE> devmode_;
   std::vector<BYTE> printerData_;

@@ -1,47 +1,24 @@
 #include "pjl-fixture.h"
 
-#include <filesystem>
-
 #include "common/fax.h"
 #include "common/fmap.h"
-#include "common/module.h"
 #include "common/units.h"
 
-namespace fs = std::filesystem;
-
 void PjlTest::SetUp() {
-  MachineTest::SetUp();
-  std::error_code ec;
-  fs::create_directories(rootPath("c/driver"), ec);
-  for (const char* folder : {"/models", "/pjl-models"}) {
-    for (const auto& entry : fs::directory_iterator(test_ProgramFolder() + folder)) {
-      if (entry.is_regular_file())
-        fs::copy_file(entry.path(), rootPath("c/driver/" + entry.path().filename().string()), ec);
-    }
-  }
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  cmn_ResetLocaleDefaults();
-  mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-  ASSERT_TRUE(fmap_Load(GetModuleHandleW(nullptr)));
+  DriverTest::SetUp();
+  installDriverFiles({"models", "pjl-models"});
+  startDriverModule(DRV_RESET_LOCALE);
+  if (HasFatalFailure()) return;
   pjl_SetOutputEncoding(PJL_ENCODING_UNSET);
   fax_SetTempFileKey(nullptr);
   setClock(2026, 3, 5, 14, 7, 9);
 }
 
 void PjlTest::TearDown() {
-  if (session_) ddm_CloseSession(session_);
-  if (printer_) ClosePrinter(printer_);
-  session_ = nullptr;
-  printer_ = nullptr;
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  cmn_ResetLocaleDefaults();
+  closePrinter();
   pjl_SetOutputEncoding(PJL_ENCODING_UNSET);
   plat_SetFixedTime(nullptr, 0);
-  MachineTest::TearDown();
+  DriverTest::TearDown();
 }
 
 void PjlTest::setClock(int year, int month, int day, int hour, int minute, int second) {
@@ -56,35 +33,18 @@ void PjlTest::setClock(int year, int month, int day, int hour, int minute, int s
 }
 
 bool PjlTest::open(const std::string& db) {
-  if (session_) ddm_CloseSession(session_);
-  if (printer_) ClosePrinter(printer_);
-  session_ = nullptr;
-  printer_ = nullptr;
+  closePrinter();
   std::u16string name = u"PJL Printer " + pjl_W(std::to_string(++printers_).c_str());
-  std::u16string data = u"c:\\driver\\" + pjl_W(db.c_str());
-  if (!plat_SpoolerAddPrinter(name.c_str(), u"Orim C5 Driver", u"LPT1:", u"c:\\driver\\prnui.dll", data.c_str()))
-    return false;
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer_, &defaults)) return false;
-  session_ = ddm_OpenSession(printer_);
-  if (!session_) return false;
+  if (!openPrinter(name.c_str(), db)) return false;
   devmode_.assign(DDM_FULL_DEVMODE_BYTES, 0);
   printerData_.assign(DDM_PRINTERDATA_BYTES, 0);
   ddm_BuildDefaults(session_, dm(), pd(), name.c_str());
   return true;
 }
 
-bool PjlTest::set(DDMID id, long value) {
-  WORD type = 0;
-  DWORD size = 0;
-  BYTE current[8] = {};
-  if (fmap_GetValue(id, dm(), pd(), &type, &size, current) != 0) return false;
-  return fmap_SetTyped(dm(), pd(), id, type, static_cast<int>(value)) == 0;
-}
+bool PjlTest::set(DDMID id, long value) { return test_SetTypedNumber(dm(), pd(), id, value); }
 
-bool PjlTest::setText(DDMID id, const char16_t* text) {
-  return fmap_SetTyped(dm(), pd(), id, CMN_TYPE_WSTR, static_cast<const WCHAR*>(text)) == 0;
-}
+bool PjlTest::setText(DDMID id, const char16_t* text) { return test_SetTypedText(dm(), pd(), id, text); }
 
 long PjlTest::get(DDMID id) {
   PjlJobContext c = context();

@@ -11,10 +11,10 @@
 #include "common/defaults.h"
 #include "common/pjl.h"
 #include "common/session.h"
-#include "machine-fixture.h"
+#include "driver-fixture.h"
 #include "platform/platform.h"
 
-class PjlTest : public MachineTest {
+class PjlTest : public DriverTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -41,8 +41,6 @@ class PjlTest : public MachineTest {
   DddFile* mainFile() { return &session_->main; }
   DddFile* linkedFile() { return &session_->linked; }
 
-  HANDLE printer_ = nullptr;
-  DdmSession* session_ = nullptr;
   std::vector<BYTE> devmode_;
   std::vector<BYTE> printerData_;
   std::u16string documentName_;

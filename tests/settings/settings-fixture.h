@@ -9,18 +9,15 @@
 
 #include "common/defaults.h"
 #include "common/session.h"
-#include "machine-fixture.h"
+#include "driver-fixture.h"
 
-class SettingsTest : public MachineTest {
+class SettingsTest : public DriverTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Adds a printer on c:\driver\<db>, opens it into printer_ and its
   // session into session_; false on failure.
   bool open(const char16_t* printerName, const std::string& db);
-  // Replaces the session's rules by those of c:\driver\<cfg> for the model.
-  bool useRules(const char16_t* model, const std::string& cfg);
 
   DriverDevmode* dm() { return reinterpret_cast<DriverDevmode*>(devmode_.data()); }
   PrinterDataBuffer* pd() { return reinterpret_cast<PrinterDataBuffer*>(printerData_.data()); }
@@ -34,8 +31,6 @@ class SettingsTest : public MachineTest {
   // Writes a number of the setting's own type; false on failure.
   bool setNumber(DDMID id, long v, DriverDevmode* devmode = nullptr);
 
-  HANDLE printer_ = nullptr;
-  DdmSession* session_ = nullptr;
   std::vector<BYTE> devmode_;
   std::vector<BYTE> printerData_;
 };

@@ -1,46 +1,18 @@
 #include "sidedata-fixture.h"
 
-#include <filesystem>
 #include <sstream>
 
-#include "common/fmap.h"
-#include "common/module.h"
 #include "common/ndev.h"
 
-namespace fs = std::filesystem;
-
 void SideDataTest::SetUp() {
-  MachineTest::SetUp();
-  std::error_code ec;
-  fs::create_directories(rootPath("c/driver"), ec);
-  const std::string models = test_ProgramFolder() + "/models";
-  for (const auto& entry : fs::directory_iterator(models)) {
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), rootPath("c/driver/" + entry.path().filename().string()), ec);
-  }
-  fs::copy_file(test_ProgramFolder() + "/sidedata/FILELIST.DDD", rootPath("c/driver/FILELIST.DDD"), ec);
+  DriverTest::SetUp();
+  installDriverFiles({"models"});
+  installDriverFile("sidedata/FILELIST.DDD", "FILELIST.DDD");
   SYSTEMTIME fixed = {2026, 3, 4, 12, 8, 30, 0, 0};
   plat_SetFixedTime(&fixed, 0);
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-  ASSERT_TRUE(fmap_Load(GetModuleHandleW(nullptr)));
-  ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"LPT1:", u"c:\\driver\\prnui.dll",
-                                     u"c:\\driver\\ORIMC5.DDD"));
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
-  session_ = ddm_OpenSession(printer_);
-  ASSERT_NE(session_, nullptr);
-}
-
-void SideDataTest::TearDown() {
-  if (session_) ddm_CloseSession(session_);
-  if (printer_) ClosePrinter(printer_);
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  MachineTest::TearDown();
+  startDriverModule(0);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(openPrinter(u"Orim Office", "ORIMC5.DDD"));
 }
 
 std::u16string SideDataTest::tempPath(const std::u16string& name) const {
@@ -113,23 +85,10 @@ std::string test_DumpPrinterData(const char16_t* printer, const std::string& pre
   return out;
 }
 
-std::string test_HexLower(const void* bytes, size_t n) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  const unsigned char* p = static_cast<const unsigned char*>(bytes);
-  for (size_t i = 0; i < n; ++i) {
-    out += kDigits[p[i] >> 4];
-    out += kDigits[p[i] & 0xF];
-  }
-  return out;
-}
+std::string test_HexLower(const void* bytes, size_t n) { return test_HexDigits(bytes, n, false); }
 
 std::string test_AsString(const Bytes& bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-std::string test_U8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
+std::string test_U8(const std::u16string& text) { return test_Ascii(text); }

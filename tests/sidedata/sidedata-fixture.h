@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "common/session.h"
-#include "machine-fixture.h"
+#include "driver-fixture.h"
 #include "platform/platform.h"
 
-class SideDataTest : public MachineTest {
+class SideDataTest : public DriverTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // A system path in the temp folder ("c:\temp\" + name).
   std::u16string tempPath(const std::u16string& name) const;
@@ -25,9 +24,6 @@ class SideDataTest : public MachineTest {
   static bool makeFile(const std::u16string& path, const std::string& bytes);
   // The whole content of a file through the host ("" when missing).
   static std::string readFile(const std::u16string& path);
-
-  HANDLE printer_ = nullptr;
-  DdmSession* session_ = nullptr;
 };
 
 using Bytes = std::vector<BYTE>;

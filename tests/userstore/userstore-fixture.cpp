@@ -3,47 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
-#include "common/fmap.h"
-#include "common/module.h"
 #include "common/usr.h"
-
-namespace fs = std::filesystem;
 
 const char16_t* const kUserPrefix = u"Software\\Orim\\Orim Printer Driver Data\\";
 const char16_t* const kMachinePrefix = u"Software\\Orim\\Orim Printer Driver Data\\";
 
 void UserStoreTest::SetUp() {
-  MachineTest::SetUp();
-  std::error_code ec;
-  fs::create_directories(rootPath("c/driver"), ec);
-  const std::string models = test_ProgramFolder() + "/models";
-  for (const auto& entry : fs::directory_iterator(models)) {
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), rootPath("c/driver/" + entry.path().filename().string()), ec);
-  }
+  DriverTest::SetUp();
+  installDriverFiles({"models"});
   SYSTEMTIME fixed = {2026, 1, 5, 2, 3, 4, 5, 0};
   plat_SetFixedTime(&fixed, 0);
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-  ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"LPT1:", u"c:\\driver\\prnui.dll",
-                                     u"c:\\driver\\ORIMC5.DDD"));
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
-  session_ = ddm_OpenSession(printer_);
-  ASSERT_NE(session_, nullptr);
-}
-
-void UserStoreTest::TearDown() {
-  if (session_) ddm_CloseSession(session_);
-  if (printer_) ClosePrinter(printer_);
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  MachineTest::TearDown();
+  // These tests need no field map.
+  startDriverModule(0, false);
+  ASSERT_TRUE(openPrinter(u"Orim Office", "ORIMC5.DDD"));
 }
 
 std::u16string UserStoreTest::userKeyPath() const {
@@ -54,33 +27,9 @@ std::u16string UserStoreTest::userKeyPath() const {
   return path;
 }
 
-std::string test_U8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string test_U8(const std::u16string& text) { return test_Utf8(text); }
 
-std::string test_Hex(const void* bytes, size_t n) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  const unsigned char* p = static_cast<const unsigned char*>(bytes);
-  for (size_t i = 0; i < n; ++i) {
-    out += kDigits[p[i] >> 4];
-    out += kDigits[p[i] & 0xF];
-  }
-  return out;
-}
+std::string test_Hex(const void* bytes, size_t n) { return test_HexDigits(bytes, n, true); }
 
 namespace {
 

@@ -8,20 +8,16 @@
 #include <vector>
 
 #include "common/session.h"
-#include "machine-fixture.h"
+#include "driver-fixture.h"
 #include "platform/platform.h"
 
-class UserStoreTest : public MachineTest {
+class UserStoreTest : public DriverTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // The per-user key of the printer (relative to HKEY_CURRENT_USER), once
   // the PRNID exists; "" before.
   std::u16string userKeyPath() const;
-
-  HANDLE printer_ = nullptr;
-  DdmSession* session_ = nullptr;
 };
 
 // The per-user prefix of the sample model.
