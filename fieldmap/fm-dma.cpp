@@ -45,6 +45,17 @@ LONG local_Resolve(const DdmAccessRecord* record, WORD dmaid, WORD* ddmid, DmaFi
   return DMA_SUCCESS;
 }
 
+// local_Resolve for the text and font exports: a field of another storage
+// kind answers -2 (text), -3 (font) or the kind error.
+LONG local_ResolveKind(const DdmAccessRecord* record, WORD dmaid, WORD kind, WORD* ddmid,
+                       DmaFieldInfo* info) {
+  const LONG rc = local_Resolve(record, dmaid, ddmid, info);
+  if (rc != DMA_SUCCESS || info->storageType == kind) return rc;
+  if (info->storageType == DDM_TYPE_WSTR) return DMA_ERR_STRING;
+  if (info->storageType == DDM_TYPE_LOGFONT) return DMA_ERR_LOGFONT;
+  return DMA_ERR_KIND;
+}
+
 // Stores wide text (chars before its NUL) in a text field through the write path.
 LONG local_StoreWide(const DdmAccessRecord* record, WORD ddmid, const WCHAR* text, size_t chars) {
   const WCHAR* pointer = text;
@@ -202,10 +213,8 @@ DRV_EXPORT LONG DMA_GetStringData(const DdmAccessRecord* record, WORD dmaid, CHA
                                   DWORD* length) {
   WORD ddmid = 0;
   DmaFieldInfo info;
-  const LONG rc = local_Resolve(record, dmaid, &ddmid, &info);
+  const LONG rc = local_ResolveKind(record, dmaid, DDM_TYPE_WSTR, &ddmid, &info);
   if (rc != DMA_SUCCESS) return rc;
-  if (info.storageType == DDM_TYPE_LOGFONT) return DMA_ERR_LOGFONT;
-  if (info.storageType != DDM_TYPE_WSTR) return DMA_ERR_KIND;
   if (length == nullptr) return DMA_ERR_FAILED;
   const DWORD password = dma_PasswordCapacity(dmaid);
   const DWORD capacity = password != 0 ? password
@@ -237,10 +246,8 @@ DRV_EXPORT LONG DMA_SetStringData(const DdmAccessRecord* record, WORD dmaid, con
                                   DWORD length) {
   WORD ddmid = 0;
   DmaFieldInfo info;
-  const LONG rc = local_Resolve(record, dmaid, &ddmid, &info);
+  const LONG rc = local_ResolveKind(record, dmaid, DDM_TYPE_WSTR, &ddmid, &info);
   if (rc != DMA_SUCCESS) return rc;
-  if (info.storageType == DDM_TYPE_LOGFONT) return DMA_ERR_LOGFONT;
-  if (info.storageType != DDM_TYPE_WSTR) return DMA_ERR_KIND;
   if (text == nullptr) return DMA_ERR_FAILED;
   const DWORD password = dma_PasswordCapacity(dmaid);
   if (password != 0) {
@@ -268,10 +275,8 @@ DRV_EXPORT LONG DMA_GetLogFontData(const DdmAccessRecord* record, WORD dmaid, LO
                                    DWORD* size) {
   WORD ddmid = 0;
   DmaFieldInfo info;
-  const LONG rc = local_Resolve(record, dmaid, &ddmid, &info);
+  const LONG rc = local_ResolveKind(record, dmaid, DDM_TYPE_LOGFONT, &ddmid, &info);
   if (rc != DMA_SUCCESS) return rc;
-  if (info.storageType == DDM_TYPE_WSTR) return DMA_ERR_STRING;
-  if (info.storageType != DDM_TYPE_LOGFONT) return DMA_ERR_KIND;
   if (size == nullptr) return DMA_ERR_FAILED;
   if (buffer == nullptr) {
     if (*size != 0) return DMA_ERR_FAILED;
@@ -300,10 +305,8 @@ DRV_EXPORT LONG DMA_SetLogFontData(const DdmAccessRecord* record, WORD dmaid, co
                                    DWORD size) {
   WORD ddmid = 0;
   DmaFieldInfo info;
-  const LONG rc = local_Resolve(record, dmaid, &ddmid, &info);
+  const LONG rc = local_ResolveKind(record, dmaid, DDM_TYPE_LOGFONT, &ddmid, &info);
   if (rc != DMA_SUCCESS) return rc;
-  if (info.storageType == DDM_TYPE_WSTR) return DMA_ERR_STRING;
-  if (info.storageType != DDM_TYPE_LOGFONT) return DMA_ERR_KIND;
   if (font == nullptr) return DMA_ERR_FAILED;
   if (size > kLogFontABytes) return DMA_ERR_TOO_LONG;
   // Only the bytes the caller vouched for are read.

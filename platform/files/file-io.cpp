@@ -314,27 +314,36 @@ int64_t local_OverlappedOffset(const OVERLAPPED* overlapped) {
   return static_cast<int64_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset);
 }
 
+// The file of a read or write, checked for the access it needs and placed at
+// the overlapped offset when one is given; null (last error set) otherwise.
+FileRecord* local_IoFile(HANDLE handle, DWORD access, LPCVOID buffer, DWORD count,
+                         const OVERLAPPED* overlapped) {
+  FileRecord* file = local_File(handle);
+  if (!file) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (!(file->access & access) || file->directory) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  if (!buffer && count > 0) {
+    SetLastError(ERROR_INVALID_USER_BUFFER);
+    return nullptr;
+  }
+  if (overlapped && lseek(file->fd, local_OverlappedOffset(overlapped), SEEK_SET) < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return file;
+}
+
 }  // namespace
 
 PLATAPI BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
   if (read) *read = 0;
-  FileRecord* file = local_File(handle);
-  if (!file) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!(file->access & files_kRead) || file->directory) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (!buffer && toRead > 0) {
-    SetLastError(ERROR_INVALID_USER_BUFFER);
-    return FALSE;
-  }
-  if (overlapped && lseek(file->fd, local_OverlappedOffset(overlapped), SEEK_SET) < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  FileRecord* file = local_IoFile(handle, files_kRead, buffer, toRead, overlapped);
+  if (!file) return FALSE;
   DWORD total = 0;
   while (total < toRead) {
     ssize_t got = ::read(file->fd, static_cast<char*>(buffer) + total, toRead - total);
@@ -354,23 +363,8 @@ PLATAPI BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, 
 
 PLATAPI BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
   if (written) *written = 0;
-  FileRecord* file = local_File(handle);
-  if (!file) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!(file->access & files_kWrite) || file->directory) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (!buffer && toWrite > 0) {
-    SetLastError(ERROR_INVALID_USER_BUFFER);
-    return FALSE;
-  }
-  if (overlapped && lseek(file->fd, local_OverlappedOffset(overlapped), SEEK_SET) < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  FileRecord* file = local_IoFile(handle, files_kWrite, buffer, toWrite, overlapped);
+  if (!file) return FALSE;
   DWORD total = 0;
   while (total < toWrite) {
     ssize_t put = ::write(file->fd, static_cast<const char*>(buffer) + total, toWrite - total);

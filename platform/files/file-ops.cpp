@@ -117,14 +117,23 @@ PLATAPI BOOL DeleteFileA(LPCSTR path) {
   return DeleteFileW(wide.c_str());
 }
 
-PLATAPI BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
-  std::string from, to;
-  if (!local_Host(existing, &from)) return FALSE;
+namespace {
+
+// Both host paths of a move or copy; a missing target is a bad parameter.
+bool local_HostPair(LPCWSTR existing, LPCWSTR target, std::string* from, std::string* to) {
+  if (!local_Host(existing, from)) return false;
   if (!target) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
+    return false;
   }
-  if (!local_Host(target, &to)) return FALSE;
+  return local_Host(target, to);
+}
+
+}  // namespace
+
+PLATAPI BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
+  std::string from, to;
+  if (!local_HostPair(existing, target, &from, &to)) return FALSE;
   struct stat info;
   if (lstat(from.c_str(), &info) != 0) {
     SetLastError(files_MissingError(from));
@@ -175,12 +184,7 @@ PLATAPI BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) {
 
 PLATAPI BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
   std::string from, to;
-  if (!local_Host(existing, &from)) return FALSE;
-  if (!target) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!local_Host(target, &to)) return FALSE;
+  if (!local_HostPair(existing, target, &from, &to)) return FALSE;
   struct stat info;
   if (stat(from.c_str(), &info) != 0) {
     SetLastError(files_MissingError(from));

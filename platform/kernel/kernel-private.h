@@ -11,6 +11,10 @@
 // U+FFFD; bad UTF-8 bytes are taken as Latin-1 so no host name is lost.
 std::string kern_Utf16ToUtf8(std::u16string_view text);
 std::u16string kern_Utf8ToUtf16(std::string_view text);
+// One code point (at most U+10FFFF) appended as UTF-8, surrogates included.
+void kern_AppendUtf8(std::string* out, uint32_t cp);
+// One code point appended as UTF-16 (a pair from U+10000 on).
+void kern_AppendUtf16(std::u16string* out, uint32_t cp);
 // ANSI text (the machine's ANSI code page; 1252 byte for byte should the
 // code-page services refuse) to UTF-16, and back ('?' for what it lacks).
 std::u16string kern_AnsiToUtf16(std::string_view text);

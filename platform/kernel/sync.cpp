@@ -190,6 +190,13 @@ Waitable* local_Object(HANDLE handle, WaitKind kind) {
   return static_cast<Waitable*>(plat_HandleGet(handle, local_HandleKind(kind)));
 }
 
+// The object of a handle of that kind; null with an invalid-handle error.
+Waitable* local_Found(HANDLE handle, WaitKind kind) {
+  Waitable* object = local_Object(handle, kind);
+  if (!object) SetLastError(ERROR_INVALID_HANDLE);
+  return object;
+}
+
 // Any waitable object of a handle (null for other kinds).
 Waitable* local_AnyObject(HANDLE handle) {
   switch (plat_HandleKind(handle)) {
@@ -325,11 +332,8 @@ PLATAPI HANDLE OpenEventW(DWORD access, BOOL inherit, LPCWSTR name) {
 }
 
 PLATAPI BOOL SetEvent(HANDLE handle) {
-  Waitable* event = local_Object(handle, WK_EVENT);
-  if (!event) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  Waitable* event = local_Found(handle, WK_EVENT);
+  if (!event) return FALSE;
   SyncState& state = local_Sync();
   std::lock_guard<std::mutex> guard(state.lock);
   event->signaled = true;
@@ -338,11 +342,8 @@ PLATAPI BOOL SetEvent(HANDLE handle) {
 }
 
 PLATAPI BOOL ResetEvent(HANDLE handle) {
-  Waitable* event = local_Object(handle, WK_EVENT);
-  if (!event) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  Waitable* event = local_Found(handle, WK_EVENT);
+  if (!event) return FALSE;
   std::lock_guard<std::mutex> guard(local_Sync().lock);
   event->signaled = false;
   return TRUE;
@@ -387,11 +388,8 @@ PLATAPI HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name) {
 }
 
 PLATAPI BOOL ReleaseMutex(HANDLE handle) {
-  Waitable* mutex = local_Object(handle, WK_MUTEX);
-  if (!mutex) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  Waitable* mutex = local_Found(handle, WK_MUTEX);
+  if (!mutex) return FALSE;
   SyncState& state = local_Sync();
   std::lock_guard<std::mutex> guard(state.lock);
   if (mutex->owner != local_ThreadId() || mutex->recursion == 0) {
@@ -437,11 +435,8 @@ PLATAPI HANDLE OpenSemaphoreW(DWORD access, BOOL inherit, LPCWSTR name) {
 }
 
 PLATAPI BOOL ReleaseSemaphore(HANDLE handle, LONG releaseCount, LONG* previousCount) {
-  Waitable* semaphore = local_Object(handle, WK_SEMAPHORE);
-  if (!semaphore) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  Waitable* semaphore = local_Found(handle, WK_SEMAPHORE);
+  if (!semaphore) return FALSE;
   if (releaseCount <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -523,11 +518,8 @@ PLATAPI HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, 
 }
 
 PLATAPI DWORD ResumeThread(HANDLE handle) {
-  Waitable* thread = local_Object(handle, WK_THREAD);
-  if (!thread) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return static_cast<DWORD>(-1);
-  }
+  Waitable* thread = local_Found(handle, WK_THREAD);
+  if (!thread) return static_cast<DWORD>(-1);
   SyncState& state = local_Sync();
   std::lock_guard<std::mutex> guard(state.lock);
   DWORD previous = thread->suspended ? 1 : 0;
@@ -548,11 +540,8 @@ PLATAPI BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
 }
 
 PLATAPI DWORD GetThreadId(HANDLE handle) {
-  Waitable* thread = local_Object(handle, WK_THREAD);
-  if (!thread) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  Waitable* thread = local_Found(handle, WK_THREAD);
+  if (!thread) return 0;
   std::lock_guard<std::mutex> guard(local_Sync().lock);
   return thread->threadId;
 }
@@ -572,11 +561,8 @@ PLATAPI BOOL SetThreadPriority(HANDLE handle, int priority) {
 
 PLATAPI int GetThreadPriority(HANDLE handle) {
   if (handle == GetCurrentThread()) return THREAD_PRIORITY_NORMAL;
-  Waitable* thread = local_Object(handle, WK_THREAD);
-  if (!thread) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return THREAD_PRIORITY_ERROR_RETURN;
-  }
+  Waitable* thread = local_Found(handle, WK_THREAD);
+  if (!thread) return THREAD_PRIORITY_ERROR_RETURN;
   std::lock_guard<std::mutex> guard(local_Sync().lock);
   return thread->priority;
 }

@@ -27,28 +27,6 @@ namespace {
 using PrinterInfo = SplPrinterRecord;
 using PrinterHandle = SplPrinterHandle;
 
-std::u16string local_Text(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
-
-std::string local_Utf8(const std::u16string& text) {
-  if (text.empty()) return std::string();
-  int n = plat_WideToUtf8(text.c_str(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  plat_WideToUtf8(text.c_str(), static_cast<int>(text.size()), out.data(), n + 1);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
-std::u16string local_Wide(const std::string& text) {
-  if (text.empty()) return std::u16string();
-  int n = plat_Utf8ToWide(text.c_str(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return std::u16string();
-  std::u16string out(static_cast<size_t>(n) + 1, u'\0');
-  plat_Utf8ToWide(text.c_str(), static_cast<int>(text.size()), out.data(), n + 1);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 // Printer names compare without regard to case, as the spooler's do.
 std::string local_Folder() { return std::string(plat_GetMachineRoot()) + "/spool/printers"; }
 
@@ -57,7 +35,7 @@ std::string local_FileOf(const std::u16string& name) {
   for (char16_t& ch : folded) ch = plat_towupper(ch);
   static const char* digits = "0123456789abcdef";
   std::string hex;
-  for (unsigned char ch : local_Utf8(folded)) {
+  for (unsigned char ch : splint_Utf8(folded)) {
     hex += digits[ch >> 4];
     hex += digits[ch & 15];
   }
@@ -135,7 +113,7 @@ bool local_Load(const std::u16string& name, PrinterInfo& info) {
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string key = line.substr(0, eq);
-    std::u16string value = local_Wide(local_Unescape(line.substr(eq + 1)));
+    std::u16string value = splint_Wide(local_Unescape(line.substr(eq + 1)));
     if (key == "name") info.name = value;
     else if (key == "driver") info.driverName = value;
     else if (key == "port") info.port = value;
@@ -155,15 +133,15 @@ bool local_Store(const PrinterInfo& info) {
   std::string temp = target + ".tmp" + std::to_string(getpid());
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << "name=" << local_Escape(local_Utf8(info.name)) << "\n"
-        << "driver=" << local_Escape(local_Utf8(info.driverName)) << "\n"
-        << "port=" << local_Escape(local_Utf8(info.port)) << "\n"
-        << "driverPath=" << local_Escape(local_Utf8(info.driverPath)) << "\n"
-        << "dataFile=" << local_Escape(local_Utf8(info.dataFile)) << "\n"
+    out << "name=" << local_Escape(splint_Utf8(info.name)) << "\n"
+        << "driver=" << local_Escape(splint_Utf8(info.driverName)) << "\n"
+        << "port=" << local_Escape(splint_Utf8(info.port)) << "\n"
+        << "driverPath=" << local_Escape(splint_Utf8(info.driverPath)) << "\n"
+        << "dataFile=" << local_Escape(splint_Utf8(info.dataFile)) << "\n"
         << "attributes=" << info.attributes << "\n"
         << "access=" << info.accessFlags << "\n"
         << "devmode=" << local_ToHex(info.devmode) << "\n"
-        << "configFile=" << local_Escape(local_Utf8(info.configFile)) << "\n";
+        << "configFile=" << local_Escape(splint_Utf8(info.configFile)) << "\n";
     out.flush();
     if (!out) {
       unlink(temp.c_str());
@@ -195,8 +173,8 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  PrinterInfo info{local_Text(name), local_Text(driverName), local_Text(port), local_Text(driverPath),
-                   local_Text(dataFile), PRINTER_ATTRIBUTE_LOCAL, {}, 0, {}};
+  PrinterInfo info{splint_Text(name), splint_Text(driverName), splint_Text(port), splint_Text(driverPath),
+                   splint_Text(dataFile), PRINTER_ATTRIBUTE_LOCAL, {}, 0, {}};
   if (!local_Store(info)) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
@@ -206,11 +184,11 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
 
 PLATAPI BOOL plat_SpoolerSetConfigFile(LPCWSTR name, LPCWSTR configFile) {
   PrinterInfo info;
-  if (!name || !local_Load(local_Text(name), info)) {
+  if (!name || !local_Load(splint_Text(name), info)) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  info.configFile = local_Text(configFile);
+  info.configFile = splint_Text(configFile);
   if (!local_Store(info)) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
@@ -219,11 +197,11 @@ PLATAPI BOOL plat_SpoolerSetConfigFile(LPCWSTR name, LPCWSTR configFile) {
 }
 
 PLATAPI BOOL plat_SpoolerDeletePrinter(LPCWSTR name) {
-  if (!name || unlink(local_FileOf(local_Text(name)).c_str()) != 0) {
+  if (!name || unlink(local_FileOf(splint_Text(name)).c_str()) != 0) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  unlink(splint_PrinterDataFile(local_Text(name)).c_str());
+  unlink(splint_PrinterDataFile(splint_Text(name)).c_str());
   return TRUE;
 }
 
@@ -234,7 +212,7 @@ PLATAPI BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAUL
   }
   *printer = nullptr;
   PrinterInfo info;
-  if (!printerName || !printerName[0] || !local_Load(local_Text(printerName), info)) {
+  if (!printerName || !printerName[0] || !local_Load(splint_Text(printerName), info)) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }

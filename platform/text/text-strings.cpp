@@ -341,35 +341,39 @@ PLATAPI LONG _wtol(const WCHAR* text) {
   return static_cast<LONG>(value);
 }
 
-PLATAPI ULONG plat_wcstoul(const WCHAR* text, WCHAR** end, int base) {
+namespace {
+
+// The number of a wcstoul/wcstol call with its base checked; false when the
+// base is bad or no digit was found (end then points at the text).
+bool local_ScanChecked(const WCHAR* text, WCHAR** end, int base, bool* negative, unsigned long long* value,
+                       bool* overflow) {
   if (!text || base < 0 || base == 1 || base > 36) {
     if (end) *end = const_cast<WCHAR*>(text);
-    return 0;
+    return false;
   }
+  bool digits = false;
+  const WCHAR* stop = local_ScanNumber(text, base, negative, value, overflow, &digits);
+  if (end) *end = const_cast<WCHAR*>(digits ? stop : text);
+  return digits;
+}
+
+}  // namespace
+
+PLATAPI ULONG plat_wcstoul(const WCHAR* text, WCHAR** end, int base) {
   bool negative = false;
   bool overflow = false;
-  bool digits = false;
   unsigned long long value = 0;
-  const WCHAR* stop = local_ScanNumber(text, base, &negative, &value, &overflow, &digits);
-  if (end) *end = const_cast<WCHAR*>(digits ? stop : text);
-  if (!digits) return 0;
+  if (!local_ScanChecked(text, end, base, &negative, &value, &overflow)) return 0;
   if (overflow) return 0xFFFFFFFFu;
   uint32_t result = static_cast<uint32_t>(value);
   return negative ? 0u - result : result;
 }
 
 PLATAPI LONG plat_wcstol(const WCHAR* text, WCHAR** end, int base) {
-  if (!text || base < 0 || base == 1 || base > 36) {
-    if (end) *end = const_cast<WCHAR*>(text);
-    return 0;
-  }
   bool negative = false;
   bool overflow = false;
-  bool digits = false;
   unsigned long long value = 0;
-  const WCHAR* stop = local_ScanNumber(text, base, &negative, &value, &overflow, &digits);
-  if (end) *end = const_cast<WCHAR*>(digits ? stop : text);
-  if (!digits) return 0;
+  if (!local_ScanChecked(text, end, base, &negative, &value, &overflow)) return 0;
   if (negative) return (overflow || value > 0x80000000ull) ? INT32_MIN : static_cast<LONG>(-static_cast<long long>(value));
   return (overflow || value > 0x7FFFFFFFull) ? INT32_MAX : static_cast<LONG>(value);
 }
