@@ -169,9 +169,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (DDMID id : {1, 8, 16, 280, 0x1005, 0x8001, 0x8002, 0x8003, 0x800B}) {
-    // Values are given as the caller's holders are: eight bytes.
+    // Values are given as the caller's holders are: eight bytes, a number or,
+    // where the item's options hold texts, a text pointer.
     BYTE holder[8] = {7, 0, 0, 0, 0, 0, 0, 0};
+    static const WCHAR kEmpty[] = u"";
     DddRecord* r = nullptr;
+    if (ddd_GetOptionRecord(DDD_PARSE_SHORT, &main, &linked, id, 1, &r) == DDD_OK && r &&
+        (r->type == 13 || r->type == 14) &&
+        static_cast<const DddOptionRecord*>(r)->value.type == DDD_VT_WSTRING) {
+      const WCHAR* text = kEmpty;
+      memcpy(holder, &text, sizeof text);
+    }
+    ddd_FreeRecord(&r, -1);
     WCHAR* name = nullptr;
     ddd_GetItemRecord(DDD_PARSE_FULL, &main, &linked, id, holder, &r, nullptr, &name);
     ddd_FreeRecord(&r, -1);
