@@ -255,15 +255,19 @@ int ddd_MatchOptionByValue(int mode, DddFile* main, DddFile* linked, const DddRe
   if (!local_IsItem(item) || !value) return DDD_ERR_BAD;
   const DddItemRecord* it = static_cast<const DddItemRecord*>(item);
   // The holder is read by the type of the item's first option; an option of
-  // another type (a damaged database) is never compared with it.
+  // another type (a damaged database) is never compared with it, and an item
+  // whose first option does not read matches nothing.
   int itemType = -1;
   for (DWORD n = 1; n <= it->options.size(); ++n) {
     DddRecord* option = nullptr;
     int s = local_OptionOfItem(mode, main, linked, it, n, &option);
     if (s == DDD_ERR_NO_MEMORY) return s;
-    if (s != DDD_OK) continue;
+    if (s != DDD_OK) {
+      if (n == 1) return DDD_ERR_NOT_FOUND;
+      continue;
+    }
     const DddValue& v = static_cast<DddOptionRecord*>(option)->value;
-    if (itemType < 0) itemType = v.type;
+    if (n == 1) itemType = v.type;
     if (v.type == itemType && local_ValueEquals(v, value)) {
       *out = option;
       return DDD_OK;

@@ -74,7 +74,8 @@ void local_Accessors(DddFile* main, DddFile* linked, DddRecord* r) {
   if (r->type == 3 || r->type == 4) {
     DddItemRecord* item = static_cast<DddItemRecord*>(r);
     DddRecord* option = nullptr;
-    ddd_GetItemOption(DDD_PARSE_FULL, TRUE, main, linked, r, 0, &option);
+    // Callers hold values of the item's type: the first option's.
+    ddd_GetItemOption(DDD_PARSE_SHORT, FALSE, main, linked, r, 1, &option);
     if (option) {
       // The option's own value must find an option again.
       DddOptionRecord* o = static_cast<DddOptionRecord*>(option);
