@@ -1,6 +1,6 @@
 // Builds a variant of the sample model's source for the header tests:
-//   pjl-variant SAMPLE.dddsrc SPEC OUT.dddsrc NAME
-// The spec's "table N ..." lines replace the sample's tables of the main
+//   pjl-variant SAMPLE.dddsrc VARIANT OUT.dddsrc NAME
+// The variant file's "table N ..." lines replace the sample's tables of the main
 // file, "droppjl" leaves out the sample's PJL command records, and every
 // line after "records" is added to the main file ("droprecord NAME" leaves
 // out the sample's main-file record NAME, so the added lines can replace
