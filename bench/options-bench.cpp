@@ -14,57 +14,21 @@
 #include "common/module.h"
 #include "common/opt.h"
 #include "common/session.h"
+#include "bench-machine.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct BenchMachine {
-  bool ready = false;
-  HANDLE printer = nullptr;
-  DdmSession* session = nullptr;
-  HMODULE resources = nullptr;
-  std::vector<BYTE> devmode = std::vector<BYTE>(DDM_FULL_DEVMODE_BYTES, 0);
-  std::vector<BYTE> printerData = std::vector<BYTE>(DDM_PRINTERDATA_BYTES, 0);
-  DriverDevmode* dm() { return reinterpret_cast<DriverDevmode*>(devmode.data()); }
-  PrinterDataBuffer* pd() { return reinterpret_cast<PrinterDataBuffer*>(printerData.data()); }
-};
-
-// A machine root of its own with the sample model, one printer, its session
-// and default buffers.
 BenchMachine& local_Machine() {
-  static BenchMachine m = [] {
-    BenchMachine s;
-    std::error_code ec;
-    fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    std::string root = (fs::temp_directory_path() / "drv-options-bench").string();
-    fs::remove_all(root, ec);
-    if (!plat_SetMachineRoot(root.c_str())) return s;
-    fs::create_directories(root + "/c/driver", ec);
-    for (const auto& entry : fs::directory_iterator(program / "models", ec)) {
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), root + "/c/driver/" + entry.path().filename().string(), ec);
-    }
-    mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-    if (!fmap_Load(GetModuleHandleW(nullptr))) return s;
-    s.resources = cmn_GetResourceModule();
-    if (!plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"LPT1:", u"c:\\driver\\prnui.dll",
-                                u"c:\\driver\\ORIMC5.DDD"))
-      return s;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &s.printer, &defaults)) return s;
-    s.session = ddm_OpenSession(s.printer);
-    if (!s.session) return s;
-    ddm_BuildDefaults(s.session, s.dm(), s.pd(), u"Orim Office");
-    s.ready = s.resources != nullptr;
-    return s;
-  }();
+  BenchMachine& m = bench_SampleMachine("drv-options-bench");
   return m;
 }
 
 void BM_CreateListPaperSize(benchmark::State& bench) {
   BenchMachine& m = local_Machine();
-  if (!m.ready) {
+  if (!m.ready || !m.resources) {
     bench.SkipWithError("cannot install the sample model");
     return;
   }
@@ -83,7 +47,7 @@ BENCHMARK(BM_CreateListPaperSize);
 
 void BM_CreateListEveryItem(benchmark::State& bench) {
   BenchMachine& m = local_Machine();
-  if (!m.ready) {
+  if (!m.ready || !m.resources) {
     bench.SkipWithError("cannot install the sample model");
     return;
   }

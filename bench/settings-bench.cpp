@@ -13,52 +13,15 @@
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/session.h"
+#include "bench-machine.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct BenchMachine {
-  bool ready = false;
-  HANDLE printer = nullptr;
-  std::string root;
-};
-
-std::string g_benchRoot;
-
-void local_RemoveRoot() {
-  std::error_code ec;
-  if (!g_benchRoot.empty()) fs::remove_all(g_benchRoot, ec);
-}
-
-// A machine root of its own with the sample model installed and one printer;
-// removed when the program ends.
 BenchMachine& local_Machine() {
-  static BenchMachine m = [] {
-    BenchMachine s;
-    std::error_code ec;
-    fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    s.root = (fs::temp_directory_path() / "drv-settings-bench").string();
-    fs::remove_all(s.root, ec);
-    if (!plat_SetMachineRoot(s.root.c_str())) return s;
-    g_benchRoot = s.root;
-    std::atexit(local_RemoveRoot);
-    fs::create_directories(s.root + "/c/driver", ec);
-    for (const char* file : {"ORIMC5.DDD", "ORIMC5L.DDD"}) {
-      fs::copy_file(program / "models" / file, s.root + "/c/driver/" + file, ec);
-      if (ec) return s;
-    }
-    mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-    if (!fmap_Load(GetModuleHandleW(nullptr))) return s;
-    if (!plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"LPT1:", u"c:\\driver\\prnui.dll",
-                                u"c:\\driver\\ORIMC5.DDD"))
-      return s;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &s.printer, &defaults)) return s;
-    s.ready = true;
-    return s;
-  }();
+  BenchMachine& m = bench_SampleMachine("drv-settings-bench");
   return m;
 }
 

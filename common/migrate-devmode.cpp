@@ -78,8 +78,8 @@ Case local_Decide(DdmSession* session, DriverDevmode* source) {
   Versions src;
   const WCHAR* srcModel = nullptr;
   if (!local_SourceVersions(source, &src, &srcModel)) return Case::Defaults;
-  LONG size = 0, spec = 0, layout = 0, driver = 0;
-  if (!local_DefaultNumber(session, 4, &size) || !local_DefaultNumber(session, 2, &spec) ||
+  LONG size = 0, specVersion = 0, layout = 0, driver = 0;
+  if (!local_DefaultNumber(session, 4, &size) || !local_DefaultNumber(session, 2, &specVersion) ||
       !local_DefaultNumber(session, 257, &layout) || !local_DefaultNumber(session, 258, &driver))
     return Case::Defaults;
   SHORT status = 0;
@@ -88,7 +88,7 @@ Case local_Decide(DdmSession* session, DriverDevmode* source) {
   const bool sameModel = _wcsnicmp(model, srcModel, 32) == 0;
   ddd_FreeMemory(model);
   const WORD curDriver = static_cast<WORD>(driver);
-  if (src.size != size || src.specVersion != spec || !sameModel || src.driver > curDriver) return Case::Defaults;
+  if (src.size != size || src.specVersion != specVersion || !sameModel || src.driver > curDriver) return Case::Defaults;
   if (src.driver == curDriver) return src.layout == static_cast<WORD>(layout) ? Case::Copy : Case::Defaults;
   return src.layout >= DM_LAYOUT_UPGRADE_FIRST ? Case::Upgrade : Case::StepUp;
 }

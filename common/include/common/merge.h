@@ -95,7 +95,7 @@ BOOL ddm_SyncDefaultSource(DriverDevmode* devmode, PrinterDataBuffer* printerDat
 // ------------------------------------------------------------------ merge
 
 // ddm_IsOwnDevmode: whether settings 2, 4, 5, 258 and 259 all pass the model
-// check (spec version 0x401, a known dmSize, dmDriverExtra 1348, the private
+// check (dmSpecVersion 0x401, a known dmSize, dmDriverExtra 1348, the private
 // stamp 8546, this model's name). Returns 1, or 0 (null devmode too).
 BOOL ddm_IsOwnDevmode(DdmSession* session, DriverDevmode* devmode, PrinterDataBuffer* printerData);
 
