@@ -153,20 +153,22 @@ std::string local_ItemText(const JobInfoSource* source, DDMID id) {
 int job_IsMonitorActive(void) { return 0; }
 #endif
 
-// job_SendToMonitor: the graphics module's document-monitor sender.
-// Returns 0 (no monitor session) until the monitor hook exists.
-int job_SendToMonitor(const JobInfoRecord* record) {
-  (void)record;
-  return 0;
+namespace {
+JobMonitorSender g_monitorSender = nullptr;
 }
 
+// job_SetMonitorSender: installs the module's document-monitor sender.
+// Null removes it.
+void job_SetMonitorSender(JobMonitorSender sender) { g_monitorSender = sender; }
+
 // job_SendJobInfo: the module's sender of job information.
-// User-interface module: 1; graphics module: job_SendToMonitor's answer.
-int job_SendJobInfo(const JobInfoRecord* record) {
+// User-interface module: 1; graphics module: the sender's session handle.
+ULONG_PTR job_SendJobInfo(const JobInfoRecord* record, char* jobIdOut) {
 #if defined(DRV_MODULE_GFX)
-  return job_SendToMonitor(record);
+  return g_monitorSender ? g_monitorSender(record, jobIdOut) : 0;
 #else
   (void)record;
+  (void)jobIdOut;
   return 1;
 #endif
 }
@@ -251,9 +253,9 @@ ULONG_PTR job_BuildJobInfo(const JobInfoSource* source, char* jobIdOut) {
   JobInfoRecord record;
   ULONG_PTR result = 0;
   if (job_FillJobInfo(source, block, &record)) {
-    int sent = job_SendJobInfo(&record);
+    ULONG_PTR sent = job_SendJobInfo(&record, jobIdOut);
 #if defined(DRV_MODULE_GFX)
-    result = static_cast<ULONG_PTR>(sent);
+    result = sent;
 #else
     (void)sent;
 #endif

@@ -4,7 +4,9 @@
 // result unchanged.
 #include <cstring>
 
+#include "../output/qjm.h"
 #include "common/fmap.h"
+#include "common/jobinfo.h"
 #include "common/module.h"
 #include "common/trace.h"
 #include "gfx-bodies.h"
@@ -340,6 +342,8 @@ BOOL local_EnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
     InitializeCriticalSection(&local_spareLock);
     local_locksMade = true;
   }
+  // Job information built in this module goes to the document monitor.
+  job_SetMonitorSender(job_SendRecordToMonitor);
   return dfnt_Start();
 }
 

@@ -59,9 +59,9 @@ TEST_F(JobInfoTest, NormalJob) {
   EXPECT_EQ(job_BuildJobInfo(&s, id), 0u);
 #if !defined(DRV_MODULE_GFX)
   EXPECT_EQ(job_IsMonitorActive(), 0);
-  EXPECT_EQ(job_SendJobInfo(&record), 1);
+  EXPECT_EQ(job_SendJobInfo(&record, id), 1u);
 #else
-  EXPECT_EQ(job_SendJobInfo(&record), 0);
+  EXPECT_EQ(job_SendJobInfo(&record, id), 0u);
 #endif
 }
 

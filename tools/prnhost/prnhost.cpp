@@ -1,11 +1,12 @@
 // prnhost: plays the system around the graphics module for one document.
 //
-//   prnhost install --root DIR [--trace]
+//   prnhost install --root DIR [--trace] [--monitor]
 //       prepares the machine root DIR: the driver folder c:\drv with the
 //       deliverables, the stand-ins and the sample model, the driver (driver
 //       file, data file, configuration file) and a printer "Orim Office" on
 //       a file port registered with the spooler,
-//       the Winlogon default user value; --trace writes the trace switch.
+//       the Winlogon default user value; --trace writes the trace switch;
+//       --monitor registers the document-monitor stand-in (its HKLM key).
 //   prnhost print --root DIR [--driver FILE] SCRIPT
 //       loads gfxcore (or FILE, another graphics driver in the driver
 //       folder) by file name and runs SCRIPT, one call per line, and prints
@@ -78,7 +79,25 @@ std::string local_ProgramFolder() {
 
 // ------------------------------------------------------------------ install
 
-int local_Install(const std::string& root, bool trace) {
+// The document monitor's HKLM key: its default value names a file that
+// exists, "QjmApi" the library's file name in the driver folder.
+int local_RegisterMonitor() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tesk\\Cordalink\\Client\\JobLens", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    std::fprintf(stderr, "prnhost: cannot write the document monitor's key\n");
+    return 1;
+  }
+  const char path[] = "c:\\drv\\joblens.dll";
+  const char library[] = "joblens.dll";
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path);
+  RegSetValueExA(key, "QjmApi", 0, REG_SZ, reinterpret_cast<const BYTE*>(library), sizeof library);
+  RegCloseKey(key);
+  std::printf("registered the document monitor joblens.dll\n");
+  return 0;
+}
+
+int local_Install(const std::string& root, bool trace, bool monitor) {
   std::error_code ec;
   fs::remove_all(root, ec);
   if (!plat_SetMachineRoot(root.c_str())) {
@@ -90,7 +109,7 @@ int local_Install(const std::string& root, bool trace) {
   const fs::path bin = local_ProgramFolder();
   // Deliverables and stand-ins that exist in this build.
   for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "fieldmap32.dll", "texbank.rsb", "uicore.dll",
-                           "colorbridge.dll", "jobowner.dll", "bandcodec.dll"}) {
+                           "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll"}) {
     if (fs::exists(bin / file)) {
       fs::copy_file(bin / file, drv / file, fs::copy_options::overwrite_existing, ec);
       if (ec) {
@@ -138,6 +157,7 @@ int local_Install(const std::string& root, bool trace) {
   const char16_t user[] = u"PrintUser";
   RegSetValueExW(key, u"DefaultUserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(user), sizeof user);
   RegCloseKey(key);
+  if (monitor && local_RegisterMonitor() != 0) return 1;
   std::printf("wrote the Winlogon default user\n");
   if (trace) {
     std::ofstream cfg(drv / "prnkit.cfg", std::ios::binary);
@@ -741,12 +761,13 @@ int local_Print(const std::string& root, const std::string& script, const std::s
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] | prnhost print --root DIR [--driver FILE] SCRIPT\n");
+    std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] [--monitor] | prnhost print --root DIR [--driver FILE] SCRIPT\n");
     return 2;
   }
   const std::string command = argv[1];
   std::string root, script, driver = "gfxcore.dll";
   bool trace = false;
+  bool monitor = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
       root = argv[++i];
@@ -754,6 +775,8 @@ int main(int argc, char** argv) {
       driver = argv[++i];
     } else if (std::strcmp(argv[i], "--trace") == 0) {
       trace = true;
+    } else if (std::strcmp(argv[i], "--monitor") == 0) {
+      monitor = true;
     } else {
       script = argv[i];
     }
@@ -763,8 +786,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   root = fs::absolute(root).string();
-  if (command == "install") return local_Install(root, trace);
+  if (command == "install") return local_Install(root, trace, monitor);
   if (command == "print" && !script.empty()) return local_Print(root, script, driver);
-  std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] | prnhost print --root DIR [--driver FILE] SCRIPT\n");
+  std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] [--monitor] | prnhost print --root DIR [--driver FILE] SCRIPT\n");
   return 2;
 }

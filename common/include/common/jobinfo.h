@@ -59,12 +59,15 @@ struct JobInfoSource {
 // job_IsMonitorActive: whether a document monitor takes job information.
 // 0 in the user-interface module.
 int job_IsMonitorActive(void);
-// job_SendJobInfo: hands the record to the module's sender.
-// User-interface module: 1 (nothing is sent).
-int job_SendJobInfo(const JobInfoRecord* record);
-// job_SendToMonitor: the graphics module's sender; 0 while no monitor hook
-// is built.
-int job_SendToMonitor(const JobInfoRecord* record);
+// job_SendJobInfo: hands the record to the module's sender, which writes
+// the job identifier to jobIdOut. User-interface module: 1 (nothing is
+// sent); graphics module: the monitor session handle, 0 without a sender.
+ULONG_PTR job_SendJobInfo(const JobInfoRecord* record, char* jobIdOut);
+// The graphics module's sender (its document-monitor hook): the session
+// handle, or 0.
+using JobMonitorSender = ULONG_PTR (*)(const JobInfoRecord* record, char* jobIdOut);
+// job_SetMonitorSender: installs the sender (null: none).
+void job_SetMonitorSender(JobMonitorSender sender);
 // job_FillJobInfo: the block and record of a job (steps before sending).
 // Returns 1, or 0 when a step fails (block and record then undefined).
 BOOL job_FillJobInfo(const JobInfoSource* source, JobInfoBlock* block, JobInfoRecord* record);
