@@ -1,4 +1,4 @@
-// Printer information: GetPrinterW levels 1 and 2 and SetPrinterW level 2.
+// Printer information: GetPrinterW levels 1, 2 and 5 and SetPrinterW level 2.
 #include <cstring>
 
 #include "platform/kernel.h"
@@ -79,6 +79,24 @@ BOOL local_Level2(const SplPrinterRecord& p, LPBYTE info, DWORD bufferSize, LPDW
   return TRUE;
 }
 
+BOOL local_Level5(const SplPrinterRecord& p, LPBYTE info, DWORD bufferSize, LPDWORD needed) {
+  DWORD size = sizeof(PRINTER_INFO_5W) + splint_StringBytes(p.name) + splint_StringBytes(p.port);
+  *needed = size;
+  if (!info || bufferSize < size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  PRINTER_INFO_5W head{};
+  DWORD tail = sizeof head;
+  head.pPrinterName = splint_PutString(info, tail, p.name);
+  head.pPortName = splint_PutString(info, tail, p.port);
+  head.Attributes = p.attributes;
+  head.DeviceNotSelectedTimeout = 15000;
+  head.TransmissionRetryTimeout = 45000;
+  memcpy(info, &head, sizeof head);
+  return TRUE;
+}
+
 }  // namespace
 
 PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferSize, LPDWORD needed) {
@@ -92,7 +110,7 @@ PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferS
     return FALSE;
   }
   *needed = 0;
-  if (level != 1 && level != 2) {
+  if (level != 1 && level != 2 && level != 5) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
@@ -101,6 +119,7 @@ PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferS
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
+  if (level == 5) return local_Level5(record, info, bufferSize, needed);
   return level == 1 ? local_Level1(record, info, bufferSize, needed) : local_Level2(record, info, bufferSize, needed);
 }
 

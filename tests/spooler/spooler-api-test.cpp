@@ -232,6 +232,21 @@ TEST_F(SpoolerTest, PrinterInformationLevelOneIsSizedFirst) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
 }
 
+TEST_F(SpoolerTest, LevelFiveNamesThePort) {
+  DWORD needed = 0;
+  EXPECT_FALSE(GetPrinterW(printer_, 5, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetPrinterW(printer_, 5, buffer.data(), needed, &needed));
+  PRINTER_INFO_5W info;
+  memcpy(&info, buffer.data(), sizeof info);
+  EXPECT_EQ(local_At(info.pPrinterName), kPrinter);
+  EXPECT_FALSE(local_At(info.pPortName).empty());
+  EXPECT_TRUE(local_Inside(buffer, info.pPortName));
+  EXPECT_EQ(info.DeviceNotSelectedTimeout, 15000u);
+  EXPECT_EQ(info.TransmissionRetryTimeout, 45000u);
+}
+
 TEST_F(SpoolerTest, LevelTwoCarriesTheDefaultDevmodeSetWithAdministerRights) {
   DEVMODEW dm{};
   const char16_t device[] = u"Orim Office";

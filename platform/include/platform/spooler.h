@@ -124,11 +124,20 @@ typedef struct _PRINTER_INFO_2W {
   DWORD AveragePPM;
 } PRINTER_INFO_2W, *PPRINTER_INFO_2W, *LPPRINTER_INFO_2W;
 
+typedef struct _PRINTER_INFO_5W {
+  LPWSTR pPrinterName;
+  LPWSTR pPortName;
+  DWORD Attributes;
+  DWORD DeviceNotSelectedTimeout;
+  DWORD TransmissionRetryTimeout;
+} PRINTER_INFO_5W, *PPRINTER_INFO_5W, *LPPRINTER_INFO_5W;
+
 static_assert(sizeof(void*) != 8 || sizeof(PRINTER_INFO_2W) == 136);
 static_assert(sizeof(void*) != 8 || offsetof(PRINTER_INFO_2W, Attributes) == 104);
 
-// GetPrinterW: printer information, level 1 (PRINTER_INFO_1W) or 2
-// (PRINTER_INFO_2W, with the default devmode), the record first and its
+// GetPrinterW: printer information, level 1 (PRINTER_INFO_1W), 2
+// (PRINTER_INFO_2W, with the default devmode) or 5 (PRINTER_INFO_5W: name,
+// port, attributes and the two timeouts 15000 / 45000), the record first and its
 // strings and devmode packed behind it in the same buffer. *needed receives
 // the size the answer takes; a smaller buffer fails with
 // ERROR_INSUFFICIENT_BUFFER. Other failures: ERROR_INVALID_HANDLE,
