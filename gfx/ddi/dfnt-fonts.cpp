@@ -103,7 +103,7 @@ void dfnt_Stop(void) {
   EngFreeMem(local_defaultGlyphSet);
   local_defaultGlyphSet = nullptr;
   for (GlyphSetRow& row : local_resourceSets) {
-    EngFreeMem(row.set);
+    if (row.set) EngFreeMem(row.set);
     row.set = nullptr;
   }
   LeaveCriticalSection(&local_fontLock);

@@ -4,6 +4,7 @@
 
 #include "dfm.h"
 #include "pdev.h"
+#include "txt.h"
 
 constexpr DWORD DFNT_RECORD_VERSION = 0x10000;
 constexpr DWORD DFNT_NAME_CHARS = 32;      // longer face and family names are cut
@@ -71,6 +72,3 @@ DeviceFontList* dfnt_GetList(PdevContext* context);
 // dfnt_LoadResourceGlyphSet: the resource glyph set in the native form
 // (EngFreeMem), or null for a missing or damaged resource.
 FD_GLYPHSET* dfnt_LoadResourceGlyphSet(HANDLE module);
-
-// txt_VectorLength: the smallest n with n * n >= x * x + y * y.
-LONG txt_VectorLength(LONG x, LONG y);

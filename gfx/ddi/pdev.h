@@ -177,7 +177,7 @@ struct JobSettings {
   SHORT firstSideTray;
   DWORD bannerPage;
   DWORD documentEvents;
-  DWORD monochromeCapable;
+  DWORD monochromeCapable;  // feature bit 18: the job header's attribute form
   DWORD collate;
   DWORD option1320;
   DWORD jobType;
@@ -358,7 +358,8 @@ struct PdevContext {
   void* callerBlock;
   void* extraBuffer;
   ClipPathCache clipCache;
-  DWORD tailPad;  // keeps the tail tag in the record's last u32
+  HANDLE outputTarget;    // the printer handle the document's output starts on
+  DWORD outputNameFlags;  // the output flag word handed to the stream; keeps the tail tag last
   DWORD tailTag;
 };
 static_assert(offsetof(PdevContext, tailTag) + sizeof(DWORD) == sizeof(PdevContext));

@@ -1,11 +1,9 @@
 // The back-end session of a job: its end frees every block the session took
 // and reports a leak through the error sink.
 #include "doc.h"
+#include "hba.h"
 #include "hbif.h"
 #include "ost.h"
-
-// hbif_StartSession: starts the back end for the job. Returns 0 / -1 (no context).
-int hbif_StartSession(PdevContext* context) { return context ? 0 : -1; }
 
 // hbif_FreeWorkArea: frees the work-area descriptor with its one-node list.
 // stream, counter, descriptor (null: nothing). No result.
@@ -26,6 +24,7 @@ int hbif_EndSession(OutputStream* stream) {
   HbFunctionTable* table = block->functions;
   if (table && table->pHB_Finalize && block->handle) result |= table->pHB_Finalize(block->handle);
   block->handle = nullptr;
+  hba_FreePending(stream);
   hbif_FreeWorkArea(stream, counter, block->workDescriptor);
   CD_FREE(stream, counter, block->colour);
   CD_FREE(stream, counter, block->settings);

@@ -54,6 +54,7 @@ struct BackendJobBlock {
   BYTE* jobTrailer;
   BYTE pageRecordA[48];
   BYTE pageRecordB[20];
+  SHORT centredOffsets[2];  // the paper's centred left and top offsets, behind record B
   BYTE* debug;
   HbWorkArea* workDescriptor;
   BYTE* workArea;
@@ -125,3 +126,22 @@ int hbif_FillPrinterInfo(BYTE* record, HANDLE printer, const WCHAR* path);
 
 // The job's effective setting values of a device context as a record source.
 HbifSettingSource hbif_ContextSource(PdevContext* context);
+
+// The builders of a session start: each takes its record from the session's
+// allocator into the block. Each answers 0, or -1 (what was taken stays in
+// the block until the session ends).
+int hbif_MakeSettingsRecord(PdevContext* context, BackendJobBlock* block);
+int hbif_MakePrinterInfo(PdevContext* context, BackendJobBlock* block);
+int hbif_MakeColourRecord(PdevContext* context, BackendJobBlock* block);
+int hbif_MakeRasterFormat(PdevContext* context, BackendJobBlock* block);
+int hbif_MakeDebugRecord(PdevContext* context, BackendJobBlock* block);
+int hbif_MakeWorkArea(OutputStream* stream, BackendJobBlock* block);
+// The resource-file record and HB_Initialize; the handle goes into the block.
+int hbif_Initialize(PdevContext* context, BackendJobBlock* block);
+
+// The value that the type-22 records of a database pair with key (0: none).
+DWORD hbif_LookupPairedValue(DddFile* main, DddFile* linked, LONG key);
+
+// Keeps bytes 4-7 of the session's printer information on the stream's
+// current printer handle (a later job of the same document).
+int hbif_SetPrinterHandle(BackendJobBlock* block, HANDLE printer);

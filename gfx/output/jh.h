@@ -6,7 +6,8 @@
 
 // The block of prepared headers kept from escape 0x5025: its bytes as the
 // application sent them (offsets stay offsets from the block's start) and
-// their count.
+// their count. Record and bytes live on the process heap (GetProcessHeap):
+// they move to the new context of a reset; jh_FreeHeaderBlock frees them.
 struct PjlHeaderBlock {
   DWORD size;
   BYTE* bytes;
@@ -31,6 +32,9 @@ DWORD jh_GetUelSize(void);
 DWORD jh_WriteUel(BYTE* buffer);
 DWORD jh_GetTrailerEndSize(void);
 DWORD jh_WriteTrailerEnd(BYTE* buffer);
+
+// jh_FreeHeaderBlock: frees the prepared header block the job keeps.
+void jh_FreeHeaderBlock(PdevContext* context);
 
 int jh_SendJobComment(PdevContext* context, const WCHAR* text, DWORD mode);
 int jh_SendEmptyCommentIfAny(PdevContext* context);

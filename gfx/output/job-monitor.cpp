@@ -12,8 +12,10 @@ void local_Put32(BYTE* at, DWORD value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
+// A text in its field of width bytes (the record is zeroed, so a shorter
+// text ends in a 0 byte).
 void local_PutText(BYTE* at, const char* text, size_t width) {
-  if (text) std::strncpy(reinterpret_cast<char*>(at), text, width);
+  if (text) std::memcpy(at, text, strnlen(text, width));
 }
 
 // Seconds from now until the next hh:mm of the local day (time: low byte

@@ -2,8 +2,10 @@
 // output file, and its device-context operations.
 #include <cstring>
 
+#include "../ddi/gcol.h"
 #include "common/module.h"
 #include "doc.h"
+#include "hbif.h"
 #include "ost.h"
 
 namespace {
@@ -18,24 +20,19 @@ bool local_ToPrinter(WORD mode) { return mode == OST_MODE_PRINTER; }
 // back end writes the printer's data itself.
 bool local_ToFile(WORD mode) { return mode == OST_MODE_FILE || mode == OST_MODE_PRINTER_FILE; }
 
-void local_FreeTable(OstTable& table) {
-  if (table.entries) GlobalFree(table.entries);
-  table = {};
-}
-
-// The page store is not part of the stream yet: resetting clears its state.
-int local_ResetStore(OutputStream* stream) {
+// Side numbers 0, both page tables and the cursor emptied (the tables are
+// freed when free is set, else only forgotten).
+void local_ResetStore(OutputStream* stream, bool free) {
   stream->firstStoredSide = 0;
   stream->storedSides = 0;
-  stream->pageDirectory.count = 0;
-  stream->pageIndex.count = 0;
-  stream->recordCursor = 0;
-  return 0;
-}
-
-int local_AppendWorkFile(OutputStream* /*stream*/, const void* /*data*/, DWORD /*length*/) {
-  // No work file is bound to the stream in this build.
-  return -1;
+  if (free) {
+    tab_Free(&stream->pageDirectory);
+    tab_Free(&stream->pageIndex);
+  } else {
+    tab_Init(&stream->pageDirectory);
+    tab_Init(&stream->pageIndex);
+  }
+  stream->cursor = SideCursor{CUR_IDLE, -1, -1, -1, 0, 0};
 }
 
 bool local_RightToLeft(HMODULE module) {
@@ -126,16 +123,22 @@ OutputStream* ost_Create(HMODULE module) {
 // stream (null: -1). Returns 0 / -1.
 int ost_Init(OutputStream* stream) {
   if (!stream) return -1;
-  return local_ResetStore(stream);
+  local_ResetStore(stream, false);
+  return wkf_Reset(&stream->workFile, FALSE, stream->module);
 }
 
-// ost_Release: frees the page tables and resets the page store.
+// ost_Release: deletes a work file still open, frees the page tables and
+// resets the page store.
 // stream (null: -1). Returns 0 / -1.
 int ost_Release(OutputStream* stream) {
   if (!stream) return -1;
-  local_FreeTable(stream->pageDirectory);
-  local_FreeTable(stream->pageIndex);
-  return local_ResetStore(stream);
+  int result = 0;
+  // A run that never ended must not leave its file and list entry behind.
+  if (stream->workFile.file != INVALID_HANDLE_VALUE || stream->workFile.name[0]) {
+    result = wkf_Delete(&stream->workFile);
+  }
+  local_ResetStore(stream, true);
+  return result | wkf_Reset(&stream->workFile, FALSE, stream->module);
 }
 
 // ost_Free: ends a back-end session still held, releases and frees the stream.
@@ -149,12 +152,16 @@ int ost_Free(OutputStream* stream) {
   return result;
 }
 
-// ost_Open: takes the output target as the stream's printer handle, mode 1.
+// ost_Open: deletes work files left behind by earlier jobs, then takes the
+// output target as the stream's printer handle, mode 1.
 // stream (null: -1), target (null: mode 0, -1); the names and flags are unused. Returns 0 / -1.
 int ost_Open(OutputStream* stream, HANDLE target, const WCHAR* /*outputName*/, const WCHAR* /*documentName*/,
              DWORD /*flags*/) {
   if (!stream) return -1;
-  int reset = local_ResetStore(stream);
+  int reset = 0;
+  // A work file of this stream still open is deleted, not forgotten.
+  if (stream->workFile.file != INVALID_HANDLE_VALUE) reset = wkf_Delete(&stream->workFile);
+  reset |= wkf_Reset(&stream->workFile, TRUE, stream->module);
   if (!target) {
     stream->printer = nullptr;
     stream->mode = OST_MODE_CLOSED;
@@ -163,6 +170,8 @@ int ost_Open(OutputStream* stream, HANDLE target, const WCHAR* /*outputName*/, c
   stream->printer = target;
   stream->buffered = 0;
   stream->mode = OST_MODE_PRINTER;
+  // An open session's printer record follows the stream's handle.
+  if (stream->backend) hbif_SetPrinterHandle(stream->backend, stream->printer);
   return reset;
 }
 
@@ -181,6 +190,7 @@ int ost_OpenPrinterJob(OutputStream* stream, HANDLE printer, const WCHAR* /*outp
   stream->printer = job;
   stream->buffered = 0;
   stream->mode = OST_MODE_PRINTER;
+  if (stream->backend) hbif_SetPrinterHandle(stream->backend, stream->printer);
   return 0;
 }
 
@@ -266,10 +276,7 @@ int ost_HasPrinter(const OutputStream* stream) { return stream && stream->printe
 
 // ost_HasWorkFile: whether the stream's work file is open.
 // stream (null: 0). Returns 1 / 0.
-int ost_HasWorkFile(const OutputStream* /*stream*/) {
-  // No work file is bound to the stream in this build.
-  return 0;
-}
+int ost_HasWorkFile(const OutputStream* stream) { return stream && wkf_IsOpen(&stream->workFile) == 1 ? 1 : 0; }
 
 // ost_Write: buffers the bytes, or flushes and writes them past the buffer
 // to the mode's targets.
@@ -286,7 +293,7 @@ int ost_Write(OutputStream* stream, DWORD length, const void* data) {
   int result = ost_Flush(stream);
   const BYTE* bytes = static_cast<const BYTE*>(data);
   WORD mode = stream->mode;
-  if (mode == OST_MODE_WORKFILE && local_AppendWorkFile(stream, bytes, length) != 0) result = -1;
+  if (mode == OST_MODE_WORKFILE && ost_AppendToWorkFile(stream, length, bytes) != 0) result = -1;
   if (local_ToPrinter(mode)) {
     DWORD written = 0;
     if (!spf_WritePrinter(stream->printer, bytes, length, &written) || written != length) result = -1;
@@ -304,7 +311,7 @@ int ost_Flush(OutputStream* stream) {
   int result = 0;
   WORD mode = stream->mode;
   DWORD count = stream->buffered;
-  if (mode == OST_MODE_WORKFILE) result = local_AppendWorkFile(stream, stream->buffer, count);
+  if (mode == OST_MODE_WORKFILE) result = ost_AppendToWorkFile(stream, count, stream->buffer);
   if (local_ToPrinter(mode)) {
     DWORD written = 0;
     if (!spf_WritePrinter(stream->printer, stream->buffer, count, &written) || written < count) result = -1;
@@ -345,14 +352,14 @@ int ost_DestroyForContext(PdevContext* context) {
   return 0;
 }
 
-// ost_OpenForJob: empties the page colours and opens the stream on the job's handle.
+// ost_OpenForJob: starts the page colours empty and opens the stream on the job's handle.
 // context (null or no stream: -1), target, names and flags as ost_Open. Returns 0 / -1.
 int ost_OpenForJob(PdevContext* context, HANDLE target, const WCHAR* outputName, const WCHAR* documentName,
                    DWORD flags) {
   if (!context || !context->output) return -1;
   context->pageState.storeFlags = 0;
-  std::memset(&context->pageState.colours, 0, sizeof(context->pageState.colours));
-  return ost_Open(context->output, target, outputName, documentName, flags);
+  int result = pcs_Init(&context->pageState.colours, 0, 0, 0);
+  return result | ost_Open(context->output, target, outputName, documentName, flags);
 }
 
 // ost_OpenNextJob: starts the next spooler job of the printer on the stream.

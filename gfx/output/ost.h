@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../ddi/pdev.h"
+#include "wkf.h"
 
 constexpr WORD OST_MODE_CLOSED = 0;
 constexpr WORD OST_MODE_PRINTER = 1;
@@ -20,27 +21,20 @@ constexpr UINT OST_STRING_FILE_CAPTION = 6;
 
 struct BackendJobBlock;
 
-// Storage of a growable table of the page store (filled by the work-file code).
-struct OstTable {
-  BYTE* entries;
-  DWORD count;
-  DWORD capacity;
-};
-
 struct OutputStream {
   WORD mode;
   HANDLE printer;
   WORD firstStoredSide;
   WORD storedSides;
-  OstTable pageDirectory;
+  GrowableTable pageDirectory;  // PageDirectoryEntry by side
   DWORD buffered;
   BYTE buffer[OST_BUFFER_BYTES];
-  WorkFile* workFile;
+  WorkFile workFile;
   HMODULE module;
   HANDLE file;
   DWORD fileMessage;
-  OstTable pageIndex;
-  DWORD recordCursor;
+  GrowableTable pageIndex;  // SideIndexEntry by side
+  SideCursor cursor;
   BackendJobBlock* backend;
   DWORD liveAllocations;
 };

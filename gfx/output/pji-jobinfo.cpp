@@ -43,7 +43,8 @@ PjiPageItem* local_Item(PjiPageList& list, DWORD index) {
 
 // Room for one more item: each block grows by 10 items up to 64,000 bytes,
 // then the next block starts.
-bool local_Grow(HANDLE heap, PjiPageList& list) {
+bool local_Grow(PjiPageList& list) {
+  HANDLE heap = GetProcessHeap();
   if (list.count < list.room) return true;
   DWORD block = list.count / PJI_ITEMS_PER_BLOCK;
   if (block >= PJI_MAX_BLOCKS) return false;
@@ -158,11 +159,13 @@ void local_StartPass(PjlJobInfoRecord& r) {
 }  // namespace
 
 // pji_CreateJobInfo: the context's job-information record (reused when
-// there is one), with the LF line terminator. Returns 0, or -1.
+// there is one), with the LF line terminator. The record lives on the
+// process heap: it moves to the new context of a reset. Returns 0, or -1.
 int pji_CreateJobInfo(PdevContext* context) {
   if (!context) return -1;
   if (!context->jobInfo) {
-    auto* record = static_cast<PjlJobInfoRecord*>(HeapAlloc(context->heap, HEAP_ZERO_MEMORY, sizeof(PjlJobInfoRecord)));
+    auto* record =
+        static_cast<PjlJobInfoRecord*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PjlJobInfoRecord)));
     if (!record) return -1;
     record->present[1] = record->present[2] = record->present[24] = 1;
     context->jobInfo = record;
@@ -178,8 +181,8 @@ int pji_CreateJobInfo(PdevContext* context) {
 void pji_FreeJobInfo(PdevContext* context) {
   if (!context || !context->jobInfo) return;
   for (PjiPageItem* block : context->jobInfo->pages.blocks)
-    if (block) HeapFree(context->heap, 0, block);
-  HeapFree(context->heap, 0, context->jobInfo);
+    if (block) HeapFree(GetProcessHeap(), 0, block);
+  HeapFree(GetProcessHeap(), 0, context->jobInfo);
   context->jobInfo = nullptr;
 }
 
@@ -251,7 +254,7 @@ int pji_AddPageInfo(PdevContext* context, BOOL emptySide) {
   PjlJobInfoRecord& r = *context->jobInfo;
   // A form registration keeps the item of its first page only.
   if (context->job.formRegistration && r.pages.count > 0) return 0;
-  if (!local_Grow(context->heap, r.pages)) return -1;
+  if (!local_Grow(r.pages)) return -1;
   PjiPageItem* item = local_Item(r.pages, r.pages.count);
   std::memset(item, 0, sizeof *item);
   const PaperBlock& paper = context->page.outputPaper;

@@ -154,14 +154,19 @@ void local_Put32(BYTE* at, DWORD value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
+// A field copied with its width, as strncpy would (the target is zeroed).
+void local_CopyField(BYTE* to, const BYTE* from, size_t width) {
+  std::memcpy(to, from, strnlen(reinterpret_cast<const char*>(from), width));
+}
+
 // The record in the layout of a library without the extended entry.
 void local_ConvertJobData(const JobLensJobRecord* record, BYTE* out, DWORD count) {
   const BYTE* r = record->bytes;
   local_Put32(out, count);
   local_Put32(out + 4, local_Get32(r + 8) == 3 ? 2 : 0);
   local_Put32(out + 8, local_Get32(r + 12));
-  std::strncpy(reinterpret_cast<char*>(out + 12), reinterpret_cast<const char*>(r + 16), 260);
-  std::strncpy(reinterpret_cast<char*>(out + 272), reinterpret_cast<const char*>(r + 276), 256);
+  local_CopyField(out + 12, r + 16, 260);
+  local_CopyField(out + 272, r + 276, 256);
   local_Put32(out + 528, QJM_DATA_HEADER_BYTES);
   for (DWORD i = 0; i < count; ++i) {
     const BYTE* d = r + QJM_HEADER_BYTES + i * QJM_DESTINATION_BYTES;
@@ -169,11 +174,11 @@ void local_ConvertJobData(const JobLensJobRecord* record, BYTE* out, DWORD count
     local_Put32(e, QJM_DATA_ENTRY_BYTES);
     local_Put32(e + 4, local_Get32(d + 4) == 6 ? 1 : 0);
     local_Put32(e + 8, local_Get32(d + 8));
-    std::strncpy(reinterpret_cast<char*>(e + 12), reinterpret_cast<const char*>(d + 12), 260);
-    std::strncpy(reinterpret_cast<char*>(e + 272), reinterpret_cast<const char*>(d + 272), 64);
-    std::strncpy(reinterpret_cast<char*>(e + 336), reinterpret_cast<const char*>(d + 336), 260);
-    std::strncpy(reinterpret_cast<char*>(e + 596), reinterpret_cast<const char*>(d + 596), 32);
-    std::strncpy(reinterpret_cast<char*>(e + 628), reinterpret_cast<const char*>(d + 628), 32);
+    local_CopyField(e + 12, d + 12, 260);
+    local_CopyField(e + 272, d + 272, 64);
+    local_CopyField(e + 336, d + 336, 260);
+    local_CopyField(e + 596, d + 596, 32);
+    local_CopyField(e + 628, d + 628, 32);
   }
 }
 

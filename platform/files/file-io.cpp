@@ -1,5 +1,6 @@
 // Open files: CreateFileW with the system's dispositions and last-error
-// codes, sharing modes enforced between the handles open in this process,
+// codes, sharing modes enforced between the handles open in this process
+// (and, through advisory locks, those of other processes),
 // reads, writes, the file pointer, sizes and times.
 
 // 64-bit file offsets on 32-bit hosts too.
@@ -31,6 +32,7 @@ struct FileRecord {
   DWORD share = 0;
   bool deleteOnClose = false;
   bool directory = false;
+  int lockFd = -1;  // holds the sharing locks; never duplicated with fd
 };
 
 struct FileState {
@@ -92,6 +94,7 @@ void local_CloseFile(void* object) {
     }
   }
   if (file->fd >= 0) close(file->fd);
+  if (file->lockFd >= 0) close(file->lockFd);
   delete file;
 }
 
@@ -107,11 +110,72 @@ DWORD local_ReduceAccess(DWORD access, DWORD flags) {
   return reduced;
 }
 
+// Sharing between processes: every open holds shared advisory locks (open
+// file description locks, released when its descriptor closes, also when
+// the process dies) on marker bytes far past any data, one per access it
+// has and one per access it denies. The locks never touch reads or writes.
+constexpr off_t kShareLockBase = static_cast<off_t>(0x7FFF000000000000LL);
+constexpr off_t kAccessByte = 0;  // + bit index: read 0, write 1, delete 2
+constexpr off_t kDenyByte = 3;
+
+bool local_ByteHeld(int fd, off_t offset) {
+  struct flock probe{};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kShareLockBase + offset;
+  probe.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
+  return probe.l_type != F_UNLCK;
+}
+
+bool local_HoldByte(int fd, off_t offset) {
+  struct flock lock{};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kShareLockBase + offset;
+  lock.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+DWORD local_ShareBitOf(int index) { return index == 0 ? FILE_SHARE_READ : index == 1 ? FILE_SHARE_WRITE : FILE_SHARE_DELETE; }
+
+// Whether the opens of other descriptions (other processes) allow this one.
+bool local_OthersAllow(int fd, DWORD access, DWORD share) {
+  if (access == 0) return true;
+  for (int i = 0; i < 3; ++i) {
+    if ((access & (1u << i)) && local_ByteHeld(fd, kDenyByte + i)) return false;
+    if (!(share & local_ShareBitOf(i)) && local_ByteHeld(fd, kAccessByte + i)) return false;
+  }
+  return true;
+}
+
+// Takes the locks on a descriptor of its own, so that a descriptor
+// duplicated from the data one (a file mapping) does not keep them.
+int local_TakeShareLocks(const std::string& host, DWORD access, DWORD share) {
+  if (access == 0) return -1;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) fd = open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  for (int i = 0; i < 3; ++i) {
+    if (access & (1u << i)) local_HoldByte(fd, kAccessByte + i);
+    if (!(share & local_ShareBitOf(i))) local_HoldByte(fd, kDenyByte + i);
+  }
+  return fd;
+}
+
 }  // namespace
 
 bool files_ShareAllows(dev_t device, ino_t inode, DWORD access, DWORD share) {
   std::lock_guard<std::mutex> guard(local_Files().lock);
   return local_ShareAllowsLocked(device, inode, access, share);
+}
+
+bool files_OtherProcessesAllow(const std::string& host, DWORD access, DWORD share) {
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return true;
+  bool allowed = local_OthersAllow(fd, access, share);
+  close(fd);
+  return allowed;
 }
 
 int files_HandleFd(HANDLE handle, DWORD* access) {
@@ -251,11 +315,28 @@ PLATAPI HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_A
       SetLastError(ERROR_SHARING_VIOLATION);
       return INVALID_HANDLE_VALUE;
     }
-    if (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) openFlags |= O_TRUNC;
+    bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     fd = open(host.c_str(), openFlags);
     if (fd < 0) {
       SetLastError(errno == ELOOP ? ERROR_CANT_ACCESS_FILE : files_ErrnoToError(errno));
       return INVALID_HANDLE_VALUE;
+    }
+    // Another process's open may forbid this one; nothing is truncated before that is known.
+    if (!directory && !local_OthersAllow(fd, reduced, share)) {
+      close(fd);
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (truncate) {
+      int truncated = open(host.c_str(), openFlags | O_TRUNC);
+      if (truncated < 0) {
+        int err = errno;
+        close(fd);
+        SetLastError(err == ELOOP ? ERROR_CANT_ACCESS_FILE : files_ErrnoToError(err));
+        return INVALID_HANDLE_VALUE;
+      }
+      close(fd);
+      fd = truncated;
     }
     if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) successError = ERROR_ALREADY_EXISTS;
   } else {
@@ -296,6 +377,7 @@ PLATAPI HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_A
     SetLastError(ERROR_TOO_MANY_OPEN_FILES);
     return INVALID_HANDLE_VALUE;
   }
+  if (!directory) file->lockFd = local_TakeShareLocks(host, reduced, share);
   state.open.push_back(file);
   SetLastError(successError);
   return handle;

@@ -99,7 +99,8 @@ PLATAPI BOOL DeleteFileW(LPCWSTR path) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
-    if (!local_MayRemove(info)) {
+    if (!local_MayRemove(info) ||
+        !files_OtherProcessesAllow(host, files_kDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
       SetLastError(ERROR_SHARING_VIOLATION);
       return FALSE;
     }

@@ -59,3 +59,10 @@ int files_HandleFd(HANDLE file, DWORD* access);
 // when fd >= 0, else by path, not following a final link when noFollow).
 bool files_Times(int fd, const std::string& host, bool noFollow, FILETIME* creation, FILETIME* access,
                  FILETIME* write);
+
+// Whether the folder getter of a PLAT_FOLDER_* bit is made to fail (last error set when it is).
+bool files_FolderGetterFails(DWORD bit);
+
+// Whether the opens of other processes on a host file allow an open with
+// this access and sharing (a file that cannot be looked at counts as allowed).
+bool files_OtherProcessesAllow(const std::string& host, DWORD access, DWORD share);

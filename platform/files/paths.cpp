@@ -315,6 +315,7 @@ DWORD local_GetterResult(std::u16string_view text, WCHAR* buffer, DWORD size) {
 }  // namespace
 
 PLATAPI DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
+  if (files_FolderGetterFails(PLAT_FOLDER_CURRENT)) return 0;
   return local_GetterResult(local_CurrentDirectory(), buffer, size);
 }
 
@@ -360,16 +361,19 @@ PLATAPI DWORD GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* 
 }
 
 PLATAPI UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
+  if (files_FolderGetterFails(PLAT_FOLDER_WINDOWS)) return 0;
   files_EnsureFolder(u"c:\\windows");
   return local_GetterResult(u"c:\\windows", buffer, size);
 }
 
 PLATAPI UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
+  if (files_FolderGetterFails(PLAT_FOLDER_SYSTEM)) return 0;
   files_EnsureFolder(u"c:\\windows\\system32");
   return local_GetterResult(u"c:\\windows\\system32", buffer, size);
 }
 
 PLATAPI DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
+  if (files_FolderGetterFails(PLAT_FOLDER_TEMP)) return 0;
   WCHAR value[MAX_PATH + 1];
   DWORD length = GetEnvironmentVariableW(u"TMP", value, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) length = GetEnvironmentVariableW(u"TEMP", value, MAX_PATH + 1);

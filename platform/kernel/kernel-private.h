@@ -34,6 +34,8 @@ bool kern_WCopyOut(std::u16string_view text, WCHAR* out, size_t outChars);
 constexpr uint64_t kern_kTicksPerSecond = 10000000ull;
 constexpr uint64_t kern_kUnixEpochTicks = 116444736000000000ull;
 uint64_t kern_FileTimeToTicks(const FILETIME& time);
+// kern_FixedTicks: whether GetTickCount stands still, and where (into *ticks).
+bool kern_FixedTicks(DWORD* ticks);
 FILETIME kern_TicksToFileTime(uint64_t ticks);
 // Ticks of a Unix time (seconds, nanoseconds); times before 1601 clamp to 0.
 uint64_t kern_UnixToTicks(int64_t seconds, int64_t nanoseconds);

@@ -23,6 +23,8 @@
 namespace {
 
 struct MachineFacts {
+  bool ticksFixed = false;
+  DWORD fixedTicks = 0;
   bool timeFixed = false;
   uint64_t fixedLocalTicks = 0;
   LONG fixedBias = 0;
@@ -78,6 +80,10 @@ MachineFacts local_DefaultFacts() {
     if (sscanf(platform, "%u", &id) == 1) facts.osPlatform = id;
   }
   if (const char* admin = local_Env("DRV_ADMIN")) facts.admin = strcmp(admin, "0") != 0;
+  if (const char* ticks = local_Env("DRV_FIXED_TICKS")) {
+    facts.ticksFixed = true;
+    facts.fixedTicks = static_cast<DWORD>(strtoul(ticks, nullptr, 10));
+  }
   if (const char* fixed = local_Env("DRV_FIXED_TIME")) {
     SYSTEMTIME local;
     if (local_ParseTime(fixed, &local)) {
@@ -237,6 +243,20 @@ PLATAPI void plat_ResetMachineFacts(void) {
 
 // ---------------------------------------------------------------------------
 // Settings.
+
+PLATAPI void plat_SetTickCount(const DWORD* ticks) {
+  std::lock_guard<std::mutex> guard(local_Lock());
+  MachineFacts& facts = local_Facts();
+  facts.ticksFixed = ticks != nullptr;
+  facts.fixedTicks = ticks ? *ticks : 0;
+}
+
+bool kern_FixedTicks(DWORD* ticks) {
+  std::lock_guard<std::mutex> guard(local_Lock());
+  const MachineFacts& facts = local_Facts();
+  if (facts.ticksFixed && ticks) *ticks = facts.fixedTicks;
+  return facts.ticksFixed;
+}
 
 PLATAPI void plat_SetFixedTime(const struct _SYSTEMTIME* localTime, LONG biasMinutes) {
   FILETIME ticks{};

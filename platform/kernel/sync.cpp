@@ -649,4 +649,8 @@ PLATAPI ULONGLONG GetTickCount64(void) {
   return static_cast<ULONGLONG>(now.tv_sec) * 1000u + static_cast<ULONGLONG>(now.tv_nsec / 1000000);
 }
 
-PLATAPI DWORD GetTickCount(void) { return static_cast<DWORD>(GetTickCount64()); }
+PLATAPI DWORD GetTickCount(void) {
+  DWORD fixed = 0;
+  if (kern_FixedTicks(&fixed)) return fixed;
+  return static_cast<DWORD>(GetTickCount64());
+}

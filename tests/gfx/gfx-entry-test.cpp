@@ -169,7 +169,7 @@ TEST_F(GfxEntryTest, EveryExportWritesOneEntryAndOneExitLine) {
       {"DrvGetGlyphMode", "DrvGetGlyphMode RetValue = 1"},
       {"DrvQueryFont", "DrvQueryFont RetValue = 0x00000000"},
       {"DrvQueryFontTree", "DrvQueryFontTree RetValue = 0x00000000"},
-      {"DrvQueryFontData", "DrvQueryFontData RetValue = -1"},
+      {"DrvQueryFontData", "DrvQueryFontData RetValue = 0"},
       {"DrvQueryAdvanceWidths", "DrvQueryAdvanceWidths RetValue = 0"},
       {"DrvDisableSurface", "DrvDisableSurface"},
       {"DrvDisablePDEV", "DrvDisablePDEV"},

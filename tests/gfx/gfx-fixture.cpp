@@ -4,12 +4,23 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The spooler starts a job before the driver's document starts and ends it
+// after the driver's document ended: the entry points the tests call do
+// the same around the driver's own.
+GfxTest* g_current = nullptr;
+BOOL(APIENTRY* g_startDoc)(SURFOBJ*, LPWSTR, DWORD) = nullptr;
+BOOL(APIENTRY* g_endDoc)(SURFOBJ*, FLONG) = nullptr;
+
+}  // namespace
+
 void GfxTest::SetUp() {
   MachineTest::SetUp();
   std::error_code ec;
   fs::create_directories(rootPath("c/drv"), ec);
   const std::string bin = test_ProgramFolder();
-  for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "texbank.rsb"}) {
+  for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "texbank.rsb", "bandcodec.dll", "jobowner.dll"}) {
     fs::copy_file(bin + "/" + file, rootPath(std::string("c/drv/") + file), fs::copy_options::overwrite_existing, ec);
   }
   for (const auto& entry : fs::directory_iterator(bin + "/models")) {
@@ -25,6 +36,7 @@ void GfxTest::SetUp() {
 }
 
 void GfxTest::TearDown() {
+  g_current = nullptr;
   if (driverEnabled_ && fn_.disableDriver) fn_.disableDriver();
   plat_EngRegisterDriver(nullptr, 0);
   for (HDEV device : devices_) plat_EngDeleteDevice(device);
@@ -39,6 +51,29 @@ void GfxTest::setTrace(DWORD mask) {
   test_WriteHostFile(rootPath("c/drv/prnkit.cfg"), text);
 }
 
+
+BOOL APIENTRY GfxTest::startDocWithJob(SURFOBJ* surface, LPWSTR name, DWORD /*jobId*/) {
+  DWORD job = 0;
+  if (g_current && g_current->printer_) {
+    DOC_INFO_1W info{name, nullptr, const_cast<LPWSTR>(u"RAW")};
+    if (g_current->jobOpen_) EndDocPrinter(g_current->printer_);
+    job = StartDocPrinterW(g_current->printer_, 1, reinterpret_cast<LPBYTE>(&info));
+    if (job) g_current->jobs_.push_back(job);
+    g_current->jobOpen_ = job != 0;
+  }
+  return g_startDoc(surface, name, job);
+}
+
+BOOL APIENTRY GfxTest::endDocWithJob(SURFOBJ* surface, FLONG flags) {
+  BOOL result = g_endDoc(surface, flags);
+  // The driver's own error stays what the caller sees.
+  DWORD error = GetLastError();
+  if (g_current && g_current->printer_ && g_current->jobOpen_) EndDocPrinter(g_current->printer_);
+  if (g_current) g_current->jobOpen_ = false;
+  SetLastError(error);
+  return result;
+}
+
 bool GfxTest::load() {
   module_ = LoadLibraryW(u"c:\\drv\\gfxcore.dll");
   if (!module_) return false;
@@ -51,7 +86,17 @@ bool GfxTest::load() {
          bind(fn_.completePdev, "DrvCompletePDEV") && bind(fn_.resetPdev, "DrvResetPDEV") &&
          bind(fn_.disablePdev, "DrvDisablePDEV") && bind(fn_.enableSurface, "DrvEnableSurface") &&
          bind(fn_.disableSurface, "DrvDisableSurface") && bind(fn_.startDoc, "DrvStartDoc") &&
-         bind(fn_.startPage, "DrvStartPage") && bind(fn_.sendPage, "DrvSendPage") && bind(fn_.endDoc, "DrvEndDoc");
+         bind(fn_.startPage, "DrvStartPage") && bind(fn_.sendPage, "DrvSendPage") && bind(fn_.endDoc, "DrvEndDoc") &&
+         wrapDocument();
+}
+
+bool GfxTest::wrapDocument() {
+  g_current = this;
+  g_startDoc = fn_.startDoc;
+  g_endDoc = fn_.endDoc;
+  fn_.startDoc = &GfxTest::startDocWithJob;
+  fn_.endDoc = &GfxTest::endDocWithJob;
+  return true;
 }
 
 bool GfxTest::enableDriver() {

@@ -45,8 +45,15 @@ class GfxTest : public MachineTest {
   std::string engineLog() const;
   std::string traceLog() const;
 
+  // The driver's document entry points inside a spooler job.
+  static BOOL APIENTRY startDocWithJob(SURFOBJ* surface, LPWSTR name, DWORD jobId);
+  static BOOL APIENTRY endDocWithJob(SURFOBJ* surface, FLONG flags);
+  bool wrapDocument();
+
   HMODULE module_ = nullptr;
   HANDLE printer_ = nullptr;
+  std::vector<DWORD> jobs_;  // the spooler jobs the document entry points started
+  bool jobOpen_ = false;
   GfxEntry fn_{};
   std::vector<HDEV> devices_;
   bool driverEnabled_ = false;

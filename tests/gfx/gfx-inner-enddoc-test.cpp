@@ -44,6 +44,7 @@ class GfxInnerEndDocTest : public MachineTest {
   void TearDown() override {
     doc_FailEndDocumentForTests(false);
     if (pdev_) pdev_DisablePdev(pdev_);
+    if (job_) EndDocPrinter(printer_);
     plat_EngDeleteDevice(device_);
     DeleteCriticalSection(gfx_DriverDataLock());
     ClosePrinter(printer_);
@@ -55,7 +56,11 @@ class GfxInnerEndDocTest : public MachineTest {
   PdevContext* ctx() { return reinterpret_cast<PdevContext*>(pdev_); }
   // Starts the document and, when asked, a page that is then sent.
   void startDocument(bool withPage) {
-    ASSERT_TRUE(pdev_StartDoc(&surface_, const_cast<LPWSTR>(u"Doc"), 3));
+    // As the spooler does: the job exists before the driver's document starts.
+    DOC_INFO_1W info{const_cast<LPWSTR>(u"Doc"), nullptr, const_cast<LPWSTR>(u"RAW")};
+    job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(job_, 0u);
+    ASSERT_TRUE(pdev_StartDoc(&surface_, const_cast<LPWSTR>(u"Doc"), job_));
     if (withPage) {
       ASSERT_TRUE(pdev_StartPage(&surface_));
       ASSERT_TRUE(pdev_SendPage(&surface_));
@@ -67,6 +72,7 @@ class GfxInnerEndDocTest : public MachineTest {
   HDEV device_ = nullptr;
   DHPDEV pdev_ = nullptr;
   SURFOBJ surface_{};
+  DWORD job_ = 0;
 };
 
 constexpr DWORD kDocFlags = PDEV_DOC_STARTED | PDEV_PAGE_OPENED | PDEV_RESET_IN_DOC;

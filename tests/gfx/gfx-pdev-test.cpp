@@ -140,29 +140,31 @@ TEST_F(GfxPdevTest, EntryFlagsOfTheDocumentSteps) {
   EXPECT_EQ(c->entryFlags, PDEV_DOC_STARTED | PDEV_PAGE_OPENED);
 
   // A reset inside the document: the new context carries 0x100000 and
-  // takes over every job object (stand-in values, never dereferenced here).
+  // takes over every job object the document made.
   auto fake = [](uintptr_t v) { return reinterpret_cast<void*>(v); };
-  c->output = static_cast<OutputStream*>(fake(0x1010));
-  c->writer = static_cast<PdlWriterState*>(fake(0x1020));
-  c->imageQueue = static_cast<ImageQueue*>(fake(0x1030));
-  c->colour = static_cast<ColourContext*>(fake(0x1040));
-  c->colourResult = static_cast<ColourResultCell*>(fake(0x1050));
-  c->jobInfo = static_cast<PjlJobInfoRecord*>(fake(0x1060));
-  c->stampTexts = static_cast<StampTextBlock*>(fake(0x1070));
-  c->jobAttributes = static_cast<PjlHeaderBlock*>(fake(0x1080));
-  c->fonts.carry.glyphSets = fake(0x1090);
+  void* output = c->output;
+  void* writer = c->writer;
+  void* imageQueue = c->imageQueue;
+  void* colour = c->colour;
+  void* colourResult = c->colourResult;
+  void* jobInfo = c->jobInfo;
+  ASSERT_NE(output, nullptr);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_NE(imageQueue, nullptr);
+  ASSERT_NE(colour, nullptr);
+  ASSERT_NE(colourResult, nullptr);
+  ASSERT_NE(jobInfo, nullptr);
+  c->fonts.carry.glyphSets = fake(0x1090);  // never dereferenced
   DHPDEV next = enable(nullptr);
   ASSERT_NE(next, nullptr);
   ASSERT_TRUE(fn_.resetPdev(pdev, next));
   PdevContext* n = ctx(next);
-  EXPECT_EQ(fake(0x1010), n->output);
-  EXPECT_EQ(fake(0x1020), n->writer);
-  EXPECT_EQ(fake(0x1030), n->imageQueue);
-  EXPECT_EQ(fake(0x1040), n->colour);
-  EXPECT_EQ(fake(0x1050), n->colourResult);
-  EXPECT_EQ(fake(0x1060), n->jobInfo);
-  EXPECT_EQ(fake(0x1070), n->stampTexts);
-  EXPECT_EQ(fake(0x1080), n->jobAttributes);
+  EXPECT_EQ(output, n->output);
+  EXPECT_EQ(writer, n->writer);
+  EXPECT_EQ(imageQueue, n->imageQueue);
+  EXPECT_EQ(colour, n->colour);
+  EXPECT_EQ(colourResult, n->colourResult);
+  EXPECT_EQ(jobInfo, n->jobInfo);
   EXPECT_EQ(fake(0x1090), n->fonts.carry.glyphSets);
   EXPECT_EQ(c->writer, nullptr);
   EXPECT_EQ(c->imageQueue, nullptr);
@@ -174,14 +176,6 @@ TEST_F(GfxPdevTest, EntryFlagsOfTheDocumentSteps) {
   EXPECT_EQ(c->fonts.carry.glyphSets, nullptr);
   // Nothing of the new context points into the old context's heap.
   EXPECT_NE(n->physicalForm.paper, c->physicalForm.paper);
-  n->output = nullptr;
-  n->writer = nullptr;
-  n->imageQueue = nullptr;
-  n->colour = nullptr;
-  n->colourResult = nullptr;
-  n->jobInfo = nullptr;
-  n->stampTexts = nullptr;
-  n->jobAttributes = nullptr;
   n->fonts.carry = DeviceFontCarry{};
   EXPECT_EQ(n->entryFlags & PDEV_RESET_IN_DOC, PDEV_RESET_IN_DOC);
   EXPECT_EQ(n->entryFlags & PDEV_DOC_STARTED, PDEV_DOC_STARTED);

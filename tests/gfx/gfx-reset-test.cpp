@@ -82,7 +82,8 @@ TEST_F(GfxResetTest, JobWithOutputBegunMovesAndPrintsOnTheNewContext) {
             PDEV_RESET_IN_DOC | PDEV_DOC_STARTED | PDEV_PAGE_OPENED);
   EXPECT_NE(n->pageState.pageFlags & DOC_PAGE_RESET, 0u);
   EXPECT_EQ(std::u16string(n->job.documentName), u"Doc");
-  EXPECT_EQ(n->jobId, 9u);
+  ASSERT_FALSE(jobs_.empty());
+  EXPECT_EQ(n->jobId, jobs_.back());  // the spooler job the document runs in
 
   // The old context goes first, then the new one prints its page.
   EngUnlockSurface(so);

@@ -181,6 +181,8 @@ struct Host {
   std::vector<BYTE> printerData;  // the printer's 5,312-byte data buffer
   int step = 0;
   std::vector<BYTE> lastOutput;  // the latest output an escape was given
+  DWORD jobId = 0;               // the spooler job of the document
+  std::vector<DWORD> jobs;       // every job the host started
 };
 
 template <typename F>
@@ -605,8 +607,12 @@ bool local_Lifecycle(Host& host, const std::string& verb, std::istringstream& in
     std::string name;
     std::getline(in >> std::ws, name);
     std::u16string wide = local_Widen(name);
+    // As the spooler does: the job exists before the driver starts its document.
+    DOC_INFO_1W info{wide.data(), nullptr, const_cast<LPWSTR>(u"RAW")};
+    host.jobId = StartDocPrinterW(host.printer, 1, reinterpret_cast<LPBYTE>(&info));
+    if (host.jobId) host.jobs.push_back(host.jobId);
     auto f = local_Fn<BOOL (*)(SURFOBJ*, LPWSTR, DWORD)>(host, INDEX_DrvStartDoc);
-    local_Result(host, "DrvStartDoc", f ? f(host.target, wide.data(), 1) : 0);
+    local_Result(host, "DrvStartDoc", f ? f(host.target, wide.data(), host.jobId) : 0);
     return true;
   }
   if (verb == "startpage" || verb == "sendpage") {
@@ -620,6 +626,8 @@ bool local_Lifecycle(Host& host, const std::string& verb, std::istringstream& in
     auto f = local_Fn<BOOL (*)(SURFOBJ*, FLONG)>(host, INDEX_DrvEndDoc);
     const FLONG flags = mode == "abort" ? ED_ABORTDOC : 0;
     local_Result(host, flags ? "DrvEndDoc abort" : "DrvEndDoc", f ? f(host.target, flags) : 0);
+    if (host.jobId) EndDocPrinter(host.printer);
+    host.jobId = 0;
     return true;
   }
   if (verb == "disablesurface") {
@@ -661,6 +669,24 @@ bool local_Lifecycle(Host& host, const std::string& verb, std::istringstream& in
     return true;
   }
   return false;
+}
+
+// Each job's bytes go to <root>/out/job-<id>.prn with the back end's call
+// log beside it (job-<id>.log).
+void local_KeepJobFiles(const Host& host) {
+  const fs::path out = fs::path(plat_GetMachineRoot()) / "out";
+  const fs::path log = fs::path(plat_GetMachineRoot()) / "log" / "bandcodec.log";
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  for (DWORD id : host.jobs) {
+    char path[1024] = {};
+    if (!plat_SpoolerGetJobFile(id, FALSE, path, sizeof path)) continue;
+    const fs::path job = out / ("job-" + std::to_string(id) + ".prn");
+    fs::copy_file(path, job, fs::copy_options::overwrite_existing, ec);
+    if (fs::exists(log)) fs::copy_file(log, out / ("job-" + std::to_string(id) + ".log"),
+                                       fs::copy_options::overwrite_existing, ec);
+    std::printf("job file: %s\n", job.string().c_str());
+  }
 }
 
 int local_Print(const std::string& root, const std::string& script, const std::string& driver) {
@@ -754,6 +780,7 @@ int local_Print(const std::string& root, const std::string& script, const std::s
   plat_EngRegisterDriver(nullptr, 0);
   FreeLibrary(host.module);
   std::printf("engine log: %s\n", plat_EngLogPath());
+  local_KeepJobFiles(host);
   return bad == 0 ? 0 : 1;
 }
 

@@ -181,7 +181,10 @@ PLATAPI BOOL plat_FromHostPath(const char* hostPath, WCHAR* out, DWORD outChars)
 // Files.
 
 // CreateFileW: opens or creates a file. Sharing is enforced between the
-// handles open on a file in this process (ERROR_SHARING_VIOLATION).
+// handles open on a file in this process and in the other processes of the
+// machine (advisory locks that end with the handle or the process):
+// ERROR_SHARING_VIOLATION, before anything is truncated. DeleteFileW
+// honours the other processes' sharing too.
 // Last error after success: ERROR_ALREADY_EXISTS when CREATE_ALWAYS or
 // OPEN_ALWAYS found the file, else 0. Failures: ERROR_FILE_EXISTS
 // (CREATE_NEW), ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED
@@ -313,6 +316,16 @@ typedef struct _OFSTRUCT {
   CHAR szPathName[OFS_MAXPATHNAME];
 } OFSTRUCT, *LPOFSTRUCT, *POFSTRUCT;
 PLATAPI HFILE OpenFile(LPCSTR fileName, LPOFSTRUCT info, UINT style);
+
+// plat_FailFolderGetters: makes the folder getters answer 0 with
+// ERROR_PATH_NOT_FOUND, one bit each: PLAT_FOLDER_TEMP (GetTempPathW),
+// PLAT_FOLDER_WINDOWS, PLAT_FOLDER_SYSTEM, PLAT_FOLDER_CURRENT
+// (GetCurrentDirectoryW). 0 (and plat_ResetMachineFacts) ends it.
+#define PLAT_FOLDER_TEMP 0x1u
+#define PLAT_FOLDER_WINDOWS 0x2u
+#define PLAT_FOLDER_SYSTEM 0x4u
+#define PLAT_FOLDER_CURRENT 0x8u
+PLATAPI void plat_FailFolderGetters(DWORD mask);
 
 // GetShortPathNameW / GetLongPathNameW: the same path (no short names here).
 PLATAPI DWORD GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size);

@@ -9,6 +9,7 @@
 //   DRV_COMPUTER_NAME  computer name (default "PRINTHOST")
 //   DRV_ACP            ANSI code page (default 1252)
 //   DRV_FIXED_TIME     "YYYY-MM-DD hh:mm:ss[.mmm]" local time the clock stands at
+//   DRV_FIXED_TICKS    milliseconds GetTickCount stands at (decimal)
 //   DRV_TIME_BIAS      minutes the fixed local time is ahead of UTC (default 0)
 //   DRV_OS_VERSION     "major.minor.build" (default 10.0.19045)
 //   DRV_OS_PLATFORM    platform id GetVersionExW answers (default 2, NT)
@@ -28,6 +29,9 @@ PLATAPI const char* plat_GetMachineRoot(void);
 // plat_ResetMachineFacts: every setting below back to its default.
 PLATAPI void plat_ResetMachineFacts(void);
 
+// plat_SetTickCount: stops GetTickCount at *ticks (a null pointer lets it
+// run again).
+PLATAPI void plat_SetTickCount(const DWORD* ticks);
 // plat_SetFixedTime: stops the clock at the given local time (a null pointer
 // lets it run again). The UTC time is the local time less the bias in minutes.
 struct _SYSTEMTIME;

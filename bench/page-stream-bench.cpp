@@ -1,0 +1,266 @@
+// Record and replay of the page command stream against direct printing: N
+// pages (1, 10, 50) of a fixed mix of clips, integer and float paths,
+// Beziers, solid, hatch and mask patterns, a 256 x 256 24-bit image and a
+// device-font block, into the back-end stand-in running quietly. "direct"
+// writes them in mode 1; "record_replay" records each page as a side of a
+// work file (mode 2) and plays every side back with pcr_Play. Counters:
+// time per page, recorded bytes per page, and record-and-replay time over
+// direct time for the same N.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hba.h"
+#include "hbif.h"
+#include "ost.h"
+#include "pcr.h"
+#include "pcw.h"
+#include "platform/platform.h"
+#include "wkf.h"
+
+namespace {
+
+struct BenchSession {
+  bool ready = false;
+  OutputStream* stream = nullptr;
+  std::string root;
+};
+
+std::map<long, double> g_directSecondsPerPage;
+std::string g_root;
+
+void local_RemoveRoot() {
+  std::error_code ignored;
+  if (!g_root.empty()) std::filesystem::remove_all(g_root, ignored);
+}
+
+std::u16string local_ProgramFolder() {
+  WCHAR path[1024] = {};
+  DWORD n = GetModuleFileNameW(nullptr, path, 1024);
+  std::u16string p(path, n < 1024 ? n : 0);
+  size_t slash = p.rfind(u'\\');
+  return slash == std::u16string::npos ? std::u16string() : p.substr(0, slash + 1);
+}
+
+template <class T>
+T* local_Block(OutputStream* stream, DWORD size) {
+  return static_cast<T*>(CD_MALLOC(stream, &stream->liveAllocations, size));
+}
+
+bool local_Start(BenchSession& s) {
+  const char* tmp = getenv("TMPDIR");
+  s.root = std::string(tmp && *tmp ? tmp : "/tmp") + "/page-stream-bench-" + std::to_string(GetCurrentProcessId());
+  if (!plat_SetMachineRoot(s.root.c_str())) return false;
+  g_root = s.root;
+  atexit(local_RemoveRoot);
+  CreateDirectoryW(u"c:\\drv", nullptr);
+  if (!CopyFileW((local_ProgramFolder() + u"bandcodec.dll").c_str(), u"c:\\drv\\bandcodec.dll", FALSE)) return false;
+  const std::string log = s.root + "/log";
+  std::error_code ignored;
+  std::filesystem::create_directories(log, ignored);
+  FILE* control = fopen((log + "/bandcodec.ctl").c_str(), "wb");
+  if (!control) return false;
+  fputs("quiet\n", control);
+  fclose(control);
+  const char16_t* name = u"Bench QRN";
+  if (!plat_SpoolerAddPrinter(name, u"VT QRN Driver", u"LPT1:", u"c:\\drv\\gfxcore.dll", nullptr)) return false;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name), &printer, nullptr)) return false;
+  DOC_INFO_1W info{const_cast<LPWSTR>(u"bench"), nullptr, const_cast<LPWSTR>(u"RAW")};
+  if (!StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info))) return false;
+  OutputStream* stream = ost_Create(nullptr);
+  if (!stream || ost_Open(stream, printer, nullptr, u"bench", 0) != 0) return false;
+  s.stream = stream;
+  auto* block = local_Block<BackendJobBlock>(stream, sizeof(BackendJobBlock));
+  if (!block) return false;
+  stream->backend = block;
+  HbifSettingSource none{nullptr, nullptr};
+  block->settings = local_Block<BYTE>(stream, HBIF_SETTINGS_BYTES);
+  block->printerInfo = local_Block<BYTE>(stream, HBIF_PRINTER_INFO_BYTES);
+  block->colour = local_Block<BYTE>(stream, HBIF_COLOUR_BYTES);
+  block->raster = local_Block<BYTE>(stream, HBIF_RASTER_BYTES);
+  block->debug = local_Block<BYTE>(stream, HBIF_DEBUG_BYTES);
+  if (!block->settings || !block->printerInfo || !block->colour || !block->raster || !block->debug) return false;
+  hbif_FillSettingsRecord(block->settings, none, 0);
+  if (hbif_FillPrinterInfo(block->printerInfo, printer, u"c:\\drv\\bandcodeI.dll") != 0 ||
+      hbif_FillColourRecord(block->colour, none) != 0 ||
+      hbif_FillRasterFormat(block->raster, none, u"c:\\temp\\VTP1.tmp") != 0 ||
+      hbif_FillDebugRecord(block->debug, u"c:\\windows\\system32") != 0)
+    return false;
+  block->pageRecordA[0] = 48;
+  block->pageRecordB[0] = 20;
+  std::u16string path = u"c:\\drv\\bandcodec.dll";
+  if (hbif_LoadBackendFromPath(stream, &stream->liveAllocations, path.data(), &block->functions) != 0) return false;
+  BYTE resource[HBIF_RESOURCE_BYTES] = {};
+  if (hbif_FillResourceRecord(resource, u"c:\\drv\\VTRES.DAT") != 0) return false;
+  block->handle = block->functions->pHB_Initialize(block->raster, block->printerInfo, block->settings, block->colour,
+                                                   block->debug, resource);
+  return block->handle != nullptr;
+}
+
+BenchSession& local_Session() {
+  static BenchSession session = [] {
+    BenchSession s;
+    s.ready = local_Start(s);
+    return s;
+  }();
+  return session;
+}
+
+struct PageData {
+  std::vector<POINTL> lines;
+  std::vector<POINTL> fixedLines;
+  std::vector<POINTL> bezier;
+  std::vector<BYTE> maskRows;
+  std::vector<BYTE> pixels;
+  std::vector<BYTE> font;
+};
+
+const PageData& local_Data() {
+  static const PageData data = [] {
+    PageData d;
+    for (LONG i = 0; i < 64; ++i) d.lines.push_back({100 + 7 * i, 200 + (i % 9) * 11});
+    for (LONG i = 0; i < 64; ++i) d.fixedLines.push_back({1600 + 113 * i, 3200 + (i % 5) * 37});
+    for (LONG i = 0; i < 3 * 16; ++i) d.bezier.push_back({16 * i + 3, 16 * (i % 7) - 5});
+    d.maskRows.resize(8 * 8 / 8);
+    for (size_t i = 0; i < d.maskRows.size(); ++i) d.maskRows[i] = static_cast<BYTE>(0xA5 ^ i);
+    d.pixels.resize(256 * 256 * 3);
+    for (size_t i = 0; i < d.pixels.size(); ++i) d.pixels[i] = static_cast<BYTE>(i * 31 + (i >> 9));
+    d.font.resize(512);
+    d.font[4] = 0x00;
+    d.font[5] = 0x02;  // total size 512, little-endian
+    for (size_t i = 8; i < d.font.size(); ++i) d.font[i] = static_cast<BYTE>(i);
+    return d;
+  }();
+  return data;
+}
+
+// One page of the fixed mix; false when a writer failed.
+bool local_Page(OutputStream* s) {
+  const PageData& d = local_Data();
+  static const float axis[6] = {1, 0, 0, 1, 0, 0};
+  bool ok = pcw_StartPage(s) == 0;
+  ok = ok && pcw_SetAxis(s, axis) == 0;
+  for (int k = 0; k < 4; ++k) {
+    ok = ok && pcw_InitClip(s) == 0;
+    ok = ok && pcw_SetRectangleClip(s, 10 * k, 20 * k, 4000 + k, 6000 - k) == 0;
+    ok = ok && pcw_SetRectangleClipF(s, 0.5f * k, 1.5f, 40000.5f, 60000.25f) == 0;
+    ok = ok && pcw_SetSolidColor(s, 1, 4, 0x102030u * static_cast<DWORD>(k + 1)) == 0;
+    ok = ok && pcw_InitPath(s) == 0;
+    ok = ok && pcw_MovePoint(s, 100 + k, 200) == 0;
+    ok = ok && pcw_AddLinePath(s, static_cast<DWORD>(d.lines.size()), d.lines.data()) == 0;
+    ok = ok && pcw_MovePointF(s, 1.0625f * k, 2.5f) == 0;
+    ok = ok && pcw_AddLinePathF(s, static_cast<DWORD>(d.fixedLines.size()), d.fixedLines.data()) == 0;
+    ok = ok && pcw_AddBezierPath(s, static_cast<DWORD>(d.bezier.size() / 3), d.bezier.data()) == 0;
+    ok = ok && pcw_ClosePath(s) == 0;
+    ok = ok && pcw_DrawPath(s) == 0;
+    ok = ok && pcw_SetColorParameter(s, 0, 4, 1, 0xFFFFFF) == 0;
+    ok = ok && pcw_SetHatchPattern(s, 0, 0, 1, 3, 0x40, 0x21) == 0;
+    ok = ok && pcw_DrawRectangle(s, 10, 10, 300, 400) == 0;
+    ok = ok && pcw_SetMaskPattern(s, 0, 0, 1, 4, 0x00FF00, 8, 8, d.maskRows.data()) == 0;
+    ok = ok && pcw_DrawRectangleF(s, 10.5f, 10, 300, 400.5f) == 0;
+  }
+  ImageDescriptor image{};
+  image.x = 100;
+  image.y = 100;
+  image.transform[0] = 1;
+  image.transform[3] = 1;
+  image.width = 256;
+  image.height = 256;
+  image.maskKind = 1;
+  image.sourceKind = 2;
+  image.pixelFormat = 4;
+  image.formatByte = 1;
+  image.bitsPerComponent = 8;
+  image.dataKind = 1;
+  image.imageBytes = static_cast<DWORD>(d.pixels.size());
+  ok = ok && pcw_DrawImage(s, &image) == 0;
+  // The rows arrive in bands, as the image code sends them.
+  for (size_t at = 0; ok && at < d.pixels.size(); at += 256 * 3 * 16)
+    ok = pcw_WriteImageRows(s, d.pixels.data() + at, 256 * 3 * 16) == 0;
+  ok = ok && pcw_DrawDataFontF(s, 300.0f, 500.0f, d.font.data()) == 0;
+  ok = ok && pcw_EndPage(s) == 0;
+  ok = ok && pcw_ShowPage(s) == 0;
+  return ok;
+}
+
+void BM_Direct(benchmark::State& state) {
+  BenchSession& session = local_Session();
+  if (!session.ready) {
+    state.SkipWithError("no back-end session");
+    return;
+  }
+  OutputStream* s = session.stream;
+  const long pages = state.range(0);
+  const auto begin = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    bool ok = pcw_StartJob(s, 0x40, 0, 0) == 0;
+    for (long p = 0; ok && p < pages; ++p) ok = local_Page(s);
+    ok = pcw_EndJob(s) == 0 && ok;
+    if (!ok) {
+      state.SkipWithError("a writer failed");
+      return;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const double perPage = seconds / (static_cast<double>(state.iterations()) * static_cast<double>(pages));
+  g_directSecondsPerPage[pages] = perPage;
+  state.counters["page"] = benchmark::Counter(static_cast<double>(state.iterations() * pages),
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_RecordReplay(benchmark::State& state) {
+  BenchSession& session = local_Session();
+  if (!session.ready) {
+    state.SkipWithError("no back-end session");
+    return;
+  }
+  OutputStream* s = session.stream;
+  const long pages = state.range(0);
+  std::vector<BYTE> chunk(PCR_CHUNK_BYTES);
+  double recordedBytes = 0;
+  const auto begin = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    bool ok = pcw_StartJob(s, 0x40, 0, 0) == 0;
+    ok = ok && ost_BeginStore(s, 0, PST_ENTRY_BYTES, 8) == 0;
+    for (long p = 0; ok && p < pages; ++p) {
+      ok = ost_BeginSideRecord(s, static_cast<WORD>(p)) == 0;
+      ok = ok && local_Page(s);
+      ok = ost_EndSideRecord(s) == 0 && ok;
+    }
+    recordedBytes = static_cast<double>(wkf_Size(&s->workFile));
+    for (long p = 0; ok && p < pages; ++p) {
+      ok = ost_BeginSideRead(s, static_cast<WORD>(p)) == 0;
+      ok = ok && pcr_Play(s, PCR_CHUNK_BYTES, chunk.data()) == 0;
+      RecordHeader header{};
+      ok = ok && ost_ReadRecordHeader(s, &header) == OST_SIDE_END;
+    }
+    ok = ost_EndStore(s) == 0 && ok;
+    ok = pcw_EndJob(s) == 0 && ok;
+    if (!ok) {
+      state.SkipWithError("recording or replay failed");
+      return;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const double perPage = seconds / (static_cast<double>(state.iterations()) * static_cast<double>(pages));
+  state.counters["page"] = benchmark::Counter(static_cast<double>(state.iterations() * pages),
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_page"] = recordedBytes / static_cast<double>(pages);
+  auto direct = g_directSecondsPerPage.find(pages);
+  if (direct != g_directSecondsPerPage.end() && direct->second > 0)
+    state.counters["ratio_to_direct"] = perPage / direct->second;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Direct)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordReplay)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
