@@ -28,6 +28,8 @@ class GfxInnerEndDocTest : public MachineTest {
         std::filesystem::copy_file(entry.path(), rootPath("c/drv/" + entry.path().filename().string()), ec);
       }
     }
+    // The back end the session loads from the driver folder.
+    std::filesystem::copy_file(test_ProgramFolder() + "/bandcodec.dll", rootPath("c/drv/bandcodec.dll"), ec);
     ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
                                        u"c:\\drv\\ORIMC5.DDD"));
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};

@@ -1,0 +1,60 @@
+// The colour pipeline's image conversion over a 4-megapixel buffer: the
+// adjustment matrix alone, and the matrix followed by the 6500 K display
+// transform (the image steps a job with colour adjustment takes).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/clr.h"
+#include "gcol.h"
+#include "icc.h"
+
+namespace {
+
+constexpr DWORD kWidth = 2048;
+constexpr DWORD kHeight = 2048;
+
+std::vector<BYTE> local_Pixels() {
+  std::vector<BYTE> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<BYTE>((i * 2654435761u) >> 24);
+  return pixels;
+}
+
+void BM_ConvertImage(benchmark::State& state) {
+  auto context = std::make_unique<ColourContext>();
+  std::memset(context.get(), 0, sizeof(ColourContext));
+  icc_InitTransform(&context->transforms[0]);
+  icc_InitTransform(&context->transforms[1]);
+  if (clr_BuildAdjustMatrix(&context->matrices[2], 10, 20, 10) != 0) {
+    state.SkipWithError("no adjustment matrix");
+    return;
+  }
+  context->imageMatrix = &context->matrices[2];
+  context->imageSteps = GCOL_STEP_MATRIX;
+  if (state.range(0) == 1) {
+    if (icc_BuildTemperatureTransform(&context->transforms[0], 6500, 22) != 0) {
+      state.SkipWithError("no display transform");
+      return;
+    }
+    context->tableA = &context->transforms[0];
+    context->imageSteps |= GCOL_STEP_TABLE;
+  }
+  const std::vector<BYTE> source = local_Pixels();
+  std::vector<BYTE> target(source.size());
+  for (auto _ : state) {
+    int result = gcol_ConvertImage(context.get(), source.data(), target.data(), kWidth, kHeight, nullptr, nullptr,
+                                   0, GCOL_FORMAT_RGB, 24, FALSE);
+    benchmark::DoNotOptimize(result);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
+  icc_FreeTransform(&context->transforms[0]);
+}
+
+}  // namespace
+
+// Argument 0: matrix only; 1: matrix and display transform.
+BENCHMARK(BM_ConvertImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
