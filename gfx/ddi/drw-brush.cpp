@@ -1,6 +1,7 @@
 // Brushes: the realization the engine keeps with a hatch or pattern brush,
 // and the selection that makes a brush the current pen or fill, its
 // colours converted through the colour pipeline first.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -191,7 +192,7 @@ int local_SelectMonochrome(PdevContext* context, BYTE target, POINTL origin, con
 }
 
 int local_SelectRaster(PdevContext* context, BYTE target, POINTL origin, const BrushView& v) {
-  const DWORD bits = local_PatternBits(v.format == BMF_24BPP ? BMF_24BPP : v.format);
+  const DWORD bits = local_PatternBits(v.format);
   if (bits != 4 && bits != 8 && bits != 24) return 0;
   if (v.width > kMaxPatternSide || v.height > kMaxPatternSide) return 0;
   const size_t width = v.width, height = v.height;
@@ -335,7 +336,7 @@ BOOL ddi_RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOB
         const size_t step =
             static_cast<size_t>(pattern->lDelta < 0 ? -static_cast<int64_t>(pattern->lDelta) : pattern->lDelta);
         const size_t used = (static_cast<size_t>(width) * bits + 7) / 8;
-        std::memcpy(out, row, step < rowBytes ? (step > used ? step : used) : rowBytes);
+        std::memcpy(out, row, std::min(rowBytes, std::max(step, used)));
       }
     }
   }

@@ -615,22 +615,34 @@ BOOL drw_TransferImage(PdevContext* context, CLIPOBJ* clip, SURFOBJ* source, SUR
   POINTL origin = sourceOrigin ? *sourceOrigin : POINTL{0, 0};
   if (source) {
     if (!xlate && source->iBitmapFormat != BMF_24BPP) return FALSE;
+    // Cut in 64 bits: what is left is at most the source's own size.
+    int64_t w = width, h = height;
     if (origin.x < 0) {
-      width += origin.x;
+      w += origin.x;
       origin.x = 0;
     }
     if (origin.y < 0) {
-      height += origin.y;
+      h += origin.y;
       origin.y = 0;
     }
-    if (static_cast<int64_t>(origin.x) + width > source->sizlBitmap.cx) width = source->sizlBitmap.cx - origin.x;
-    if (static_cast<int64_t>(origin.y) + height > source->sizlBitmap.cy) height = source->sizlBitmap.cy - origin.y;
+    w = std::min<int64_t>(w, static_cast<int64_t>(source->sizlBitmap.cx) - origin.x);
+    h = std::min<int64_t>(h, static_cast<int64_t>(source->sizlBitmap.cy) - origin.y);
+    width = static_cast<LONG>(std::max<int64_t>(w, 0));
+    height = static_cast<LONG>(std::max<int64_t>(h, 0));
   }
   POINTL maskAt = maskOrigin ? *maskOrigin : POINTL{0, 0};
   if (maskAt.x < 0) maskAt.x = 0;
   if (maskAt.y < 0) maskAt.y = 0;
 
   const bool maskImage = drw_IsMaskImage(source, width, height, &origin, xlate, brush, ropKind, operation) == 1;
+  // Only a true-colour image without a mask can wait in the queue; anything
+  // else draws what waits first, before its own state goes out.
+  const DWORD bits = source ? local_BitsOf(source->iBitmapFormat) : 0;
+  bool deferring = local_Deferring(context);
+  if (deferring && (maskImage || mask || bits < 16)) {
+    if (imq_Flush(context, 0) != 0) return FALSE;
+    deferring = false;
+  }
   PdlWriterState* writer = context->writer;
   if (maskImage) {
     if (pws_SetRopMode(writer, static_cast<BYTE>(kRopKindMix), DRW_MIX_COPY) != 0) return FALSE;
@@ -644,11 +656,11 @@ BOOL drw_TransferImage(PdevContext* context, CLIPOBJ* clip, SURFOBJ* source, SUR
       return FALSE;
     }
   }
-  if (!local_Deferring(context) && drw_SetClip(context, clip, orderedDestination, nullptr) != 1) return FALSE;
+  if (!deferring && drw_SetClip(context, clip, orderedDestination, nullptr) != 1) return FALSE;
 
   // Nothing of the source is left, or the destination has no extent.
-  const LONG destinationWidth = callerDestination->right - callerDestination->left;
-  const LONG destinationHeight = callerDestination->bottom - callerDestination->top;
+  const int64_t destinationWidth = static_cast<int64_t>(callerDestination->right) - callerDestination->left;
+  const int64_t destinationHeight = static_cast<int64_t>(callerDestination->bottom) - callerDestination->top;
   if (width <= 0 || height <= 0 || destinationWidth == 0 || destinationHeight == 0) return TRUE;
   const float transform[6] = {static_cast<float>(width) / static_cast<float>(destinationWidth), 0.0f, 0.0f,
                               static_cast<float>(height) / static_cast<float>(destinationHeight), 0.0f, 0.0f};

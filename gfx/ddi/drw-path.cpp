@@ -137,10 +137,10 @@ bool local_ResetIfSet(PdevContext* context) {
   return true;
 }
 
-// Sends a serialised path and clips to it.
-bool local_SendClipPath(PdevContext* context, const SerializedPath* path) {
+// Sends a path (from the object, or serialised) and clips to it.
+bool local_SendClipPath(PdevContext* context, PATHOBJ* object, const SerializedPath* path) {
   BOOL sent = FALSE;
-  if (drw_SendPath(context->writer, nullptr, path, path->count, &sent) != 1) return false;
+  if (drw_SendPath(context->writer, object, path, path ? path->count : 0, &sent) != 1) return false;
   if (pws_SetDrawMode(context->writer, kDrawFill) != 0) return false;
   if (pws_ClipPath(context->writer) != 0) return false;
   context->clipCache.kind = DRW_CLIP_PATH;
@@ -156,6 +156,13 @@ int local_RegionClip(PdevContext* context, CLIPOBJ* clip, const SavedClip* saved
     PATHOBJ* area = CLIPOBJ_ppoGetPath(clip);
     if (!area) return 0;
     const int built = local_Serialize(area, &fresh);
+    if (built == -2) {
+      // No room for a copy: the path goes out from the clip object, uncached.
+      local_FreeCache(context);
+      const bool sent = local_ResetIfSet(context) && local_SendClipPath(context, area, nullptr);
+      EngDeletePath(area);
+      return sent ? 1 : 0;
+    }
     EngDeletePath(area);
     if (built != 0) return 0;
     path = &fresh;
@@ -176,10 +183,10 @@ int local_RegionClip(PdevContext* context, CLIPOBJ* clip, const SavedClip* saved
       cache.size = path->size;
       cache.count = path->count;
       const SerializedPath view = local_CacheView(cache);
-      result = local_SendClipPath(context, &view) ? 1 : 0;
+      result = local_SendClipPath(context, nullptr, &view) ? 1 : 0;
     } else {
       // Without room for the cache the path goes out uncached.
-      result = local_SendClipPath(context, path) ? 1 : 0;
+      result = local_SendClipPath(context, nullptr, path) ? 1 : 0;
     }
   }
   spath_Free(&fresh);

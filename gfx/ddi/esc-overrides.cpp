@@ -81,21 +81,32 @@ int esc_ApplyOverrides(DriverDevmode* settings, EscapeState* state) {
   if (!settings || !state) return -1;
   int result = 0;
   if (state->overridesApplied) result = local_RestoreUnchanged(settings, state);
+  bool written = false;
   state->savedDuplex = local_Duplex(settings);
-  if (state->duplexOverride != -1) local_SetDuplex(settings, state->duplexOverride);
+  if (state->duplexOverride != -1) {
+    local_SetDuplex(settings, state->duplexOverride);
+    written = true;
+  }
   const SHORT overrides[5] = {state->pagesPerSheetOverride, state->orderOverride, state->override294,
                               state->override321, state->override296};
   for (int i = 0; i < 5; ++i) {
     WORD type = 0;
     DWORD size = 0;
     state->saved[i] = local_Read(settings, kLayoutIds[i], &type, &size);
-    if (overrides[i] != -1 && local_Write(settings, kLayoutIds[i], type, size, overrides[i]) != 0) result = -1;
+    if (overrides[i] == -1) continue;
+    written = true;
+    if (local_Write(settings, kLayoutIds[i], type, size, overrides[i]) != 0) result = -1;
   }
   WORD type = 0;
   DWORD size = 0;
   state->saved270 = local_Read(settings, kColourModeId, &type, &size);
-  if (state->colourModeActive && local_Write(settings, kColourModeId, type, size, 0) != 0) result = -1;
-  if (result == 0) state->overridesApplied = 1;
+  if (state->colourModeActive) {
+    written = true;
+    if (local_Write(settings, kColourModeId, type, size, 0) != 0) result = -1;
+  }
+  // With nothing overridden there is nothing to take back: a later set-up
+  // or the end of the document must not put old values over the settings.
+  if (result == 0 && written) state->overridesApplied = 1;
   return result;
 }
 

@@ -6,6 +6,9 @@
 #include "esc.h"
 #include "gcol.h"
 #include "gfx-bodies.h"
+#include "../output/hba.h"
+#include "../output/pl.h"
+#include "pws.h"
 
 namespace {
 
@@ -47,6 +50,11 @@ struct Chunk {
   DWORD offset;
   DWORD length;
   DWORD total;
+  WORD rotation;
+  uint64_t description;
+  uint64_t info;
+  uint64_t clip;  // 0: none
+  uint64_t data;
 };
 
 // A record of size bytes at offset, wholly inside the first limit bytes.
@@ -90,6 +98,11 @@ ULONG local_CheckChunk(std::span<const std::byte> in, Chunk* chunk) {
   chunk->id = esc_Get16(in, kSequenceId);
   chunk->offset = esc_Get32(in, kChunkOffset);
   chunk->total = esc_Get32(in, kDataTotal);
+  chunk->rotation = rotation;
+  chunk->description = description;
+  chunk->info = info;
+  chunk->clip = clip;
+  chunk->data = data;
   return kUsable;
 }
 
@@ -127,6 +140,80 @@ WORD local_Accept(EscapeState& s, const Chunk& chunk) {
   s.sequenceReceived = static_cast<DWORD>(received);
   if (received == s.sequenceTotal) local_CloseSequence(s);
   return id;
+}
+
+// The image command of a picture: position, the rotation's transform with
+// the scale, and the stream's format and palette.
+void local_Describe(std::span<const std::byte> in, const Chunk& chunk, ImageDescriptor* image, BYTE palette[768]) {
+  const uint64_t d = chunk.description;
+  const uint64_t info = chunk.info;
+  const WORD width = esc_Get16(in, d + 16);
+  const WORD height = esc_Get16(in, d + 18);
+  const WORD destWidth = esc_Get16(in, d + 8);
+  const WORD destHeight = esc_Get16(in, d + 10);
+  float sx = 1.0f, sy = 1.0f;
+  if (destWidth && destHeight) {
+    sx = static_cast<float>(width) / static_cast<float>(destWidth);
+    sy = static_cast<float>(height) / static_cast<float>(destHeight);
+  }
+  const float w = width, h = height;
+  float* m = image->transform;
+  switch (chunk.rotation) {
+    case 90: m[0] = 0; m[1] = -sy; m[2] = sx; m[3] = 0; m[4] = 0; m[5] = h; break;
+    case 180: m[0] = -sx; m[1] = 0; m[2] = 0; m[3] = -sy; m[4] = w; m[5] = h; break;
+    case 270: m[0] = 0; m[1] = sy; m[2] = -sx; m[3] = 0; m[4] = w; m[5] = 0; break;
+    default: m[0] = sx; m[1] = 0; m[2] = 0; m[3] = sy; m[4] = 0; m[5] = 0; break;
+  }
+  image->x = static_cast<SHORT>(esc_Get16(in, d + 4));
+  image->y = static_cast<SHORT>(esc_Get16(in, d + 6));
+  image->width = width;
+  image->height = height;
+  image->maskKind = 1;
+  image->sourceKind = 2;
+  image->formatByte = 1;
+  image->bitsPerComponent = 8;
+  image->imageBytes = chunk.total;
+  const WORD bits = esc_Get16(in, info + 14);
+  if (esc_Get32(in, info + 16) == kJpeg) {
+    image->pixelFormat = 5;
+    image->dataKind = 4;
+    return;
+  }
+  image->dataKind = 8;
+  if (bits != 8) {
+    image->pixelFormat = 4;
+    return;
+  }
+  const DWORD used = esc_Get32(in, info + 32);
+  const WORD entries = used >= 1 && used <= 255 ? static_cast<WORD>(used) : 256;
+  for (WORD i = 0; i < entries; ++i)
+    for (int k = 0; k < 3; ++k) palette[3 * i + k] = static_cast<BYTE>(in[info + kBitmapHeaderBytes + 4 * i + k]);
+  image->pixelFormat = 11;
+  image->paletteEntryBits = 8;
+  image->paletteEntries = entries;
+  image->paletteBytes = static_cast<WORD>(3 * entries);
+  image->palette = palette;
+}
+
+// esc_SendPassThroughImage and the clip and ROP of a picture's first chunk.
+int local_StartPicture(PdevContext* context, std::span<const std::byte> in, const Chunk& chunk) {
+  PdlWriterState* writer = context->writer;
+  if (chunk.clip) {
+    RECTL rect{static_cast<SHORT>(esc_Get16(in, chunk.clip)), static_cast<SHORT>(esc_Get16(in, chunk.clip + 2)),
+               static_cast<SHORT>(esc_Get16(in, chunk.clip + 4)), static_cast<SHORT>(esc_Get16(in, chunk.clip + 6))};
+    if (pws_SetRectangleClip(writer, &rect) != 0) return -1;
+  } else {
+    LayoutRecord layout{};
+    if (pws_InitClip(writer) != 0 || pl_GetLayoutParams(&layout, &context->page) != 0) return -1;
+    RECTL rect{0, 0, static_cast<LONG>(layout.sheetWidth) + 1, static_cast<LONG>(layout.sheetHeight) + 1};
+    if (pws_SetRectangleClip(writer, &rect) != 0) return -1;
+  }
+  const BYTE rop = static_cast<BYTE>(esc_Get32(in, chunk.description + 28) >> 16);
+  if (pws_SetRopMode(writer, 2, rop) != 0) return -1;
+  ImageDescriptor image{};
+  BYTE palette[768] = {};
+  local_Describe(in, chunk, &image, palette);
+  return pws_DrawImage(writer, &image) == 0 ? 0 : -1;
 }
 
 }  // namespace
@@ -173,6 +260,9 @@ ULONG esc_ImagePassThrough(EscapeCall& call) {
   const WORD id = local_Accept(context->escape, chunk);
   if (id == 0) return esc_Code(-4);
   if (esc_FlushImagesForEscape(context) != 1) return ESC_FAIL;
+  if (chunk.offset == 0 && local_StartPicture(context, call.in, chunk) != 0) return ESC_FAIL;
+  const BYTE* data = reinterpret_cast<const BYTE*>(call.in.data()) + chunk.data;
+  if (chunk.length && pws_WriteImageRows(context->writer, data, chunk.length) != 0) return ESC_FAIL;
   if (!doc_IsPageColourSettled(context)) doc_MarkPageColour(context);
   pcs_Invalidate(&context->pageState.colours);
   return id;

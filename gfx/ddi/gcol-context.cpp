@@ -99,7 +99,7 @@ bool local_ConfirmWithoutProfile(HMODULE resources, const WCHAR* name) {
     lstrcpynW(text, kWarningText, 1024);
   UINT style = MB_OKCANCEL | MB_ICONINFORMATION;
   if (local_IsRightToLeft(resources)) style |= MB_RIGHT | MB_RTLREADING;
-  return MessageBoxW(nullptr, text, kWarningCaption, style) == IDOK;
+  return MessageBoxW(GetActiveWindow(), text, kWarningCaption, style) == IDOK;
 }
 
 }  // namespace

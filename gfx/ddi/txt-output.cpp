@@ -86,64 +86,11 @@ float local_EmPoints(PdevContext* context, FONTOBJ* font, const IFIMETRICS* ifi)
   return static_cast<float>(txt_VectorLength(out.x, out.y)) / static_cast<float>(quality) * 4.5f;
 }
 
-// One glyph's outline block; false for a malformed path.
-bool local_OutlineBlock(const TextJob& job, PATHOBJ* path, std::vector<BYTE>* block) {
-  std::vector<float> points;
-  std::vector<BYTE> codes;
-  PATHDATA data{};
-  PATHOBJ_vEnumStart(path);
-  bool more = true;
-  while (more) {
-    more = PATHOBJ_bEnum(path, &data) != FALSE;
-    ULONG i = 0;
-    if (data.count == 0) continue;
-    if (data.flags & PD_BEGINSUBPATH) {
-      codes.push_back(1);
-      points.push_back(static_cast<float>(data.pptfx[0].x) * 0.0625f);
-      points.push_back(static_cast<float>(data.pptfx[0].y) * 0.0625f);
-      i = 1;
-    }
-    if (data.flags & PD_BEZIERS) {
-      if ((data.count - i) % 3 != 0) return false;
-      for (; i < data.count; ++i) {
-        if ((i - (data.flags & PD_BEGINSUBPATH ? 1 : 0)) % 3 == 0) codes.push_back(4);
-        points.push_back(static_cast<float>(data.pptfx[i].x) * 0.0625f);
-        points.push_back(static_cast<float>(data.pptfx[i].y) * 0.0625f);
-      }
-    } else {
-      for (; i < data.count; ++i) {
-        codes.push_back(2);
-        points.push_back(static_cast<float>(data.pptfx[i].x) * 0.0625f);
-        points.push_back(static_cast<float>(data.pptfx[i].y) * 0.0625f);
-      }
-    }
-    if ((data.flags & PD_ENDSUBPATH) && (data.flags & PD_CLOSEFIGURE)) codes.push_back(5);
-  }
-  codes.push_back(6);
-  const size_t pointCount = points.size() / 2;
-  const size_t codeBytes = (codes.size() + 1) / 2;
-  if (pointCount > 0xFFFF || codes.size() > 0xFFFF) return false;
-  const size_t size = (codeBytes + pointCount * 8 + 19) & ~static_cast<size_t>(3);
-  block->assign(size < 16 + pointCount * 8 + codeBytes ? 16 + pointCount * 8 + codeBytes : size, 0);
-  std::vector<BYTE>& b = *block;
-  b[0] = 1;
-  b[1] = job.strength;
-  b[2] = 0;
-  b[3] = job.italic;
-  local_Put32(b, 4, static_cast<DWORD>(size));
-  local_PutFloat(b, 8, job.emPoints);
-  local_Put16(b, 12, static_cast<WORD>(pointCount));
-  local_Put16(b, 14, static_cast<WORD>(codes.size()));
-  for (size_t k = 0; k < points.size(); ++k) local_PutFloat(b, 16 + 4 * k, points[k]);
-  for (size_t k = 0; k < codes.size(); ++k) {
-    BYTE& at = b[16 + pointCount * 8 + k / 2];
-    at = static_cast<BYTE>(k % 2 == 0 ? at | (codes[k] << 4) : at | codes[k]);
-  }
-  return true;
-}
-
-// One glyph's bitmap block.
-void local_BitmapBlock(const GLYPHBITS* bits, std::vector<BYTE>* block) {
+// One glyph's bitmap block; false for a size the block cannot hold.
+bool local_BitmapBlock(const GLYPHBITS* bits, std::vector<BYTE>* block) {
+  if (bits->sizlBitmap.cx < 0 || bits->sizlBitmap.cy < 0 || bits->sizlBitmap.cx > 0xFFFF ||
+      bits->sizlBitmap.cy > 0xFFFF || (bits->sizlBitmap.cx + 7) / 8 > 0xFF)
+    return false;
   const DWORD width = static_cast<DWORD>(bits->sizlBitmap.cx);
   const DWORD height = static_cast<DWORD>(bits->sizlBitmap.cy);
   const DWORD perRow = (width + 7) / 8;
@@ -161,6 +108,7 @@ void local_BitmapBlock(const GLYPHBITS* bits, std::vector<BYTE>* block) {
   b[20] = static_cast<BYTE>(perRow);
   b[21] = 1;
   std::memcpy(b.data() + 22, bits->aj, bitmap);
+  return true;
 }
 
 // The position of glyph i of the whole string.
@@ -187,7 +135,7 @@ bool local_DrawGlyphs(TextJob& job, GLYPHPOS* glyphs, ULONG count) {
       if (FONTOBJ_cGetGlyphs(job.font, FO_GLYPHBITS, 1, &handle, reinterpret_cast<PVOID*>(&data)) != 1 || !data ||
           !data->gdf.pgb)
         return false;
-      local_BitmapBlock(data->gdf.pgb, &block);
+      if (!local_BitmapBlock(data->gdf.pgb, &block)) return false;
       if (pws_DrawDataFont(context->writer, static_cast<float>(at.x), static_cast<float>(at.y), block.data()) != 0)
         return false;
     } else {
@@ -195,8 +143,9 @@ bool local_DrawGlyphs(TextJob& job, GLYPHPOS* glyphs, ULONG count) {
       if (FONTOBJ_cGetGlyphs(job.font, FO_PATHOBJ, 1, &handle, reinterpret_cast<PVOID*>(&data)) != 1 || !data ||
           !data->gdf.ppo)
         return false;
-      if (!local_OutlineBlock(job, data->gdf.ppo, &block)) return false;
-      const WCHAR character = job.string->pwszOrg ? job.string->pwszOrg[job.index] : 0;
+      if (txt_OutlineBlock(data->gdf.ppo, job.strength, job.italic, job.emPoints, &block) != 0) return false;
+      const STROBJ* s = job.string;
+      const WCHAR character = s->pwszOrg && job.index < s->cGlyphs ? s->pwszOrg[job.index] : 0;
       const DWORD value = (job.font->iUniq << 16) | character;
       if (pcw_DrawDataFont(context->output, static_cast<float>(at.x), static_cast<float>(at.y), value,
                            block.data()) != 0)
@@ -216,8 +165,9 @@ bool local_SetTextColour(PdevContext* context, BRUSHOBJ* brush, MIX mix) {
   // The engine's index is 0x00RRGGBB; pipeline pixels are blue, green, red.
   const BYTE pixel[3] = {static_cast<BYTE>(solid), static_cast<BYTE>(solid >> 8), static_cast<BYTE>(solid >> 16)};
   if (doc_IsWatermarkDrawing(context)) {
-    gcol_DetectColour(context->colourResult, &context->pageState.colours, context, pixel, 1, 1, nullptr, 0,
-                      GCOL_FORMAT_RGB, 24);
+    if (gcol_DetectColour(context->colourResult, &context->pageState.colours, context, pixel, 1, 1, nullptr, 0,
+                          GCOL_FORMAT_RGB, 24) != 0)
+      return false;
     if (doc_GetWatermarkMode(context) != 0) {
       // First and third bytes exchanged, then packed (b0 << 16) | (b1 << 8) | b2.
       const BYTE b0 = pixel[2], b1 = pixel[1], b2 = pixel[0];
@@ -257,6 +207,64 @@ bool local_Rectangle(PdevContext* context, const RECTL& rect) {
 
 }  // namespace
 
+// txt_OutlineBlock: the outline glyph block of a glyph path.
+// path (null: -1), emboldening and italic bytes, em size in points, block (null: -1). Returns 0 / -1.
+int txt_OutlineBlock(PATHOBJ* path, BYTE strength, BYTE italic, float emPoints, std::vector<BYTE>* block) {
+  if (!path || !block) return -1;
+  std::vector<float> points;
+  std::vector<BYTE> codes;
+  PATHDATA data{};
+  PATHOBJ_vEnumStart(path);
+  bool more = true;
+  while (more) {
+    more = PATHOBJ_bEnum(path, &data) != FALSE;
+    ULONG i = 0;
+    if (data.count == 0) continue;
+    if (data.flags & PD_BEGINSUBPATH) {
+      codes.push_back(1);
+      points.push_back(static_cast<float>(data.pptfx[0].x) * 0.0625f);
+      points.push_back(static_cast<float>(data.pptfx[0].y) * 0.0625f);
+      i = 1;
+    }
+    if (data.flags & PD_BEZIERS) {
+      if ((data.count - i) % 3 != 0) return -1;
+      for (; i < data.count; ++i) {
+        if ((i - (data.flags & PD_BEGINSUBPATH ? 1 : 0)) % 3 == 0) codes.push_back(4);
+        points.push_back(static_cast<float>(data.pptfx[i].x) * 0.0625f);
+        points.push_back(static_cast<float>(data.pptfx[i].y) * 0.0625f);
+      }
+    } else {
+      for (; i < data.count; ++i) {
+        codes.push_back(2);
+        points.push_back(static_cast<float>(data.pptfx[i].x) * 0.0625f);
+        points.push_back(static_cast<float>(data.pptfx[i].y) * 0.0625f);
+      }
+    }
+    if ((data.flags & PD_ENDSUBPATH) && (data.flags & PD_CLOSEFIGURE)) codes.push_back(5);
+  }
+  codes.push_back(6);
+  const size_t pointCount = points.size() / 2;
+  const size_t codeBytes = (codes.size() + 1) / 2;
+  if (pointCount > 0xFFFF || codes.size() > 0xFFFF) return -1;
+  const size_t size = (codeBytes + pointCount * 8 + 19) & ~static_cast<size_t>(3);
+  block->assign(size < 16 + pointCount * 8 + codeBytes ? 16 + pointCount * 8 + codeBytes : size, 0);
+  std::vector<BYTE>& b = *block;
+  b[0] = 1;
+  b[1] = strength;
+  b[2] = 0;
+  b[3] = italic;
+  local_Put32(b, 4, static_cast<DWORD>(size));
+  local_PutFloat(b, 8, emPoints);
+  local_Put16(b, 12, static_cast<WORD>(pointCount));
+  local_Put16(b, 14, static_cast<WORD>(codes.size()));
+  for (size_t k = 0; k < points.size(); ++k) local_PutFloat(b, 16 + 4 * k, points[k]);
+  for (size_t k = 0; k < codes.size(); ++k) {
+    BYTE& at = b[16 + pointCount * 8 + k / 2];
+    at = static_cast<BYTE>(k % 2 == 0 ? at | (codes[k] << 4) : at | codes[k]);
+  }
+  return 0;
+}
+
 // txt_EmboldenStrength: the outline's emboldening byte for a print quality,
 // an em size in points, the writer's OS class and the value of string 18.
 BYTE txt_EmboldenStrength(LONG quality, float emPoints, DWORD osClass, LONG setting) {
@@ -287,7 +295,7 @@ BOOL txt_TextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip,
   PdevContext* context = pdev_FromSurface(surface);
   if (!pdev_IsValid(context) || (context->entryFlags & PDEV_DOC_FAILED)) return FALSE;
   if (context->fax.faxJob && context->fax.options.coverPageOnly) return TRUE;
-  imq_Flush(context, 1);
+  if (imq_Flush(context, 1) != 0) return FALSE;
   if (doc_EnsurePageBody(context) != 0 || !context->writer) return FALSE;
   if (!doc_IsUnclippedOverlay(context)) {
     if (clip || doc_IsWatermarkDrawing(context)) {
@@ -324,11 +332,13 @@ BOOL txt_TextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip,
       ULONG count = 0;
       GLYPHPOS* glyphs = nullptr;
       more = STROBJ_bEnum(string, &count, &glyphs);
+      if (more == static_cast<BOOL>(DDI_ERROR)) return FALSE;
       if (count && glyphs && !local_DrawGlyphs(job, glyphs, count)) return FALSE;
     }
   }
 
-  if (extra) {
+  // A list that starts with its all-zero end draws nothing.
+  if (extra && (extra->left || extra->top || extra->right || extra->bottom)) {
     const ROP4 rop = drw_MixToRop4(mix);
     if (!drw_SelectBrush(context, kTargetFill, &origin, foreground, &rop)) return FALSE;
     if (pws_SetFillMode(context->writer, 1) != 0) return FALSE;

@@ -47,33 +47,6 @@ WORD local_RoundedPixels(LONG length, LONG dpi) {
   return static_cast<WORD>(pixels);
 }
 
-// The tray's record under the input-tray key (an option leads on to the
-// record it refers to); null when not found.
-DddRecord* local_TrayRecord(PdevContext* context, SHORT tray) {
-  DddFile* main = context->mainFile;
-  if (!main || !main->open) return nullptr;
-  DdmValue holder{};
-  holder.u32 = static_cast<DWORD>(static_cast<LONG>(tray));
-  DddRecord* record = nullptr;
-  int type = 0;
-  WCHAR* name = nullptr;
-  int s = ddd_GetItemRecord(DDD_PARSE_SHORT, main, context->linkedFile, kInputTrayKey, &holder, &record, &type, &name);
-  ddd_FreeMemory(name);
-  if (s != DDD_OK || !record) return nullptr;
-  if (record->type == 13 || record->type == 14) {
-    DddRecord* target = nullptr;
-    int targetType = 0;
-    s = ddd_GetSubRecord(DDD_PARSE_SHORT, main, context->linkedFile, record, &target, &targetType);
-    ddd_FreeRecord(&record, -1);
-    if (s != DDD_OK) {
-      ddd_FreeRecord(&target, -1);
-      return nullptr;
-    }
-    return target;
-  }
-  return record;
-}
-
 LONG local_Option(PdevContext* context, DDMID id) {
   return static_cast<LONG>(doc_ReadOption(pdev_Devmode(context), context->printerData, id));
 }
@@ -133,7 +106,7 @@ int local_SendPageStart(PdevContext* context, DWORD colourCode, BYTE trayCode, B
 int doc_GetTrayCode(PdevContext* context, SHORT tray, BYTE* code) {
   if (!context || !code) return -1;
   context->pageState.tray = static_cast<WORD>(tray);
-  DddRecord* record = local_TrayRecord(context, tray);
+  DddRecord* record = doc_LookupKeyRecord(context->mainFile, context->linkedFile, kInputTrayKey, tray);
   if (!record) return -1;
   WORD device = 0;
   int found = ddd_GetTrayDeviceCode(record, &device);

@@ -8,6 +8,8 @@
 #include "common/module.h"
 #include "doc-pages.h"
 #include "doc-sides.h"
+#include "drw-image.h"
+#include "esc.h"
 #include "gcol.h"
 #include "hbif.h"
 #include "jh.h"
@@ -93,7 +95,9 @@ int doc_OpenJob(PdevContext* context, const WCHAR* documentName, const WCHAR* ou
   bool colour = gcol_CreateContext(&context->colour, &settings, cmn_GetResourceModule(), context->printer) == 0;
   bool cell = gcol_CreateResultCell(&context->colourResult) == 0;
   bool queue = imq_Create(&context->spillFile, &context->imageQueue, mod_GetInstance(), mod_GetInstance()) == 0;
-  // Nothing in this system asks for rotated images: no rotate buffer.
+  // Only a job that asks for rotated images gets a rotate buffer (nothing
+  // in this system sets that field).
+  bool rotate = !context->job.imageRotation || ras_CreateRotateBuffer(&context->rotate) == 0;
   doc_SendOpeningComment(context);
   context->imageCounters[0] = context->imageCounters[1] = 0;
   context->pageState.pageFlags = DOC_PAGE_DOC_OPEN;
@@ -102,7 +106,7 @@ int doc_OpenJob(PdevContext* context, const WCHAR* documentName, const WCHAR* ou
   local_CopyName(context->job.documentName, documentName);
   local_CopyName(context->job.outputName, outputName);
   bool record = pji_CreateJobInfo(context) == 0;
-  if (!context->writer || !colour || !cell || !queue || !record) return -1;
+  if (!context->writer || !colour || !cell || !queue || !record || !rotate) return -1;
   pcs_Init(&context->pageState.colours, 0, 0, 0);
   return ost_OpenForJob(context, context->outputTarget, context->job.outputName, context->job.documentName,
                         context->outputNameFlags) == 0
@@ -250,13 +254,16 @@ int doc_ReleaseJobObjects(PdevContext* context) {
     if (job_EndMonitor(context->jobMonitor) != JOB_MONITOR_DONE) failed = 1;
     context->jobMonitor = 0;
   }
+  if (context->rotate) ras_FreeRotateBuffer(context->rotate);
+  context->rotate = nullptr;
   pws_Destroy(context->writer);
   context->writer = nullptr;
+  esc_FreeStampTexts(context);
   jh_FreeHeaderBlock(context);
   int result = failed ? -1 : 0;
   if (context->fax.faxJob) result = fax_FreeSendList(context);
   pji_FreeJobInfo(context);
-  context->callerBlockSize = 0;
+  esc_FreeCallerBlock(context);
   context->documentEventFlag = 0;
   return result;
 }

@@ -31,7 +31,8 @@ int local_DuplexSide(const PdevContext* context, DWORD c, DWORD sides) {
   const DWORD pass = local_Pass(context);
   LONG side = -1;
   if (pass == DOC_PASS_BACKS && c < half) {
-    side = context->page.tray == kFrontTray ? static_cast<LONG>(2 * c + 1) : static_cast<LONG>(last) - 2 * static_cast<LONG>(c);
+    side = context->page.tray == kFrontTray ? static_cast<LONG>(2 * c + 1)
+                                            : static_cast<LONG>(last) - 2 * static_cast<LONG>(c);
   } else if (pass == DOC_PASS_FRONTS && c >= half) {
     side = static_cast<LONG>(2 * (c - half));
   }

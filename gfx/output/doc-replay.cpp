@@ -5,13 +5,14 @@
 #include "doc-replay.h"
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <span>
 
 #include "../ddi/gcol.h"
 #include "doc-pages.h"
-#include "hbif.h"
 #include "jh.h"
 #include "ost.h"
 #include "pcr.h"
@@ -27,21 +28,28 @@ constexpr DWORD kPassMask = 0xFF;
 // Answer of a record of a type the replay does not know.
 constexpr int kUnknownRecord = -2;
 
-WORD local_Get16(std::span<const BYTE> in, size_t at) {
+WORD local_Get16(std::span<const std::byte> in, size_t at) {
   if (at + 2 > in.size()) return 0;
-  return static_cast<WORD>(in[at] | (in[at + 1] << 8));
+  return static_cast<WORD>(std::to_integer<unsigned>(in[at]) | std::to_integer<unsigned>(in[at + 1]) << 8);
 }
-DWORD local_Get32(std::span<const BYTE> in, size_t at) {
-  if (at + 4 > in.size()) return 0;
-  DWORD v = 0;
-  for (size_t i = 0; i < 4; ++i) v |= static_cast<DWORD>(in[at + i]) << (8 * i);
-  return v;
+DWORD local_Get32(std::span<const std::byte> in, size_t at) {
+  return static_cast<DWORD>(local_Get16(in, at)) | static_cast<DWORD>(local_Get16(in, at + 2)) << 16;
 }
-float local_GetFloat(std::span<const BYTE> in, size_t at) {
+float local_GetFloat(std::span<const std::byte> in, size_t at) {
   DWORD bits = local_Get32(in, at);
   float v = 0;
   std::memcpy(&v, &bits, 4);
   return v;
+}
+// The 32-byte paper block as the attribute record carries it.
+PaperBlock local_GetPaper(std::span<const std::byte> in, size_t at) {
+  PaperBlock p{};
+  SHORT* fields[] = {&p.paperCode,  &p.width,      &p.height,      &p.printableWidth, &p.printableHeight,
+                     &p.centredLeft, &p.centredTop, &p.zero1,       &p.zero2,          &p.marginLeft,
+                     &p.marginRight, &p.marginTop,  &p.marginBottom, &p.pad};
+  for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = static_cast<SHORT>(local_Get16(in, at + 2 * i));
+  p.flag = local_Get32(in, at + 28);
+  return p;
 }
 void local_Put32(BYTE* at, DWORD v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
@@ -60,14 +68,14 @@ void local_SetPass(PdevContext* context, DWORD pass) {
 
 // The page-attribute record: the side's tray, paper, colour class and sheet
 // side come back, then the page start goes to the back end directly.
-int local_ApplyAttributes(PdevContext* context, std::span<const BYTE> body, DWORD colourCode, WORD trayCode) {
+int local_ApplyAttributes(PdevContext* context, std::span<const std::byte> body, DWORD colourCode, WORD trayCode) {
   PageState& state = context->pageState;
   state.tray = local_Get16(body, 44);
-  std::memcpy(&context->page.outputPaper, body.data() + 12, sizeof(PaperBlock));
+  context->page.outputPaper = local_GetPaper(body, 12);
   state.colourClass = local_Get32(body, 48);
   if (!context->job.booklet) state.sheetSide = local_Get16(body, 52);
-  const BYTE tray = trayCode != DOC_REPLAY_NO_TRAY ? static_cast<BYTE>(trayCode) : body[1];
-  const BYTE paper = body[2];
+  const BYTE tray = trayCode != DOC_REPLAY_NO_TRAY ? static_cast<BYTE>(trayCode) : std::to_integer<BYTE>(body[1]);
+  const BYTE paper = std::to_integer<BYTE>(body[2]);
   float size[2] = {local_GetFloat(body, 4), local_GetFloat(body, 8)};
   if (doc_FillBackendPageRecords(size, context, colourCode, tray, paper, state.colourClass) != 0) return -1;
   BYTE block[16];
@@ -82,7 +90,7 @@ int local_ApplyAttributes(PdevContext* context, std::span<const BYTE> body, DWOR
 }
 
 // The recorded page transform followed by the placement.
-int local_ApplyTransform(PdevContext* context, std::span<const BYTE> body, const PlMatrix* placement) {
+int local_ApplyTransform(PdevContext* context, std::span<const std::byte> body, const PlMatrix* placement) {
   PlMatrix recorded{};
   float* values = &recorded.m11;
   for (size_t i = 0; i < 6; ++i) values[i] = local_GetFloat(body, 4 * i);
@@ -99,7 +107,7 @@ int local_ApplyRecord(PdevContext* context, const RecordHeader& header, DWORD fl
   switch (header.type) {
     case OST_RECORD_SIDE_ATTRIBUTES: {
       if (header.length != DOC_PAGE_RECORD_BYTES) return -1;
-      std::array<BYTE, DOC_PAGE_RECORD_BYTES> body{};
+      std::array<std::byte, DOC_PAGE_RECORD_BYTES> body{};
       if (ost_ReadRecordBody(stream, body.size(), body.data()) != 0) return -1;
       if (!(flags & DOC_REPLAY_ATTRIBUTES)) return 0;
       return local_ApplyAttributes(context, body, colourCode, trayCode);
@@ -114,7 +122,7 @@ int local_ApplyRecord(PdevContext* context, const RecordHeader& header, DWORD fl
       return pws_EndPage(context->writer, 0) == 0 ? 0 : -1;
     case OST_RECORD_TRANSFORM: {
       if (header.length != 24) return -1;
-      std::array<BYTE, 24> body{};
+      std::array<std::byte, 24> body{};
       if (ost_ReadRecordBody(stream, body.size(), body.data()) != 0) return -1;
       if (!placement) return -1;
       if (!(flags & DOC_REPLAY_TRANSFORM)) return 0;

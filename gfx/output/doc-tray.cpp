@@ -13,9 +13,23 @@ LONG local_Option(PdevContext* context, DriverDevmode* devmode, DDMID id) {
   return static_cast<LONG>(doc_ReadOption(devmode, context->printerData, id));
 }
 
-// The record of a value under a key; an option leads on to the record that
-// it refers to. Null when not found.
-DddRecord* local_Lookup(DddFile* main, DddFile* linked, DDMID key, LONG value) {
+// Refused only by a tray record whose duplex byte is 0; a failed lookup,
+// another record or an older database allow.
+bool local_DuplexRefused(PdevContext* context, DDMID key, LONG value) {
+  DddRecord* record = doc_LookupKeyRecord(context->mainFile, context->linkedFile, key, value);
+  if (!record) return false;
+  BYTE duplex = 1;
+  bool refused = ddd_GetTrayDuplexByte(record, &duplex) == DDD_OK && duplex == 0;
+  ddd_FreeRecord(&record, -1);
+  return refused;
+}
+
+}  // namespace
+
+// doc_LookupKeyRecord: the record of a value under a key; an option leads
+// on to the record that it refers to. Null when not found (free it with
+// ddd_FreeRecord).
+DddRecord* doc_LookupKeyRecord(DddFile* main, DddFile* linked, DDMID key, LONG value) {
   if (!main || !main->open) return nullptr;
   DdmValue holder{};
   holder.u32 = static_cast<DWORD>(value);
@@ -38,19 +52,6 @@ DddRecord* local_Lookup(DddFile* main, DddFile* linked, DDMID key, LONG value) {
   }
   return record;
 }
-
-// Refused only by a tray record whose duplex byte is 0; a failed lookup,
-// another record or an older database allow.
-bool local_DuplexRefused(PdevContext* context, DDMID key, LONG value) {
-  DddRecord* record = local_Lookup(context->mainFile, context->linkedFile, key, value);
-  if (!record) return false;
-  BYTE duplex = 1;
-  bool refused = ddd_GetTrayDuplexByte(record, &duplex) == DDD_OK && duplex == 0;
-  ddd_FreeRecord(&record, -1);
-  return refused;
-}
-
-}  // namespace
 
 // doc_CanDuplexFrom: whether the tray and the job's media may be printed on
 // both sides. 1 or 0; a null context or paper block gives 0.
@@ -133,7 +134,7 @@ int doc_SelectTray(PdevContext* context, DriverDevmode* devmode, SHORT* tray) {
 // missing or not found.
 int doc_LookupTrayPaperCode(SHORT tray, DdmSession* session, SHORT paperCode) {
   if (!session || tray == 0 || paperCode == 0) return 0;
-  DddRecord* record = local_Lookup(&session->main, &session->linked, kInputTrayKey, tray);
+  DddRecord* record = doc_LookupKeyRecord(&session->main, &session->linked, kInputTrayKey, tray);
   if (!record) return 0;
   int code = 0;
   WORD entry = 0;

@@ -45,6 +45,9 @@ LONG doc_FormToPaperUnits(DWORD value);
 int doc_CanDuplexFrom(PdevContext* context, const PaperBlock* paper, SHORT tray);
 // 1 turned, 0 not turned, -1 when the printer's session cannot be opened.
 int doc_GetFeedTurned(PdevContext* context);
+// The record of a value under a key (an option leads on to the record it
+// refers to); null when not found.
+DddRecord* doc_LookupKeyRecord(DddFile* main, DddFile* linked, DDMID key, LONG value);
 // 0 to 3: the feed code of a paper in a tray; 0 when not found.
 int doc_LookupTrayPaperCode(SHORT tray, DdmSession* session, SHORT paperCode);
 

@@ -141,6 +141,9 @@ void local_SendToMonitor(PdevContext* context, PjlJobContext* header) {
   ULONG_PTR handle = job_BuildJobInfo(&source, id);
   ddm_CloseSession(session);
   if (!handle) return;
+  // A second header of the same job replaces the identifier: the session
+  // that made the earlier one is closed, not left holding the library.
+  if (context->jobMonitor) job_CloseMonitor(context->jobMonitor);
   context->jobMonitor = static_cast<DWORD>(handle);
   std::snprintf(header->jobId, sizeof header->jobId, "%s", id);
   header->jobIdFlag = 1;

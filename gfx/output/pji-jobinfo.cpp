@@ -7,6 +7,7 @@
 
 #include "common/units.h"
 #include "pji.h"
+#include "pws.h"
 
 namespace {
 
@@ -194,7 +195,10 @@ void pji_FillFromJobSettings(PdevContext* context) {
   const JobSettings& job = context->job;
   const PageSetup& page = context->page;
   r.pdlKind = 4;
-  DWORD version = static_cast<DWORD>(pdev_GetEffective(context, 8205));
+  // The version the writer state took at the job's opening (setting 8205
+  // as read, not clamped); the setting itself without a writer.
+  DWORD version = context->writer ? context->writer->settingsVersion
+                                  : static_cast<DWORD>(pdev_GetEffective(context, 8205));
   std::snprintf(r.pdlVersion, sizeof r.pdlVersion, "%d.%d.%d", static_cast<int>((version >> 16) & 0xFF),
                 static_cast<int>((version >> 8) & 0xFF), static_cast<int>(version & 0xFF));
   bool fax = context->fax.sendList != nullptr && !context->fax.options.coverPageOnly;

@@ -312,3 +312,5 @@ PLATAPI LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   std::memcpy(record->extra.data() + index, &value, sizeof(value));
   return previous;
 }
+
+PLATAPI HWND GetActiveWindow(void) { return nullptr; }

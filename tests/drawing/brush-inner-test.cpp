@@ -224,6 +224,17 @@ TEST_F(BrushTest, GrayResultsAndTheWatermarkScreen) {
   BRUSHOBJ* gray = plat_BuildSolidBrush(plat_EngColor(0x80, 0x80, 0x80));
   EXPECT_EQ(drw_SelectBrush(context_, DRW_TARGET_FILL, nullptr, gray, nullptr), 1);
   EXPECT_EQ(draw_Hex(taken()), draw_Hex("AM" + draw_B(2) + draw_B(3) + draw_B(0x7F)));
+  // A gray raster pattern: one byte a pixel, a third of the byte count.
+  const ULONG grays[2] = {plat_EngColor(0x80, 0x80, 0x80), plat_EngColor(0x40, 0x40, 0x40)};
+  XLATEOBJ* table = plat_BuildXlate(PLAT_XLATE_TABLE, grays, 2);
+  SURFOBJ* pattern = local_Pattern(BMF_8BPP, 2, {local_Bytes({0, 1})});
+  BRUSHOBJ* raster = plat_BuildPatternBrush(pattern, table, nullptr, &surface_);
+  EXPECT_EQ(drw_SelectBrush(context_, DRW_TARGET_FILL, nullptr, raster, nullptr), 1);
+  EXPECT_EQ(draw_Hex(taken()), draw_Hex("AP" + draw_U32(0) + draw_B(2) + draw_B(3) + draw_B(8) + draw_U16(2) +
+                                        draw_U16(1) + draw_B(1) + draw_U32(4) + local_Bytes({0x7F, 0xBF, 0, 0})));
+  plat_FreeBrush(raster);
+  plat_FreeBitmap(pattern);
+  plat_FreeXlate(table);
   // The watermark screen: setting 301 is a COLORREF, red in bits 0-7.
   ASSERT_TRUE(set(301, 0x000000FF));
   context_->job.watermarkClipped = 1;

@@ -1,6 +1,10 @@
 // The application escapes: the protocol switch and sub-function rows of
 // 4209, the colour mode of 4211, the layout codes of 4212 and the
 // overrides they leave for the page set-up.
+#include <cstdio>
+#include <sstream>
+#include <string>
+
 #include "doc-sides.h"
 #include "escape-fixture.h"
 
@@ -259,8 +263,7 @@ TEST_F(EscapeTest, OverridesApplyAtThePageSetUpAndAreTakenBackAtTheEnd) {
   EXPECT_EQ(pdev_GetOption16(ctx(), 295), 2u);
   EXPECT_EQ(pdev_GetOption16(ctx(), 264), 1u);
   EXPECT_NE(settings(), before);
-  pdev_EndDoc(&surface_, 0);  // the settings come back whatever the end says
-  started_ = false;
+  EXPECT_TRUE(endDocument());
   EXPECT_EQ(ctx()->escape.overridesApplied, 0u);
   EXPECT_EQ(settings(), before);
 }
@@ -281,4 +284,47 @@ TEST_F(EscapeTest, ApplyingTwiceRestoresFirstAndRestoreWithoutOverridesIsANoOp) 
   EXPECT_EQ(pdev_GetDmShort(ctx(), DMO_DUPLEX), 2);
   EXPECT_EQ(esc_RestoreSettings(ctx()), 0);
   EXPECT_EQ(settings(), before);
+}
+
+namespace {
+
+// The back end's calls of one name in the stand-in's log.
+size_t countCalls(const std::string& log, const std::string& name) {
+  size_t n = 0;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t space = line.find(' ');
+    if (space == std::string::npos) continue;
+    std::string rest = line.substr(space + 1);
+    if (rest == name || rest.rfind(name + " ", 0) == 0) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(EscapeTest, TwoUpOverridePutsTwoPagesOnEachSheet) {
+  ctx()->escape.settingsVersion = 0x3000000;
+  ASSERT_TRUE(set(295, 1));
+  ASSERT_TRUE(set(321, 0));
+  for (bool twoUp : {false, true}) {
+    const Bytes before = settings();
+    std::remove(rootPath("log/bandcodec.log").c_str());
+    if (twoUp) {
+      ASSERT_EQ(esc(PESC_LAYOUT_CONTROL, layout(0x1304, 2)), 1u);
+    }
+    startDocument();
+    for (int page = 0; page < 4; ++page) {
+      ASSERT_TRUE(pdev_StartPage(&surface_));
+      ASSERT_EQ(doc_EnsurePageBody(ctx()), 0);
+      ASSERT_TRUE(pdev_SendPage(&surface_));
+    }
+    EXPECT_TRUE(endDocument());
+    const std::string log = test_ReadHostFile(rootPath("log/bandcodec.log"));
+    EXPECT_EQ(countCalls(log, "HB_StartPage"), twoUp ? 2u : 4u) << log;
+    EXPECT_EQ(countCalls(log, "HB_ShowPage"), twoUp ? 2u : 4u);
+    EXPECT_EQ(settings(), before) << twoUp;
+    ASSERT_EQ(esc(PESC_LAYOUT_CONTROL, layout(0x1304, 0)), 1u);
+  }
 }

@@ -76,8 +76,7 @@ void EscapeTest::open(const std::string& variant) {
 
 void EscapeTest::close() {
   if (pdev_) {
-    if (started_) pdev_EndDoc(&surface_, 0);
-    started_ = false;
+    if (started_) endDocument();
     esc_FreeKeptBlocks(ctx());
     pdev_DisablePdev(pdev_);
     pdev_ = nullptr;
@@ -108,8 +107,20 @@ Bytes EscapeTest::settings() {
 }
 
 void EscapeTest::startDocument() {
-  ASSERT_TRUE(pdev_StartDoc(&surface_, const_cast<LPWSTR>(u"Doc"), 3));
+  // The spooler's job first, as the engine opens it before the driver's.
+  DOC_INFO_1W info{const_cast<LPWSTR>(u"Doc"), nullptr, const_cast<LPWSTR>(u"RAW")};
+  job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(job_, 0u);
+  ASSERT_TRUE(pdev_StartDoc(&surface_, const_cast<LPWSTR>(u"Doc"), job_));
   started_ = true;
+}
+
+BOOL EscapeTest::endDocument() {
+  BOOL ended = pdev_EndDoc(&surface_, 0);
+  EndDocPrinter(printer_);
+  started_ = false;
+  job_ = 0;
+  return ended;
 }
 
 void EscapeTest::enableProtocol() { ASSERT_EQ(esc(PESC_QUERY, words({8, 0, 1, 0})), 1u); }

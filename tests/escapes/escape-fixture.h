@@ -44,6 +44,7 @@ class EscapeTest : public MachineTest {
   // The settings as escape 0x5002 gives them.
   Bytes settings();
   void startDocument();
+  BOOL endDocument();
   // A setting written through the field map in its own type.
   bool set(DDMID id, long value);
   bool setText(DDMID id, const char16_t* text);
@@ -54,4 +55,5 @@ class EscapeTest : public MachineTest {
   DHPDEV pdev_ = nullptr;
   SURFOBJ surface_{};
   bool started_ = false;
+  DWORD job_ = 0;
 };

@@ -100,11 +100,11 @@ TEST_F(EscapeLockTest, InsideTheDocumentBeforeItsOutputEverythingTakesEffect) {
   EXPECT_TRUE(e.attributes);
 }
 
-TEST_F(EscapeLockTest, OnceTheOutputHasBegunTheTransferIsIgnored) {
+TEST_F(EscapeLockTest, AfterTheFirstDrawingCallTheTransferIsIgnored) {
   startDocument();
   ASSERT_TRUE(pdev_StartPage(&surface_));
-  // What the first drawing call does first.
-  ASSERT_EQ(doc_StartJobOutput(ctx()), 0);
+  // The gate every drawing call passes first.
+  ASSERT_EQ(doc_EnsurePageBody(ctx()), 0);
   ASSERT_NE(ctx()->pageState.pageFlags & DOC_PAGE_OUTPUT_BEGUN, 0u);
   Effects e = transfer();
   EXPECT_FALSE(e.settings);

@@ -1,6 +1,12 @@
 // Escape 4210: the chunk sequence of a picture, and the checks of a chunk's
 // buffer that run before it is counted.
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "doc-sides.h"
+#include "pl.h"
 #include "escape-fixture.h"
 
 namespace {
@@ -70,9 +76,7 @@ class EscapePassThroughTest : public EscapeTest {
     ctx()->escape.settingsVersion = 0x3000000;
     startDocument();
     ASSERT_TRUE(pdev_StartPage(&surface_));
-    ASSERT_EQ(doc_StartJobOutput(ctx()), 0);
-    // The page body as the drawing gate leaves it.
-    ctx()->pageState.pageFlags |= 0x4 | DOC_PAGE_BODY_BEGUN;
+    ASSERT_EQ(doc_EnsurePageBody(ctx()), 0);
     enableProtocol();
   }
   ULONG send(const Picture& p) { return esc(PESC_IMAGE_PASSTHROUGH, chunk(p)); }
@@ -273,4 +277,155 @@ TEST_F(EscapePassThroughTest, MalformedBuffersAreRefusedBeforeTheyCount) {
       EXPECT_EQ(send(p), ++expected) << rotation << " " << compression << " " << bits << " " << colours;
     }
   }
+}
+
+namespace {
+
+std::vector<std::string> logLines(const std::string& log, const std::string& name) {
+  std::vector<std::string> out;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t space = line.find(' ');
+    if (space == std::string::npos) continue;
+    std::string rest = line.substr(space + 1);
+    if (rest == name || rest.rfind(name + " ", 0) == 0) out.push_back(rest);
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+std::string fieldOf(const std::string& line, const std::string& key) {
+  size_t at = line.find(" " + key + "=");
+  if (at == std::string::npos) return "<none>";
+  size_t start = at + key.size() + 2;
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+std::string countOf(const std::string& block) { return block.substr(0, block.find(':')); }
+
+class EscapePassThroughBytesTest : public EscapePassThroughTest {
+ protected:
+  // Sends the picture in two chunks (4 bytes, then the rest), ends the
+  // document and gives the back end's log.
+  std::string draw(Picture p, uint32_t destWidth = 0, uint32_t destHeight = 0) {
+    const uint32_t total = p.total;
+    p.length = 4;
+    Bytes first = chunk(p);
+    put16(first, 32 + 8, destWidth);
+    put16(first, 32 + 10, destHeight);
+    EXPECT_EQ(esc(PESC_IMAGE_PASSTHROUGH, first), 1u);
+    p.id = ctx()->escape.currentSequenceId;
+    p.offset = 4;
+    p.length = total - 4;
+    EXPECT_EQ(send(p), ctx()->escape.lastSequenceId);
+    EXPECT_EQ(ctx()->escape.currentSequenceId, 0u);
+    EXPECT_TRUE(pdev_SendPage(&surface_));
+    EXPECT_TRUE(endDocument());
+    return test_ReadHostFile(rootPath("log/bandcodec.log"));
+  }
+};
+
+struct Stream {
+  const char* what;
+  uint32_t compression, bits, colours;
+  const char* format;
+  const char* entryBits;
+  const char* entries;
+  const char* paletteBytes;
+  const char* dataKind;
+};
+
+constexpr Stream kStreams[] = {
+    {"JPEG", 4, 24, 0, "5", "0", "0", "0", "4"},
+    {"24-bit PNG", 5, 24, 0, "4", "0", "0", "0", "8"},
+    {"8-bit PNG, no colour count", 5, 8, 0, "11", "8", "256", "768", "8"},
+    {"8-bit PNG, 16 colours", 5, 8, 16, "11", "8", "16", "48", "8"},
+};
+
+struct Turn {
+  uint32_t rotation;
+  const char* unscaled;
+  const char* scaled;  // destination 6 x 4 for a 3 x 2 picture
+};
+
+constexpr Turn kTurns[] = {
+    {0, "1,0,0,1,0,0", "0.5,0,0,0.5,0,0"},
+    {90, "0,-1,1,0,0,2", "0,-0.5,0.5,0,0,2"},
+    {180, "-1,0,0,-1,3,2", "-0.5,0,0,-0.5,3,2"},
+    {270, "0,1,-1,0,3,0", "0,0.5,-0.5,0,3,0"},
+};
+
+}  // namespace
+
+TEST_F(EscapePassThroughBytesTest, EveryStreamAndRotationGivesItsImageCommand) {
+  for (const Stream& s : kStreams) {
+    for (const Turn& t : kTurns) {
+      for (bool scaled : {false, true}) {
+        close();
+        SetUp();
+        Picture p;
+        p.total = 10;
+        p.compression = s.compression;
+        p.bits = s.bits;
+        p.colours = s.colours;
+        p.rotation = t.rotation;
+        const std::string log = draw(p, scaled ? 6 : 0, scaled ? 4 : 0);
+        const auto images = logLines(log, "HB_DrawImage");
+        ASSERT_EQ(images.size(), 1u) << s.what << " " << t.rotation << "\n" << log;
+        const std::string& line = images[0];
+        const std::string label = std::string(s.what) + " rotation " + std::to_string(t.rotation) +
+                                  (scaled ? " scaled" : "");
+        EXPECT_EQ(fieldOf(line, "x"), "10") << label;
+        EXPECT_EQ(fieldOf(line, "y"), "20") << label;
+        EXPECT_EQ(fieldOf(line, "m"), scaled ? t.scaled : t.unscaled) << label;
+        EXPECT_EQ(fieldOf(line, "width"), "3") << label;
+        EXPECT_EQ(fieldOf(line, "height"), "2") << label;
+        EXPECT_EQ(fieldOf(line, "mask"), "0") << label;
+        EXPECT_EQ(fieldOf(line, "source"), "1") << label;
+        EXPECT_EQ(fieldOf(line, "format"), s.format) << label;
+        EXPECT_EQ(fieldOf(line, "entrybits"), s.entryBits) << label;
+        EXPECT_EQ(fieldOf(line, "entries"), s.entries) << label;
+        EXPECT_EQ(countOf(fieldOf(line, "palette")), s.paletteBytes) << label;
+        EXPECT_EQ(fieldOf(line, "a"), "1") << label;
+        EXPECT_EQ(fieldOf(line, "bits"), "8") << label;
+        EXPECT_EQ(fieldOf(line, "c"), s.dataKind) << label;
+        EXPECT_EQ(countOf(fieldOf(line, "imagerows")), "10") << label;
+      }
+    }
+  }
+}
+
+TEST_F(EscapePassThroughBytesTest, TheFirstChunkSetsTheClipAndRopLaterChunksOnlyData) {
+  Picture p;
+  p.total = 10;
+  p.clip = true;
+  const std::string log = draw(p);
+  const auto clips = logLines(log, "HB_SetRectangleClip");
+  ASSERT_EQ(clips.size(), 1u) << log;
+  EXPECT_EQ(fieldOf(clips[0], "lt"), "1,2");
+  EXPECT_EQ(fieldOf(clips[0], "rb"), "30,40");
+  const auto rops = logLines(log, "HB_SetRopMode");
+  ASSERT_FALSE(rops.empty());
+  EXPECT_EQ(fieldOf(rops.back(), "selector"), "2");
+  EXPECT_EQ(fieldOf(rops.back(), "rop"), "204");
+  EXPECT_EQ(logLines(log, "HB_DrawImage").size(), 1u);
+}
+
+TEST_F(EscapePassThroughBytesTest, WithoutAClipThePageRectangleIsClippedAfterAReset) {
+  Picture p;
+  p.total = 10;
+  const std::string log = draw(p);
+  const auto calls = logLines(log, "HB_InitClip");
+  EXPECT_FALSE(calls.empty());
+  const auto clips = logLines(log, "HB_SetRectangleClip");
+  ASSERT_EQ(clips.size(), 1u) << log;
+  EXPECT_EQ(fieldOf(clips[0], "lt"), "0,0");
+  LayoutRecord layout{};
+  ASSERT_EQ(pl_GetLayoutParams(&layout, &ctx()->page), 0);
+  EXPECT_EQ(fieldOf(clips[0], "rb"), std::to_string(static_cast<LONG>(layout.sheetWidth) + 1) + "," +
+                                         std::to_string(static_cast<LONG>(layout.sheetHeight) + 1));
 }

@@ -94,3 +94,23 @@ TEST_F(ImageQueueTest, ReplayTurnsImagesOnATurnedPage) {
   ras_FreeRotateBuffer(context_->rotate);
   context_->rotate = nullptr;
 }
+
+TEST_F(ImageQueueTest, AMaskImageDrawsTheQueueBeforeItsOwnState) {
+  BitmapPtr rgb = img_Bitmap(BMF_24BPP, 1, 1, {{1, 2, 3}});
+  ASSERT_EQ(copy(rgb.get(), nullptr, RECTL{0, 0, 1, 1}), TRUE);
+  EXPECT_EQ(taken(), "AL" + img_B(2) + img_U32(0xCC));
+  BitmapPtr mono = img_Bitmap(BMF_1BPP, 8, 1, {{0x81}});
+  XlatePtr xlate = img_Table({0, 0xFFFFFF});
+  BrushPtr brush(plat_BuildSolidBrush(plat_EngColor(0xFF, 0, 0)));
+  const RECTL dest{0, 4, 8, 5};
+  POINTL origin{0, 0};
+  ASSERT_EQ(drw_TransferImage(context_, nullptr, mono.get(), nullptr, 8, 1, &origin, nullptr, &dest, &dest,
+                              xlate.get(), brush.get(), nullptr, 2, 0xB8),
+            TRUE);
+  const std::string expected = "AR" + img_Cq(0, 0, img_Transform(1, 1), 1, 1, 4, "", 0, 8, 3) + img_Bytes({1, 2, 3}) +
+                               "AL" + img_B(1) + img_U32(13) + "AM" + img_B(2) + img_B(4) + img_Bytes({0xFF, 0, 0}) +
+                               "Cp" + img_F(0) + img_F(4) + img_U16(8) + img_U16(1) + img_B(1) + img_Transform(1, 1) +
+                               img_U32(1) + img_Bytes({0x81});
+  EXPECT_EQ(img_Hex(taken()), img_Hex(expected));
+  EXPECT_EQ(context_->imageQueue->count, 0u);
+}

@@ -27,7 +27,8 @@ std::vector<BYTE> local_Turned(unsigned bytes, unsigned alignment) {
   std::vector<BYTE> out(rowBytes * 3, 0);
   for (unsigned r = 0; r < 3; ++r)
     for (unsigned c = 0; c < 2; ++c)
-      for (unsigned b = 0; b < bytes; ++b) out[r * rowBytes + c * bytes + b] = static_cast<BYTE>(order[r][c] * 0x10 + b);
+      for (unsigned b = 0; b < bytes; ++b)
+        out[r * rowBytes + c * bytes + b] = static_cast<BYTE>(order[r][c] * 0x10 + b);
   return out;
 }
 
@@ -51,7 +52,8 @@ TEST(ImageRotation, QuarterTurnClockwiseWithPadding) {
   }
   const std::vector<BYTE> pixels = local_Pixels(1, 3);
   BYTE* out = nullptr;
-  for (unsigned bits : {1u, 4u, 12u, 48u}) EXPECT_EQ(ras_RotateImage90(buffer, 3, 2, 3, bits, pixels.data(), 1, &out), 1);
+  for (unsigned bits : {1u, 4u, 12u, 48u})
+    EXPECT_EQ(ras_RotateImage90(buffer, 3, 2, 3, bits, pixels.data(), 1, &out), 1) << bits;
   EXPECT_EQ(out, nullptr);
   ras_FreeRotateBuffer(buffer);
 }

@@ -32,6 +32,11 @@ TEST_F(ReplayFlowTest, DriverCollationReplaysTheRangeOncePerCopy) {
   EXPECT_EQ(callsOf("HB_EndPage").size(), 6u);
   EXPECT_EQ(callsOf("HB_SendJobHeader").size(), 1u);
   EXPECT_EQ(callsOf("HB_SendJobTrailer").size(), 1u);
+  // Every replayed page start is a page of the job information.
+  const std::string bytes = jobBytes(job_);
+  size_t items = 0;
+  for (size_t at = bytes.find("PAGEINFO="); at != std::string::npos; at = bytes.find("PAGEINFO=", at + 1)) ++items;
+  EXPECT_EQ(items, 6u);
 }
 
 TEST_F(ReplayFlowTest, WithoutDriverCollationOneCopyIsReplayed) {

@@ -115,7 +115,9 @@ std::vector<std::string> ReplayFlowTest::callsOf(const std::string& name) const 
 
 std::string ReplayFlowTest::field(const std::string& line, const std::string& key) {
   size_t at = line.find(key + "=");
-  while (at != std::string::npos && at > 0 && line[at - 1] != ' ' && line[at - 1] != '{') at = line.find(key + "=", at + 1);
+  while (at != std::string::npos && at > 0 && line[at - 1] != ' ' && line[at - 1] != '{') {
+    at = line.find(key + "=", at + 1);
+  }
   if (at == std::string::npos) return "";
   size_t start = at + key.size() + 1;
   size_t end = line.find_first_of(" }", start);

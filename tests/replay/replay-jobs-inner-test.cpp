@@ -1,8 +1,12 @@
 // Jobs replayed whole: once per fax recipient, each recipient from the
 // second on in a spooler job of its own, and the form registration.
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "common/fmap.h"
 #include "ost.h"
 #include "replay-fixture.h"
 #include "wkf.h"
@@ -63,7 +67,25 @@ TEST_F(ReplayFlowTest, AFaxRecipientWhoseJobCannotStartFailsTheReplay) {
   endDocument();
 }
 
-TEST_F(ReplayFlowTest, FormRegistrationDrivenByDocumentEventsWritesNoFile) {
+class ReplayFormTest : public ReplayFlowTest {
+ protected:
+  // The form file c:\forms\F1.kfd, inside the model's default base folder.
+  void nameFormFile() {
+    for (auto [id, text] : {std::pair<DDMID, const WCHAR*>{FRF_FOLDER_ID, u"c:\\forms"}, {FRF_NAME_ID, u"F1"}}) {
+      const WCHAR* p = text;
+      const DWORD bytes = static_cast<DWORD>((std::u16string_view(text).size() + 1) * sizeof(WCHAR));
+      ASSERT_EQ(fmap_SetValue(id, pdev_Devmode(ctx()), nullptr, 6, bytes, &p), 0) << id;
+    }
+  }
+  std::string formPath() {
+    char host[1024] = {};
+    EXPECT_TRUE(plat_ToHostPath(u"c:\\forms\\F1.kfd", host, sizeof host));
+    return host;
+  }
+};
+
+TEST_F(ReplayFormTest, DrivenByDocumentEventsWritesNoFile) {
+  nameFormFile();
   deferHeader_ = true;
   startDocument([](JobSettings& job, PageSetup& page) {
     local_Stored(job, page);
@@ -76,6 +98,32 @@ TEST_F(ReplayFlowTest, FormRegistrationDrivenByDocumentEventsWritesNoFile) {
   EXPECT_EQ(callsOf("HB_SendJobHeader").size(), 1u);
   EXPECT_EQ(callsOf("HB_SendJobTrailer").size(), 1u);
   EXPECT_EQ(pageLines(job_).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(formPath()));
+}
+
+TEST_F(ReplayFormTest, CopiesTheJobIntoTheFormFile) {
+  nameFormFile();
+  deferHeader_ = true;
+  startDocument([](JobSettings& job, PageSetup& page) {
+    local_Stored(job, page);
+    job.formRegistration = 1;
+  });
+  page(4);
+  EXPECT_TRUE(endDocument());
+  // The spooler still gets the back end's output.
+  EXPECT_EQ(markers(), (Order{4}));
+  EXPECT_EQ(pageLines(job_).size(), 1u);
+  const std::string form = test_ReadHostFile(formPath());
+  ASSERT_GE(form.size(), 6u);
+  // Job start first and job end last; the page start before the page's
+  // commands, the line width among them.
+  EXPECT_EQ(form.substr(0, 2), "EA");
+  EXPECT_EQ(form.substr(form.size() - 2), "EB");
+  const size_t page = form.find("Ec");
+  const size_t width = form.find("AD");
+  ASSERT_NE(page, std::string::npos);
+  ASSERT_NE(width, std::string::npos);
+  EXPECT_LT(page, width);
 }
 
 }  // namespace

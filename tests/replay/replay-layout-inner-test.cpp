@@ -63,6 +63,30 @@ TEST_F(ReplayFlowTest, FivePageBookletTakesFourSides) {
   EXPECT_GE(distinct.size(), 2u);
 }
 
+TEST_F(ReplayFlowTest, ReversedCollationInvertsTheOrderVariant) {
+  startDocument(local_Booklet(0, 0));
+  for (int p = 0; p < 4; ++p) page(100 + p);
+  ctx()->job.bookletOrderVariant = 1;
+  ctx()->job.reversedCollation = 1;
+  EXPECT_TRUE(endDocument());
+  // Variant 0: the inner side {1, 2} first, then {3, 0}.
+  EXPECT_EQ(markers(), (Order{102, 101, 103, 100}));
+}
+
+TEST_F(ReplayFlowTest, BannerTrayFeedsTheCoverSides) {
+  startDocument(local_Booklet(0, 0));
+  for (int p = 0; p < 5; ++p) page(100 + p);
+  ctx()->job.bookletOrderVariant = 1;
+  ctx()->job.bannerMode = 1;
+  ctx()->job.bannerTray = 264;
+  EXPECT_TRUE(endDocument());
+  // Pages 0 and 1 are on the first two sides; tray 2 has code 2, the
+  // recorded tray (manual feed) code 4.
+  std::vector<std::string> trays;
+  for (const std::string& line : pageLines(job_)) trays.push_back(line.substr(line.find("tray="), 6));
+  EXPECT_EQ(trays, (std::vector<std::string>{"tray=2", "tray=2", "tray=4", "tray=4"}));
+}
+
 TEST_F(ReplayFlowTest, TwoBlankHalvesInVariantZeroInsertAnEmptySide) {
   startDocument(local_Booklet(0, 0));
   page(100);
@@ -101,6 +125,22 @@ TEST_F(ReplayFlowTest, BindingTwoReplaysEachFullSubBookletAtOnce) {
   page(105);
   EXPECT_TRUE(endDocument());
   EXPECT_EQ(markers(), (Order{103, 100, 102, 101, 104, 105}));
+}
+
+TEST_F(ReplayFlowTest, BindingTwoWithSeparateCoverHasAShorterFirstSubBooklet) {
+  startDocument([](JobSettings& job, PageSetup& page) {
+    local_Booklet(2, 1)(job, page);
+    job.separateCover = 1;
+    job.bookletOrderVariant = 1;
+  });
+  page(100);
+  page(101);
+  // Two pages fill the first sub-booklet: the cover sheet's one side.
+  EXPECT_EQ(markers(), (Order{101, 100}));
+  for (int p = 2; p < 6; ++p) page(100 + p);
+  EXPECT_EQ(markers(), (Order{101, 100, 105, 102, 104, 103}));
+  EXPECT_TRUE(endDocument());
+  EXPECT_EQ(markers().size(), 6u);
 }
 
 ReplayFlowTest::JobKind local_Poster(bool reversed) {

@@ -68,6 +68,10 @@ PLATAPI DWORD plat_WindowCount(void);
 // not a window, ERROR_ACCESS_DENIED for the desktop.
 PLATAPI BOOL DestroyWindow(HWND window);
 
+// GetActiveWindow: the calling thread's active window. A print process has
+// no window of its own that is active: null.
+PLATAPI HWND GetActiveWindow(void);
+
 // IsWindow: TRUE for a live window (or the desktop), FALSE otherwise.
 PLATAPI BOOL IsWindow(HWND window);
 

@@ -1,0 +1,85 @@
+// The blocks that the escapes keep for a job end with the job: after the
+// end of the document (or the close of an aborted one) the context keeps
+// no stamp texts and no caller block, and the next job starts without them.
+#include <vector>
+
+#include "doc.h"
+#include "docflow-inner-fixture.h"
+#include "esc.h"
+#include "gfx-bodies.h"
+#include "ost.h"
+
+namespace {
+
+class DocFlowReleaseTest : public DocFlowInnerTest {
+ protected:
+  ULONG esc(ULONG code, std::vector<BYTE> in) {
+    return esc_Escape(&surface_, code, static_cast<ULONG>(in.size()), in.empty() ? nullptr : in.data(), 0, nullptr);
+  }
+  // The escape protocol on, then the stamp texts (all empty) and a caller
+  // block of 12 bytes kept.
+  void keepBlocks() {
+    ASSERT_EQ(esc(PESC_QUERY, {8, 0, 0, 0, 1, 0, 0, 0}), 1u);
+    ASSERT_EQ(esc(PESC_SET_STAMP_TEXT, std::vector<BYTE>(768, 0)), 1u);
+    ASSERT_EQ(esc(PESC_STORE_CALLER_BLOCK, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 1u);
+    ASSERT_NE(ctx()->stampTexts, nullptr);
+    ASSERT_NE(ctx()->callerBlock, nullptr);
+    ASSERT_EQ(ctx()->callerBlockSize, 12u);
+  }
+};
+
+}  // namespace
+
+TEST_F(DocFlowReleaseTest, EndOfDocumentReleasesTheEscapeBlocks) {
+  open();
+  if (HasFatalFailure()) return;
+  startDoc();
+  if (HasFatalFailure()) return;
+  keepBlocks();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(blankPage());
+  ASSERT_TRUE(endDoc());
+  EXPECT_EQ(ctx()->stampTexts, nullptr);
+  EXPECT_EQ(ctx()->callerBlock, nullptr);
+  EXPECT_EQ(ctx()->callerBlockSize, 0u);
+}
+
+TEST_F(DocFlowReleaseTest, AbortedDocumentReleasesThemWhenClosed) {
+  open();
+  if (HasFatalFailure()) return;
+  startDoc();
+  if (HasFatalFailure()) return;
+  keepBlocks();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(blankPage());
+  ASSERT_TRUE(endDoc(ED_ABORTDOC));
+  pdev_DisableSurface(pdev_);
+  EXPECT_EQ(ctx()->stampTexts, nullptr);
+  EXPECT_EQ(ctx()->callerBlock, nullptr);
+  EXPECT_EQ(ctx()->callerBlockSize, 0u);
+}
+
+TEST_F(DocFlowReleaseTest, EndOfJobLeavesNoCountedBuffer) {
+  // The steps of DrvEndDoc one by one: after the end of the document and
+  // the end of the back-end session nothing the bridge allocated is live.
+  open();
+  if (HasFatalFailure()) return;
+  startDoc();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(blankPage());
+  ASSERT_TRUE(blankPage());
+  ASSERT_NE(ctx()->output, nullptr);
+  EXPECT_GT(ctx()->output->liveAllocations, 0u);  // the session's records
+  ASSERT_EQ(doc_EndDocument(ctx()), 0);
+  hbif_EndSession(ctx()->output);
+  EXPECT_EQ(ctx()->output->liveAllocations, 0u);
+  EXPECT_EQ(count("HB_SendJobHeader"), 1u);
+  EXPECT_EQ(count("HB_SendJobTrailer"), 1u);
+  EXPECT_EQ(count("HB_Finalize"), 1u);
+  // The last step of DrvEndDoc ends nothing a second time.
+  started_ = false;
+  EXPECT_EQ(doc_CloseJob(ctx()), 0);
+  ctx()->entryFlags &= ~(PDEV_DOC_STARTED | PDEV_PAGE_OPENED);
+  EXPECT_EQ(ctx()->output, nullptr);
+  EXPECT_EQ(count("HB_Finalize"), 1u);
+}
