@@ -118,8 +118,10 @@ POINTL local_Position(const TextJob& job, const GLYPHPOS& glyph) {
   LONG step = static_cast<LONG>(job.index * s->ulCharInc);
   if (s->flAccel & SO_REVERSED) step = -step;
   POINTL p = job.first;
-  if (s->flAccel & SO_VERTICAL) p.y += step;
-  else p.x += step;
+  if (s->flAccel & SO_VERTICAL)
+    p.y += step;
+  else
+    p.x += step;
   return p;
 }
 
@@ -147,9 +149,8 @@ bool local_DrawGlyphs(TextJob& job, GLYPHPOS* glyphs, ULONG count) {
       const STROBJ* s = job.string;
       const WCHAR character = s->pwszOrg && job.index < s->cGlyphs ? s->pwszOrg[job.index] : 0;
       const DWORD value = (job.font->iUniq << 16) | character;
-      if (pcw_DrawDataFont(context->output, static_cast<float>(at.x), static_cast<float>(at.y), value,
-                           block.data()) != 0)
-        return false;
+      const float x = static_cast<float>(at.x), y = static_cast<float>(at.y);
+      if (pcw_DrawDataFont(context->output, x, y, value, block.data()) != 0) return false;
     }
   }
   return true;
@@ -178,8 +179,8 @@ bool local_SetTextColour(PdevContext* context, BRUSHOBJ* brush, MIX mix) {
   }
   BYTE converted[3] = {};
   ColourSettingsSource settings{pdev_Devmode(context), context->printerData};
-  const int result = gcol_ConvertColour(context->colour, context->colourResult, context, &settings, pixel, converted,
-                                        1, 1, GCOL_KIND_TEXT, FALSE);
+  const int result = gcol_ConvertColour(context->colour, context->colourResult, context, &settings, pixel, converted, 1,
+                                        1, GCOL_KIND_TEXT, FALSE);
   if (result == 2) return pws_SetSolidColor(writer, kTargetFill, kKindGray, converted, 0) == 0;
   if (result != 1) return false;
   const BYTE rgb[3] = {converted[2], converted[1], converted[0]};

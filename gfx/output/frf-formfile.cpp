@@ -122,7 +122,7 @@ bool local_FolderAllowed(PdevContext* context, std::u16string_view folder) {
 int local_FolderErrorBox(HMODULE owner) {
   WCHAR text[kTextChars] = {};
   if (owner) LoadStringW(owner, FRF_STRING_FOLDER_ERROR, text, kTextChars);
-  int answer = MessageBoxW(nullptr, text, u"警告", MB_OKCANCEL | MB_ICONWARNING | MB_SETFOREGROUND);
+  int answer = MessageBoxW(GetActiveWindow(), text, u"警告", MB_OKCANCEL | MB_ICONWARNING | MB_SETFOREGROUND);
   return answer == IDOK ? -1 : -2;
 }
 

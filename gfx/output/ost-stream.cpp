@@ -63,7 +63,7 @@ int local_FileErrorBox(const OutputStream* stream) {
       }
       UINT style = MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND;
       if (local_RightToLeft(stream->module)) style |= MB_RIGHT | MB_RTLREADING;
-      answer = MessageBoxW(nullptr, text, caption, style);
+      answer = MessageBoxW(GetActiveWindow(), text, caption, style);
     }
     if (caption) GlobalUnlock(captionBlock);
     if (text) GlobalUnlock(textBlock);

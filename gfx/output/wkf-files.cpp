@@ -201,5 +201,5 @@ int wkf_ShowWriteError(const WorkFile* work) {
   }
   WCHAR text[kTextChars];
   local_FormatText(formatView, drive, text, kTextChars);
-  return MessageBoxW(nullptr, text, local_caption, MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
+  return MessageBoxW(GetActiveWindow(), text, local_caption, MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "drawing-fixture.h"
+#include "draw-fixture.h"
 #include "drw.h"
 #include "platform/gdi-builders.h"
 #include "pws.h"

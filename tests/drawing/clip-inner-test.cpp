@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing-fixture.h"
+#include "draw-fixture.h"
 #include "drw.h"
 #include "platform/gdi-builders.h"
 #include "pws.h"

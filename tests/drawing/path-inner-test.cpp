@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "doc-sides.h"
-#include "drawing-fixture.h"
+#include "draw-fixture.h"
 #include "drw.h"
 #include "platform/gdi-builders.h"
 #include "pws.h"

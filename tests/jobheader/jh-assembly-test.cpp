@@ -545,6 +545,33 @@ TEST_F(JobHeaderAssemblyTest, SecondHeaderFreesTheFirstAndTheSessionEndsWithNoth
   EXPECT_EQ(ctx()->output->backend, nullptr);
 }
 
+TEST_F(JobHeaderAssemblyTest, BackEndFailureIsTheResult) {
+  open("attribute");
+  setDuplexAndBooklet();
+  // The stand-in reads its answers at its initialisation.
+  ASSERT_TRUE(test_WriteHostFile(rootPath("log/bandcodec.ctl"), "HB_SendJobHeader * -1\nHB_SendJobTrailer * -1\n"));
+  start();
+  // Own build, prepared block and trailer alike.
+  EXPECT_EQ(jh_WriteJobHeaderOrTrailer(ctx(), TRUE, 0), -1);
+  Bytes block = makeBlock(1);
+  ASSERT_FALSE(block.empty());
+  keep(block);
+  jobFlags(1, 0, 0, 5);
+  EXPECT_EQ(jh_WriteJobHeaderOrTrailer(ctx(), TRUE, 0), -1);
+  EXPECT_EQ(jh_WriteJobHeaderOrTrailer(ctx(), FALSE, 0), -1);
+  const std::vector<std::string> lines = newLines();
+  EXPECT_EQ(local_Count(lines, "HB_SendJobHeader data="), 2u);
+  EXPECT_EQ(local_Count(lines, "HB_SendJobTrailer data="), 1u);
+  for (const std::string& line : lines) {
+    if (line.rfind("HB_", 0) == 0) {
+      EXPECT_EQ(line.substr(line.size() - 15), " -> -1 injected") << line;
+    }
+  }
+  ASSERT_TRUE(test_WriteHostFile(rootPath("log/bandcodec.ctl"), ""));
+  EXPECT_EQ(hbif_EndSession(ctx()->output), 0);
+  EXPECT_EQ(ctx()->output->liveAllocations, 0u);
+}
+
 TEST_F(JobHeaderAssemblyTest, PlainTrailerIsTheEndOfJobLine) {
   open("plain");
   start();

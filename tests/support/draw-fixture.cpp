@@ -1,4 +1,4 @@
-#include "drawing-fixture.h"
+#include "draw-fixture.h"
 
 #include <cctype>
 #include <cstdio>
