@@ -12,6 +12,7 @@
 #include "common/migrate.h"
 #include "common/module.h"
 #include "common/spl.h"
+#include "esc.h"
 #include "gfx-bodies.h"
 
 namespace {
@@ -150,6 +151,8 @@ void pdev_Free(PdevContext* context) {
   if (context->mainFile && context->linkedFile) ddd_CloseFiles(context->mainFile, context->linkedFile);
   pdev_FreeFormPaper(&context->logicalForm);
   pdev_FreeFormPaper(&context->physicalForm);
+  // The blocks the escapes keep that no job release took.
+  esc_FreeKeptBlocks(context);
   HANDLE heap = context->heap;
   HeapDestroy(heap);
 }
@@ -419,6 +422,7 @@ BOOL pdev_StartPage(SURFOBJ* surface) {
 BOOL pdev_SendPage(SURFOBJ* surface) {
   PdevContext* context = local_DocContext(surface);
   if (!context) return FALSE;
+  if (context->entryFlags & PDEV_DOC_FAILED) return FALSE;
   bool ok = true;
   if (!(context->pageState.pageFlags & DOC_PAGE_ABORTED)) ok = imq_Flush(context, 1) == 0;
   ok = doc_SendPage(context) == 0 && ok;
@@ -438,6 +442,10 @@ BOOL pdev_EndDoc(SURFOBJ* surface, FLONG flags) {
       hbif_EndSession(context->output);
     }
     doc_CloseJob(context);
+  } else {
+    // Nothing more of this job may reach the back end or the spooler: the
+    // page and drawing calls that follow fail.
+    context->entryFlags |= PDEV_DOC_FAILED;
   }
   context->entryFlags &= ~(PDEV_DOC_STARTED | PDEV_PAGE_OPENED | PDEV_RESET_IN_DOC);
   return result;

@@ -87,7 +87,9 @@ class DocFlowEntryTest : public GfxTest {
 TEST_F(DocFlowEntryTest, EmptyDocumentSendsNothing) {
   open();
   if (HasFatalFailure()) return;
+  EXPECT_NE(GetModuleHandleW(u"bandcodec.dll"), nullptr);  // the job's back end
   ASSERT_TRUE(fn_.endDoc(target_, 0));
+  EXPECT_EQ(GetModuleHandleW(u"bandcodec.dll"), nullptr);  // and unloaded with its session
   EXPECT_EQ(entries(), (std::vector<std::string>{"HB_Initialize", "HB_Finalize"})) << log();
   EXPECT_EQ(jobBytes(), "");
   // Nothing is ended a second time when the surface and context go.
@@ -234,4 +236,16 @@ TEST_F(DocFlowEntryTest, FailedTrailerFailsTheEndOfDocument) {
   const std::string job = jobBytes();
   EXPECT_NE(job.find("HBP END\n"), std::string::npos);
   EXPECT_EQ(job.find("@PJL EOJ"), std::string::npos);
+}
+
+TEST_F(DocFlowEntryTest, FailedJobEndFailsTheEndOfDocument) {
+  inject("HB_EndJob", -1);
+  open();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(fn_.startPage(target_));
+  ASSERT_TRUE(fn_.sendPage(target_));
+  EXPECT_FALSE(fn_.endDoc(target_, 0));
+  EXPECT_EQ(count("HB_SendJobTrailer"), 1u) << log();
+  EXPECT_EQ(count("HB_EndJob"), 1u) << log();
+  EXPECT_EQ(count("HB_Finalize"), 1u) << log();
 }

@@ -116,7 +116,9 @@ TEST_F(DocFlowHostTest, SampleJobIsHeaderPagesAndTrailer) {
   while ((at = job.find("HBP BEGIN ", at)) != std::string::npos) {
     const size_t end = job.find("HBP END\n", at);
     ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(job.find("HBP BEGIN ", at + 1) == std::string::npos || job.find("HBP BEGIN ", at + 1) > end, true);
+    // No page begins inside another.
+    const size_t next = job.find("HBP BEGIN ", at + 1);
+    EXPECT_TRUE(next == std::string::npos || next > end);
     // The side is shown before it is ended.
     EXPECT_NE(job.substr(at, end - at).find("HBP SHOW\n"), std::string::npos);
     at = end;
@@ -126,8 +128,9 @@ TEST_F(DocFlowHostTest, SampleJobIsHeaderPagesAndTrailer) {
   const size_t lastEnd = job.rfind("HBP END\n") + 8;
   const std::string trailer = job.substr(lastEnd);
   EXPECT_EQ(trailer.rfind(uel, 0), 0u) << trailer;
-  EXPECT_NE(trailer.find("@PJL EOJ\n") == std::string::npos && trailer.find("@EOJO\n") == std::string::npos, true)
-      << trailer;
+  // The sample model's trailer is the attribute form.
+  EXPECT_EQ(trailer.rfind("@PJL EOJ\n"), trailer.size() - 9) << trailer;
+  EXPECT_NE(trailer.find("@PJL COMMENT VTJOBINFO BEGIN\n"), std::string::npos) << trailer;
   const auto entries = local_Entries(log);
   ASSERT_GE(entries.size(), 6u) << log;
   EXPECT_EQ(entries.front(), "HB_Initialize");

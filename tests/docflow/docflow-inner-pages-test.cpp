@@ -136,3 +136,25 @@ TEST_F(DocFlowPagesTest, DuplexSidesAlternateFrontAndBack) {
   const std::string job = jobBytes();
   EXPECT_NE(job.substr(0, job.find("HBP BEGIN")).find("@PJL SET KLOSIDE2START=    0\n"), std::string::npos);
 }
+
+TEST_F(DocFlowPagesTest, EverySideSendsItsTransformAndGraphicsModeAgain) {
+  open();
+  if (HasFatalFailure()) return;
+  startDoc();
+  if (HasFatalFailure()) return;
+  for (int page = 0; page < 3; ++page) ASSERT_TRUE(blankPage()) << page;
+  ASSERT_TRUE(endDoc());
+  const auto sides = local_Sides(log());
+  ASSERT_EQ(sides.size(), 3u) << log();
+  const std::vector<std::string> expected = {"HB_SetColorParameter", "HB_SetAxis", "HB_SetGraphicsMode",
+                                             "HB_AdjustStroke", "HB_ShowPage"};
+  for (const auto& side : sides) EXPECT_EQ(side, expected) << log();
+  // The job start sequence before the first side.
+  const auto names = docflow_Entries(log());
+  const std::vector<std::string> head(names.begin(), names.begin() + 6);
+  EXPECT_EQ(head, (std::vector<std::string>{"HB_Initialize", "HB_StartJob", "HB_SetRasterSmoothingMode",
+                                            "HB_SendJobHeader", "HB_SetPatternResolution", "HB_StartPage"}))
+      << log();
+  EXPECT_NE(docflow_Lines(log(), "HB_StartJob").at(0).find(" mode=2 -> 0"), std::string::npos);
+  EXPECT_NE(docflow_Lines(log(), "HB_SetPatternResolution").at(0).find(" resolution=200 "), std::string::npos);
+}

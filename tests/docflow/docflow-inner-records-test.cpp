@@ -132,6 +132,28 @@ TEST_F(DocFlowRecordsTest, PaperSizesAt600Dpi) {
   }
 }
 
+TEST_F(DocFlowRecordsTest, PaperWithoutDeviceCodeSendsItsSizeAndKind) {
+  // Letter without a device code in this model: code 0xFF, the output
+  // paper's size in 0.1 mm at 16 and 20, kind 2 at 24.
+  open(u"FILE:", "docflow-models/nocode", DMPAPER_LETTER);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(set(262, DMPAPER_LETTER));
+  startDoc();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(blankPage());
+  const PaperBlock& paper = ctx()->page.outputPaper;
+  const Bytes a = recordA();
+  EXPECT_EQ(a[6], 0xFF);
+  EXPECT_EQ(a[7], 0);
+  auto at32 = [&](size_t i) { return static_cast<LONG>(a[i] | a[i + 1] << 8 | a[i + 2] << 16 | a[i + 3] << 24); };
+  EXPECT_EQ(at32(16), paper.width);
+  EXPECT_EQ(at32(20), paper.height);
+  EXPECT_EQ(a[24], 2);
+  EXPECT_EQ(a[25], 0);
+  expectLogged();
+  ASSERT_TRUE(endDoc());
+}
+
 TEST_F(DocFlowRecordsTest, FixedMonochromeLeavesWord54Alone) {
   open(u"FILE:", "", DMPAPER_A4);
   if (HasFatalFailure()) return;

@@ -1,9 +1,13 @@
 // Copies, technology, the prepared job headers of 0x5025, the caller
 // blocks, the tray information and the document name.
 #include <cstring>
+#include <string>
 
+#include "doc-sides.h"
 #include "escape-fixture.h"
+#include "hbif.h"
 #include "jh.h"
+#include "ost.h"
 
 namespace {
 
@@ -242,4 +246,34 @@ TEST_F(EscapeTest, PageNumberIsTheSideIndex) {
   Bytes out(4);
   EXPECT_EQ(esc(0x500A, {}, out), 1u);
   EXPECT_EQ(get32(out, 0), 6u);
+}
+
+TEST_F(EscapeTest, TheJobHeaderTakesTheKeptCopyAndPatchesIt) {
+  startDocument();
+  ASSERT_TRUE(pdev_StartPage(&surface_));
+  ASSERT_EQ(doc_EnsurePageBody(ctx()), 0);
+  // Two headers of 40 bytes in slots of 48; the second has a booklet
+  // placeholder at byte 6.
+  const std::string first = "@PJL SET COPIES=1\r\n" + std::string(21, ' ');
+  std::string second = "@PJL  " + std::string(34, '.');
+  Bytes block = headerBlock(2, 48, 40, {0, 6}, {0, 0});
+  for (size_t i = 0; i < 40; ++i) {
+    block[24 + i] = static_cast<BYTE>(first[i]);
+    block[24 + 48 + i] = static_cast<BYTE>(second[i]);
+  }
+  ASSERT_EQ(esc(0x5025, block), 1u);
+  ctx()->job.bookletStapling = 1;
+  ctx()->job.monochromeCapable = 0;  // the plain form of the patch
+  ASSERT_EQ(jh_WriteJobHeaderOrTrailer(ctx(), TRUE, 1), 0);
+  const BYTE* sent = ctx()->output->backend->jobHeader;
+  ASSERT_NE(sent, nullptr);
+  Bytes counted(sent, sent + 8);
+  ASSERT_EQ(get32(counted, 4), 40u);
+  const std::string text(reinterpret_cast<const char*>(sent) + 8, 40);
+  EXPECT_EQ(text.substr(0, 6), "@PJL  ");
+  EXPECT_EQ(text.substr(6, 6), "@BKTP=") << text;
+  ctx()->job.bookletStapling = 0;
+  ASSERT_EQ(jh_WriteJobHeaderOrTrailer(ctx(), TRUE, 0), 0);
+  sent = ctx()->output->backend->jobHeader;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent) + 8, 40), first);
 }

@@ -4,6 +4,7 @@
 
 #include "common/units.h"
 #include "escape-fixture.h"
+#include "pws.h"
 
 namespace {
 
@@ -209,4 +210,23 @@ TEST_F(EscapeTest, MeasureSystemResolvesADefaultPhysicalFormAgain) {
   ASSERT_EQ(esc(0x5100, words({static_cast<uint32_t>(previous)})), 1u);
   EXPECT_NE(c->physicalForm.imageLeft, -77);
   EXPECT_EQ(cmn_GetMeasureDefault(TRUE), previous);
+}
+
+TEST_F(EscapeTest, DrawOffsetShiftsThePageTransformAndResetsTheClip) {
+  startDocument();
+  ASSERT_TRUE(pdev_StartPage(&surface_));
+  // Before the page body: the escape begins it.
+  EXPECT_EQ(ctx()->pageState.pageFlags & DOC_PAGE_BODY_BEGUN, 0u);
+  EXPECT_EQ(esc(0x5004, dwords({0, 0})), 1u);
+  EXPECT_NE(ctx()->pageState.pageFlags & DOC_PAGE_BODY_BEGUN, 0u);
+  float unshifted[6] = {};
+  ASSERT_EQ(pws_GetTransform(ctx()->writer, unshifted), 0);
+  EXPECT_EQ(esc(0x5004, dwords({600, 0})), 1u);
+  float shifted[6] = {};
+  ASSERT_EQ(pws_GetTransform(ctx()->writer, shifted), 0);
+  // The same page turned the same way, moved by the offset.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(shifted[i], unshifted[i]) << i;
+  EXPECT_NE(shifted[4] == unshifted[4] && shifted[5] == unshifted[5], true);
+  ASSERT_TRUE(pdev_SendPage(&surface_));
+  EXPECT_TRUE(endDocument());
 }

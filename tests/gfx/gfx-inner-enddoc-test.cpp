@@ -106,6 +106,9 @@ TEST_F(GfxInnerEndDocTest, AbortEndsNothingAndIsTrue) {
   EXPECT_TRUE(pdev_EndDoc(&surface_, ED_ABORTDOC));
   EXPECT_EQ(ctx()->entryFlags & kDocFlags, 0u);
   EXPECT_EQ(ctx()->pageState.pageFlags, pageFlags);  // the job is not closed here
+  // Nothing more of the aborted job goes out.
+  EXPECT_FALSE(pdev_StartPage(&surface_));
+  EXPECT_FALSE(pdev_SendPage(&surface_));
 }
 
 TEST_F(GfxInnerEndDocTest, SuccessfulEndIsTrue) {
