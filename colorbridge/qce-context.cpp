@@ -140,6 +140,7 @@ DRV_EXPORT SHORT QCE_DeleteParam32(QceContext* context) {
   return result;
 }
 
+#if !defined(COLORBRIDGE_WITHOUT_CONVERT)
 // QCE_ColorConvert32: converts one image with the parameter set.
 // source, target: rows of width × 3 bytes (null: -1). Returns the library's result, -1 or -3.
 DRV_EXPORT SHORT QCE_ColorConvert32(QceContext* context, const BYTE* source, BYTE* target, WORD width,
@@ -151,6 +152,7 @@ DRV_EXPORT SHORT QCE_ColorConvert32(QceContext* context, const BYTE* source, BYT
   if (!correct) return kFailed;
   return local_Result(correct(context->handle, source, target, width, height));
 }
+#endif
 
 // The exports by ordinal, for callers that bind them that way.
 #define QCE_ORDINAL_ROW(ordinal, name) {ordinal, #name},

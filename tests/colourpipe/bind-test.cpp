@@ -171,6 +171,19 @@ TEST_F(ColourBindTest, MissingBridgeLeavesEnhancementOff) {
   EXPECT_TRUE(calls().empty());
 }
 
+TEST_F(ColourBindTest, BridgeWithoutOneOfItsExportsLeavesEnhancementOff) {
+  installDriverFile("colorbridge-partial.dll", "colorbridge.dll");
+  installDriverFile("orimcolor.dll", "orimcolor.dll");
+  ASSERT_EQ(gcol_BindColourBridge(&context_, printer_), 0);
+  EXPECT_EQ(context_.qce, nullptr);
+  EXPECT_EQ(context_.bridge.load, nullptr);
+  context_.enhancementMode = 1;
+  queueImage(1, 1, 40);
+  EXPECT_EQ(gcol_RunQueuedEnhancement(&context_, queue_, 1), 0);
+  EXPECT_EQ(pixelsOf(0), (std::vector<BYTE>{40, 41, 42}));
+  EXPECT_TRUE(calls().empty());  // the colour library was never opened
+}
+
 TEST_F(ColourBindTest, ReleasingTheContextDeletesTheParameterSet) {
   installBridge();
   bindAndDefer(1);
