@@ -607,6 +607,12 @@ BOOL pdev_ResolvePhysicalForm(PdevContext* context, FormGeometry* logical, FormG
       }
       if (!pdev_PaperSmallerThan(fallback, logical->paperWidth, logical->paperLength)) {
         local_FreeRecord(&record);
+        // The device feeds the default paper: the form takes its sizes, or
+        // the page would start on a sheet of 0 x 0.
+        if (!pdev_FillFormFromPaper(fallback, physical, local_FullPage(context))) {
+          local_FreeRecord(&fallback);
+          return FALSE;
+        }
         physical->paper = fallback;
         physical->fromDefaultPaper = 1;
         return TRUE;

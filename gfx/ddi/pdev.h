@@ -239,6 +239,9 @@ struct FaxOptions {
   WORD recipientCount;
   DWORD replayPerRecipient;
   DWORD option1800;
+  PaperBlock coverPaper;  // kept at the start of a job replayed per recipient
+  BYTE coverPaperCode;
+  float coverPaperSize[2];  // millimetres
 };
 
 struct FaxState {

@@ -103,15 +103,17 @@ TEST_F(GfxHostTest, SampleDocumentThroughTheRecordingDriver) {
   // Every call of the script reached the entry point of its index, in order.
   std::vector<std::string> expected = {"EnableDriver", "EnablePDEV", "CompletePDEV", "EnableSurface", "Escape",
                                        "StartDoc", "Escape"};
-  expected.insert(expected.end(), 12, "Escape");  // the job data transfer
-  for (const char* kind : {"StartPage", "BitBlt", "RealizeBrush", "FillPath", "StrokePath", "StrokePath", "FillPath",
-                           "SendPage", "StartPage", "StretchBlt", "CopyBits", "BitBlt", "TextOut", "Escape", "Escape",
-                           "SendPage", "EndDoc", "DisableSurface", "DisablePDEV", "DisableDriver"}) {
+  expected.insert(expected.end(), 11, "Escape");  // the job data transfer
+  for (const char* kind : {"StartPage", "Escape", "BitBlt", "RealizeBrush", "FillPath", "StrokePath", "StrokePath",
+                           "FillPath", "SendPage", "StartPage", "Escape", "StretchBlt", "CopyBits", "BitBlt",
+                           "TextOut", "Escape", "Escape", "Escape", "SendPage", "EndDoc", "DisableSurface",
+                           "DisablePDEV", "DisableDriver"}) {
     expected.push_back(kind);
   }
   EXPECT_EQ(kinds, expected) << log;
   // The escapes: document events on, the protocol, the transfer of the
-  // document events in its order, then the query and one JPEG chunk.
+  // document events in its order (the test driver builds no header block),
+  // the page's paper per page, then the query and the picture's two chunks.
   std::vector<std::string> escapes;
   std::istringstream again(log);
   for (std::string line; std::getline(again, line);) {
@@ -121,9 +123,9 @@ TEST_F(GfxHostTest, SampleDocumentThroughTheRecordingDriver) {
       "Escape code=20512 in=0 out=0",    "Escape code=4209 in=8 out=64",    "Escape code=20482 in=0 out=5456",
       "Escape code=20513 in=2 out=0",    "Escape code=20736 in=2 out=0",    "Escape code=20515 in=14 out=0",
       "Escape code=20485 in=5456 out=0", "Escape code=20491 in=5312 out=0", "Escape code=20487 in=768 out=0",
-      "Escape code=20521 in=12 out=0",   "Escape code=20523 in=4 out=0",    "Escape code=20516 in=0 out=0",
-      "Escape code=20517 in=20 out=0",   "Escape code=20513 in=2 out=0",    "Escape code=4209 in=8 out=64",
-      "Escape code=4210 in=92 out=64"};
+      "Escape code=20521 in=12 out=0",   "Escape code=20523 in=4 out=0",    "Escape code=20517 in=0 out=0",
+      "Escape code=20513 in=2 out=0",    "Escape code=20496 in=10 out=0",   "Escape code=20496 in=10 out=0",
+      "Escape code=4209 in=8 out=64",    "Escape code=4210 in=168 out=64",  "Escape code=4210 in=168 out=64"};
   EXPECT_EQ(escapes, expectedEscapes) << log;
   // The string enumerated in pieces of two arrives whole.
   EXPECT_NE(log.find("TextOut text=Hello"), std::string::npos) << log;

@@ -18,6 +18,10 @@
 //                                devmode (the model's defaults, 1,568
 //                                bytes): orientation paper copies quality
 //                                color duplex scale
+//   setting ID=VALUE ...         numbered settings (ID and VALUE decimal)
+//                                written through the field map, each in
+//                                its own type, into the job's devmode or
+//                                the printer's data buffer; before enable
 //   enable | surface | startdoc NAME | startpage | sendpage
 //   enddoc [abort] | disablesurface | disable | reset
 //   fill rect L T R B COLOUR                 DrvBitBlt, solid brush
@@ -39,7 +43,10 @@
 //                                            out=N sets the output size (64);
 //                                            no items: no input
 //   escape4209 SUB ARG                       the query escape
-//   escape4210 BYTES                         one JPEG chunk of the given size
+//   escape4210 TOTAL OFFSET LENGTH SEQ       one chunk of a JPEG picture of TOTAL
+//                                            bytes: LENGTH bytes at OFFSET, sequence SEQ
+//   escape CODE ... headers                  appends the prepared job header block
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +54,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ddd.h"
@@ -54,6 +62,8 @@
 #include "common/fmap.h"
 #include "common/migrate.h"
 #include "common/module.h"
+#include "common/pjl.h"
+#include "common/text.h"
 #include "common/session.h"
 #include "platform/gdi-builders.h"
 #include "platform/platform.h"
@@ -182,8 +192,45 @@ struct Host {
   int step = 0;
   std::vector<BYTE> lastOutput;  // the latest output an escape was given
   DWORD jobId = 0;               // the spooler job of the document
+  std::u16string documentName;   // the name the document started with
   std::vector<DWORD> jobs;       // every job the host started
 };
+
+// One prepared job header for the document, as the user-interface module
+// builds it for escape 0x5025; empty when it cannot be built.
+std::vector<BYTE> local_HeaderBlock(const Host& host) {
+  std::vector<BYTE> out;
+  if (!fmap_Load(mod_GetInstance())) return out;
+  DdmSession* session = ddm_OpenSession(host.printer);
+  if (!session) {
+    fmap_Release();
+    return out;
+  }
+  // The full settings the context gave through escape 0x5002, else the job
+  // devmode in a buffer of the full settings' size.
+  constexpr size_t kSettingsBytes = 5456;
+  std::vector<BYTE> devmode(kSettingsBytes, 0);
+  if (host.lastOutput.size() == kSettingsBytes) devmode = host.lastOutput;
+  else std::copy_n(host.devmode.begin(), std::min(host.devmode.size(), kSettingsBytes), devmode.begin());
+  std::vector<BYTE> printerData(host.printerData);
+  PjlJobContext job{};
+  job.devmode = reinterpret_cast<DriverDevmode*>(devmode.data());
+  job.printerData = reinterpret_cast<PrinterDataBuffer*>(printerData.data());
+  job.documentName = host.documentName.c_str();
+  job.printer = host.printer;
+  job.ownerLines = 1;
+  DWORD size = 0;
+  int result = 0;
+  BYTE* block = pjl_BuildHeaderBlock(&session->main, &session->linked, &job, 1, nullptr, &size, &result);
+  if (!block) std::fprintf(stderr, "prnhost: the job header block could not be built (%d)\n", result);
+  if (block) {
+    out.assign(block, block + size);
+    cmn_SafeGlobalFree(reinterpret_cast<HGLOBAL>(block));
+  }
+  ddm_CloseSession(session);
+  fmap_Release();
+  return out;
+}
 
 template <typename F>
 F local_Fn(Host& host, ULONG index) {
@@ -275,6 +322,66 @@ bool local_DevmodeLine(Host& host, std::istringstream& in) {
     else return false;
   }
   memcpy(host.devmode.data(), &dm, sizeof dm);
+  return true;
+}
+
+// A setting line: numbered settings through the field map. The field map
+// tells each setting's type; the value is written in that type. The devmode
+// is written in a buffer with room for the full settings, and its first
+// 1,568 bytes are kept. Nothing is kept when one item fails.
+bool local_SettingLine(Host& host, std::istringstream& in) {
+  if (host.pdev) return false;  // the context reads its settings at enable
+  std::vector<std::pair<DDMID, long>> items;
+  for (std::string item; in >> item;) {
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    size_t used = 0;
+    const unsigned long id = std::stoul(item.substr(0, eq), &used, 10);
+    if (used != eq || id > 0xFFFF) return false;
+    const std::string text = item.substr(eq + 1);
+    const long value = std::stol(text, &used, 10);
+    if (used != text.size()) return false;
+    items.emplace_back(static_cast<DDMID>(id), value);
+  }
+  if (items.empty()) return false;
+  // A driver whose devmode carries none of its own settings, or without the
+  // field map (a test driver), keeps its settings.
+  const WORD driverExtra = static_cast<WORD>(host.devmode[70] | host.devmode[71] << 8);
+  if (driverExtra == 0 || !fmap_Load(mod_GetInstance())) {
+    std::printf("setting lines skipped: the driver keeps no settings of its own\n");
+    return true;
+  }
+  std::vector<BYTE> settings(5456, 0);
+  memcpy(settings.data(), host.devmode.data(), host.devmode.size());
+  std::vector<BYTE> data = host.printerData;
+  auto* dm = reinterpret_cast<DriverDevmode*>(settings.data());
+  auto* pd = reinterpret_cast<PrinterDataBuffer*>(data.data());
+  bool ok = true;
+  for (const auto& [id, value] : items) {
+    WORD type = 0;
+    DWORD size = 8;
+    BYTE current[8] = {};
+    const WORD read = fmap_GetValue(id, dm, pd, &type, &size, current);
+    // Only numbers are written: a text or font setting is refused.
+    const bool number = type == CMN_TYPE_FLAGS || type == CMN_TYPE_SHORT || type == CMN_TYPE_WORD ||
+                        type == CMN_TYPE_INT || type == CMN_TYPE_DWORD || type == CMN_TYPE_BYTE ||
+                        type == CMN_TYPE_LONG;
+    if (read != 0 || !number) {
+      ok = false;
+      break;
+    }
+    const WORD written = fmap_SetTyped(dm, pd, id, static_cast<int>(type), static_cast<int>(value));
+    std::printf("setting %u (type %u) = %ld -> %u\n", static_cast<unsigned>(id), static_cast<unsigned>(type),
+                value, static_cast<unsigned>(written));
+    if (written != 0) {
+      ok = false;
+      break;
+    }
+  }
+  fmap_Release();
+  if (!ok) return false;
+  memcpy(host.devmode.data(), settings.data(), host.devmode.size());
+  host.printerData = data;
   return true;
 }
 
@@ -506,6 +613,9 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
     BRUSHOBJ* fore = plat_BuildSolidBrush(plat_EngColor(0, 0, 0));
     BRUSHOBJ* back = plat_BuildSolidBrush(plat_EngColor(255, 255, 0));
     CLIPOBJ* clip = plat_BuildTrivialClip(nullptr);
+    // The engine asks how the font's glyphs are wanted before it draws them.
+    auto mode = local_Fn<ULONG (*)(DHPDEV, FONTOBJ*)>(host, INDEX_DrvGetGlyphMode);
+    local_Result(host, "DrvGetGlyphMode", mode ? static_cast<long long>(mode(host.pdev, font)) : 0);
     auto f = local_Fn<TextOutFn>(host, INDEX_DrvTextOut);
     BOOL ok = f ? f(host.target, string, font, clip, extra, &opaque, fore, back, &origin, 0x0D0D) : FALSE;
     local_Result(host, "DrvTextOut \"" + word + "\"", ok);
@@ -531,19 +641,41 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
       memcpy(input.data() + 6, &a, 2);
     } else if (verb == "escape4210") {
       code = 4210;
-      DWORD bytes = 0;
-      in >> bytes;
-      // Buffer length, chunk header (offset of the description, total,
-      // chunk offset, chunk length, sequence id), then the JPEG bytes.
-      const DWORD header = 4 + 24;
-      input.assign(header + bytes, 0);
-      const DWORD total = static_cast<DWORD>(input.size());
-      const DWORD fields[5] = {0, 0, bytes, 0, bytes};
-      memcpy(input.data(), &total, 4);
-      memcpy(input.data() + 4, fields, sizeof fields);
-      if (bytes >= 2) {
-        input[header] = 0xFF;
-        input[header + 1] = 0xD8;
+      // One chunk of a JPEG picture: TOTAL bytes in all, this chunk at
+      // OFFSET with LENGTH bytes, sequence id SEQ. The buffer: the chunk
+      // header (32 bytes), the picture description (32), its bitmap header
+      // (40), then the chunk's bytes.
+      DWORD total = 0, offset = 0, length = 0, sequence = 0;
+      in >> total >> offset >> length >> sequence;
+      constexpr DWORD kDescription = 32, kBitmapInfo = 64, kData = 104;
+      input.assign(kData + length, 0);
+      auto put32 = [&input](size_t at, DWORD v) { memcpy(input.data() + at, &v, 4); };
+      auto put16 = [&input](size_t at, WORD v) { memcpy(input.data() + at, &v, 2); };
+      put32(0, static_cast<DWORD>(input.size()));
+      put32(8, kDescription);
+      put32(12, total);
+      put32(16, offset);
+      put32(20, length);
+      put16(24, static_cast<WORD>(sequence));
+      put16(26, 0);   // rotation
+      put32(28, 0);   // no clip of its own
+      put16(kDescription + 4, 300);  // destination x, y
+      put16(kDescription + 6, 2000);
+      put16(kDescription + 16, 64);  // image width, height
+      put16(kDescription + 18, 48);
+      put32(kDescription + 20, kData);
+      put32(kDescription + 24, kBitmapInfo);
+      put32(kDescription + 28, 0x00CC0020);
+      put32(kBitmapInfo, 40);
+      put32(kBitmapInfo + 4, 64);
+      put32(kBitmapInfo + 8, 48);
+      put16(kBitmapInfo + 12, 1);
+      put16(kBitmapInfo + 14, 24);
+      put32(kBitmapInfo + 16, 4);  // JPEG
+      for (DWORD i = 0; i < length; ++i) input[kData + i] = static_cast<BYTE>(offset + i);
+      if (offset == 0 && length >= 2) {
+        input[kData] = 0xFF;
+        input[kData + 1] = 0xD8;
       }
     } else {
       std::string word;
@@ -558,6 +690,11 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
           input.insert(input.end(), host.lastOutput.begin(), host.lastOutput.end());
         } else if (word == "printerdata") {
           input.insert(input.end(), host.printerData.begin(), host.printerData.end());
+        } else if (word == "headers") {
+          // The prepared job header the user-interface module sends: one
+          // header for this document, written by the common header writer.
+          std::vector<BYTE> block = local_HeaderBlock(host);
+          input.insert(input.end(), block.begin(), block.end());
         } else {
           for (size_t i = 0; i + 1 < word.size(); i += 2) {
             input.push_back(static_cast<BYTE>(std::stoul(word.substr(i, 2), nullptr, 16)));
@@ -607,6 +744,7 @@ bool local_Lifecycle(Host& host, const std::string& verb, std::istringstream& in
     std::string name;
     std::getline(in >> std::ws, name);
     std::u16string wide = local_Widen(name);
+    host.documentName = wide;
     // As the spooler does: the job exists before the driver starts its document.
     DOC_INFO_1W info{wide.data(), nullptr, const_cast<LPWSTR>(u"RAW")};
     host.jobId = StartDocPrinterW(host.printer, 1, reinterpret_cast<LPBYTE>(&info));
@@ -758,6 +896,8 @@ int local_Print(const std::string& root, const std::string& script, const std::s
     try {
       if (verb == "devmode") {
         known = local_DevmodeLine(host, in);
+      } else if (verb == "setting") {
+        known = local_SettingLine(host, in);
       } else {
         known = local_Lifecycle(host, verb, in) || local_Draw(host, verb, in);
       }

@@ -1,0 +1,99 @@
+// A fax job replayed once per recipient: a spooler job of its own for each
+// recipient from the second on, each with its cover page, the document's
+// pages and a trailer; and the cover-page-only mode.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "docflow-inner-fixture.h"
+#include "fax-senddata.h"
+#include "fax.h"
+
+namespace {
+
+class FaxRecipientsTest : public DocFlowInnerTest {
+ protected:
+  bool run(const std::vector<TestRecipient>& recipients, int oneHeading, int coverOnly) {
+    EXPECT_TRUE(set(376, 1));
+    EXPECT_TRUE(set(377, 1));
+    EXPECT_TRUE(set(379, oneHeading));
+    EXPECT_TRUE(set(380, static_cast<long>(recipients.size())));
+    EXPECT_TRUE(set(381, coverOnly));
+    auto data = test_SendData(recipients, u"Hello", u"");
+    startDoc();
+    EXPECT_EQ(doc_FaxEscape(ctx(), static_cast<DWORD>(data.size()), data.data()), 0);
+    EXPECT_TRUE(blankPage());
+    return endDoc();
+  }
+  static std::string jobFile(DWORD job) {
+    char path[1024] = {};
+    if (!plat_SpoolerGetJobFile(job, FALSE, path, sizeof path)) return "<no job file>";
+    return test_ReadHostFile(path);
+  }
+};
+
+const std::vector<TestRecipient> kThree = {
+    {0, u"111", 1, u"Ann", u""}, {0, u"222", 1, u"Ben", u""}, {0, u"333", 1, u"Cal", u""}};
+
+size_t local_Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(FaxRecipientsTest, EachRecipientGetsItsOwnJob) {
+  open(u"FILE:", "faxmodels");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(run(kThree, 0, 0));
+  // Per recipient: its cover page (A4) and the replayed page, in three
+  // spooler jobs that each end with a trailer.
+  EXPECT_EQ(count("HB_StartJob"), 3u);
+  EXPECT_EQ(count("HB_StartPage"), 6u);
+  EXPECT_EQ(count("HB_SendJobTrailer"), 3u);
+  EXPECT_EQ(count("HB_EndJob"), 3u);
+  const char* names[] = {"Ann", "Ben", "Cal"};
+  for (DWORD i = 0; i < 3; ++i) {
+    const std::string f = jobFile(job_ + i);
+    EXPECT_EQ(local_Count(f, "HBP BEGIN "), 2u) << i;
+    EXPECT_EQ(f.find("HBP BEGIN paper=9 "), f.find("HBP BEGIN ")) << i;  // the cover comes first
+    EXPECT_EQ(local_Count(f, "@PJL EOJ"), 1u) << i;
+    for (DWORD k = 0; k < 3; ++k) EXPECT_EQ(f.find(names[k]) != std::string::npos, k == i) << i << " " << k;
+  }
+  // The first job is the host's own; the back end prints the later ones
+  // through another printer handle.
+  const auto starts = docflow_Lines(log(), "HB_StartPage");
+  ASSERT_EQ(starts.size(), 6u);
+  auto handle = [](const std::string& line) { return line.substr(line.find("P={handle="), 14); };
+  EXPECT_EQ(handle(starts[0]), handle(starts[1]));
+  EXPECT_NE(handle(starts[0]), handle(starts[2]));
+  EXPECT_EQ(handle(starts[2]), handle(starts[3]));
+}
+
+TEST_F(FaxRecipientsTest, OneHeadingSendsTheDocumentOnce) {
+  open(u"FILE:", "faxmodels");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(run(kThree, 1, 0));
+  EXPECT_EQ(count("HB_StartJob"), 1u);
+  EXPECT_EQ(count("HB_StartPage"), 2u);
+  const std::string f = jobFile(job_);
+  // One heading: no recipient's name on the cover.
+  for (const char* name : {"Ann", "Ben", "Cal"}) EXPECT_EQ(f.find(name), std::string::npos) << name;
+  EXPECT_NE(f.find("ARAK"), std::string::npos);
+}
+
+TEST_F(FaxRecipientsTest, CoverPageOnlyMode) {
+  open(u"FILE:", "faxmodels");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(run({kThree[0]}, 0, 1));
+  // The cover page and the trailer; the document's page makes nothing.
+  EXPECT_EQ(count("HB_StartPage"), 1u);
+  EXPECT_EQ(count("HB_SendJobTrailer"), 1u);
+  const std::string f = jobFile(job_);
+  EXPECT_EQ(local_Count(f, "HBP BEGIN "), 1u);
+  EXPECT_NE(f.find("HBP BEGIN paper=9 "), std::string::npos);
+  EXPECT_NE(f.find("Ann"), std::string::npos);
+}
+
+}  // namespace
