@@ -2,13 +2,13 @@
 // effective value of setting 8205 of the context's settings, and the stream
 // is the context's.
 #include <cstring>
-#include <filesystem>
 
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/trace.h"
 #include "machine-fixture.h"
 #include "pws.h"
+#include "sample-context.h"
 
 namespace {
 
@@ -16,21 +16,9 @@ class FilterPdevTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
-    trc_ResetForTests();
-    mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-    std::error_code ec;
-    std::filesystem::create_directories(rootPath("c/drv"), ec);
-    for (const auto& entry : std::filesystem::directory_iterator(test_ProgramFolder() + "/models")) {
-      if (entry.is_regular_file())
-        std::filesystem::copy_file(entry.path(), rootPath("c/drv/" + entry.path().filename().string()), ec);
-    }
-    ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
-                                       u"c:\\drv\\ORIMC5.DDD"));
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
+    test_ResetGfxModule();
+    printer_ = test_AddSamplePrinter(root());
+    ASSERT_NE(printer_, nullptr);
     InitializeCriticalSection(gfx_DriverDataLock());
     device_ = plat_EngCreateDevice();
   }
@@ -43,13 +31,7 @@ class FilterPdevTest : public MachineTest {
     mod_ResetForTests();
     MachineTest::TearDown();
   }
-  PdevContext* enable() {
-    GDIINFO gdi{};
-    DEVINFO dev{};
-    return reinterpret_cast<PdevContext*>(pdev_EnablePdev(nullptr, nullptr, 0, nullptr, sizeof gdi,
-                                                     reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, device_,
-                                                     nullptr, printer_));
-  }
+  PdevContext* enable() { return test_EnableSampleContext(printer_, device_); }
   HANDLE printer_ = nullptr;
   HDEV device_ = nullptr;
 };

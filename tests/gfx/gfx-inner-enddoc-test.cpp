@@ -9,6 +9,7 @@
 #include "doc.h"
 #include "machine-fixture.h"
 #include "pdev.h"
+#include "sample-context.h"
 
 namespace {
 
@@ -16,30 +17,15 @@ class GfxInnerEndDocTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
-    trc_ResetForTests();
-    mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
+    test_ResetGfxModule();
+    printer_ = test_AddSamplePrinter(root());
+    ASSERT_NE(printer_, nullptr);
     std::error_code ec;
-    std::filesystem::create_directories(rootPath("c/drv"), ec);
-    for (const auto& entry : std::filesystem::directory_iterator(test_ProgramFolder() + "/models")) {
-      if (entry.is_regular_file()) {
-        std::filesystem::copy_file(entry.path(), rootPath("c/drv/" + entry.path().filename().string()), ec);
-      }
-    }
     // The back end the session loads from the driver folder.
     std::filesystem::copy_file(test_ProgramFolder() + "/bandcodec.dll", rootPath("c/drv/bandcodec.dll"), ec);
-    ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
-                                       u"c:\\drv\\ORIMC5.DDD"));
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
     InitializeCriticalSection(gfx_DriverDataLock());
     device_ = plat_EngCreateDevice();
-    GDIINFO gdi{};
-    DEVINFO dev{};
-    pdev_ = pdev_EnablePdev(nullptr, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev,
-                            &dev, device_, nullptr, printer_);
+    pdev_ = reinterpret_cast<DHPDEV>(test_EnableSampleContext(printer_, device_));
     ASSERT_NE(pdev_, nullptr);
     surface_.dhpdev = pdev_;
   }

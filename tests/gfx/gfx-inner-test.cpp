@@ -1,6 +1,7 @@
 // Inner operations of the graphics module, linked from its static build:
 // the halftone size, the unit conversions and the job owner's name.
 #include "machine-fixture.h"
+#include "sample-context.h"
 #include "pdev.h"
 
 namespace {
@@ -87,22 +88,9 @@ class GfxInnerPdevTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
-    trc_ResetForTests();
-    mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-    std::error_code ec;
-    std::filesystem::create_directories(rootPath("c/drv"), ec);
-    for (const auto& entry : std::filesystem::directory_iterator(test_ProgramFolder() + "/models")) {
-      if (entry.is_regular_file()) {
-        std::filesystem::copy_file(entry.path(), rootPath("c/drv/" + entry.path().filename().string()), ec);
-      }
-    }
-    ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
-                                       u"c:\\drv\\ORIMC5.DDD"));
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
+    test_ResetGfxModule();
+    printer_ = test_AddSamplePrinter(root());
+    ASSERT_NE(printer_, nullptr);
     InitializeCriticalSection(gfx_DriverDataLock());
     device_ = plat_EngCreateDevice();
   }

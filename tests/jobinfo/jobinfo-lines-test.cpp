@@ -11,6 +11,7 @@
 #include "common/trace.h"
 #include "machine-fixture.h"
 #include "pji.h"
+#include "sample-context.h"
 
 namespace {
 
@@ -18,27 +19,12 @@ class JobInfoLinesTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
-    trc_ResetForTests();
-    mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-    std::error_code ec;
-    std::filesystem::create_directories(rootPath("c/drv"), ec);
-    for (const auto& entry : std::filesystem::directory_iterator(test_ProgramFolder() + "/models"))
-      if (entry.is_regular_file())
-        std::filesystem::copy_file(entry.path(), rootPath("c/drv/" + entry.path().filename().string()), ec);
-    ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
-                                       u"c:\\drv\\ORIMC5.DDD"));
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
+    test_ResetGfxModule();
+    printer_ = test_AddSamplePrinter(root());
+    ASSERT_NE(printer_, nullptr);
     InitializeCriticalSection(gfx_DriverDataLock());
     device_ = plat_EngCreateDevice();
-    GDIINFO gdi{};
-    DEVINFO dev{};
-    context_ = reinterpret_cast<PdevContext*>(pdev_EnablePdev(nullptr, nullptr, 0, nullptr, sizeof gdi,
-                                                              reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev,
-                                                              device_, nullptr, printer_));
+    context_ = test_EnableSampleContext(printer_, device_);
     ASSERT_NE(context_, nullptr);
     int version = 0x01010903;
     ASSERT_EQ(fmap_SetTyped(pdev_Devmode(context_), context_->printerData, 8205, CMN_TYPE_DWORD, version), 0);
