@@ -302,11 +302,12 @@ int fax_WriteCoverData(PdevContext* context, const FaxCoverRecord* record, const
 
 // fax_WriteCoverRuns: the opening records and the font, size and text
 // records of count runs into buffer (capacity bytes). The bytes written, or
-// -1 (a font or glyph width missing, too little room).
+// -1 (no resolution, a font or glyph width missing, too little room).
 int fax_WriteCoverRuns(PdevContext* context, const CoverTextRun* runs, DWORD count, BYTE* buffer, DWORD capacity) {
   if (!context || !buffer || (count && !runs)) return -1;
   const LONG quality = local_Effective(context, 20);
   const LONG yResolution = local_Effective(context, 21);
+  if (quality <= 0 || yResolution <= 0) return -1;  // no resolution to place the text by
   std::vector<BYTE> out;
   local_Tag(out, "AR");
   local_Tag(out, "AK");

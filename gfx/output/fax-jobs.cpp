@@ -23,7 +23,11 @@ LONG_PTR local_Value(PdevContext* context, DDMID id) {
   return dm_GetEffectiveValue(local_Devmode(context), context->printerData, id);
 }
 
-WORD local_Word(PdevContext* context, DDMID id) { return static_cast<WORD>(local_Value(context, id)); }
+// A number setting; one that cannot be read counts as 0.
+WORD local_Word(PdevContext* context, DDMID id) {
+  const LONG_PTR v = local_Value(context, id);
+  return v == -1 ? 0 : static_cast<WORD>(v);
+}
 
 // A text setting into a field of chars characters with its terminator.
 void local_Text(PdevContext* context, DDMID id, WCHAR* out, size_t chars) {

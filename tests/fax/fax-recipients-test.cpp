@@ -15,7 +15,9 @@ namespace {
 
 class FaxRecipientsTest : public DocFlowInnerTest {
  protected:
-  bool run(const std::vector<TestRecipient>& recipients, int oneHeading, int coverOnly) {
+  // failOpen: the n-th printer opening after the document's first page
+  // fails (0: none).
+  bool run(const std::vector<TestRecipient>& recipients, int oneHeading, int coverOnly, DWORD failOpen = 0) {
     EXPECT_TRUE(set(376, 1));
     EXPECT_TRUE(set(377, 1));
     EXPECT_TRUE(set(379, oneHeading));
@@ -25,7 +27,10 @@ class FaxRecipientsTest : public DocFlowInnerTest {
     startDoc();
     EXPECT_EQ(doc_FaxEscape(ctx(), static_cast<DWORD>(data.size()), data.data()), 0);
     EXPECT_TRUE(blankPage());
-    return endDoc();
+    if (failOpen) plat_SpoolerFailCall(PLAT_SPL_CALL_OPEN, failOpen, 0);
+    const bool ok = endDoc();
+    plat_SpoolerFailCall(PLAT_SPL_CALL_OPEN, 0, 0);
+    return ok;
   }
   static std::string jobFile(DWORD job) {
     char path[1024] = {};
@@ -69,6 +74,18 @@ TEST_F(FaxRecipientsTest, EachRecipientGetsItsOwnJob) {
   EXPECT_EQ(handle(starts[0]), handle(starts[1]));
   EXPECT_NE(handle(starts[0]), handle(starts[2]));
   EXPECT_EQ(handle(starts[2]), handle(starts[3]));
+}
+
+TEST_F(FaxRecipientsTest, NextJobThatCannotOpenFailsTheOutput) {
+  open(u"FILE:", "faxmodels");
+  ASSERT_FALSE(HasFatalFailure());
+  const DWORD printers = plat_HandleCount(PLAT_HK_PRINTER);
+  run(kThree, 0, 0, 1);
+  // The first recipient's job is complete; the second never starts.
+  EXPECT_EQ(count("HB_StartJob"), 1u);
+  EXPECT_EQ(count("HB_StartPage"), 2u);
+  EXPECT_EQ(jobFile(job_ + 1).find("HBP"), std::string::npos);
+  EXPECT_EQ(plat_HandleCount(PLAT_HK_PRINTER), printers);
 }
 
 TEST_F(FaxRecipientsTest, OneHeadingSendsTheDocumentOnce) {
