@@ -67,7 +67,12 @@ const std::string kOpening("ARAK\x02" "AL\x01\x00\x00\x00\x0D" "AM\x02\x04\x00\x
 
 std::string local_Pattern(size_t n) {
   std::string out(n, '\0');
-  for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  // A linear congruential sequence: no stretch of it repeats within a file.
+  uint32_t x = 12345;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    out[i] = static_cast<char>(x >> 24);
+  }
   return out;
 }
 
@@ -87,6 +92,49 @@ TEST_F(FaxCoverPageTest, KindOneSendsTheAttachmentFileWhole) {
   EXPECT_EQ(parts.pieces[0].substr(attachment.size(), 19), kOpening);
   // The document's own page follows as the second page.
   EXPECT_EQ(count("HB_StartPage"), 2u);
+}
+
+TEST_F(FaxCoverPageTest, FailedSendStopsTheAttachment) {
+  open(u"FILE:", "faxmodels");
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string attachment = local_Pattern(40 * 1024 + 123);
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/drv/FAXCOVER.BIN"), attachment));
+  // A clean run tells which spooler write carries the start of the second
+  // 16 KB buffer; the same job is then run again with that write failing.
+  const std::string clean = coverJob(1);
+  ASSERT_TRUE(ok_);
+  const size_t at = clean.find(attachment.substr(0, 64));
+  ASSERT_NE(at, std::string::npos);
+  const DWORD total = plat_SpoolerGetJobWrites(job_, nullptr, 0);
+  std::vector<PLAT_SPL_WRITE> writes(total);
+  plat_SpoolerGetJobWrites(job_, writes.data(), total);
+  DWORD failing = 0;
+  for (size_t offset = 0; failing < total; ++failing) {
+    if (offset + writes[failing].written > at + 16384) break;
+    offset += writes[failing].written;
+  }
+  ASSERT_LT(failing, total);
+  close();
+  open(u"FILE:", "faxmodels");
+  ASSERT_FALSE(HasFatalFailure());
+  const DWORD files = plat_HandleCount(PLAT_HK_FILE);
+  EXPECT_TRUE(set(376, 1));
+  EXPECT_TRUE(set(377, 0));
+  startDoc();
+  plat_SpoolerFailCall(PLAT_SPL_CALL_WRITE, failing + 1, 0);
+  blankPage();  // the cover page aborts the job; the page call itself answers as before
+  plat_SpoolerFailCall(PLAT_SPL_CALL_WRITE, 0, 0);
+  endDoc();
+  const std::string job = jobBytes();
+  // The first buffer went out; nothing of the second or third, nor the
+  // cover data, and the page never shows.
+  EXPECT_NE(job.find(attachment.substr(0, 16384)), std::string::npos);
+  EXPECT_EQ(job.find(attachment.substr(16384, 64)), std::string::npos);
+  EXPECT_EQ(job.find(attachment.substr(2 * 16384, 64)), std::string::npos);
+  EXPECT_EQ(job.find("ARAK"), std::string::npos);
+  EXPECT_EQ(count("HB_ShowPage"), 0u);
+  // The file was closed.
+  EXPECT_EQ(plat_HandleCount(PLAT_HK_FILE), files);
 }
 
 TEST_F(FaxCoverPageTest, KindTwoSendsTheAttachmentName) {

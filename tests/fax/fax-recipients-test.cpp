@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/jobinfo.h"
 #include "docflow-inner-fixture.h"
 #include "fax-senddata.h"
 #include "fax.h"
+#include "qjm.h"
+#include "sample-context.h"
 
 namespace {
 
@@ -74,6 +77,31 @@ TEST_F(FaxRecipientsTest, EachRecipientGetsItsOwnJob) {
   EXPECT_EQ(handle(starts[0]), handle(starts[1]));
   EXPECT_NE(handle(starts[0]), handle(starts[2]));
   EXPECT_EQ(handle(starts[2]), handle(starts[3]));
+}
+
+TEST_F(FaxRecipientsTest, EachRecipientEndsItsOwnMonitorSession) {
+  open(u"FILE:", "faxmodels");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(test_InstallJobLens("joblens.dll"));
+  job_SetMonitorSender(job_SendRecordToMonitor);
+  ASSERT_TRUE(set(8201, 1));
+  ASSERT_TRUE(set(1321, 1));
+  EXPECT_TRUE(run(kThree, 0, 0));
+  // Each recipient's header opens a session of its own, which that
+  // recipient's end closes once; the document's end finds none left.
+  const std::string monitor = test_ReadHostFile(rootPath("log/joblens.log"));
+  EXPECT_EQ(local_Count(monitor, "QjmSetQjmDataEx"), 3u);
+  EXPECT_EQ(local_Count(monitor, "QjmExecJobLens"), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const std::string handle = std::to_string(2 * i + 2);
+    const std::string id = "C" + std::to_string(i + 1) + ".J" + std::to_string(i + 1);
+    EXPECT_EQ(local_Count(monitor, "QjmUnInitializeJobLens handle=" + handle + " "), 1u) << handle;
+    EXPECT_NE(monitor.find("jobid=\"" + id + "\""), std::string::npos) << id;
+    EXPECT_NE(jobFile(job_ + static_cast<DWORD>(i)).find("@JOID=" + id), std::string::npos) << id;
+  }
+  EXPECT_EQ(qjm_GetTable()->useCount, 0);
+  EXPECT_EQ(ctx()->jobMonitor, 0u);
+  job_SetMonitorSender(nullptr);
 }
 
 TEST_F(FaxRecipientsTest, NextJobThatCannotOpenFailsTheOutput) {

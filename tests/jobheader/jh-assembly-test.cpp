@@ -28,6 +28,7 @@
 #include "pji.h"
 #include "pws.h"
 #include "qjm.h"
+#include "sample-context.h"
 
 namespace {
 
@@ -632,19 +633,7 @@ TEST_F(JobHeaderAssemblyTest, AttributeTrailerCarriesTheJobInformation) {
 class JobHeaderMonitorTest : public JobHeaderAssemblyTest {
  protected:
   void install() {
-    ASSERT_TRUE(CreateDirectoryW(u"c:\\joblens", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    ASSERT_TRUE(test_WriteHostFile(rootPath("c/joblens/client.exe"), "x"));
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, QJM_INSTALL_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    const char path[] = "c:\\joblens\\client.exe";
-    ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path),
-              ERROR_SUCCESS);
-    const char library[] = "joblens.dll";
-    ASSERT_EQ(RegSetValueExA(key, "QjmApi", 0, REG_SZ, reinterpret_cast<const BYTE*>(library), sizeof library),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_TRUE(test_InstallJobLens("joblens.dll"));
     job_SetMonitorSender(job_SendRecordToMonitor);
   }
   std::vector<std::string> monitorLog() {

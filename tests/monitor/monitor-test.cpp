@@ -8,6 +8,7 @@
 
 #include "machine-fixture.h"
 #include "qjm.h"
+#include "sample-context.h"
 
 namespace {
 
@@ -31,21 +32,7 @@ class MonitorTest : public MachineTest {
   // Registers the library: the key's default value names a file that exists
   // (unless told otherwise) and "QjmApi" the library's file name.
   void install(const char* library, bool fileExists = true) {
-    ASSERT_TRUE(CreateDirectoryW(u"c:\\joblens", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    if (fileExists) {
-      ASSERT_TRUE(test_WriteHostFile(rootPath("c/joblens/client.exe"), "x"));
-    }
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, QJM_INSTALL_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    const char path[] = "c:\\joblens\\client.exe";
-    ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key, "QjmApi", 0, REG_SZ, reinterpret_cast<const BYTE*>(library),
-                             static_cast<DWORD>(std::strlen(library) + 1)),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_TRUE(test_InstallJobLens(library, fileExists));
   }
 
   std::string log() { return test_ReadHostFile(rootPath("log/joblens.log")); }

@@ -1,11 +1,13 @@
 #include "sample-context.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/trace.h"
 #include "machine-fixture.h"
+#include "qjm.h"
 
 void test_ResetGfxModule() {
   fmap_ResetForTests();
@@ -37,4 +39,27 @@ PdevContext* test_EnableSampleContext(HANDLE printer, HDEV device) {
   return reinterpret_cast<PdevContext*>(pdev_EnablePdev(nullptr, nullptr, 0, nullptr, sizeof gdi,
                                                         reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, device,
                                                         nullptr, printer));
+}
+
+bool test_InstallJobLens(const char* library, bool clientExists) {
+  if (!CreateDirectoryW(u"c:\\joblens", nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  if (clientExists) {
+    HANDLE client = CreateFileW(u"c:\\joblens\\client.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (client == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL wrote = WriteFile(client, "x", 1, &written, nullptr);
+    CloseHandle(client);
+    if (!wrote) return false;
+  }
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, QJM_INSTALL_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const char path[] = "c:\\joblens\\client.exe";
+  bool ok = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path) == ERROR_SUCCESS &&
+            RegSetValueExA(key, "QjmApi", 0, REG_SZ, reinterpret_cast<const BYTE*>(library),
+                           static_cast<DWORD>(std::strlen(library) + 1)) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
 }

@@ -16,3 +16,8 @@ HANDLE test_AddSamplePrinter(const std::string& root);
 // A device context of the printer on the engine device, as DrvEnablePDEV
 // makes it (default devmode). Null on failure.
 PdevContext* test_EnableSampleContext(HANDLE printer, HDEV device);
+// Registers the document monitor under HKLM as its installer does: the
+// key's default value names c:\joblens\client.exe (written unless
+// clientExists is false) and "QjmApi" the library's file name. FALSE when a
+// step fails.
+bool test_InstallJobLens(const char* library, bool clientExists = true);
