@@ -122,9 +122,10 @@ TEST_F(FaxCoverPageTest, FailedSendStopsTheAttachment) {
   EXPECT_TRUE(set(377, 0));
   startDoc();
   plat_SpoolerFailCall(PLAT_SPL_CALL_WRITE, failing + 1, 0);
-  blankPage();  // the cover page aborts the job; the page call itself answers as before
+  blankPage();
   plat_SpoolerFailCall(PLAT_SPL_CALL_WRITE, 0, 0);
-  endDoc();
+  // The cover page aborted the job: the document ends as failed.
+  EXPECT_FALSE(endDoc());
   const std::string job = jobBytes();
   // The first buffer went out; nothing of the second or third, nor the
   // cover data, and the page never shows.
