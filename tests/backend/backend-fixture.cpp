@@ -1,12 +1,9 @@
 #include "backend-fixture.h"
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 
 #include "doc.h"
-
-namespace fs = std::filesystem;
+#include "sample-context.h"
 
 uint32_t backend_Crc(const void* data, size_t size) {
   static const std::array<uint32_t, 256> table = [] {
@@ -32,10 +29,7 @@ std::string backend_Block(const void* data, size_t size) {
 
 void BackendTest::SetUp() {
   MachineTest::SetUp();
-  std::error_code ec;
-  fs::create_directories(rootPath("c/drv"), ec);
-  fs::create_directories(rootPath("log"), ec);
-  fs::copy_file(test_ProgramFolder() + "/bandcodec.dll", rootPath("c/drv/bandcodec.dll"), ec);
+  test_InstallBandCodec(root());
   ASSERT_TRUE(plat_SpoolerAddPrinter(u"Band Office", u"Orim C5 Driver", u"LPT1:", u"c:\\drv\\gfxcore.dll", nullptr));
 }
 
@@ -95,16 +89,4 @@ void BackendTest::closeSession() {
   if (stream_.backend) hbif_EndSession(&stream_);
 }
 
-std::vector<std::string> BackendTest::newLines() {
-  std::ifstream in(rootPath("log/bandcodec.log"));
-  std::vector<std::string> lines;
-  std::string line;
-  size_t n = 0;
-  while (std::getline(in, line)) {
-    if (n++ < logSeen_) continue;
-    const size_t space = line.find(' ');
-    lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
-  }
-  logSeen_ = n;
-  return lines;
-}
+std::vector<std::string> BackendTest::newLines() { return test_NewBandLogLines(root(), &logSeen_); }

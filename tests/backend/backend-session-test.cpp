@@ -10,13 +10,12 @@
 #include "backend-fixture.h"
 #include "common/defaults.h"
 #include "common/devmode-save.h"
-#include "common/fmap.h"
 #include "common/module.h"
 #include "common/text.h"
-#include "common/trace.h"
 #include "common/values.h"
 #include "doc.h"
 #include "pdev.h"
+#include "sample-context.h"
 
 namespace {
 
@@ -35,11 +34,7 @@ class BackendSessionTest : public BackendTest {
  protected:
   void SetUp() override {
     BackendTest::SetUp();
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
-    trc_ResetForTests();
-    mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
+    test_ResetGfxModule();
     std::error_code ec;
     for (const char* folder : {"/models", "/backend-models"}) {
       for (const auto& entry : fs::directory_iterator(test_ProgramFolder() + folder)) {
@@ -67,9 +62,7 @@ class BackendSessionTest : public BackendTest {
     for (HANDLE printer : modelPrinters_) ClosePrinter(printer);
     plat_EngDeleteDevice(device_);
     DeleteCriticalSection(gfx_DriverDataLock());
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
+    test_ShutdownGfxModule();
     BackendTest::TearDown();
   }
 

@@ -4,39 +4,17 @@
 //
 // DRV_UPDATE_GOLDEN=1 in the environment writes the golden files from the
 // run instead of comparing (for a reviewed change of the job's output).
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host-print.h"
 #include "machine-fixture.h"
 #include "platform/platform.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 using DocFlowHostTest = MachineTest;
-
-constexpr const char* kFixedClock = "DRV_FIXED_TIME='2024-01-02 03:04:05' DRV_FIXED_TICKS=1000 ";
-
-int local_Run(const std::string& arguments, const std::string& output = "/dev/null") {
-  const std::string command =
-      std::string(kFixedClock) + test_ProgramFolder() + "/prnhost " + arguments + " > " + output + " 2>&1";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The job files the host left in <machine>/out, by extension.
-std::vector<fs::path> local_JobFiles(const std::string& machine, const std::string& extension) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(machine + "/out", ec)) {
-    if (entry.path().extension() == extension) files.push_back(entry.path());
-  }
-  return files;
-}
 
 std::vector<std::string> local_Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -63,39 +41,15 @@ std::string local_Narrow(const std::u16string& text) {
   return out;
 }
 
-void local_CompareGolden(const std::string& actual, const std::string& golden) {
-  const char* update = std::getenv("DRV_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    ASSERT_TRUE(test_WriteHostFile(golden, actual));
-    return;
-  }
-  const std::string expected = test_ReadHostFile(golden);
-  ASSERT_FALSE(expected.empty()) << golden;
-  EXPECT_EQ(actual, expected) << golden;
-}
-
-// Prints a script on a freshly installed machine; the job's bytes and log.
-void local_PrintScript(const std::string& machine, const std::string& script, std::string* job, std::string* log) {
-  ASSERT_EQ(local_Run("install --root " + machine), 0);
-  ASSERT_EQ(local_Run("print --root " + machine + " " + script, machine + "/out.txt"), 0)
-      << test_ReadHostFile(machine + "/out.txt");
-  const auto jobs = local_JobFiles(machine, ".prn");
-  const auto logs = local_JobFiles(machine, ".log");
-  ASSERT_EQ(jobs.size(), 1u) << test_ReadHostFile(machine + "/out.txt");
-  ASSERT_EQ(logs.size(), 1u);
-  *job = test_ReadHostFile(jobs[0].string());
-  *log = test_ReadHostFile(logs[0].string());
-}
-
 }  // namespace
 
 TEST_F(DocFlowHostTest, SampleDocumentMatchesTheGoldenJobAndLog) {
   const std::string machine = rootPath("host");
   std::string job, log;
-  local_PrintScript(machine, TEST_DOCFLOW_SCRIPTS "/sample.txt", &job, &log);
+  test_PrintScript(machine, TEST_DOCFLOW_SCRIPTS "/sample.txt", &job, &log);
   if (HasFatalFailure()) return;
-  local_CompareGolden(job, TEST_DOCFLOW_DATA "/sample-job.prn");
-  local_CompareGolden(log, TEST_DOCFLOW_DATA "/sample-job.log");
+  test_CompareGolden(job, TEST_DOCFLOW_DATA "/sample-job.prn");
+  test_CompareGolden(log, TEST_DOCFLOW_DATA "/sample-job.log");
 }
 
 TEST_F(DocFlowHostTest, SampleJobIsHeaderPagesAndTrailer) {
@@ -104,7 +58,7 @@ TEST_F(DocFlowHostTest, SampleJobIsHeaderPagesAndTrailer) {
   // the trailer; the log from the session's start to its end.
   const std::string machine = rootPath("host");
   std::string job, log;
-  local_PrintScript(machine, TEST_DOCFLOW_SCRIPTS "/sample.txt", &job, &log);
+  test_PrintScript(machine, TEST_DOCFLOW_SCRIPTS "/sample.txt", &job, &log);
   if (HasFatalFailure()) return;
   const std::string uel = "\x1b%-12345X";
   ASSERT_EQ(job.rfind(uel + "@PJL", 0), 0u) << job.substr(0, 64);
@@ -143,9 +97,9 @@ TEST_F(DocFlowHostTest, SampleJobIsHeaderPagesAndTrailer) {
 
 TEST_F(DocFlowHostTest, TwoRunsGiveTheSameFiles) {
   std::string job1, log1, job2, log2;
-  local_PrintScript(rootPath("one"), TEST_DOCFLOW_SCRIPTS "/sample.txt", &job1, &log1);
+  test_PrintScript(rootPath("one"), TEST_DOCFLOW_SCRIPTS "/sample.txt", &job1, &log1);
   if (HasFatalFailure()) return;
-  local_PrintScript(rootPath("two"), TEST_DOCFLOW_SCRIPTS "/sample.txt", &job2, &log2);
+  test_PrintScript(rootPath("two"), TEST_DOCFLOW_SCRIPTS "/sample.txt", &job2, &log2);
   if (HasFatalFailure()) return;
   EXPECT_EQ(job1, job2);
   EXPECT_EQ(log1, log2);
@@ -154,7 +108,7 @@ TEST_F(DocFlowHostTest, TwoRunsGiveTheSameFiles) {
 TEST_F(DocFlowHostTest, SampleJobLeavesNoWorkFiles) {
   const std::string machine = rootPath("host");
   std::string job, log;
-  local_PrintScript(machine, TEST_DOCFLOW_SCRIPTS "/sample.txt", &job, &log);
+  test_PrintScript(machine, TEST_DOCFLOW_SCRIPTS "/sample.txt", &job, &log);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(plat_SetMachineRoot(machine.c_str()));
   // No entry is left under any TempFile list key of the driver.

@@ -6,10 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "common/fmap.h"
-#include "common/module.h"
-#include "common/trace.h"
 #include "common/units.h"
+#include "sample-context.h"
 
 namespace fs = std::filesystem;
 
@@ -57,29 +55,15 @@ void DocFlowInnerTest::SetUp() {
 }
 
 void DocFlowInnerTest::open(const char16_t* port, const std::string& variant, SHORT paper) {
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  trc_ResetForTests();
+  test_ResetGfxModule();
   cmn_ResetLocaleDefaults();
-  mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
   std::error_code ec;
-  fs::create_directories(rootPath("c/drv"), ec);
-  fs::create_directories(rootPath("log"), ec);
   fs::remove(rootPath("log/bandcodec.log"), ec);  // each context's log starts empty
-  fs::copy_file(test_ProgramFolder() + "/bandcodec.dll", rootPath("c/drv/bandcodec.dll"), ec);
-  for (const auto& entry : fs::directory_iterator(test_ProgramFolder() + "/models"))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), rootPath("c/drv/" + entry.path().filename().string()), ec);
-  if (!variant.empty()) {
-    for (const char* name : {"ORIMC5.DDD", "ORIMC5L.DDD"})
-      fs::copy_file(test_ProgramFolder() + "/" + variant + "/" + name, rootPath(std::string("c/drv/") + name),
-                    fs::copy_options::overwrite_existing, ec);
-  }
-  ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", port, u"c:\\drv\\gfxcore.dll",
-                                     u"c:\\drv\\ORIMC5.DDD"));
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
+  test_InstallBandCodec(root());
+  test_InstallSampleModel(root());
+  if (!variant.empty()) test_InstallModelVariant(root(), variant);
+  printer_ = test_OpenSamplePrinter(port);
+  ASSERT_NE(printer_, nullptr);
   InitializeCriticalSection(gfx_DriverDataLock());
   opened_ = true;
   GDIINFO gdi{};
@@ -88,12 +72,10 @@ void DocFlowInnerTest::open(const char16_t* port, const std::string& variant, SH
   if (paper != 0) {
     // The model's own devmode with the paper field set.
     device_ = plat_EngCreateDevice();
-    DHPDEV base = pdev_EnablePdev(nullptr, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi),
-                                  sizeof dev, &dev, device_, nullptr, printer_);
+    PdevContext* base = test_EnableSampleContext(printer_, device_);
     ASSERT_NE(base, nullptr);
-    const PdevContext* c = reinterpret_cast<PdevContext*>(base);
-    devmode.assign(c->settings, c->settings + PDEV_DEVMODE_BYTES);
-    pdev_DisablePdev(base);
+    devmode.assign(base->settings, base->settings + PDEV_DEVMODE_BYTES);
+    pdev_DisablePdev(reinterpret_cast<DHPDEV>(base));
     plat_EngDeleteDevice(device_);
     DWORD fields = 0;
     std::memcpy(&fields, devmode.data() + DMO_FIELDS, 4);
@@ -127,9 +109,7 @@ void DocFlowInnerTest::close() {
   opened_ = false;
   if (printer_) ClosePrinter(printer_);
   printer_ = nullptr;
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
+  test_ShutdownGfxModule();
   cmn_ResetLocaleDefaults();
 }
 
@@ -140,13 +120,7 @@ void DocFlowInnerTest::TearDown() {
   MachineTest::TearDown();
 }
 
-bool DocFlowInnerTest::set(DDMID id, long value) {
-  WORD type = 0;
-  DWORD size = 0;
-  BYTE current[8] = {};
-  if (fmap_GetValue(id, pdev_Devmode(ctx()), ctx()->printerData, &type, &size, current) != 0) return false;
-  return fmap_SetTyped(pdev_Devmode(ctx()), ctx()->printerData, id, type, static_cast<int>(value)) == 0;
-}
+bool DocFlowInnerTest::set(DDMID id, long value) { return test_SetSetting(ctx(), id, value); }
 
 void DocFlowInnerTest::startDoc(const char16_t* name) {
   DOC_INFO_1W info{const_cast<LPWSTR>(name), nullptr, const_cast<LPWSTR>(u"RAW")};

@@ -1,14 +1,11 @@
 // The device context of the escape tests.
 #include "escape-fixture.h"
 
-#include <filesystem>
-
 #include "common/fmap.h"
-#include "common/module.h"
-#include "common/trace.h"
 #include "common/units.h"
 #include "doc.h"
 #include "gfx-bodies.h"
+#include "sample-context.h"
 
 void put16(Bytes& b, size_t at, uint32_t v) {
   if (b.size() < at + 2) b.resize(at + 2);
@@ -41,35 +38,16 @@ Bytes dwords(std::initializer_list<uint32_t> values, size_t size) {
 
 void EscapeTest::open(const std::string& variant) {
   MachineTest::SetUp();
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  trc_ResetForTests();
+  test_ResetGfxModule();
   cmn_ResetLocaleDefaults();
-  mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-  std::error_code ec;
-  std::filesystem::create_directories(rootPath("c/drv"), ec);
-  std::filesystem::create_directories(rootPath("log"), ec);
-  std::filesystem::copy_file(test_ProgramFolder() + "/bandcodec.dll", rootPath("c/drv/bandcodec.dll"), ec);
-  for (const auto& entry : std::filesystem::directory_iterator(test_ProgramFolder() + "/models"))
-    if (entry.is_regular_file())
-      std::filesystem::copy_file(entry.path(), rootPath("c/drv/" + entry.path().filename().string()), ec);
-  if (!variant.empty()) {
-    for (const char* name : {"ORIMC5.DDD", "ORIMC5L.DDD"})
-      std::filesystem::copy_file(test_ProgramFolder() + "/escape-models/" + variant + "/" + name,
-                                 rootPath(std::string("c/drv/") + name),
-                                 std::filesystem::copy_options::overwrite_existing, ec);
-  }
-  ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
-                                     u"c:\\drv\\ORIMC5.DDD"));
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
+  test_InstallBandCodec(root());
+  test_InstallSampleModel(root());
+  if (!variant.empty()) test_InstallModelVariant(root(), "escape-models/" + variant);
+  printer_ = test_OpenSamplePrinter();
+  ASSERT_NE(printer_, nullptr);
   InitializeCriticalSection(gfx_DriverDataLock());
   device_ = plat_EngCreateDevice();
-  GDIINFO gdi{};
-  DEVINFO dev{};
-  pdev_ = pdev_EnablePdev(nullptr, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev,
-                          &dev, device_, nullptr, printer_);
+  pdev_ = reinterpret_cast<DHPDEV>(test_EnableSampleContext(printer_, device_));
   ASSERT_NE(pdev_, nullptr);
   surface_.dhpdev = pdev_;
 }
@@ -86,9 +64,7 @@ void EscapeTest::close() {
   DeleteCriticalSection(gfx_DriverDataLock());
   if (printer_) ClosePrinter(printer_);
   printer_ = nullptr;
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
+  test_ShutdownGfxModule();
   cmn_ResetLocaleDefaults();
   MachineTest::TearDown();
 }
@@ -125,13 +101,7 @@ BOOL EscapeTest::endDocument() {
 
 void EscapeTest::enableProtocol() { ASSERT_EQ(esc(PESC_QUERY, words({8, 0, 1, 0})), 1u); }
 
-bool EscapeTest::set(DDMID id, long value) {
-  WORD type = 0;
-  DWORD size = 0;
-  BYTE current[8] = {};
-  if (fmap_GetValue(id, pdev_Devmode(ctx()), ctx()->printerData, &type, &size, current) != 0) return false;
-  return fmap_SetTyped(pdev_Devmode(ctx()), ctx()->printerData, id, type, static_cast<int>(value)) == 0;
-}
+bool EscapeTest::set(DDMID id, long value) { return test_SetSetting(ctx(), id, value); }
 
 bool EscapeTest::setText(DDMID id, const char16_t* text) {
   return fmap_SetTyped(pdev_Devmode(ctx()), ctx()->printerData, id, CMN_TYPE_WSTR, static_cast<const WCHAR*>(text)) ==

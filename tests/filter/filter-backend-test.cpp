@@ -2,7 +2,6 @@
 // the machine root sees each setting once; a failed call leaves the cache
 // as it was, so the same setting goes out again; in printer-and-file mode a
 // failed call records nothing.
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,19 +11,15 @@
 #include "machine-fixture.h"
 #include "ost.h"
 #include "pws.h"
+#include "sample-context.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class FilterBackendTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    std::error_code ec;
-    fs::create_directories(rootPath("c/drv"), ec);
-    fs::create_directories(rootPath("log"), ec);
-    fs::copy_file(test_ProgramFolder() + "/bandcodec.dll", rootPath("c/drv/bandcodec.dll"), ec);
+    test_InstallBandCodec(root());
   }
   void TearDown() override {
     pws_Destroy(state_);
@@ -39,34 +34,7 @@ class FilterBackendTest : public MachineTest {
     ASSERT_TRUE(test_WriteHostFile(rootPath("log/bandcodec.ctl"), control));
     stream_ = ost_Create(nullptr);
     ASSERT_NE(stream_, nullptr);
-    DWORD* counter = &stream_->liveAllocations;
-    auto* block = static_cast<BackendJobBlock*>(CD_MALLOC(stream_, counter, sizeof(BackendJobBlock)));
-    ASSERT_NE(block, nullptr);
-    stream_->backend = block;
-    block->workAreaSize = HBIF_WORK_AREA_BYTES;
-    block->workArea = static_cast<BYTE*>(CD_MALLOC(stream_, counter, HBIF_WORK_AREA_BYTES));
-    block->workDescriptor = static_cast<HbWorkArea*>(CD_MALLOC(stream_, counter, sizeof(HbWorkArea)));
-    block->workDescriptor->list = static_cast<HbWorkList*>(CD_MALLOC(stream_, counter, sizeof(HbWorkList)));
-    block->workDescriptor->node = static_cast<HbWorkNode*>(CD_MALLOC(stream_, counter, sizeof(HbWorkNode)));
-    const HbifSettingSource none{nullptr, nullptr};
-    block->settings = static_cast<BYTE*>(CD_MALLOC(stream_, counter, HBIF_SETTINGS_BYTES));
-    hbif_FillSettingsRecord(block->settings, none, 0);
-    block->printerInfo = static_cast<BYTE*>(CD_MALLOC(stream_, counter, HBIF_PRINTER_INFO_BYTES));
-    ASSERT_EQ(hbif_FillPrinterInfo(block->printerInfo, nullptr, u"c:\\drv\\bandcodeI.dll"), 0);
-    block->colour = static_cast<BYTE*>(CD_MALLOC(stream_, counter, HBIF_COLOUR_BYTES));
-    ASSERT_EQ(hbif_FillColourRecord(block->colour, none), 0);
-    block->raster = static_cast<BYTE*>(CD_MALLOC(stream_, counter, HBIF_RASTER_BYTES));
-    ASSERT_EQ(hbif_FillRasterFormat(block->raster, none, u"c:\\temp\\VTP1.tmp"), 0);
-    block->debug = static_cast<BYTE*>(CD_MALLOC(stream_, counter, HBIF_DEBUG_BYTES));
-    ASSERT_EQ(hbif_FillDebugRecord(block->debug, u"c:\\windows\\system32"), 0);
-    block->jobHeader = static_cast<BYTE*>(CD_MALLOC(stream_, counter, 16));
-    std::u16string path = u"c:\\drv\\bandcodec.dll";
-    ASSERT_EQ(hbif_LoadBackendFromPath(stream_, counter, path.data(), &block->functions), 0);
-    BYTE resource[HBIF_RESOURCE_BYTES] = {};
-    ASSERT_EQ(hbif_FillResourceRecord(resource, u"c:\\drv\\VTRES.DAT"), 0);
-    block->handle = block->functions->pHB_Initialize(block->raster, block->printerInfo, block->settings,
-                                                     block->colour, block->debug, resource);
-    ASSERT_NE(block->handle, nullptr);
+    ASSERT_TRUE(test_BuildBandSession(stream_, true));
     ASSERT_EQ(ost_SetMode(stream_, OST_MODE_PRINTER), 0);
     context_ = std::make_unique<PdevContext>();
     context_->output = stream_;

@@ -3,9 +3,6 @@
 // is the context's.
 #include <cstring>
 
-#include "common/fmap.h"
-#include "common/module.h"
-#include "common/trace.h"
 #include "machine-fixture.h"
 #include "pws.h"
 #include "sample-context.h"
@@ -16,19 +13,10 @@ class FilterPdevTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    test_ResetGfxModule();
-    printer_ = test_AddSamplePrinter(root());
-    ASSERT_NE(printer_, nullptr);
-    InitializeCriticalSection(gfx_DriverDataLock());
-    device_ = plat_EngCreateDevice();
+    ASSERT_TRUE(test_OpenSampleDevice(root(), &printer_, &device_));
   }
   void TearDown() override {
-    plat_EngDeleteDevice(device_);
-    DeleteCriticalSection(gfx_DriverDataLock());
-    ClosePrinter(printer_);
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
+    test_CloseSampleDevice(printer_, device_);
     MachineTest::TearDown();
   }
   PdevContext* enable() { return test_EnableSampleContext(printer_, device_); }

@@ -1,11 +1,6 @@
 // The end of a document on a context made by the module's own operations:
 // a failed end of document is reported, and the flags are cleared and the
 // job closed whatever happened.
-#include <filesystem>
-
-#include "common/fmap.h"
-#include "common/module.h"
-#include "common/trace.h"
 #include "doc.h"
 #include "machine-fixture.h"
 #include "pdev.h"
@@ -17,14 +12,9 @@ class GfxInnerEndDocTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    test_ResetGfxModule();
-    printer_ = test_AddSamplePrinter(root());
-    ASSERT_NE(printer_, nullptr);
-    std::error_code ec;
+    ASSERT_TRUE(test_OpenSampleDevice(root(), &printer_, &device_));
     // The back end the session loads from the driver folder.
-    std::filesystem::copy_file(test_ProgramFolder() + "/bandcodec.dll", rootPath("c/drv/bandcodec.dll"), ec);
-    InitializeCriticalSection(gfx_DriverDataLock());
-    device_ = plat_EngCreateDevice();
+    test_InstallBandCodec(root());
     pdev_ = reinterpret_cast<DHPDEV>(test_EnableSampleContext(printer_, device_));
     ASSERT_NE(pdev_, nullptr);
     surface_.dhpdev = pdev_;
@@ -33,12 +23,7 @@ class GfxInnerEndDocTest : public MachineTest {
     doc_FailEndDocumentForTests(false);
     if (pdev_) pdev_DisablePdev(pdev_);
     if (job_) EndDocPrinter(printer_);
-    plat_EngDeleteDevice(device_);
-    DeleteCriticalSection(gfx_DriverDataLock());
-    ClosePrinter(printer_);
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
+    test_CloseSampleDevice(printer_, device_);
     MachineTest::TearDown();
   }
   PdevContext* ctx() { return reinterpret_cast<PdevContext*>(pdev_); }

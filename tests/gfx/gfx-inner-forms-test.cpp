@@ -6,6 +6,7 @@
 
 #include "machine-fixture.h"
 #include "pdev.h"
+#include "sample-context.h"
 
 namespace {
 
@@ -13,10 +14,8 @@ class GfxInnerFormsTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
-                                       u"c:\\drv\\ORIMC5.DDD"));
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
+    printer_ = test_OpenSamplePrinter();
+    ASSERT_NE(printer_, nullptr);
     // A user form whose micrometres round to whole tenths both ways.
     FORM_INFO_1W form{};
     form.pName = const_cast<LPWSTR>(u"Custom Size 1");

@@ -79,8 +79,6 @@ TEST_F(GfxInnerTest, JobOwnerName) {
 #include <filesystem>
 
 #include "common/fmap.h"
-#include "common/module.h"
-#include "common/trace.h"
 
 namespace {
 
@@ -88,19 +86,10 @@ class GfxInnerPdevTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    test_ResetGfxModule();
-    printer_ = test_AddSamplePrinter(root());
-    ASSERT_NE(printer_, nullptr);
-    InitializeCriticalSection(gfx_DriverDataLock());
-    device_ = plat_EngCreateDevice();
+    ASSERT_TRUE(test_OpenSampleDevice(root(), &printer_, &device_));
   }
   void TearDown() override {
-    plat_EngDeleteDevice(device_);
-    DeleteCriticalSection(gfx_DriverDataLock());
-    ClosePrinter(printer_);
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
+    test_CloseSampleDevice(printer_, device_);
     MachineTest::TearDown();
   }
   DHPDEV enable(HANDLE printer, bool withGdiInfo = true) {

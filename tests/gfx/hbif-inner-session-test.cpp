@@ -1,6 +1,5 @@
 // The end of a back-end session: the back end finalised once, unloaded,
 // every block of the session freed, and a leak reported.
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,10 +10,9 @@
 #include "hbif.h"
 #include "machine-fixture.h"
 #include "ost.h"
+#include "sample-context.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<std::pair<std::u16string, std::u16string>> g_texts;
 void local_Observe(const WCHAR* text, const WCHAR* caption) { g_texts.emplace_back(text, caption); }
@@ -23,10 +21,7 @@ class HbifSessionInnerTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    std::error_code ec;
-    fs::create_directories(rootPath("c/drv"), ec);
-    fs::create_directories(rootPath("log"), ec);
-    fs::copy_file(test_ProgramFolder() + "/bandcodec.dll", rootPath("c/drv/bandcodec.dll"), ec);
+    test_InstallBandCodec(root());
     g_texts.clear();
     hbif_SetErrorObserverForTests(local_Observe);
   }
@@ -37,38 +32,7 @@ class HbifSessionInnerTest : public MachineTest {
 
   // A session block as the start builds it, with the back end bound and
   // initialised when initialise is set.
-  void build(OutputStream* stream, bool initialise) {
-    DWORD* counter = &stream->liveAllocations;
-    auto* block = static_cast<BackendJobBlock*>(CD_MALLOC(stream, counter, sizeof(BackendJobBlock)));
-    ASSERT_NE(block, nullptr);
-    stream->backend = block;
-    block->workAreaSize = HBIF_WORK_AREA_BYTES;
-    block->workArea = static_cast<BYTE*>(CD_MALLOC(stream, counter, HBIF_WORK_AREA_BYTES));
-    block->workDescriptor = static_cast<HbWorkArea*>(CD_MALLOC(stream, counter, sizeof(HbWorkArea)));
-    block->workDescriptor->list = static_cast<HbWorkList*>(CD_MALLOC(stream, counter, sizeof(HbWorkList)));
-    block->workDescriptor->node = static_cast<HbWorkNode*>(CD_MALLOC(stream, counter, sizeof(HbWorkNode)));
-    HbifSettingSource none{nullptr, nullptr};
-    block->settings = static_cast<BYTE*>(CD_MALLOC(stream, counter, HBIF_SETTINGS_BYTES));
-    hbif_FillSettingsRecord(block->settings, none, 0);
-    block->printerInfo = static_cast<BYTE*>(CD_MALLOC(stream, counter, HBIF_PRINTER_INFO_BYTES));
-    ASSERT_EQ(hbif_FillPrinterInfo(block->printerInfo, nullptr, u"c:\\drv\\bandcodeI.dll"), 0);
-    block->colour = static_cast<BYTE*>(CD_MALLOC(stream, counter, HBIF_COLOUR_BYTES));
-    ASSERT_EQ(hbif_FillColourRecord(block->colour, none), 0);
-    block->raster = static_cast<BYTE*>(CD_MALLOC(stream, counter, HBIF_RASTER_BYTES));
-    ASSERT_EQ(hbif_FillRasterFormat(block->raster, none, u"c:\\temp\\VTP1.tmp"), 0);
-    block->debug = static_cast<BYTE*>(CD_MALLOC(stream, counter, HBIF_DEBUG_BYTES));
-    ASSERT_EQ(hbif_FillDebugRecord(block->debug, u"c:\\windows\\system32"), 0);
-    block->jobHeader = static_cast<BYTE*>(CD_MALLOC(stream, counter, 16));
-    std::u16string path = u"c:\\drv\\bandcodec.dll";
-    ASSERT_EQ(hbif_LoadBackendFromPath(stream, counter, path.data(), &block->functions), 0);
-    if (initialise) {
-      BYTE resource[HBIF_RESOURCE_BYTES] = {};
-      ASSERT_EQ(hbif_FillResourceRecord(resource, u"c:\\drv\\VTRES.DAT"), 0);
-      block->handle = block->functions->pHB_Initialize(block->raster, block->printerInfo, block->settings,
-                                                       block->colour, block->debug, resource);
-      ASSERT_NE(block->handle, nullptr);
-    }
-  }
+  void build(OutputStream* stream, bool initialise) { ASSERT_TRUE(test_BuildBandSession(stream, initialise)); }
 
   int finalizeLines() {
     std::ifstream in(rootPath("log/bandcodec.log"));

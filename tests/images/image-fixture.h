@@ -13,6 +13,7 @@
 #include "machine-fixture.h"
 #include "pdev.h"
 #include "platform/gdi-builders.h"
+#include "sample-context.h"
 
 struct BitmapDeleter {
   void operator()(SURFOBJ* s) const { plat_FreeBitmap(s); }
@@ -59,10 +60,10 @@ class ImageTest : public MachineTest {
 };
 
 // Big-endian operands of the page command stream.
-std::string img_U16(unsigned v);
-std::string img_U32(DWORD v);
-std::string img_F(float f);
-std::string img_B(unsigned v);
+inline std::string img_U16(unsigned v) { return test_U16(v); }
+inline std::string img_U32(DWORD v) { return test_U32(v); }
+inline std::string img_F(float f) { return test_F(f); }
+inline std::string img_B(unsigned v) { return test_B(v); }
 std::string img_Bytes(std::initializer_list<unsigned> bytes);
 std::string img_Transform(float sx, float sy);
 // The image command of an image without mask: the operands up to the data kind.

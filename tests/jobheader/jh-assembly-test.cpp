@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -15,10 +14,8 @@
 
 #include "common/fmap.h"
 #include "common/jobinfo.h"
-#include "common/module.h"
 #include "common/pjl.h"
 #include "common/text.h"
-#include "common/trace.h"
 #include "common/units.h"
 #include "doc.h"
 #include "hbif.h"
@@ -32,7 +29,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<BYTE>;
 
 const std::string kUel = "\x1b%-12345X";
@@ -100,25 +96,13 @@ class JobHeaderAssemblyTest : public MachineTest {
   // The context on the sample model or on the variant of that name (its
   // database replaces the sample's), with the fixed clock.
   void open(const std::string& variant = "") {
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
-    trc_ResetForTests();
+    test_ResetGfxModule();
     cmn_ResetLocaleDefaults();
-    mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
     pjl_SetOutputEncoding(PJL_ENCODING_UNSET);
-    std::error_code ec;
-    fs::create_directories(rootPath("c/drv"), ec);
-    fs::create_directories(rootPath("log"), ec);
-    fs::copy_file(test_ProgramFolder() + "/bandcodec.dll", rootPath("c/drv/bandcodec.dll"), ec);
-    for (const auto& entry : fs::directory_iterator(test_ProgramFolder() + "/models"))
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), rootPath("c/drv/" + entry.path().filename().string()), ec);
+    test_InstallBandCodec(root());
+    test_InstallSampleModel(root());
     if (!variant.empty()) {
-      for (const char* name : {"ORIMC5.DDD", "ORIMC5L.DDD"}) {
-        ASSERT_TRUE(fs::copy_file(test_ProgramFolder() + "/jobheader-models/" + variant + "/" + name,
-                                  rootPath(std::string("c/drv/") + name), fs::copy_options::overwrite_existing, ec))
-            << variant << " " << ec.message();
-      }
+      ASSERT_TRUE(test_InstallModelVariant(root(), "jobheader-models/" + variant)) << variant;
     }
     SYSTEMTIME clock{};
     clock.wYear = 2024;
@@ -128,17 +112,12 @@ class JobHeaderAssemblyTest : public MachineTest {
     clock.wMinute = 4;
     clock.wSecond = 5;
     plat_SetFixedTime(&clock, 0);
-    ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"LPT1:", u"c:\\drv\\gfxcore.dll",
-                                       u"c:\\drv\\ORIMC5.DDD"));
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
+    printer_ = test_OpenSamplePrinter(u"LPT1:");
+    ASSERT_NE(printer_, nullptr);
     InitializeCriticalSection(gfx_DriverDataLock());
     locked_ = true;
     device_ = plat_EngCreateDevice();
-    GDIINFO gdi{};
-    DEVINFO dev{};
-    pdev_ = pdev_EnablePdev(nullptr, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev,
-                            &dev, device_, nullptr, printer_);
+    pdev_ = reinterpret_cast<DHPDEV>(test_EnableSampleContext(printer_, device_));
     ASSERT_NE(pdev_, nullptr);
     surface_.dhpdev = pdev_;
     ASSERT_TRUE(set(8205, 0x01010903));
@@ -181,22 +160,14 @@ class JobHeaderAssemblyTest : public MachineTest {
     job_SetMonitorSender(nullptr);
     plat_SetFixedTime(nullptr, 0);
     pjl_SetOutputEncoding(PJL_ENCODING_UNSET);
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
+    test_ShutdownGfxModule();
     cmn_ResetLocaleDefaults();
   }
 
   PdevContext* ctx() { return reinterpret_cast<PdevContext*>(pdev_); }
 
   // A setting written through the field map in its own type.
-  bool set(DDMID id, long value) {
-    WORD type = 0;
-    DWORD size = 0;
-    BYTE current[8] = {};
-    if (fmap_GetValue(id, pdev_Devmode(ctx()), ctx()->printerData, &type, &size, current) != 0) return false;
-    return fmap_SetTyped(pdev_Devmode(ctx()), ctx()->printerData, id, type, static_cast<int>(value)) == 0;
-  }
+  bool set(DDMID id, long value) { return test_SetSetting(ctx(), id, value); }
 
   // Duplex (long edge) and the booklet item's three settings.
   void setDuplexAndBooklet() {
@@ -207,19 +178,7 @@ class JobHeaderAssemblyTest : public MachineTest {
   }
 
   // Lines the stand-in's log gained since the last call, without numbers.
-  std::vector<std::string> newLines() {
-    std::ifstream in(rootPath("log/bandcodec.log"));
-    std::vector<std::string> lines;
-    std::string line;
-    size_t n = 0;
-    while (std::getline(in, line)) {
-      if (n++ < logSeen_) continue;
-      const size_t space = line.find(' ');
-      lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
-    }
-    logSeen_ = n;
-    return lines;
-  }
+  std::vector<std::string> newLines() { return test_NewBandLogLines(root(), &logSeen_); }
 
   // The context a header of this job is written for, as the user-interface
   // module fills it for the prepared headers.

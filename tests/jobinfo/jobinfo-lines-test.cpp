@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "common/fmap.h"
-#include "common/module.h"
-#include "common/trace.h"
 #include "machine-fixture.h"
 #include "pji.h"
 #include "sample-context.h"
@@ -19,11 +17,7 @@ class JobInfoLinesTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    test_ResetGfxModule();
-    printer_ = test_AddSamplePrinter(root());
-    ASSERT_NE(printer_, nullptr);
-    InitializeCriticalSection(gfx_DriverDataLock());
-    device_ = plat_EngCreateDevice();
+    ASSERT_TRUE(test_OpenSampleDevice(root(), &printer_, &device_));
     context_ = test_EnableSampleContext(printer_, device_);
     ASSERT_NE(context_, nullptr);
     int version = 0x01010903;
@@ -42,12 +36,7 @@ class JobInfoLinesTest : public MachineTest {
       pji_FreeJobInfo(context_);
       pdev_DisablePdev(reinterpret_cast<DHPDEV>(context_));
     }
-    plat_EngDeleteDevice(device_);
-    DeleteCriticalSection(gfx_DriverDataLock());
-    ClosePrinter(printer_);
-    fmap_ResetForTests();
-    mod_Shutdown();
-    mod_ResetForTests();
+    test_CloseSampleDevice(printer_, device_);
     MachineTest::TearDown();
   }
   JobSettings& job() { return context_->job; }

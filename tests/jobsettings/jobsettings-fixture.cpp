@@ -4,8 +4,7 @@
 #include <filesystem>
 
 #include "common/fmap.h"
-#include "common/module.h"
-#include "common/trace.h"
+#include "sample-context.h"
 
 namespace {
 
@@ -29,22 +28,14 @@ HANDLE local_Open(const char16_t* name) {
 
 void JobSettingsTest::SetUp() {
   MachineTest::SetUp();
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  trc_ResetForTests();
-  mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-  std::error_code ec;
-  std::filesystem::create_directories(rootPath("c/drv"), ec);
-  local_CopyFolder(test_ProgramFolder() + "/models", rootPath("c/drv"));
+  test_ResetGfxModule();
+  test_InstallSampleModel(root());
   local_CopyFolder(test_ProgramFolder() + "/jobsettings", rootPath("c/drv"));
-  ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
-                                     u"c:\\drv\\ORIMC5.DDD"));
+  printer_ = test_OpenSamplePrinter();
+  ASSERT_NE(printer_, nullptr);
   ASSERT_TRUE(plat_SpoolerAddPrinter(u"Tray Test", u"Tray Test Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
                                      u"c:\\drv\\JSTRAYS.DDD"));
-  printer_ = local_Open(u"Orim Office");
   trayPrinter_ = local_Open(u"Tray Test");
-  ASSERT_NE(printer_, nullptr);
   ASSERT_NE(trayPrinter_, nullptr);
   InitializeCriticalSection(gfx_DriverDataLock());
   device_ = plat_EngCreateDevice();
@@ -52,13 +43,7 @@ void JobSettingsTest::SetUp() {
   ASSERT_NE(context_, nullptr);
 }
 
-PdevContext* JobSettingsTest::enable() {
-  GDIINFO gdi{};
-  DEVINFO dev{};
-  return reinterpret_cast<PdevContext*>(pdev_EnablePdev(nullptr, nullptr, 0, nullptr, sizeof gdi,
-                                                        reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, device_,
-                                                        nullptr, printer_));
-}
+PdevContext* JobSettingsTest::enable() { return test_EnableSampleContext(printer_, device_); }
 
 void JobSettingsTest::releaseContext() {
   if (!context_) return;
@@ -88,19 +73,11 @@ void JobSettingsTest::TearDown() {
   DeleteCriticalSection(gfx_DriverDataLock());
   if (trayPrinter_) ClosePrinter(trayPrinter_);
   if (printer_) ClosePrinter(printer_);
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
+  test_ShutdownGfxModule();
   MachineTest::TearDown();
 }
 
-bool JobSettingsTest::set(DDMID id, long value) {
-  WORD type = 0;
-  DWORD size = 0;
-  BYTE current[8] = {};
-  if (fmap_GetValue(id, devmode(), printerData(), &type, &size, current) != 0) return false;
-  return fmap_SetTyped(devmode(), printerData(), id, type, static_cast<int>(value)) == 0;
-}
+bool JobSettingsTest::set(DDMID id, long value) { return test_SetSetting(context_, id, value); }
 
 bool JobSettingsTest::setText(DDMID id, const char16_t* text) {
   return fmap_SetTyped(devmode(), printerData(), id, CMN_TYPE_WSTR, static_cast<const WCHAR*>(text)) == 0;

@@ -7,6 +7,7 @@
 
 #include "layout-fixture.h"
 #include "machine-fixture.h"
+#include "sample-context.h"
 
 struct OutputStream;
 
@@ -35,7 +36,7 @@ class LayoutContextTest : public MachineTest {
 };
 
 // Big-endian operands of the page command stream.
-std::string layout_U16(unsigned v);
-std::string layout_U32(DWORD v);
-std::string layout_F(float f);
-std::string layout_B(unsigned v);
+inline std::string layout_U16(unsigned v) { return test_U16(v); }
+inline std::string layout_U32(DWORD v) { return test_U32(v); }
+inline std::string layout_F(float f) { return test_F(f); }
+inline std::string layout_B(unsigned v) { return test_B(v); }

@@ -1,55 +1,26 @@
 #include "replay-fixture.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 
-#include "common/fmap.h"
-#include "common/module.h"
-#include "common/trace.h"
 #include "doc-pages.h"
 #include "doc-sides.h"
 #include "doc.h"
 #include "pws.h"
-
-namespace fs = std::filesystem;
+#include "sample-context.h"
 
 void ReplayFlowTest::SetUp() {
   MachineTest::SetUp();
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
-  trc_ResetForTests();
-  mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-  std::error_code ec;
-  fs::create_directories(rootPath("c/drv"), ec);
-  fs::create_directories(rootPath("log"), ec);
-  fs::copy_file(test_ProgramFolder() + "/bandcodec.dll", rootPath("c/drv/bandcodec.dll"), ec);
-  for (const auto& entry : fs::directory_iterator(test_ProgramFolder() + "/models")) {
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), rootPath("c/drv/" + entry.path().filename().string()), ec);
-  }
-  ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Office", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
-                                     u"c:\\drv\\ORIMC5.DDD"));
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Office"), &printer_, &defaults));
-  InitializeCriticalSection(gfx_DriverDataLock());
-  device_ = plat_EngCreateDevice();
-  GDIINFO gdi{};
-  DEVINFO dev{};
-  pdev_ = pdev_EnablePdev(nullptr, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev,
-                          device_, nullptr, printer_);
+  ASSERT_TRUE(test_OpenSampleDevice(root(), &printer_, &device_));
+  test_InstallBandCodec(root());
+  pdev_ = reinterpret_cast<DHPDEV>(test_EnableSampleContext(printer_, device_));
   ASSERT_NE(pdev_, nullptr);
   surface_.dhpdev = pdev_;
 }
 
 void ReplayFlowTest::TearDown() {
   if (pdev_) pdev_DisablePdev(pdev_);
-  plat_EngDeleteDevice(device_);
-  DeleteCriticalSection(gfx_DriverDataLock());
-  if (printer_) ClosePrinter(printer_);
-  fmap_ResetForTests();
-  mod_Shutdown();
-  mod_ResetForTests();
+  test_CloseSampleDevice(printer_, device_);
   MachineTest::TearDown();
 }
 

@@ -5,51 +5,17 @@
 //
 // DRV_UPDATE_GOLDEN=1 in the environment writes the golden files from the
 // run instead of comparing (for a reviewed change of the job's output).
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host-print.h"
 #include "machine-fixture.h"
 #include "platform/platform.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 using StoredJobHostTest = MachineTest;
-
-constexpr const char* kFixedClock = "DRV_FIXED_TIME='2024-01-02 03:04:05' DRV_FIXED_TICKS=1000 ";
-
-int local_Run(const std::string& arguments, const std::string& output = "/dev/null") {
-  const std::string command =
-      std::string(kFixedClock) + test_ProgramFolder() + "/prnhost " + arguments + " > " + output + " 2>&1";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<fs::path> local_JobFiles(const std::string& machine, const std::string& extension) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(machine + "/out", ec)) {
-    if (entry.path().extension() == extension) files.push_back(entry.path());
-  }
-  return files;
-}
-
-// Prints a script on a freshly installed machine; the job's bytes and log.
-void local_PrintScript(const std::string& machine, const std::string& script, std::string* job, std::string* log) {
-  ASSERT_EQ(local_Run("install --root " + machine), 0);
-  ASSERT_EQ(local_Run("print --root " + machine + " " + script, machine + "/out.txt"), 0)
-      << test_ReadHostFile(machine + "/out.txt");
-  const auto jobs = local_JobFiles(machine, ".prn");
-  const auto logs = local_JobFiles(machine, ".log");
-  ASSERT_EQ(jobs.size(), 1u) << test_ReadHostFile(machine + "/out.txt");
-  ASSERT_EQ(logs.size(), 1u);
-  *job = test_ReadHostFile(jobs[0].string());
-  *log = test_ReadHostFile(logs[0].string());
-}
 
 // A log line without its leading sequence number.
 std::string local_Call(const std::string& line) {
@@ -86,17 +52,6 @@ std::vector<std::string> local_Names(const std::vector<std::string>& calls) {
   return names;
 }
 
-void local_CompareGolden(const std::string& actual, const std::string& golden) {
-  const char* update = std::getenv("DRV_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    ASSERT_TRUE(test_WriteHostFile(golden, actual));
-    return;
-  }
-  const std::string expected = test_ReadHostFile(golden);
-  ASSERT_FALSE(expected.empty()) << golden;
-  EXPECT_EQ(actual, expected) << golden;
-}
-
 // Contains: true when the page holds a call of that name.
 bool local_Has(const std::vector<std::string>& page, const std::string& name) {
   for (const std::string& call : page) {
@@ -109,9 +64,9 @@ bool local_Has(const std::vector<std::string>& page, const std::string& name) {
 
 TEST_F(StoredJobHostTest, StoredPagesReplayTheDirectCallsBackToFront) {
   std::string directJob, directLog, storedJob, storedLog;
-  local_PrintScript(rootPath("direct"), TEST_STOREDJOB_SCRIPTS "/sample.txt", &directJob, &directLog);
+  test_PrintScript(rootPath("direct"), TEST_STOREDJOB_SCRIPTS "/sample.txt", &directJob, &directLog);
   if (HasFatalFailure()) return;
-  local_PrintScript(rootPath("stored"), TEST_STOREDJOB_SCRIPTS "/sample-stored.txt", &storedJob, &storedLog);
+  test_PrintScript(rootPath("stored"), TEST_STOREDJOB_SCRIPTS "/sample-stored.txt", &storedJob, &storedLog);
   if (HasFatalFailure()) return;
   const auto direct = local_Pages(directLog);
   const auto stored = local_Pages(storedLog);
@@ -146,9 +101,9 @@ TEST_F(StoredJobHostTest, StoredJobPagesAreTheDirectPagesReversed) {
   // In the job file the blocks from BEGIN to END are those of the direct
   // job, in reverse order.
   std::string directJob, directLog, storedJob, storedLog;
-  local_PrintScript(rootPath("direct"), TEST_STOREDJOB_SCRIPTS "/sample.txt", &directJob, &directLog);
+  test_PrintScript(rootPath("direct"), TEST_STOREDJOB_SCRIPTS "/sample.txt", &directJob, &directLog);
   if (HasFatalFailure()) return;
-  local_PrintScript(rootPath("stored"), TEST_STOREDJOB_SCRIPTS "/sample-stored.txt", &storedJob, &storedLog);
+  test_PrintScript(rootPath("stored"), TEST_STOREDJOB_SCRIPTS "/sample-stored.txt", &storedJob, &storedLog);
   if (HasFatalFailure()) return;
   auto blocks = [](const std::string& job) {
     std::vector<std::string> out;
@@ -181,15 +136,15 @@ TEST_F(StoredJobHostTest, StoredJobPagesAreTheDirectPagesReversed) {
 
 TEST_F(StoredJobHostTest, StoredRunMatchesTheGoldenJobAndLog) {
   std::string job, log;
-  local_PrintScript(rootPath("host"), TEST_STOREDJOB_SCRIPTS "/sample-stored.txt", &job, &log);
+  test_PrintScript(rootPath("host"), TEST_STOREDJOB_SCRIPTS "/sample-stored.txt", &job, &log);
   if (HasFatalFailure()) return;
-  local_CompareGolden(job, TEST_STOREDJOB_DATA "/sample-stored-job.prn");
-  local_CompareGolden(log, TEST_STOREDJOB_DATA "/sample-stored-job.log");
+  test_CompareGolden(job, TEST_STOREDJOB_DATA "/sample-stored-job.prn");
+  test_CompareGolden(log, TEST_STOREDJOB_DATA "/sample-stored-job.log");
 }
 
 TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenFailTheRun) {
   const std::string machine = rootPath("host");
-  ASSERT_EQ(local_Run("install --root " + machine), 0);
+  ASSERT_EQ(test_RunHost("install --root " + machine), 0);
   const struct {
     const char* script;
     int exit;
@@ -207,7 +162,7 @@ TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenFailTheRun) {
   };
   for (const auto& c : kCases) {
     ASSERT_TRUE(test_WriteHostFile(machine + "/case.txt", c.script));
-    EXPECT_EQ(local_Run("print --root " + machine + " " + machine + "/case.txt"), c.exit) << c.script;
+    EXPECT_EQ(test_RunHost("print --root " + machine + " " + machine + "/case.txt"), c.exit) << c.script;
   }
 }
 
@@ -215,7 +170,7 @@ TEST_F(StoredJobHostTest, StoredRunLeavesNoWorkFile) {
   // The pages went through a work file; the end of the job removes it.
   const std::string machine = rootPath("host");
   std::string job, log;
-  local_PrintScript(machine, TEST_STOREDJOB_SCRIPTS "/sample-stored.txt", &job, &log);
+  test_PrintScript(machine, TEST_STOREDJOB_SCRIPTS "/sample-stored.txt", &job, &log);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(plat_SetMachineRoot(machine.c_str()));
   WCHAR temp[MAX_PATH] = {};

@@ -10,6 +10,7 @@
 #include "hbif.h"
 #include "machine-fixture.h"
 #include "pdev.h"
+#include "sample-context.h"
 
 class DrawingTest : public MachineTest {
  protected:
@@ -35,9 +36,9 @@ class DrawingTest : public MachineTest {
 };
 
 // Big-endian operands of the page command stream.
-std::string draw_U16(unsigned v);
-std::string draw_U32(DWORD v);
-std::string draw_F(float f);
-std::string draw_B(unsigned v);
+inline std::string draw_U16(unsigned v) { return test_U16(v); }
+inline std::string draw_U32(DWORD v) { return test_U32(v); }
+inline std::string draw_F(float f) { return test_F(f); }
+inline std::string draw_B(unsigned v) { return test_B(v); }
 // Readable form of command bytes for failure messages.
 std::string draw_Hex(const std::string& bytes);
