@@ -15,6 +15,7 @@
 #include "common/module.h"
 #include "esc.h"
 #include "escape_fuzz_input.h"
+#include "fuzz-machine.h"
 #include "gfx-bodies.h"
 #include "platform/platform.h"
 
@@ -26,25 +27,8 @@ HDEV g_device = nullptr;
 DHPDEV g_pdev = nullptr;
 SURFOBJ g_surface{};
 
-std::u16string local_ProgramFolder() {
-  WCHAR path[1024] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, 1024);
-  std::u16string p(path, n < 1024 ? n : 0);
-  size_t slash = p.rfind(u'\\');
-  return slash == std::u16string::npos ? std::u16string() : p.substr(0, slash + 1);
-}
-
-void local_HostWrite(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) abort();
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-}
-
 bool local_Copy(const char16_t* name, const char16_t* to) {
-  for (const char16_t* folder : {u"..\\", u"..\\models\\", u"", u"models\\"})
-    if (CopyFileW((local_ProgramFolder() + folder + name).c_str(), to, FALSE)) return true;
-  return false;
+  return fuzz_CopyFromProgram(name, to, {u"..\\", u"..\\models\\", u"", u"models\\"});
 }
 
 void local_Stop() {
@@ -63,18 +47,12 @@ void local_Stop() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = getenv("TMPDIR");
-  std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/escape-fuzz-" + std::to_string(GetCurrentProcessId());
-  if (!plat_SetMachineRoot(root.c_str())) abort();
-  g_root = root;
+  g_root = fuzz_MakeMachineRoot("escape-fuzz");
   CreateDirectoryW(u"c:\\drv", nullptr);
   if (!local_Copy(u"bandcodec.dll", u"c:\\drv\\bandcodec.dll") ||
       !local_Copy(u"ORIMC5.DDD", u"c:\\drv\\ORIMC5.DDD") || !local_Copy(u"ORIMC5L.DDD", u"c:\\drv\\ORIMC5L.DDD"))
     abort();
-  const std::string log = std::string(plat_GetMachineRoot()) + "/log";
-  std::error_code ignored;
-  std::filesystem::create_directories(log, ignored);
-  local_HostWrite(log + "/bandcodec.ctl", "quiet\n");
+  fuzz_QuietBandCodec();
   mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
   if (!plat_SpoolerAddPrinter(u"Fuzz Orim", u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
                               u"c:\\drv\\ORIMC5.DDD"))

@@ -20,6 +20,7 @@
 #include "pcr.h"
 #include "platform/platform.h"
 #include "wkf.h"
+#include "fuzz-machine.h"
 
 namespace {
 
@@ -41,22 +42,6 @@ void local_Stop() {
   }
   std::error_code ignored;
   if (!g_root.empty()) std::filesystem::remove_all(g_root, ignored);
-}
-
-// The program's folder as a system path, ending in "\\".
-std::u16string local_ProgramFolder() {
-  WCHAR path[1024] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, 1024);
-  std::u16string p(path, n < 1024 ? n : 0);
-  size_t slash = p.rfind(u'\\');
-  return slash == std::u16string::npos ? std::u16string() : p.substr(0, slash + 1);
-}
-
-void local_HostWrite(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) abort();
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
 }
 
 template <class T>
@@ -107,27 +92,12 @@ bool local_Allowed(int result) { return result == 0 || result == -1 || result ==
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = getenv("TMPDIR");
-  std::string root =
-      std::string(tmp && *tmp ? tmp : "/tmp") + "/page-code-fuzz-" + std::to_string(GetCurrentProcessId());
-  if (!plat_SetMachineRoot(root.c_str())) abort();
-  g_root = root;
+  g_root = fuzz_MakeMachineRoot("page-code-fuzz");
   CreateDirectoryW(u"c:\\drv", nullptr);
   CreateDirectoryW(u"c:\\temp", nullptr);
   // The fuzz programs live in bin/fuzz, the stand-in in bin.
-  bool copied = false;
-  for (const char16_t* folder : {u"..\\", u""}) {
-    if (CopyFileW((local_ProgramFolder() + folder + u"bandcodec.dll").c_str(), u"c:\\drv\\bandcodec.dll", FALSE)) {
-      copied = true;
-      break;
-    }
-  }
-  if (!copied) abort();
-  // The stand-in reads its control file under <root>/log.
-  const std::string log = std::string(plat_GetMachineRoot()) + "/log";
-  std::error_code ignored;
-  std::filesystem::create_directories(log, ignored);
-  local_HostWrite(log + "/bandcodec.ctl", "quiet\n");
+  if (!fuzz_CopyFromProgram(u"bandcodec.dll", u"c:\\drv\\bandcodec.dll", {u"..\\", u""})) abort();
+  fuzz_QuietBandCodec();
   local_StartSession();
   // After the stand-in was loaded: its own state is torn down after this.
   atexit(local_Stop);

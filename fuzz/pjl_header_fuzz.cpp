@@ -12,6 +12,7 @@
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/pjl.h"
+#include "fuzz-machine.h"
 #include "platform/platform.h"
 
 namespace {
@@ -21,15 +22,6 @@ constexpr size_t kPrinterDataBytes = 5312;
 
 DddFile g_main{};
 DddFile g_linked{};
-
-// The program's folder as a system path, ending in "\\".
-std::u16string local_ProgramFolder() {
-  WCHAR path[1024] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, 1024);
-  std::u16string p(path, n < 1024 ? n : 0);
-  size_t slash = p.rfind(u'\\');
-  return slash == std::u16string::npos ? std::u16string() : p.substr(0, slash + 1);
-}
 
 void local_Write(const char16_t* path, const std::string& bytes) {
   HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -42,15 +34,13 @@ void local_Write(const char16_t* path, const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = getenv("TMPDIR");
-  std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/pjl-fuzz-" + std::to_string(GetCurrentProcessId());
-  if (!plat_SetMachineRoot(root.c_str())) abort();
+  fuzz_MakeMachineRoot("pjl-fuzz");
   // The fuzz programs live in bin/fuzz, the models in bin/models.
   CreateDirectoryW(u"c:\\fuzz", nullptr);
   CreateDirectoryW(u"c:\\jobowner", nullptr);
   bool copied = false;
   for (const char16_t* folder : {u"..\\models\\", u"models\\"}) {
-    std::u16string models = local_ProgramFolder() + folder;
+    std::u16string models = fuzz_ProgramFolder() + folder;
     if (CopyFileW((models + u"ORIMC5.DDD").c_str(), u"c:\\fuzz\\ORIMC5.DDD", FALSE) &&
         CopyFileW((models + u"ORIMC5L.DDD").c_str(), u"c:\\fuzz\\ORIMC5L.DDD", FALSE)) {
       copied = true;
