@@ -11,6 +11,7 @@
 #include "common/pjl.h"
 #include "common/session.h"
 #include "common/text.h"
+#include "fax.h"
 #include "hbif.h"
 #include "jh.h"
 #include "ost.h"
@@ -137,6 +138,13 @@ void local_SendToMonitor(PdevContext* context, PjlJobContext* header) {
   source.devmode = devmode;
   source.printerData = context->printerData;
   source.documentName = context->job.documentName;
+  // A fax job announces the destinations its header carries.
+  if (header->fax) {
+    source.faxData = header->fax->sendData;
+    source.faxSize = header->fax->sendSize;
+    source.faxIndex = header->fax->first;
+    source.faxCount = static_cast<DWORD>(header->fax->last - header->fax->first) + 1;
+  }
   char id[QJM_ID_BYTES + 1] = {};
   ULONG_PTR handle = job_BuildJobInfo(&source, id);
   ddm_CloseSession(session);
@@ -171,6 +179,9 @@ int local_OwnHeader(PdevContext* context, DWORD copy) {
     const FaxOptions& fax = context->fax.options;
     range.first = static_cast<WORD>(fax.replayPerRecipient ? copy : 0);
     range.last = static_cast<WORD>(fax.replayPerRecipient ? copy : (fax.recipientCount ? fax.recipientCount - 1u : 0u));
+    const auto* list = static_cast<const FaxSendList*>(context->fax.sendList);
+    range.sendData = list->data;
+    range.sendSize = list->size;
     header.fax = &range;
   }
   local_SendToMonitor(context, &header);

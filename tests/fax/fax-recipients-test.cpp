@@ -68,6 +68,11 @@ TEST_F(FaxRecipientsTest, EachRecipientGetsItsOwnJob) {
     EXPECT_EQ(f.find("HBP BEGIN paper=9 "), f.find("HBP BEGIN ")) << i;  // the cover comes first
     EXPECT_EQ(local_Count(f, "@PJL EOJ"), 1u) << i;
     for (DWORD k = 0; k < 3; ++k) EXPECT_EQ(f.find(names[k]) != std::string::npos, k == i) << i << " " << k;
+    // The job's header names its one destination.
+    for (DWORD k = 0; k < 3; ++k) {
+      const std::string line = "@PJL SET JOBATTR=\"@FAEN=" + std::to_string(111 * (k + 1)) + "{20}{30}\"";
+      EXPECT_EQ(f.find(line) != std::string::npos, k == i) << i << " " << k;
+    }
   }
   // The first job is the host's own; the back end prints the later ones
   // through another printer handle.
@@ -96,7 +101,14 @@ TEST_F(FaxRecipientsTest, EachRecipientEndsItsOwnMonitorSession) {
     const std::string handle = std::to_string(2 * i + 2);
     const std::string id = "C" + std::to_string(i + 1) + ".J" + std::to_string(i + 1);
     EXPECT_EQ(local_Count(monitor, "QjmUnInitializeJobLens handle=" + handle + " "), 1u) << handle;
-    EXPECT_NE(monitor.find("jobid=\"" + id + "\""), std::string::npos) << id;
+    // The session announces a fax job (mode 1) to that recipient.
+    const char* names[] = {"Ann", "Ben", "Cal"};
+    const std::string number = std::to_string(111 * (i + 1));
+    EXPECT_NE(monitor.find("mode=1 time=1704164645 port=\"FILE:\" jobid=\"" + id + "\" document=\"Doc\" faxname=\"" +
+                           names[i] + "\" faxnumber=\"" + number + "\" finishing=0 "),
+              std::string::npos)
+        << id << "\n"
+        << monitor;
     EXPECT_NE(jobFile(job_ + static_cast<DWORD>(i)).find("@JOID=" + id), std::string::npos) << id;
   }
   EXPECT_EQ(qjm_GetTable()->useCount, 0);
@@ -125,6 +137,9 @@ TEST_F(FaxRecipientsTest, OneHeadingSendsTheDocumentOnce) {
   const std::string f = jobFile(job_);
   // One heading: no recipient's name on the cover.
   for (const char* name : {"Ann", "Ben", "Cal"}) EXPECT_EQ(f.find(name), std::string::npos) << name;
+  // The one header names every destination.
+  for (const char* number : {"111", "222", "333"})
+    EXPECT_NE(f.find(std::string("@PJL SET JOBATTR=\"@FAEN=") + number + "{20}{30}\""), std::string::npos) << number;
   EXPECT_NE(f.find("ARAK"), std::string::npos);
 }
 
