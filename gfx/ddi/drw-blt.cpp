@@ -30,12 +30,6 @@ constexpr std::array<DWORD, 13> kPatternRops = {0x0505, 0x0A0A, 0x0F0F, 0x5050, 
 
 constexpr WORD kSourceKindImage = 2;
 
-// Bits per pixel of an engine bitmap format (0 for a compressed one).
-DWORD local_BitsOf(ULONG format) {
-  constexpr DWORD bits[] = {0, 1, 4, 8, 16, 24, 32};
-  return format < std::size(bits) ? bits[format] : 0;
-}
-
 MIX local_MixOf(BYTE rop3) {
   for (const auto& [rop, mix] : Rop3ToMixPairs)
     if (rop == rop3) return mix;
@@ -155,7 +149,7 @@ BOOL local_SourceTransfer(PdevContext* context, const BltRequest& r, const RECTL
     // The preparation may flush the queue; a failed flush fails the transfer.
     ColourSettingsSource settings{pdev_Devmode(context), context->printerData};
     if (gcol_PrepareImage(context->colour, context->imageQueue, &settings, context, static_cast<DWORD>(w),
-                          static_cast<DWORD>(h), local_BitsOf(r.source->iBitmapFormat), ropKind, operation,
+                          static_cast<DWORD>(h), drw_FormatBits(r.source->iBitmapFormat), ropKind, operation,
                           kSourceKindImage) != 0)
       return FALSE;
   }

@@ -38,19 +38,6 @@ constexpr BYTE kFormatIndexedGray = 10;
 constexpr BYTE kKindGray = 3;
 constexpr BYTE kKindRgb = 4;
 
-// Bits per pixel of an uncompressed engine bitmap format (0 otherwise).
-DWORD local_BitsOf(ULONG format) {
-  switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-  }
-}
-
 bool local_Indexed(DWORD bits) { return bits == 1 || bits == 4 || bits == 8; }
 
 // The rows of an uncompressed surface, each bounded by the bytes its
@@ -70,7 +57,7 @@ struct SurfaceRows {
 
 bool local_Rows(const SURFOBJ* surface, SurfaceRows* out) {
   if (!surface || !surface->pvScan0) return false;
-  const DWORD bits = local_BitsOf(surface->iBitmapFormat);
+  const DWORD bits = drw_FormatBits(surface->iBitmapFormat);
   if (bits == 0 || surface->sizlBitmap.cx <= 0 || surface->sizlBitmap.cy <= 0) return false;
   const uint64_t rowBytes = (static_cast<uint64_t>(surface->sizlBitmap.cx) * bits + 7) / 8;
   const uint64_t step = surface->lDelta < 0 ? -static_cast<int64_t>(surface->lDelta) : surface->lDelta;
@@ -377,6 +364,20 @@ RECTL local_Ordered(const RECTL& r) {
 
 }  // namespace
 
+// drw_FormatBits: bits per pixel of an uncompressed engine bitmap format.
+// format. Returns 1, 4, 8, 16, 24 or 32; 0 for a compressed or unknown one.
+DWORD drw_FormatBits(ULONG format) {
+  switch (format) {
+    case BMF_1BPP: return 1;
+    case BMF_4BPP: return 4;
+    case BMF_8BPP: return 8;
+    case BMF_16BPP: return 16;
+    case BMF_24BPP: return 24;
+    case BMF_32BPP: return 32;
+    default: return 0;
+  }
+}
+
 // drw_ClassifyTranslation: how the pixels of a source of bits per pixel are
 // translated, from the translation's answers for 0xFF, 0xFF00, 0xFF0000 and
 // 0xFF000000. xlate (null: no translation). Returns DRW_XLATE_*.
@@ -469,7 +470,7 @@ BOOL drw_SendImage(PdevContext* context, SURFOBJ* source, SURFOBJ* mask, LONG wi
                    const float transform[6], CLIPOBJ* clip) {
   if (!context || !context->writer || !destination || !transform) return FALSE;
   if (width <= 0 || height <= 0 || width > kMaxExtent || height > kMaxExtent) return FALSE;
-  const DWORD bits = source ? local_BitsOf(source->iBitmapFormat) : 0;
+  const DWORD bits = source ? drw_FormatBits(source->iBitmapFormat) : 0;
   if (source && bits == 0) return FALSE;
   const bool indexed = local_Indexed(bits);
 
@@ -637,7 +638,7 @@ BOOL drw_TransferImage(PdevContext* context, CLIPOBJ* clip, SURFOBJ* source, SUR
   const bool maskImage = drw_IsMaskImage(source, width, height, &origin, xlate, brush, ropKind, operation) == 1;
   // Only a true-colour image without a mask can wait in the queue; anything
   // else draws what waits first, before its own state goes out.
-  const DWORD bits = source ? local_BitsOf(source->iBitmapFormat) : 0;
+  const DWORD bits = source ? drw_FormatBits(source->iBitmapFormat) : 0;
   bool deferring = local_Deferring(context);
   if (deferring && (maskImage || mask || bits < 16)) {
     if (imq_Flush(context, 0) != 0) return FALSE;

@@ -72,6 +72,9 @@ ROP4 drw_MixToRop4(MIX mix);
 void drw_Rop4ToMix(ROP4 rop4, MIX* low, MIX* high);
 BOOL drw_BltDispatch(const BltRequest* request);
 
+// drw_FormatBits: bits per pixel of an uncompressed engine bitmap format (0 otherwise).
+DWORD drw_FormatBits(ULONG format);
+
 // The body of the image code a source transfer ends in.
 BOOL drw_TransferImage(PdevContext* context, CLIPOBJ* clip, SURFOBJ* source, SURFOBJ* mask, LONG width, LONG height,
                        POINTL* sourceOrigin, POINTL* maskOrigin, const RECTL* callerDestination,

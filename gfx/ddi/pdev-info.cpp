@@ -102,27 +102,27 @@ DWORD pdev_GetDmDword(const PdevContext* context, size_t offset) {
   return v;
 }
 
-// pdev_GetOption16: a setting of the context as 16 bits (read status ignored).
-WORD pdev_GetOption16(PdevContext* context, DDMID id) {
+namespace {
+
+// The first bytes of a setting's value as T, whether or not it read (0 then).
+template <class T>
+T local_ReadOptionAs(PdevContext* context, DDMID id) {
   WORD type = 0;
   DWORD size = 0;
   BYTE value[8] = {};
   fmap_GetValue(id, pdev_Devmode(context), context->printerData, &type, &size, value);
-  WORD v = 0;
+  T v = 0;
   memcpy(&v, value, sizeof v);
   return v;
 }
 
+}  // namespace
+
+// pdev_GetOption16: a setting of the context as 16 bits (read status ignored).
+WORD pdev_GetOption16(PdevContext* context, DDMID id) { return local_ReadOptionAs<WORD>(context, id); }
+
 // pdev_GetOption32: a setting of the context as 32 bits.
-DWORD pdev_GetOption32(PdevContext* context, DDMID id) {
-  WORD type = 0;
-  DWORD size = 0;
-  BYTE value[8] = {};
-  fmap_GetValue(id, pdev_Devmode(context), context->printerData, &type, &size, value);
-  DWORD v = 0;
-  memcpy(&v, value, sizeof v);
-  return v;
-}
+DWORD pdev_GetOption32(PdevContext* context, DDMID id) { return local_ReadOptionAs<DWORD>(context, id); }
 
 // pdev_GetOptionIfRead: the value (texts: the pointer) when it reads, else 0.
 ULONG_PTR pdev_GetOptionIfRead(PdevContext* context, DDMID id) {

@@ -31,7 +31,7 @@ class Migrate : public MergeTest {
   // The 1568 bytes of the defaults for the printer.
   Bytes defaults1568() { return Bytes(defaults_.begin(), defaults_.begin() + CMN_DEVMODE_SIZE); }
 
-  // An old-layout fixture made this model's: spec version, model name and an
+  // An old-layout fixture made this model's: devmode version (dmSpecVersion), model name and an
   // older driver version.
   Bytes oldFixture(const std::string& name) {
     Bytes old = test_ReadDevmodeFixture(name);
@@ -66,7 +66,7 @@ TEST_F(Migrate, OtherModelsAndNewerDriversGiveDefaults) {
       {"model", 259, 0, u"Another Printer"},
       {"newer driver", 258, 8547, nullptr},
       {"other layout, same driver", 257, 20788, nullptr},
-      {"spec version", 2, 0x400, nullptr},
+      {"dmSpecVersion", 2, 0x400, nullptr},
       {"dmSize", 4, 212, nullptr},
       {"no private part", 5, 68, nullptr},
   };
