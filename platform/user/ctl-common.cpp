@@ -131,7 +131,21 @@ bool ctl_TakesFocus(HWND window) {
   LPCWSTR name = plat_WindowClassName(window);
   if (name == nullptr) return false;
   const std::u16string_view cls = kern_WView(name);
-  if (kern_WEqualNoCase(cls, u"Static") || kern_WEqualNoCase(cls, u"tooltips_class32")) return false;
+  if (kern_WEqualNoCase(cls, u"Static") || kern_WEqualNoCase(cls, u"tooltips_class32") ||
+      kern_WEqualNoCase(cls, u"msctls_updown32"))
+    return false;
   if (kern_WEqualNoCase(cls, u"Button")) return (usr_Style(window) & BS_TYPEMASK) != BS_GROUPBOX;
   return true;
+}
+
+LRESULT ctl_SendNotify(HWND control, UINT code, NMHDR* header) {
+  header->hwndFrom = control;
+  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  header->code = code;
+  return usr_SendToParent(control, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+bool ctl_IsClass(HWND window, std::u16string_view name) {
+  LPCWSTR cls = plat_WindowClassName(window);
+  return cls != nullptr && kern_WEqualNoCase(kern_WView(cls), name);
 }

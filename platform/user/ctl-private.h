@@ -68,5 +68,19 @@ bool ctl_ListChoose(HWND list, int index, bool doubleClick);
 // A scroll bar control: the user's action code (SB_LINEUP, ...,
 // SB_THUMBTRACK with the position) then SB_ENDSCROLL.
 bool ctl_ScrollAction(HWND bar, int code, int position);
+// An up-down: a click on its up (or down) arrow and letting go.
+bool ctl_UpDownClick(HWND updown, bool up);
+// A trackbar: the thumb dragged to position (TB_THUMBTRACK for each
+// position passed, TB_THUMBPOSITION, TB_ENDTRACK).
+bool ctl_TrackbarDrag(HWND trackbar, int position);
+// A tab control: a click on tab index (TCN_SELCHANGING, TCN_SELCHANGE).
+bool ctl_TabChoose(HWND tabs, int index);
+
+// WM_NOTIFY to a control's parent: header filled in (from, id, code).
+LRESULT ctl_SendNotify(HWND control, UINT code, NMHDR* header);
+
+// Whether a window is of the built-in class name.
+bool ctl_IsClass(HWND window, std::u16string_view name);
+
 // Whether a window is a control that takes the focus when clicked.
 bool ctl_TakesFocus(HWND window);

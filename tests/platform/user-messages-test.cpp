@@ -387,7 +387,7 @@ TEST_F(UserMessagesTest, TimersFireOnlyAfterTheTickCountPassesThePeriod) {
   DWORD ticks = 5000;
   plat_SetTickCount(&ticks);
   HWND window = recorder_.Create(nullptr, 0);
-  test_Pump();
+  plat_Pump();
   ASSERT_EQ(SetTimer(window, 9, 100, nullptr), 9u);
   struct Step {
     DWORD at;
@@ -397,7 +397,7 @@ TEST_F(UserMessagesTest, TimersFireOnlyAfterTheTickCountPassesThePeriod) {
     SCOPED_TRACE(step.at);
     ticks = step.at;
     plat_SetTickCount(&ticks);
-    test_Pump();
+    plat_Pump();
     EXPECT_EQ(recorder_.Of(WM_TIMER).size(), step.timers);
   }
   EXPECT_EQ(recorder_.Of(WM_TIMER)[0].wParam, 9u);
@@ -414,14 +414,14 @@ TEST_F(UserMessagesTest, TimersFireOnlyAfterTheTickCountPassesThePeriod) {
   EXPECT_FALSE(KillTimer(window, 9));
   ticks = 9000;
   plat_SetTickCount(&ticks);
-  EXPECT_EQ(test_Pump(), 0);
+  EXPECT_EQ(plat_Pump(), 0u);
   // A thread timer gets an id of its own and calls its procedure.
   const UINT_PTR id = SetTimer(nullptr, 0, 10, test_TimerProc);
   EXPECT_NE(id, 0u);
   ticks = 9010;
   plat_SetTickCount(&ticks);
   g_timerTicks = 0;
-  test_Pump();
+  plat_Pump();
   EXPECT_EQ(g_timerTicks, 9010u);
   EXPECT_TRUE(KillTimer(nullptr, id));
   EXPECT_TRUE(DestroyWindow(window));
@@ -430,11 +430,11 @@ TEST_F(UserMessagesTest, TimersFireOnlyAfterTheTickCountPassesThePeriod) {
 TEST_F(UserMessagesTest, PaintingErasesThenPaintsParentsBeforeChildren) {
   HWND top = recorder_.Create(nullptr, 0, WS_VISIBLE, RECT{0, 0, 60, 40});
   HWND child = recorder_.Create(top, 1, WS_VISIBLE, RECT{10, 10, 30, 30});
-  test_Pump();
+  plat_Pump();
   recorder_.Clear();
   ASSERT_TRUE(InvalidateRect(top, nullptr, TRUE));
   EXPECT_TRUE(plat_WindowNeedsPaint(child, FALSE));  // a parent without WS_CLIPCHILDREN takes its children along
-  test_Pump();
+  plat_Pump();
   std::vector<std::pair<HWND, UINT>> order;
   for (const RecordedMessage& m : recorder_.Of(0)) {
     if (m.message == WM_PAINT || m.message == WM_ERASEBKGND) order.emplace_back(m.window, m.message);
@@ -523,7 +523,7 @@ TEST_F(UserMessagesTest, KeysBecomeCharactersAndKeyState) {
   for (const Row& row : rows) {
     recorder_.Clear();
     for (UINT key : row.keys) PostMessageW(window, WM_KEYDOWN, key, 0);
-    test_Pump();
+    plat_Pump();
     std::u16string got;
     for (const RecordedMessage& m : recorder_.Of(WM_CHAR)) got.push_back(static_cast<char16_t>(m.wParam));
     EXPECT_EQ(got, row.characters);
@@ -531,7 +531,7 @@ TEST_F(UserMessagesTest, KeysBecomeCharactersAndKeyState) {
     if (row.keys[0] == VK_SHIFT) {
       EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
     }
-    test_Pump();
+    plat_Pump();
     EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
   }
   EXPECT_TRUE(DestroyWindow(window));

@@ -44,10 +44,6 @@ class MessageRecorder {
   static MessageRecorder* current_;
 };
 
-// Handles every message the thread has now (sent, posted, paint, due
-// timers), at most limit messages; returns how many were dispatched.
-int test_Pump(int limit = 10000);
-
 // Rectangles compared and printed by the assertions.
 inline bool operator==(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
