@@ -39,13 +39,22 @@ bool local_Open(LocalSocket* sock, bool broadcast) {
   return !broadcast || setsockopt(sock->fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
 }
 
+// Errors of the network rather than of the socket: the host or network is
+// not reached, or an earlier datagram was refused. The wait goes on and
+// ends in a time-out, as when an answer is lost.
+bool local_Unreached(int error) {
+  return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH || error == EHOSTDOWN ||
+         error == EINTR || error == EAGAIN;
+}
+
 bool local_Send(const LocalSocket& sock, uint32_t address, WORD port, const std::vector<std::byte>& bytes) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(address);
-  return sendto(sock.fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
-         static_cast<ssize_t>(bytes.size());
+  const ssize_t sent =
+      sendto(sock.fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  return sent == static_cast<ssize_t>(bytes.size()) || (sent < 0 && local_Unreached(errno));
 }
 
 // Why a decoded datagram is not the answer to request ("" when it is).
@@ -78,8 +87,7 @@ bool local_Collect(const LocalSocket& sock, const BerMessage& request, Clock::ti
     const ssize_t got =
         recvfrom(sock.fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (got < 0) {
-      // An ICMP error of an earlier send; the wait goes on.
-      if (errno == ECONNREFUSED || errno == EINTR || errno == EAGAIN) continue;
+      if (local_Unreached(errno)) continue;
       return false;
     }
     const uint32_t source = ntohl(from.sin_addr.s_addr);
@@ -156,6 +164,8 @@ NPmcResult::ECode pmc_Exchange(const PmcTarget& target, const BerMessage& reques
     if (!ok) return NPmcResult::eSocketError;
     if (found) return NPmcResult::eSuccess;
   }
+  pmc_Log("TIMEOUT " + pmc_AddressText(target.address) + ":" + std::to_string(target.port) + " after " +
+          std::to_string(target.retries + 1) + " sends of " + std::to_string(target.timeout) + " ms");
   return NPmcResult::eTimeout;
 }
 

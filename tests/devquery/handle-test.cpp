@@ -1,7 +1,10 @@
 // The flat interface over its handle: argument checks and result codes,
 // commands, address forms, opening a printer, the device-information
 // functions, transports, and the binding of the SNMP core at load.
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "devquery-fixture.h"
 
@@ -218,6 +221,24 @@ TEST_F(HandleTest, TransportAvailableAsksForADatagramSocket) {
   EXPECT_EQ(dvq.TransportAvailable(0), 0);
   EXPECT_EQ(dvq.TransportAvailable(3), 0);
   EXPECT_EQ(log().size(), expected.size());
+}
+
+TEST_F(HandleTest, ABlockedCallWaitsForTheTest) {
+  script("block pmc_create_data_gram_socket 1\n");
+  auto answer = std::async(std::launch::async, [this] { return dvq.TransportAvailable(1); });
+  // The fake says it blocks; the call stays until the test lets it go.
+  bool blocked = false;
+  for (int i = 0; i < 500 && !blocked; ++i) {
+    blocked = test_ReadHostFile(rootPath("log/pmcnet-fake.log")).find("pmc_create_data_gram_socket blocked") !=
+              std::string::npos;
+    if (!blocked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(blocked);
+  EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  ASSERT_TRUE(test_WriteHostFile(rootPath("log/pmcnet-fake.go"), ""));
+  EXPECT_EQ(answer.get(), 1);
+  // Only the first call was blocked.
+  EXPECT_EQ(dvq.TransportAvailable(1), 1);
 }
 
 // devquery and a copy of the SNMP core in a driver folder of the machine.

@@ -40,6 +40,21 @@ const char* const kSearchAnswer =
     "06 08 2b 06 01 02 01 01 02 00"
     "06 11 2b 06 01 04 01 83 cb 42 01 28 82 29 5d 01 1b 25 03";
 
+// Debian's snmpd (5.9.3) answering a v2c GET of sysObjectID, sysName,
+// hrMemorySize, an input tray's description, sysUpTime and an object it
+// does not have, as it came off the test network.
+const char* const kSnmpdAnswer =
+    "30 81 98 02 01 01 04 06 70 75 62 6c 69 63 a2 81 "
+    "8a 02 02 12 67 02 01 00 02 01 00 30 7e 30 1e 06 "
+    "08 2b 06 01 02 01 01 02 00 06 12 2b 06 01 04 01 "
+    "83 cb 42 01 28 82 29 5d 01 1b 25 03 01 30 0e 06 "
+    "08 2b 06 01 02 01 01 05 00 04 02 41 32 30 10 06 "
+    "09 2b 06 01 02 01 19 02 02 00 02 03 04 00 00 30 "
+    "1d 06 0c 2b 06 01 02 01 2b 08 02 01 12 01 01 04 "
+    "0d 42 61 63 20 c3 a0 20 70 61 70 69 65 72 30 0d "
+    "06 08 2b 06 01 02 01 01 03 00 43 01 40 30 0c 06 "
+    "08 2b 06 01 02 01 01 63 00 80 00 ";
+
 // A v2c Response with every value type: text, negative integer, OID,
 // IpAddress, Counter32, Gauge32, TimeTicks, Counter64, NULL and two exceptions.
 BerMessage local_AllTypes() {
@@ -113,10 +128,32 @@ TEST(BerCodec, DecodesWhatItEncodes) {
   }
 }
 
+TEST(BerCodec, DecodesARealAgentsAnswer) {
+  BerMessage m;
+  ASSERT_EQ(ber_Decode(local_Hex(kSnmpdAnswer), &m), NPmcResult::eSuccess);
+  EXPECT_EQ(m.version, kBerVersion2c);
+  EXPECT_EQ(m.community, "public");
+  EXPECT_EQ(m.pdu, kBerResponse);
+  EXPECT_EQ(m.requestId, 4711);
+  ASSERT_EQ(m.vars.size(), 6u);
+  const char* const shown[] = {"objectid 1.3.6.1.4.1.58818.1.40.297.93.1.27.37.3.1", "string \"A2\"",
+                               "integer 262144", "string \"Bac \\xC3\\xA0 papier\"", "timeticks 64",
+                               "noSuchObject"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(ber_DescribeValue(m.vars[i].value), shown[i]) << i;
+  EXPECT_EQ(ber_OidText(m.vars[3].oid), "1.3.6.1.2.1.43.8.2.1.18.1.1");
+  // Encoded again it is the same bytes.
+  std::vector<std::byte> again;
+  ASSERT_TRUE(ber_Encode(m, &again));
+  EXPECT_EQ(again, local_Hex(kSnmpdAnswer));
+}
+
 TEST(BerCodec, RefusesEveryCutOfAnAnswer) {
+  std::vector<std::vector<std::byte>> answers = {local_Hex(kSnmpdAnswer), local_Hex(kSearchAnswer)};
   for (const BerMessage& m : {local_AllTypes(), BerMessage{}}) {
-    std::vector<std::byte> bytes;
-    ASSERT_TRUE(ber_Encode(m, &bytes));
+    answers.emplace_back();
+    ASSERT_TRUE(ber_Encode(m, &answers.back()));
+  }
+  for (const std::vector<std::byte>& bytes : answers) {
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
       // A copy of exactly the cut bytes, so a read past them is a sanitizer error.
       const std::vector<std::byte> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
