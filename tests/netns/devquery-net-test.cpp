@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dvq_api.h"
+#include "host-print.h"
 #include "machine-fixture.h"
 #include "platform/platform.h"
 #include "pmcnet.h"
@@ -38,6 +39,9 @@ class NetTest : public MachineTest {
     MachineTest::SetUp();
     const char* netns = getenv("DRV_TEST_NETNS");
     if (!netns || local_OwnNamespace() != netns) GTEST_SKIP() << "runs only inside with-netns.sh";
+    // The driver installed as the print host installs it, with the real SNMP core.
+    ASSERT_EQ(test_InstallDriver(root(), TestSnmpCore::kReal), 0);
+    ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));
     load("1");
   }
 
@@ -47,21 +51,17 @@ class NetTest : public MachineTest {
     MachineTest::TearDown();
   }
 
-  // devquery, the SNMP core and its settings in the driver folder c:\drv,
-  // the core speaking SNMP version (1 or 2c).
+  // devquery from the driver folder c:\drv, its SNMP core speaking SNMP
+  // version (1 or 2c) by the settings file beside it.
   void load(const std::string& version) {
     if (module_) FreeLibrary(module_);
-    const std::string folder = rootPath("c/drv");
-    std::filesystem::create_directories(folder);
-    for (const char* file : {"devquery.dll", "pmcnet.dll"}) {
-      std::filesystem::copy_file(test_ProgramFolder() + "/" + file, folder + "/" + file,
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-    std::string ini = test_ReadHostFile(test_ProgramFolder() + "/pmcnet.ini");
-    const size_t at = ini.find("Version=1");
+    module_ = nullptr;
+    const std::string ini = rootPath("c/drv/pmcnet.ini");
+    std::string text = test_ReadHostFile(ini);
+    const size_t at = text.find("Version=");
     ASSERT_NE(at, std::string::npos);
-    ini.replace(at, 9, "Version=" + version);
-    ASSERT_TRUE(test_WriteHostFile(folder + "/pmcnet.ini", ini));
+    text.replace(at, text.find('\n', at) - at, "Version=" + version);
+    ASSERT_TRUE(test_WriteHostFile(ini, text));
     module_ = LoadLibraryW(u"c:\\drv\\devquery.dll");
     ASSERT_NE(module_, nullptr) << GetLastError();
     core_ = GetModuleHandleW(u"c:\\drv\\pmcnet.dll");

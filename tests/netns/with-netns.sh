@@ -13,8 +13,9 @@
 #
 # Environment: DRV_NETNS_BIN, the folder of ppagent, snmpprobe and the SNMP
 # core (default: beside CMD); DRV_NETNS_WORK, the folder for the agents'
-# files (default: ./netns-work). Exits with CMD's code; 77 when namespaces
-# cannot be made (1 under CI=true, where that is a failure).
+# files (default: ./netns-work; removed after a passing run unless
+# DRV_NETNS_KEEP=1). Exits with CMD's code; 77 when namespaces cannot be
+# made (1 under CI=true, where that is a failure).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -159,4 +160,6 @@ done
 
 status=0
 "$@" || status=$?
+# A passing run leaves nothing; a failing one keeps the agents' files.
+if [[ $status == 0 && ${DRV_NETNS_KEEP:-} != 1 ]]; then rm -rf "$work"; fi
 exit $status
