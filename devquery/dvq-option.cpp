@@ -8,9 +8,31 @@ namespace {
 constexpr char kModelPrefix[] = "1.3.6.1.4.1.58818.1.40.297.93.1.27.37.3";
 constexpr char kSysObjectIdOid[] = "1.3.6.1.2.1.1.2";
 
-// A per-tray key's row, or null for an index outside the trays read.
-const DVQInputTrayRow* local_Tray(const DVQInputTrayRow* rows, int count, int index) {
-  return index < 0 || index >= count ? nullptr : &rows[index];
+// One option key: read from the printer's values (option) or, for a
+// per-tray key, from the tray row at the index (tray).
+template <typename T>
+struct DvqKey {
+  const char* name;
+  T (*option)(const CDVQDevCommOption&);
+  T (*tray)(const DVQInputTrayRow&);
+};
+
+// The first key of the table with the name, read; -5 for none, -11 for a
+// per-tray key whose index is outside the trays read.
+template <typename T, size_t N>
+NPmcResult::ECode local_Read(const DvqKey<T> (&keys)[N], const CDVQDevCommOption& o, const DVQInputTrayRow* rows,
+                             int count, const char* key, int index, T* value) {
+  for (const DvqKey<T>& k : keys) {
+    if (strcmp(key, k.name) != 0) continue;
+    if (k.option) {
+      *value = k.option(o);
+      return NPmcResult::eSuccess;
+    }
+    if (index < 0 || index >= count) return NDvqResult::eBadIndex;
+    *value = k.tray(rows[index]);
+    return NPmcResult::eSuccess;
+  }
+  return NDvqResult::eUnknown;
 }
 
 }  // namespace
@@ -18,81 +40,47 @@ const DVQInputTrayRow* local_Tray(const DVQInputTrayRow* rows, int count, int in
 // ---------------------------------------------------------------- keys
 
 NPmcResult::ECode DvqAccess::Boolean(const CDVQDevCommOption& o, const char* key, bool* value) {
-  struct Key {
-    const char* name;
-    bool CDVQDevCommOption::*flag;
+  using P = const CDVQDevCommOption&;
+  static constexpr DvqKey<bool> kKeys[] = {
+      {"RamDisk", [](P p) { return p.m_ramDisk; }, nullptr},
+      {"DuplexModule", [](P p) { return p.m_duplexModule; }, nullptr},
+      {"InTrayMSI", [](P p) { return p.m_manualSheetInserter; }, nullptr},
   };
-  static constexpr Key kKeys[] = {{"RamDisk", &CDVQDevCommOption::m_ramDisk},
-                                  {"DuplexModule", &CDVQDevCommOption::m_duplexModule},
-                                  {"InTrayMSI", &CDVQDevCommOption::m_manualSheetInserter}};
-  for (const Key& k : kKeys) {
-    if (strcmp(key, k.name) != 0) continue;
-    *value = o.*k.flag;
-    return NPmcResult::eSuccess;
-  }
-  return NDvqResult::eUnknown;
+  return local_Read(kKeys, o, o.m_inputTrays, o.m_inputTrayCount, key, 0, value);
 }
 
 NPmcResult::ECode DvqAccess::Integer(const CDVQDevCommOption& o, const char* key, LONG* value, int index) {
-  struct Key {
-    const char* name;
-    int (*option)(const CDVQDevCommOption&);  // a key of the printer
-    int DVQInputTrayRow::*tray;               // or a per-tray key
+  using P = const CDVQDevCommOption&;
+  using R = const DVQInputTrayRow&;
+  static constexpr DvqKey<LONG> kKeys[] = {
+      {"MemorySizeInKByte", [](P p) -> LONG { return p.m_memorySize; }, nullptr},
+      {"MemorySizeInMByte", [](P p) -> LONG { return p.m_memorySize / 1024; }, nullptr},
+      {"NumberOfInputTray", [](P p) -> LONG { return p.m_inputTrayCount; }, nullptr},
+      {"InputTrayIndex", nullptr, [](R r) -> LONG { return r.trayIndex; }},
+      {"InputTrayType", nullptr, [](R r) -> LONG { return r.inputType; }},
+      {"InputTrayMaxCapacityInSheets", nullptr, [](R r) -> LONG { return r.maxCapacity; }},
+      {"InputTrayCurrentLevelInPercent", nullptr, [](R r) -> LONG { return r.currentPercent; }},
+      {"InputTrayMediaSize", nullptr, [](R r) -> LONG { return r.mediaSize; }},
+      {"InputTrayMediaDirection", nullptr, [](R r) -> LONG { return r.mediaDirection; }},
+      {"InputTrayMediaDimFeedDirChosen", nullptr, [](R r) -> LONG { return r.dimFeed; }},
+      {"InputTrayMediaDimXFeedDirChosen", nullptr, [](R r) -> LONG { return r.dimCrossFeed; }},
   };
-  static constexpr Key kKeys[] = {
-      {"MemorySizeInKByte", [](const CDVQDevCommOption& p) { return p.m_memorySize; }, nullptr},
-      {"MemorySizeInMByte", [](const CDVQDevCommOption& p) { return p.m_memorySize / 1024; }, nullptr},
-      {"NumberOfInputTray", [](const CDVQDevCommOption& p) { return p.m_inputTrayCount; }, nullptr},
-      {"InputTrayIndex", nullptr, &DVQInputTrayRow::trayIndex},
-      {"InputTrayType", nullptr, &DVQInputTrayRow::inputType},
-      {"InputTrayMaxCapacityInSheets", nullptr, &DVQInputTrayRow::maxCapacity},
-      {"InputTrayCurrentLevelInPercent", nullptr, &DVQInputTrayRow::currentPercent},
-      {"InputTrayMediaSize", nullptr, &DVQInputTrayRow::mediaSize},
-      {"InputTrayMediaDirection", nullptr, &DVQInputTrayRow::mediaDirection},
-      {"InputTrayMediaDimFeedDirChosen", nullptr, &DVQInputTrayRow::dimFeed},
-      {"InputTrayMediaDimXFeedDirChosen", nullptr, &DVQInputTrayRow::dimCrossFeed},
-  };
-  for (const Key& k : kKeys) {
-    if (strcmp(key, k.name) != 0) continue;
-    if (k.option) {
-      *value = k.option(o);
-      return NPmcResult::eSuccess;
-    }
-    const DVQInputTrayRow* row = local_Tray(o.m_inputTrays, o.m_inputTrayCount, index);
-    if (!row) return NDvqResult::eBadIndex;
-    *value = row->*k.tray;
-    return NPmcResult::eSuccess;
-  }
-  return NDvqResult::eUnknown;
+  return local_Read(kKeys, o, o.m_inputTrays, o.m_inputTrayCount, key, index, value);
 }
 
 NPmcResult::ECode DvqAccess::Text(const CDVQDevCommOption& o, const char* key, const char** value, int index) {
-  struct Key {
-    const char* name;
-    const char* (*option)(const CDVQDevCommOption&);
-    const char* (*tray)(const DVQInputTrayRow&);
+  using P = const CDVQDevCommOption&;
+  using R = const DVQInputTrayRow&;
+  static constexpr DvqKey<const char*> kKeys[] = {
+      {"PrinterRomVersion", [](P p) -> const char* { return p.m_romVersion; }, nullptr},
+      {"SysName", [](P p) -> const char* { return p.m_sysName; }, nullptr},
+      {"NetWareSAPUnitName", [](P p) -> const char* { return p.m_netwareName; }, nullptr},
+      {"InputTrayName", nullptr, [](R r) -> const char* { return r.name; }},
+      {"InputTrayModelName", nullptr, [](R r) -> const char* { return r.modelName; }},
+      {"InputTrayDescription", nullptr, [](R r) -> const char* { return r.description; }},
+      {"InputTrayMediaType", nullptr, [](R r) -> const char* { return r.mediaType; }},
   };
-  static constexpr Key kKeys[] = {
-      {"PrinterRomVersion", [](const CDVQDevCommOption& p) -> const char* { return p.m_romVersion; }, nullptr},
-      {"SysName", [](const CDVQDevCommOption& p) -> const char* { return p.m_sysName; }, nullptr},
-      {"NetWareSAPUnitName", [](const CDVQDevCommOption& p) -> const char* { return p.m_netwareName; }, nullptr},
-      {"InputTrayName", nullptr, [](const DVQInputTrayRow& r) -> const char* { return r.name; }},
-      {"InputTrayModelName", nullptr, [](const DVQInputTrayRow& r) -> const char* { return r.modelName; }},
-      {"InputTrayDescription", nullptr, [](const DVQInputTrayRow& r) -> const char* { return r.description; }},
-      {"InputTrayMediaType", nullptr, [](const DVQInputTrayRow& r) -> const char* { return r.mediaType; }},
-  };
-  for (const Key& k : kKeys) {
-    if (strcmp(key, k.name) != 0) continue;
-    if (k.option) {
-      *value = k.option(o);
-      return NPmcResult::eSuccess;
-    }
-    const DVQInputTrayRow* row = local_Tray(o.m_inputTrays, o.m_inputTrayCount, index);
-    if (!row) return NDvqResult::eBadIndex;
-    *value = k.tray(*row);
-    return NPmcResult::eSuccess;
-  }
-  return NDvqResult::eUnknown;
+  return local_Read(kKeys, o, o.m_inputTrays, o.m_inputTrayCount, key, index, value);
 }
 
 // ---------------------------------------------------------------- base class

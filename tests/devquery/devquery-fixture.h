@@ -41,12 +41,6 @@ struct DvqApi {
 // test_SystemPath: the system path ("z:\...") of a host path.
 std::u16string test_SystemPath(const std::string& hostPath);
 
-// test_Export: an export of a module by name (or mangled member name).
-template <typename T>
-T test_Export(HMODULE module, const char* name) {
-  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 class DevqueryTest : public MachineTest {
  protected:
   void SetUp() override;

@@ -3,26 +3,16 @@
 // and log lines, what a failure keeps, the table rules, the cut of texts and
 // the OEM conversion of tray descriptions.
 #include "devquery-fixture.h"
+#include "dvq-getters.h"
 
 namespace {
 
 class ReadersTest : public DevqueryTest {
  protected:
-  std::string text(DVQHandle* h, const char* key, WORD index = 0) {
-    char value[256] = "untouched";
-    EXPECT_EQ(dvq.GetString(h, key, index, value), 0) << key;
-    return value;
-  }
-  LONG integer(DVQHandle* h, const char* key, WORD index = 0) {
-    LONG value = 12345;
-    EXPECT_EQ(dvq.GetInteger(h, key, index, &value), 0) << key;
-    return value;
-  }
-  WORD flag(DVQHandle* h, const char* key) {
-    WORD value = 9;
-    EXPECT_EQ(dvq.GetBoolean(h, key, 0, &value), 0) << key;
-    return value;
-  }
+  std::string text(DVQHandle* h, const char* key, WORD index = 0) { return getters().text(h, key, index); }
+  LONG integer(DVQHandle* h, const char* key, WORD index = 0) { return getters().integer(h, key, index); }
+  WORD flag(DVQHandle* h, const char* key) { return getters().flag(h, key); }
+  DvqGetters getters() const { return {dvq.GetBoolean, dvq.GetInteger, dvq.GetString}; }
   // The calls of a kind after the model check of openPrinter.
   std::vector<std::string> refreshCalls(std::initializer_list<const char*> calls) {
     auto lines = logOf(calls);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dvq-getters.h"
 #include "dvq_api.h"
 #include "host-print.h"
 #include "machine-fixture.h"
@@ -26,11 +27,6 @@ std::string local_OwnNamespace() {
   char link[128];
   const ssize_t length = readlink("/proc/self/ns/net", link, sizeof link - 1);
   return length > 0 ? std::string(link, static_cast<size_t>(length)) : std::string();
-}
-
-template <typename T>
-T local_Export(HMODULE module, const char* name) {
-  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
 class NetTest : public MachineTest {
@@ -66,20 +62,20 @@ class NetTest : public MachineTest {
     ASSERT_NE(module_, nullptr) << GetLastError();
     core_ = GetModuleHandleW(u"c:\\drv\\pmcnet.dll");
     ASSERT_NE(core_, nullptr);
-    init = local_Export<DVQINIT>(module_, "DVQInit");
-    unInit = local_Export<DVQUNINIT>(module_, "DVQUnInit");
-    command = local_Export<DVQCOMMANDSTRING>(module_, "DVQCommandString");
-    find = local_Export<DVQFINDDEVICESNMP>(module_, "DVQFindDeviceSNMP");
-    next = local_Export<DVQGETDEVICENEXT>(module_, "DVQGetDeviceNext");
-    initDevice = local_Export<DVQINITDEVICE>(module_, "DVQInitDevice");
-    supported = local_Export<DVQISSUPPORTEDOID>(module_, "DVQIsSupportedOID");
-    refresh = local_Export<DVQREFRESHOPTIONS>(module_, "DVQRefreshOptions");
-    getBoolean = local_Export<DVQGETOPTIONVALUEBOOLEAN>(module_, "DVQGetOptionValueBoolean");
-    getInteger = local_Export<DVQGETOPTIONVALUEINTEGER>(module_, "DVQGetOptionValueInteger");
-    getString = local_Export<DVQGETOPTIONVALUESTRING>(module_, "DVQGetOptionValueString");
-    transport = local_Export<DVQTRANSPORTAVAILABLE>(module_, "DVQTransportAvailable");
-    ASSERT_TRUE(init && unInit && command && find && next && initDevice && supported && refresh && getBoolean &&
-                getInteger && getString && transport);
+    init = test_Export<DVQINIT>(module_, "DVQInit");
+    unInit = test_Export<DVQUNINIT>(module_, "DVQUnInit");
+    command = test_Export<DVQCOMMANDSTRING>(module_, "DVQCommandString");
+    find = test_Export<DVQFINDDEVICESNMP>(module_, "DVQFindDeviceSNMP");
+    next = test_Export<DVQGETDEVICENEXT>(module_, "DVQGetDeviceNext");
+    initDevice = test_Export<DVQINITDEVICE>(module_, "DVQInitDevice");
+    supported = test_Export<DVQISSUPPORTEDOID>(module_, "DVQIsSupportedOID");
+    refresh = test_Export<DVQREFRESHOPTIONS>(module_, "DVQRefreshOptions");
+    getters.getBoolean = test_Export<DVQGETOPTIONVALUEBOOLEAN>(module_, "DVQGetOptionValueBoolean");
+    getInteger = getters.getInteger = test_Export<DVQGETOPTIONVALUEINTEGER>(module_, "DVQGetOptionValueInteger");
+    getters.getString = test_Export<DVQGETOPTIONVALUESTRING>(module_, "DVQGetOptionValueString");
+    transport = test_Export<DVQTRANSPORTAVAILABLE>(module_, "DVQTransportAvailable");
+    ASSERT_TRUE(init && unInit && command && find && next && initDevice && supported && refresh &&
+                getters.getBoolean && getInteger && getters.getString && transport);
   }
 
   DVQHandle* open(const char* community = nullptr) {
@@ -97,7 +93,7 @@ class NetTest : public MachineTest {
 
   // One integer object of an agent, asked through the SNMP core itself.
   LONG counter(const char* address, const char* oid) {
-    auto create = local_Export<PMC_CREATE_GET_DATA>(core_, "pmc_create_get_data");
+    auto create = test_Export<PMC_CREATE_GET_DATA>(core_, "pmc_create_get_data");
     NPmcResult::ECode code = NPmcResult::eSuccess;
     IPmcGetData* query = create(&code);
     LONG value = -1;
@@ -121,21 +117,9 @@ class NetTest : public MachineTest {
     return found;
   }
 
-  std::string text(DVQHandle* h, const char* key, WORD index = 0) {
-    char value[256] = "untouched";
-    EXPECT_EQ(getString(h, key, index, value), 0) << key;
-    return value;
-  }
-  LONG integer(DVQHandle* h, const char* key, WORD index = 0) {
-    LONG value = 12345;
-    EXPECT_EQ(getInteger(h, key, index, &value), 0) << key;
-    return value;
-  }
-  WORD flag(DVQHandle* h, const char* key) {
-    WORD value = 9;
-    EXPECT_EQ(getBoolean(h, key, 0, &value), 0) << key;
-    return value;
-  }
+  std::string text(DVQHandle* h, const char* key, WORD index = 0) { return getters.text(h, key, index); }
+  LONG integer(DVQHandle* h, const char* key, WORD index = 0) { return getters.integer(h, key, index); }
+  WORD flag(DVQHandle* h, const char* key) { return getters.flag(h, key); }
 
   DVQINIT init = nullptr;
   DVQUNINIT unInit = nullptr;
@@ -145,9 +129,8 @@ class NetTest : public MachineTest {
   DVQINITDEVICE initDevice = nullptr;
   DVQISSUPPORTEDOID supported = nullptr;
   DVQREFRESHOPTIONS refresh = nullptr;
-  DVQGETOPTIONVALUEBOOLEAN getBoolean = nullptr;
   DVQGETOPTIONVALUEINTEGER getInteger = nullptr;
-  DVQGETOPTIONVALUESTRING getString = nullptr;
+  DvqGetters getters;
   DVQTRANSPORTAVAILABLE transport = nullptr;
 
  private:

@@ -241,6 +241,21 @@ std::string local_Id(unsigned id) { return " id=" + std::to_string(id); }
 
 NPmcResult::ECode local_Code(int code) { return static_cast<NPmcResult::ECode>(code); }
 
+// An object's release: counted and logged before the object goes.
+void local_Released(const char* call, unsigned id) {
+  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  local_Begin(call);
+  local_Log(call + local_Id(id));
+}
+
+// A call that answers only a code: counted, scripted, logged with its arguments.
+NPmcResult::ECode local_Simple(const char* call, unsigned id, const std::string& arguments) {
+  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  const int code = local_Begin(call);
+  local_Log(std::string(call) + local_Id(id) + arguments + " -> " + std::to_string(code));
+  return local_Code(code);
+}
+
 // ---------------------------------------------------------------- objects
 
 class FakeText final : public IPmcText {
@@ -253,11 +268,7 @@ class FakeText final : public IPmcText {
     return text_.c_str();
   }
   void release() override {
-    {
-      std::lock_guard<std::recursive_mutex> hold(g_lock);
-      local_Begin("text.release");
-      local_Log("text.release" + local_Id(id_));
-    }
+    local_Released("text.release", id_);
     delete this;
   }
 
@@ -306,11 +317,7 @@ class FakeValueObject final : public IPmcValue {
   }
 
   void release() override {
-    {
-      std::lock_guard<std::recursive_mutex> hold(g_lock);
-      local_Begin("value.release");
-      local_Log("value.release" + local_Id(id_));
-    }
+    local_Released("value.release", id_);
     delete this;
   }
 
@@ -363,9 +370,26 @@ struct FakeList {
   std::vector<Item> items;
 
   PmcPosition first() const { return items.empty() ? 0 : 1; }
-  Item* at(PmcPosition position) { return position == 0 || position > items.size() ? nullptr : &items[position - 1]; }
-  void advance(PmcPosition* position) const {
+
+  // The logged list calls of the object owner: the item at a position,
+  // the move to the next one, and the end of a walk.
+  Item* next(const char* call, unsigned owner, PmcPosition position, const char* what) {
+    std::lock_guard<std::recursive_mutex> hold(g_lock);
+    const int code = local_Begin(call);
+    Item* item = code == 0 && position != 0 && position <= items.size() ? &items[position - 1] : nullptr;
+    local_Log(call + local_Id(owner) + " position=" + std::to_string(position) + " -> " + (item ? what : "null"));
+    return item;
+  }
+  void advance(const char* call, unsigned owner, PmcPosition* position) const {
+    std::lock_guard<std::recursive_mutex> hold(g_lock);
+    local_Begin(call);
     if (position && *position != 0) *position = *position >= items.size() ? 0 : *position + 1;
+    local_Log(call + local_Id(owner) + " -> " + (position ? std::to_string(*position) : "null"));
+  }
+  void end(const char* call, unsigned owner, PmcPosition position) const {
+    std::lock_guard<std::recursive_mutex> hold(g_lock);
+    local_Begin(call);
+    local_Log(call + local_Id(owner) + " position=" + std::to_string(position));
   }
 };
 
@@ -373,31 +397,11 @@ class FakeTable final : public IPmcResultTable {
  public:
   explicit FakeTable(unsigned id) : id_(id) {}
   PmcPosition begin() override { return local_Walk("table.begin", rows.first()); }
-  IPmcRow* next_row(PmcPosition position) override {
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
-    const int code = local_Begin("table.next_row");
-    FakeRow* row = code == 0 ? rows.at(position) : nullptr;
-    local_Log("table.next_row" + local_Id(id_) + " position=" + std::to_string(position) + " -> " +
-              (row ? "row" : "null"));
-    return row;
-  }
-  void advance(PmcPosition* position) override {
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
-    local_Begin("table.advance");
-    rows.advance(position);
-    local_Log("table.advance" + local_Id(id_) + " -> " + (position ? std::to_string(*position) : "null"));
-  }
-  void end(PmcPosition position) override {
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
-    local_Begin("table.end");
-    local_Log("table.end" + local_Id(id_) + " position=" + std::to_string(position));
-  }
+  IPmcRow* next_row(PmcPosition position) override { return rows.next("table.next_row", id_, position, "row"); }
+  void advance(PmcPosition* position) override { rows.advance("table.advance", id_, position); }
+  void end(PmcPosition position) override { rows.end("table.end", id_, position); }
   void release() override {
-    {
-      std::lock_guard<std::recursive_mutex> hold(g_lock);
-      local_Begin("table.release");
-      local_Log("table.release" + local_Id(id_));
-    }
+    local_Released("table.release", id_);
     delete this;
   }
 
@@ -435,12 +439,12 @@ class FakeGetData final : public IPmcGetData {
   explicit FakeGetData(unsigned id) : id_(id) {}
 
   NPmcResult::ECode set_community(const char* community) override {
-    return local_Simple("getdata.set_community", " community=" + local_Quote(community));
+    return local_Simple("getdata.set_community", id_, " community=" + local_Quote(community));
   }
   NPmcResult::ECode init(const char* address, IPmcNetworkAddress::EProtocol protocol, WORD port, ULONG timeout,
                          ULONG retries, ULONG spare) override {
     objects_.clear();
-    return local_Simple("getdata.init", local_Setup(address, protocol, port, timeout, retries, spare));
+    return local_Simple("getdata.init", id_, local_Setup(address, protocol, port, timeout, retries, spare));
   }
   NPmcResult::ECode add_oid_string(const char* oid, BOOL scalar) override {
     std::lock_guard<std::recursive_mutex> hold(g_lock);
@@ -518,22 +522,11 @@ class FakeGetData final : public IPmcGetData {
   }
 
   void release() override {
-    {
-      std::lock_guard<std::recursive_mutex> hold(g_lock);
-      local_Begin("getdata.release");
-      local_Log("getdata.release" + local_Id(id_));
-    }
+    local_Released("getdata.release", id_);
     delete this;
   }
 
  private:
-  NPmcResult::ECode local_Simple(const char* call, const std::string& arguments) {
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
-    const int code = local_Begin(call);
-    local_Log(std::string(call) + local_Id(id_) + arguments + " -> " + std::to_string(code));
-    return local_Code(code);
-  }
-
   static FakeValue local_Get(const std::string& oid) {
     const auto found = g_control.gets.find(oid);
     return found == g_control.gets.end() ? FakeValue() : found->second;
@@ -593,31 +586,11 @@ class FakeAnswerList final : public IPmcAnswerList {
     local_Log("answers.begin" + local_Id(id_) + " -> " + std::to_string(result) + " position=" + std::to_string(first));
     return first;
   }
-  IPmcAnswer* next(PmcPosition position) override {
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
-    const int code = local_Begin("answers.next");
-    FakeAnswer* answer = code == 0 ? answers.at(position) : nullptr;
-    local_Log("answers.next" + local_Id(id_) + " position=" + std::to_string(position) + " -> " +
-              (answer ? "answer" : "null"));
-    return answer;
-  }
-  void advance(PmcPosition* position) override {
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
-    local_Begin("answers.advance");
-    answers.advance(position);
-    local_Log("answers.advance" + local_Id(id_) + " -> " + (position ? std::to_string(*position) : "null"));
-  }
-  void end(PmcPosition position) override {
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
-    local_Begin("answers.end");
-    local_Log("answers.end" + local_Id(id_) + " position=" + std::to_string(position));
-  }
+  IPmcAnswer* next(PmcPosition position) override { return answers.next("answers.next", id_, position, "answer"); }
+  void advance(PmcPosition* position) override { answers.advance("answers.advance", id_, position); }
+  void end(PmcPosition position) override { answers.end("answers.end", id_, position); }
   void release() override {
-    {
-      std::lock_guard<std::recursive_mutex> hold(g_lock);
-      local_Begin("answers.release");
-      local_Log("answers.release" + local_Id(id_));
-    }
+    local_Released("answers.release", id_);
     delete this;
   }
 
@@ -632,22 +605,18 @@ class FakeFinder final : public IPmcFindDeviceSnmp {
   explicit FakeFinder(unsigned id) : id_(id) {}
 
   void release() override {
-    {
-      std::lock_guard<std::recursive_mutex> hold(g_lock);
-      local_Begin("find.release");
-      local_Log("find.release" + local_Id(id_));
-    }
+    local_Released("find.release", id_);
     delete this;
   }
   NPmcResult::ECode set_community(const char* community) override {
-    return local_Simple("find.set_community", " community=" + local_Quote(community));
+    return local_Simple("find.set_community", id_, " community=" + local_Quote(community));
   }
   NPmcResult::ECode init(const char* address, IPmcNetworkAddress::EProtocol protocol, WORD port, ULONG timeout,
                          ULONG retries, ULONG spare) override {
-    return local_Simple("find.init", local_Setup(address, protocol, port, timeout, retries, spare));
+    return local_Simple("find.init", id_, local_Setup(address, protocol, port, timeout, retries, spare));
   }
   NPmcResult::ECode add_oid_string(const char* oid) override {
-    return local_Simple("find.add_oid_string", " oid=" + local_Quote(oid));
+    return local_Simple("find.add_oid_string", id_, " oid=" + local_Quote(oid));
   }
   NPmcResult::ECode send_broad_cast(IPmcAnswerList** answers) override {
     std::lock_guard<std::recursive_mutex> hold(g_lock);
@@ -670,13 +639,6 @@ class FakeFinder final : public IPmcFindDeviceSnmp {
   }
 
  private:
-  NPmcResult::ECode local_Simple(const char* call, const std::string& arguments) {
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
-    const int code = local_Begin(call);
-    local_Log(std::string(call) + local_Id(id_) + arguments + " -> " + std::to_string(code));
-    return local_Code(code);
-  }
-
   unsigned id_;
 };
 
@@ -684,11 +646,7 @@ class FakeSocket final : public IPmcDataGramSocket {
  public:
   explicit FakeSocket(unsigned id) : id_(id) {}
   void release() override {
-    {
-      std::lock_guard<std::recursive_mutex> hold(g_lock);
-      local_Begin("socket.release");
-      local_Log("socket.release" + local_Id(id_));
-    }
+    local_Released("socket.release", id_);
     delete this;
   }
 
