@@ -32,7 +32,8 @@
 //   stretch24 W H L T R B                    DrvStretchBlt of a 24-bit bitmap
 //   copy8 W H X Y                            DrvCopyBits of an 8-bit indexed bitmap
 //   mask1 W H X Y ROP COLOUR                 DrvBitBlt of a 1-bit mask
-//   text X Y STRING                          DrvTextOut with opaque and underline
+//   text X Y STRING [COLOUR] [plain]         DrvTextOut in COLOUR (black) with opaque
+//                                            and underline; plain: the glyphs alone
 //   escape CODE [ITEM ...]                   DrvEscape; CODE decimal or 0x hex; the
 //                                            input is made of the items in turn:
 //                                            HEX-BYTES, zeros=N (N zero bytes),
@@ -584,8 +585,13 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
   }
   if (verb == "text") {
     LONG x, y;
-    std::string word;
+    std::string word, colour = "black";
     in >> x >> y >> word;
+    bool plain = false;
+    for (std::string option; in >> option;) {
+      if (option == "plain") plain = true;
+      else colour = option;
+    }
     std::u16string text = local_Widen(word);
     std::vector<HGLYPH> glyphs;
     std::vector<POINTL> positions;
@@ -610,14 +616,16 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
     STROBJ* string = plat_BuildString(&str);
     RECTL opaque = str.background;
     RECTL extra[2] = {{x, y + 4, x + 30 * static_cast<LONG>(text.size()), y + 6}, {0, 0, 0, 0}};
-    BRUSHOBJ* fore = plat_BuildSolidBrush(plat_EngColor(0, 0, 0));
+    BRUSHOBJ* fore = plat_BuildSolidBrush(local_Colour(colour));
     BRUSHOBJ* back = plat_BuildSolidBrush(plat_EngColor(255, 255, 0));
     CLIPOBJ* clip = plat_BuildTrivialClip(nullptr);
     // The engine asks how the font's glyphs are wanted before it draws them.
     auto mode = local_Fn<ULONG (*)(DHPDEV, FONTOBJ*)>(host, INDEX_DrvGetGlyphMode);
     local_Result(host, "DrvGetGlyphMode", mode ? static_cast<long long>(mode(host.pdev, font)) : 0);
     auto f = local_Fn<TextOutFn>(host, INDEX_DrvTextOut);
-    BOOL ok = f ? f(host.target, string, font, clip, extra, &opaque, fore, back, &origin, 0x0D0D) : FALSE;
+    BOOL ok = f ? f(host.target, string, font, clip, plain ? nullptr : extra, plain ? nullptr : &opaque, fore, back,
+                    &origin, 0x0D0D)
+                : FALSE;
     local_Result(host, "DrvTextOut \"" + word + "\"", ok);
     plat_FreeClip(clip);
     plat_FreeBrush(back);
