@@ -150,8 +150,9 @@ int local_SelectSolid(PdevContext* context, BYTE target, ULONG colour) {
     const BYTE pixel[3] = {blue, green, red};
     if (gcol_DetectPixel(context, pixel) != 0) return 0;
     const BYTE operand[3] = {red, green, blue};
-    if (target == DRW_TARGET_BOTH && pws_SetColorParameter(writer, target, kKindRgb, kTransparent, operand) != 0)
-      return 0;
+    // The screen's background is transparent for every target: the mask
+    // pattern would otherwise take whatever background came last.
+    if (pws_SetColorParameter(writer, target, kKindRgb, kTransparent, operand) != 0) return 0;
     return pws_SetMaskPattern(writer, 0, 0, target, kKindRgb, operand, 8, 8, kScreenRows) == 0 ? 1 : 0;
   }
   // A solid colour marks the page as any image does: detected before it is converted.

@@ -18,10 +18,12 @@
 //                                devmode (the model's defaults, 1,568
 //                                bytes): orientation paper copies quality
 //                                color duplex scale
-//   setting ID=VALUE ...         numbered settings (ID and VALUE decimal)
-//                                written through the field map, each in
-//                                its own type, into the job's devmode or
-//                                the printer's data buffer; before enable
+//   setting ID=VALUE ...         numbered settings (ID and VALUE decimal,
+//                                or "TEXT" without blanks for a text
+//                                setting) written through the field map,
+//                                each in its own type, into the job's
+//                                devmode or the printer's data buffer;
+//                                before enable
 //   enable | surface | startdoc NAME | startpage | sendpage
 //   enddoc [abort] | disablesurface | disable | reset
 //   fill rect L T R B COLOUR                 DrvBitBlt, solid brush
@@ -332,7 +334,13 @@ bool local_DevmodeLine(Host& host, std::istringstream& in) {
 // 1,568 bytes are kept. Nothing is kept when one item fails.
 bool local_SettingLine(Host& host, std::istringstream& in) {
   if (host.pdev) return false;  // the context reads its settings at enable
-  std::vector<std::pair<DDMID, long>> items;
+  struct Item {
+    DDMID id;
+    long value;
+    bool isText;
+    std::u16string text;
+  };
+  std::vector<Item> items;
   for (std::string item; in >> item;) {
     const size_t eq = item.find('=');
     if (eq == std::string::npos || eq == 0) return false;
@@ -340,9 +348,13 @@ bool local_SettingLine(Host& host, std::istringstream& in) {
     const unsigned long id = std::stoul(item.substr(0, eq), &used, 10);
     if (used != eq || id > 0xFFFF) return false;
     const std::string text = item.substr(eq + 1);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+      items.push_back({static_cast<DDMID>(id), 0, true, local_Widen(text.substr(1, text.size() - 2))});
+      continue;
+    }
     const long value = std::stol(text, &used, 10);
     if (used != text.size()) return false;
-    items.emplace_back(static_cast<DDMID>(id), value);
+    items.push_back({static_cast<DDMID>(id), value, false, {}});
   }
   if (items.empty()) return false;
   // A driver whose devmode carries none of its own settings, or without the
@@ -358,22 +370,25 @@ bool local_SettingLine(Host& host, std::istringstream& in) {
   auto* dm = reinterpret_cast<DriverDevmode*>(settings.data());
   auto* pd = reinterpret_cast<PrinterDataBuffer*>(data.data());
   bool ok = true;
-  for (const auto& [id, value] : items) {
+  for (const Item& item : items) {
+    const DDMID id = item.id;
     WORD type = 0;
     DWORD size = 8;
     BYTE current[8] = {};
     const WORD read = fmap_GetValue(id, dm, pd, &type, &size, current);
-    // Only numbers are written: a text or font setting is refused.
+    // A number goes to a number setting, a text to a text setting; a font
+    // setting is refused.
     const bool number = type == CMN_TYPE_FLAGS || type == CMN_TYPE_SHORT || type == CMN_TYPE_WORD ||
                         type == CMN_TYPE_INT || type == CMN_TYPE_DWORD || type == CMN_TYPE_BYTE ||
                         type == CMN_TYPE_LONG;
-    if (read != 0 || !number) {
+    if (read != 0 || (item.isText ? type != CMN_TYPE_WSTR : !number)) {
       ok = false;
       break;
     }
-    const WORD written = fmap_SetTyped(dm, pd, id, static_cast<int>(type), static_cast<int>(value));
+    const WORD written = item.isText ? fmap_SetTyped(dm, pd, id, static_cast<int>(type), item.text.c_str())
+                                     : fmap_SetTyped(dm, pd, id, static_cast<int>(type), static_cast<int>(item.value));
     std::printf("setting %u (type %u) = %ld -> %u\n", static_cast<unsigned>(id), static_cast<unsigned>(type),
-                value, static_cast<unsigned>(written));
+                item.value, static_cast<unsigned>(written));
     if (written != 0) {
       ok = false;
       break;
