@@ -42,7 +42,9 @@
 //                                            last (the latest escape output),
 //                                            printerdata (the printer's data
 //                                            buffer, as the common library
-//                                            fills it);
+//                                            fills it), settings (the job's
+//                                            full 5,456-byte settings with
+//                                            the setting lines applied);
 //                                            out=N sets the output size (64);
 //                                            no items: no input
 //   escape4209 SUB ARG                       the query escape
@@ -191,6 +193,7 @@ struct Host {
   HSURF surface = nullptr;
   SURFOBJ* target = nullptr;
   std::vector<BYTE> devmode;      // the job's 1,568-byte devmode
+  std::vector<BYTE> settings;     // the job's full settings behind it (5,456 bytes)
   std::vector<BYTE> printerData;  // the printer's 5,312-byte data buffer
   int step = 0;
   std::vector<BYTE> lastOutput;  // the latest output an escape was given
@@ -294,7 +297,10 @@ bool local_DefaultDevmode(Host& host) {
   if (session && ddd_OpenFile(driver.pDataFile, &session->main, &session->linked) == DDD_OK) {
     std::vector<BYTE> settings(5456, 0);  // with room for the full settings
     ok = ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(settings.data()), nullptr, kPrinter) != FALSE;
-    if (ok) host.devmode.assign(settings.begin(), settings.begin() + 1568);
+    if (ok) {
+      host.devmode.assign(settings.begin(), settings.begin() + 1568);
+      host.settings = settings;
+    }
     std::vector<BYTE> data(5312, 0);
     if (ok && dm_InitFromPrinterData(host.printer, reinterpret_cast<PrinterDataBuffer*>(data.data()), session)) {
       host.printerData = data;
@@ -364,7 +370,8 @@ bool local_SettingLine(Host& host, std::istringstream& in) {
     std::printf("setting lines skipped: the driver keeps no settings of its own\n");
     return true;
   }
-  std::vector<BYTE> settings(5456, 0);
+  std::vector<BYTE> settings(host.settings);
+  settings.resize(5456, 0);
   memcpy(settings.data(), host.devmode.data(), host.devmode.size());
   std::vector<BYTE> data = host.printerData;
   auto* dm = reinterpret_cast<DriverDevmode*>(settings.data());
@@ -397,6 +404,7 @@ bool local_SettingLine(Host& host, std::istringstream& in) {
   fmap_Release();
   if (!ok) return false;
   memcpy(host.devmode.data(), settings.data(), host.devmode.size());
+  host.settings = settings;
   host.printerData = data;
   return true;
 }
@@ -713,6 +721,12 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
           input.insert(input.end(), host.lastOutput.begin(), host.lastOutput.end());
         } else if (word == "printerdata") {
           input.insert(input.end(), host.printerData.begin(), host.printerData.end());
+        } else if (word == "settings") {
+          // The devmode lines changed the public part in the devmode only.
+          std::vector<BYTE> full(host.settings);
+          full.resize(5456, 0);
+          std::copy(host.devmode.begin(), host.devmode.end(), full.begin());
+          input.insert(input.end(), full.begin(), full.end());
         } else if (word == "headers") {
           // The prepared job header the user-interface module sends: one
           // header for this document, written by the common header writer.
