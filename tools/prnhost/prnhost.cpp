@@ -2,7 +2,8 @@
 //
 //   prnhost install --root DIR [--trace] [--monitor]
 //       prepares the machine root DIR: the driver folder c:\drv with the
-//       deliverables, the stand-ins and the sample model, the driver (driver
+//       deliverables, the stand-ins and the sample model with every file
+//       its driver-data table names that the build has, the driver (driver
 //       file, data file, configuration file) and a printer "Orim Office" on
 //       a file port registered with the spooler,
 //       the Winlogon default user value; --trace writes the trace switch;
@@ -112,6 +113,48 @@ int local_RegisterMonitor() {
   return 0;
 }
 
+// Every file the model's driver-data table (table 35) names that this
+// build made (in the program folder or beside the models), so that the
+// driver finds on the machine what the model tells it to load.
+int local_InstallModelFiles(const fs::path& bin, const fs::path& drv) {
+  DdmSession* session = ddm_AllocSession();
+  if (!session || ddd_OpenFile(u"c:\\drv\\ORIMC5.DDD", &session->main, &session->linked) != DDD_OK) {
+    if (session) ddm_FreeSession(session);
+    std::fprintf(stderr, "prnhost: cannot read the sample model's file list\n");
+    return 1;
+  }
+  int result = 0;
+  WCHAR* wide = nullptr;
+  for (DWORD n = 0; ddd_ReadTableString(&session->main, 35, n, &wide) == DDD_OK; ++n) {
+    std::string name;
+    for (const WCHAR* c = wide; c && *c; ++c) name.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
+    ddd_FreeMemory(wide);
+    wide = nullptr;
+    // Only a plain file name of the driver folder.
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:?") != std::string::npos) continue;
+    if (fs::exists(drv / name)) continue;
+    fs::path from;
+    for (const fs::path& folder : {bin, bin / "models"})
+      if (from.empty() && fs::is_regular_file(folder / name)) from = folder / name;
+    if (from.empty()) {
+      std::printf("not in this build: %s\n", name.c_str());
+      continue;
+    }
+    std::error_code ec;
+    fs::copy_file(from, drv / name, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "prnhost: cannot copy %s\n", name.c_str());
+      result = 1;
+      break;
+    }
+    std::printf("installed %s\n", name.c_str());
+  }
+  ddd_FreeMemory(wide);
+  ddd_CloseFiles(&session->main, &session->linked);
+  ddm_FreeSession(session);
+  return result;
+}
+
 int local_Install(const std::string& root, bool trace, bool monitor) {
   std::error_code ec;
   fs::remove_all(root, ec);
@@ -151,6 +194,7 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
     fs::copy_file(entry.path(), drv / name, fs::copy_options::overwrite_existing, ec);
   }
   std::printf("installed the sample model ORIMC5.DDD\n");
+  if (local_InstallModelFiles(bin, drv) != 0) return 1;
   if (!plat_SpoolerAddPrinter(kPrinter, u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
                               u"c:\\drv\\ORIMC5.DDD")) {
     std::fprintf(stderr, "prnhost: the spooler refused the printer (error %u)\n", GetLastError());
