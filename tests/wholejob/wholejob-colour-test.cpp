@@ -8,7 +8,7 @@
 
 namespace {
 
-using WholeJobColourTest = MachineTest;
+using WholeJobColourTest = WholeJobTest;
 
 struct ColourPage {
   const char* name;
@@ -38,9 +38,7 @@ std::string local_Script(const std::string& settings) {
 }  // namespace
 
 TEST_F(WholeJobColourTest, EveryDrawnColourMarksItsPage) {
-  const std::string machine = rootPath("host");
-  wj_Install(machine);
-  if (HasFatalFailure()) return;
+  const std::string& machine = this->machine();
   const struct {
     const char* name;
     const char* settings;

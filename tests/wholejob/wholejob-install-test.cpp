@@ -9,7 +9,7 @@
 
 namespace {
 
-using WholeJobInstallTest = MachineTest;
+using WholeJobInstallTest = WholeJobTest;
 
 // The rows of the job's images, "bytes:crc".
 std::vector<std::string> local_ImageRows(const std::string& job) {
@@ -21,9 +21,7 @@ std::vector<std::string> local_ImageRows(const std::string& job) {
 }  // namespace
 
 TEST_F(WholeJobInstallTest, ColourEnhancementRunsThroughTheInstalledColourLibrary) {
-  const std::string machine = rootPath("host");
-  wj_Install(machine);
-  if (HasFatalFailure()) return;
+  const std::string& machine = this->machine();
   for (const char* file : {"orimcolor.dll", "colorbridge.dll", "bandcodec.dll", "orimc5.rsb", "orimc5x.rsb"})
     EXPECT_TRUE(std::filesystem::exists(machine + "/c/drv/" + file)) << file;
   // A colour page with a 16 x 16 image and a fill after it.

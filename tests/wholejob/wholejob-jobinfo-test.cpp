@@ -8,14 +8,12 @@
 
 namespace {
 
-using WholeJobInfoTest = MachineTest;
+using WholeJobInfoTest = WholeJobTest;
 
 }  // namespace
 
 TEST_F(WholeJobInfoTest, BlankPagesAreEmptyItems) {
-  const std::string machine = rootPath("host");
-  wj_Install(machine);
-  if (HasFatalFailure()) return;
+  const std::string& machine = this->machine();
   const struct {
     const char* name;
     const char* settings;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using WholeJobPaperTest = MachineTest;
+using WholeJobPaperTest = WholeJobTest;
 
 // Six pages of a long-edge two-sided job, each marked by the left edge of
 // its rectangle (100 to 600); with trayInfo each page first tells its paper.
@@ -52,7 +52,7 @@ std::string local_Hex32(int32_t value) {
 }  // namespace
 
 TEST_F(WholeJobPaperTest, DuplexStoringKeepsItsPassesWithoutTheTrayInfo) {
-  const std::string machine = rootPath("host");
+  const std::string& machine = this->machine();
   wj_Install(machine, "wholejob-models/duplexstore");
   if (HasFatalFailure()) return;
   WjJob told, untold;
@@ -75,9 +75,7 @@ TEST_F(WholeJobPaperTest, DuplexStoringKeepsItsPassesWithoutTheTrayInfo) {
 }
 
 TEST_F(WholeJobPaperTest, DrawOffsetMovesThePageByTheOffset) {
-  const std::string machine = rootPath("host");
-  wj_Install(machine);
-  if (HasFatalFailure()) return;
+  const std::string& machine = this->machine();
   const struct {
     int x, y;
   } kOffsets[] = {{100, 50}, {-30, 0}};

@@ -8,7 +8,7 @@
 
 namespace {
 
-using WholeJobWatermarkTest = MachineTest;
+using WholeJobWatermarkTest = WholeJobTest;
 
 // A job with a watermark ("Mark", drawing mode 1) in red (COLORREF 0xFF).
 const char kSettings[] = "270=2 297=\"Mark\" 299=\"Mark\" 1287=1 301=255";
@@ -18,9 +18,7 @@ const char kOff[] = "escape 0x5003 00000000 out=0\n";
 }  // namespace
 
 TEST_F(WholeJobWatermarkTest, ScreensHaveATransparentBackground) {
-  const std::string machine = rootPath("host");
-  wj_Install(machine);
-  if (HasFatalFailure()) return;
+  const std::string& machine = this->machine();
   // The overlay's fill is the job's first drawing; then, after an opaque
   // hatch of the page, a fill and a pen of the overlay again.
   std::string script = wj_Begin(kSettings) + "startpage\n" + "escape 0x5004 0000000000000000 out=0\n" + kOn +

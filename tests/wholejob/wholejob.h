@@ -28,6 +28,22 @@ inline void wj_Install(const std::string& machine, const std::string& variant = 
   }
 }
 
+// The fixture of the tests on the sample as the install step leaves it: a
+// machine made by it at <root>/host for each test.
+class WholeJobTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    if (HasFatalFailure()) return;
+    machine_ = rootPath("host");
+    wj_Install(machine_);
+  }
+  const std::string& machine() const { return machine_; }
+
+ private:
+  std::string machine_;
+};
+
 // One printed job: its bytes, the back end's call log and the host's output.
 struct WjJob {
   std::string bytes;
