@@ -211,6 +211,9 @@ TEST_P(SnmpdTest, AnotherPrinterOfTheModel) {
   EXPECT_EQ(integer(h, "InputTrayMaxCapacityInSheets"), -1);
   EXPECT_EQ(integer(h, "InputTrayCurrentLevelInPercent"), -1);
   EXPECT_EQ(text(h, "NetWareSAPUnitName"), "INKVALE_A3");
+  // The tray's model column is missing: the walk's answer for it was another object.
+  EXPECT_EQ(text(h, "InputTrayModelName"), "");
+  EXPECT_EQ(text(h, "InputTrayDescription"), "Tray");
 }
 
 TEST_P(SnmpdTest, AnotherModelIsRefused) {
