@@ -3,3 +3,4 @@
 drv_resource_container(test_platform_dialogs OUTPUT ${DRV_BIN_DIR}/rsbtest-dialogs.rsb
   SOURCE ${CMAKE_CURRENT_LIST_DIR}/data/dialogs.rc)
 add_dependencies(test_platform test_platform_dialogs)
+target_link_libraries(test_platform PRIVATE drv_pngwrite)
