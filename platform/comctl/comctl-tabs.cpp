@@ -74,12 +74,9 @@ void local_Paint(HWND window, Tabs* t) {
 }
 
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* t = usr_StateOf<Tabs>(window);
-  if (t == nullptr && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  auto* t = usr_ControlState<Tabs>(window, message);
+  if (t == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
-    case WM_NCCREATE:
-      usr_SetState(window, new Tabs(), [](void* p) { delete static_cast<Tabs*>(p); });
-      return DefWindowProcW(window, message, wParam, lParam);
     case WM_SETFONT:
       t->font = reinterpret_cast<HFONT>(wParam);
       return 0;

@@ -69,13 +69,10 @@ void local_CopyText(const Tool& tool, LPWSTR buffer, size_t chars) {
 }
 
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* tips = usr_StateOf<Tips>(window);
-  if (tips == nullptr && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  auto* tips = usr_ControlState<Tips>(window, message);
+  if (tips == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   auto* info = reinterpret_cast<TOOLINFOW*>(lParam);
   switch (message) {
-    case WM_NCCREATE:
-      usr_SetState(window, new Tips(), [](void* p) { delete static_cast<Tips*>(p); });
-      return DefWindowProcW(window, message, wParam, lParam);
     case TTM_ADDTOOLW: {
       if (!local_SizeOk(info)) return FALSE;
       Tool* tool = local_Find(tips, info->hwnd, info->uId);

@@ -89,12 +89,9 @@ void local_Paint(HWND window, Trackbar* t) {
 }
 
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* t = usr_StateOf<Trackbar>(window);
-  if (t == nullptr && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  auto* t = usr_ControlState<Trackbar>(window, message);
+  if (t == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
-    case WM_NCCREATE:
-      usr_SetState(window, new Trackbar(), [](void* p) { delete static_cast<Trackbar*>(p); });
-      return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case TBM_GETPOS:

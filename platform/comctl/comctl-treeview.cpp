@@ -219,12 +219,9 @@ void local_Paint(HWND window, Tree* tree) {
 }
 
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* tree = usr_StateOf<Tree>(window);
-  if (tree == nullptr && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  auto* tree = usr_ControlState<Tree>(window, message);
+  if (tree == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
-    case WM_NCCREATE:
-      usr_SetState(window, new Tree(), [](void* p) { delete static_cast<Tree*>(p); });
-      return DefWindowProcW(window, message, wParam, lParam);
     case WM_SETFONT:
       tree->font = reinterpret_cast<HFONT>(wParam);
       return 0;

@@ -123,12 +123,9 @@ void local_Paint(HWND window) {
 }
 
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* u = usr_StateOf<UpDown>(window);
-  if (u == nullptr && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  auto* u = usr_ControlState<UpDown>(window, message);
+  if (u == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
-    case WM_NCCREATE:
-      usr_SetState(window, new UpDown(), [](void* p) { delete static_cast<UpDown*>(p); });
-      return DefWindowProcW(window, message, wParam, lParam);
     case WM_CREATE:
       if ((usr_Style(window) & UDS_AUTOBUDDY) != 0) u->buddy = GetWindow(window, GW_HWNDPREV);
       return 0;

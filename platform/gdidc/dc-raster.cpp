@@ -175,6 +175,22 @@ void local_FillShape(GdcContext* dc, const GdcSurface& surface, const RECT& box,
     }
 }
 
+// Fills a shape within box with the brush and draws its edge (the pixels
+// inside with a neighbour outside) with the pen.
+template <typename Inside>
+void local_FillAndOutline(GdcContext* dc, const RECT& box, const GdcBrush* brush, const GdcPen* pen, Inside inside) {
+  const GdcSurface surface = gdc_SurfaceOf(dc);
+  local_FillShape(dc, surface, box, brush, inside);
+  if (pen->pen.lopnStyle == PS_NULL) return;
+  const COLORREF colour = local_PenColour(dc, pen);
+  for (LONG y = box.top; y < box.bottom; ++y)
+    for (LONG x = box.left; x < box.right; ++x) {
+      if (!inside(x, y)) continue;
+      if (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1))
+        local_PenDot(dc, surface, x, y, pen->pen.lopnWidth.x, colour);
+    }
+}
+
 BOOL local_PatBlt(GdcContext* dc, int x, int y, int width, int height, DWORD rop) {
   const RECT device = gdc_RectToDevice(dc, RECT{x, y, x + width, y + height});
   const BYTE code = static_cast<BYTE>((rop >> 16) & 0xFF);
@@ -355,16 +371,7 @@ BOOL local_Ellipse(GdcContext* dc, int left, int top, int right, int bottom) {
     const double ux = (x + 0.5 - cx) / rx, uy = (y + 0.5 - cy) / ry;
     return ux * ux + uy * uy <= 1.0;
   };
-  const GdcSurface surface = gdc_SurfaceOf(dc);
-  local_FillShape(dc, surface, device, brush, inside);
-  if (pen->pen.lopnStyle == PS_NULL) return TRUE;
-  const COLORREF colour = local_PenColour(dc, pen);
-  for (LONG y = device.top; y < device.bottom; ++y)
-    for (LONG x = device.left; x < device.right; ++x) {
-      if (!inside(x, y)) continue;
-      if (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1))
-        local_PenDot(dc, surface, x, y, pen->pen.lopnWidth.x, colour);
-    }
+  local_FillAndOutline(dc, device, brush, pen, inside);
   return TRUE;
 }
 
@@ -436,16 +443,7 @@ BOOL local_Rectangle(GdcContext* dc, const RECT& rect, int cornerWidth, int corn
     const double ux = (px - cx) / rx, uy = (py - cy) / ry;
     return ux * ux + uy * uy <= 1.0;
   };
-  const GdcSurface surface = gdc_SurfaceOf(dc);
-  local_FillShape(dc, surface, device, brush, inside);
-  if (pen->pen.lopnStyle == PS_NULL) return TRUE;
-  const COLORREF colour = local_PenColour(dc, pen);
-  for (LONG y = device.top; y < device.bottom; ++y)
-    for (LONG x = device.left; x < device.right; ++x) {
-      if (!inside(x, y)) continue;
-      if (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1))
-        local_PenDot(dc, surface, x, y, pen->pen.lopnWidth.x, colour);
-    }
+  local_FillAndOutline(dc, device, brush, pen, inside);
   return TRUE;
 }
 

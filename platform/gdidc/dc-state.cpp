@@ -47,6 +47,17 @@ BOOL local_SetPoint(HDC dc, POINT GdcState::*member, int x, int y, LPPOINT previ
   });
 }
 
+// Sets a value of the state of a live context; its previous value, or
+// fallback when dc is unknown.
+template <typename T>
+T local_Swap(HDC dc, T fallback, T GdcState::*member, T value) {
+  return local_WithState(dc, fallback, [member, value](GdcContext* context) {
+    const T previous = context->state.*member;
+    context->state.*member = value;
+    return previous;
+  });
+}
+
 BOOL local_GetPoint(HDC dc, POINT GdcState::*member, LPPOINT out) {
   return local_WithState(dc, FALSE, [&](GdcContext* context) {
     if (out == nullptr) return FALSE;
@@ -211,11 +222,7 @@ PLATAPI BOOL DPtoLP(HDC dc, LPPOINT points, int count) {
 }
 
 PLATAPI COLORREF SetTextColor(HDC dc, COLORREF colour) {
-  return local_WithState(dc, CLR_INVALID, [colour](GdcContext* context) {
-    COLORREF previous = context->state.textColour;
-    context->state.textColour = colour;
-    return previous;
-  });
+  return local_Swap<COLORREF>(dc, CLR_INVALID, &GdcState::textColour, colour);
 }
 
 PLATAPI COLORREF GetTextColor(HDC dc) {
@@ -223,11 +230,7 @@ PLATAPI COLORREF GetTextColor(HDC dc) {
 }
 
 PLATAPI COLORREF SetBkColor(HDC dc, COLORREF colour) {
-  return local_WithState(dc, CLR_INVALID, [colour](GdcContext* context) {
-    COLORREF previous = context->state.bkColour;
-    context->state.bkColour = colour;
-    return previous;
-  });
+  return local_Swap<COLORREF>(dc, CLR_INVALID, &GdcState::bkColour, colour);
 }
 
 PLATAPI COLORREF GetBkColor(HDC dc) {
@@ -236,11 +239,7 @@ PLATAPI COLORREF GetBkColor(HDC dc) {
 
 PLATAPI int SetBkMode(HDC dc, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  return local_WithState(dc, 0, [mode](GdcContext* context) {
-    int previous = context->state.bkMode;
-    context->state.bkMode = mode;
-    return previous;
-  });
+  return local_Swap<int>(dc, 0, &GdcState::bkMode, mode);
 }
 
 PLATAPI int GetBkMode(HDC dc) {
@@ -248,11 +247,7 @@ PLATAPI int GetBkMode(HDC dc) {
 }
 
 PLATAPI UINT SetTextAlign(HDC dc, UINT align) {
-  return local_WithState(dc, static_cast<UINT>(GDI_ERROR), [align](GdcContext* context) {
-    UINT previous = context->state.textAlign;
-    context->state.textAlign = align;
-    return previous;
-  });
+  return local_Swap<UINT>(dc, static_cast<UINT>(GDI_ERROR), &GdcState::textAlign, align);
 }
 
 PLATAPI UINT GetTextAlign(HDC dc) {
@@ -261,11 +256,7 @@ PLATAPI UINT GetTextAlign(HDC dc) {
 
 PLATAPI int SetROP2(HDC dc, int mode) {
   if (mode < R2_BLACK || mode > R2_WHITE) return 0;
-  return local_WithState(dc, 0, [mode](GdcContext* context) {
-    int previous = context->state.rop2;
-    context->state.rop2 = mode;
-    return previous;
-  });
+  return local_Swap<int>(dc, 0, &GdcState::rop2, mode);
 }
 
 PLATAPI int GetROP2(HDC dc) {
@@ -273,27 +264,15 @@ PLATAPI int GetROP2(HDC dc) {
 }
 
 PLATAPI int SetStretchBltMode(HDC dc, int mode) {
-  return local_WithState(dc, 0, [mode](GdcContext* context) {
-    int previous = context->state.stretchMode;
-    context->state.stretchMode = mode;
-    return previous;
-  });
+  return local_Swap<int>(dc, 0, &GdcState::stretchMode, mode);
 }
 
 PLATAPI COLORREF SetDCBrushColor(HDC dc, COLORREF colour) {
-  return local_WithState(dc, CLR_INVALID, [colour](GdcContext* context) {
-    COLORREF previous = context->state.dcBrushColour;
-    context->state.dcBrushColour = colour;
-    return previous;
-  });
+  return local_Swap<COLORREF>(dc, CLR_INVALID, &GdcState::dcBrushColour, colour);
 }
 
 PLATAPI COLORREF SetDCPenColor(HDC dc, COLORREF colour) {
-  return local_WithState(dc, CLR_INVALID, [colour](GdcContext* context) {
-    COLORREF previous = context->state.dcPenColour;
-    context->state.dcPenColour = colour;
-    return previous;
-  });
+  return local_Swap<COLORREF>(dc, CLR_INVALID, &GdcState::dcPenColour, colour);
 }
 
 PLATAPI DWORD SetLayout(HDC dc, DWORD layout) {

@@ -312,9 +312,11 @@ HBRUSH gdc_BrushArgument(HBRUSH brush);
 HBRUSH gdc_SysColourBrush(int index, COLORREF colour);
 
 // The DIB reader behind CreateDIBitmap, SetDIBits, CreateDIBSection,
-// StretchDIBits and LoadBitmapW. size: the bytes at info that may be read
-// (0: not known, as for a caller's records); bits null: the pixels follow
-// the header and table (a packed DIB of size bytes).
+// StretchDIBits and LoadBitmapW (dc-dib-reader.cpp, which calls nothing
+// else of the platform). size: the bytes at info that may be read (0: not
+// known, as for a caller's records); bits null: the pixels follow the
+// header and table (a packed DIB of size bytes); palette: the entries that
+// DIB_PAL_COLORS indices name (required for them).
 struct GdcDib {
   LONG width = 0;
   LONG height = 0;  // rows, always positive
@@ -327,10 +329,18 @@ struct GdcDib {
   const BYTE* bits = nullptr;    // the first row of the data
   size_t bitsSize = 0;           // bytes of pixels available (0: not known)
 };
-bool gdc_ReadDib(const BITMAPINFO* info, size_t size, UINT usage, const GdcContext* dc, const void* bits,
-                 GdcDib* out);
+bool gdc_ReadDib(const BITMAPINFO* info, size_t size, UINT usage, const std::vector<PALETTEENTRY>* palette,
+                 const void* bits, GdcDib* out);
 // The colour of pixel (x, row) of a DIB (row 0 is the first row in memory).
 COLORREF gdc_DibPixel(const GdcDib& dib, LONG x, LONG row);
+// Little-endian reads of the bytes [0, limit) at base; false past limit.
+bool gdc_ReadU16(const BYTE* base, size_t limit, size_t at, WORD* value);
+bool gdc_ReadU32(const BYTE* base, size_t limit, size_t at, DWORD* value);
+// Whether a bitmap of width × height may be made: sides of 1 to 32767 and
+// at most 2^24 pixels.
+bool gdc_DibSizeOk(LONG width, LONG height);
+// The palette entries that DIB_PAL_COLORS name in dc (null: the stock palette).
+const std::vector<PALETTEENTRY>* gdc_DibPalette(const GdcContext* dc);
 // A new device bitmap (32 bits) of a packed DIB; null for a damaged one.
 GdcBitmap* gdc_BitmapFromPackedDib(const BYTE* data, size_t size);
 

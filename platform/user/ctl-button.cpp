@@ -164,12 +164,9 @@ void local_Paint(HWND window, Button* state) {
 }
 
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = usr_StateOf<Button>(window);
-  if (state == nullptr && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  auto* state = usr_ControlState<Button>(window, message);
+  if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
-    case WM_NCCREATE:
-      usr_SetState(window, new Button(), [](void* p) { delete static_cast<Button*>(p); });
-      return DefWindowProcW(window, message, wParam, lParam);
     case WM_SETFONT:
       state->font = reinterpret_cast<HFONT>(wParam);
       if (LOWORD(lParam) != 0) InvalidateRect(window, nullptr, TRUE);

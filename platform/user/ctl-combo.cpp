@@ -200,16 +200,14 @@ void local_Key(HWND window, Combo* combo, WPARAM key) {
 }
 
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* combo = usr_StateOf<Combo>(window);
-  if (combo == nullptr && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  auto* combo = usr_ControlState<Combo>(window, message);
+  if (combo == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_NCCREATE: {
-      auto* state = new Combo();
       const DWORD style = reinterpret_cast<const CREATESTRUCTW*>(lParam)->style;
-      state->items.sorted = (style & CBS_SORT) != 0;
-      state->items.hasStrings =
+      combo->items.sorted = (style & CBS_SORT) != 0;
+      combo->items.hasStrings =
           (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) == 0 || (style & CBS_HASSTRINGS) != 0;
-      usr_SetState(window, state, [](void* p) { delete static_cast<Combo*>(p); });
       return DefWindowProcW(window, message, wParam, lParam);
     }
     case WM_CREATE:

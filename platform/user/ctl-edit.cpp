@@ -168,17 +168,15 @@ void local_Key(HWND window, Edit* e, WPARAM key) {
 }
 
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* e = usr_StateOf<Edit>(window);
-  if (e == nullptr && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  auto* e = usr_ControlState<Edit>(window, message);
+  if (e == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_NCCREATE: {
-      auto* state = new Edit();
       const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      state->text = usr_Copy(create->lpszName);
-      if ((create->style & ES_PASSWORD) != 0) state->password = u'*';
-      state->selStart = state->selEnd = 0;
-      usr_SetState(window, state, [](void* p) { delete static_cast<Edit*>(p); });
-      usr_SetText(window, state->text);
+      e->text = usr_Copy(create->lpszName);
+      if ((create->style & ES_PASSWORD) != 0) e->password = u'*';
+      e->selStart = e->selEnd = 0;
+      usr_SetText(window, e->text);
       return TRUE;
     }
     case WM_SETFONT:

@@ -165,16 +165,14 @@ void local_Delete(HWND window, List* list, size_t row) {
 }
 
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* list = usr_StateOf<List>(window);
-  if (list == nullptr && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  auto* list = usr_ControlState<List>(window, message);
+  if (list == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_NCCREATE: {
-      auto* state = new List();
       const DWORD style = reinterpret_cast<const CREATESTRUCTW*>(lParam)->style;
-      state->items.sorted = (style & LBS_SORT) != 0;
-      state->items.hasStrings =
+      list->items.sorted = (style & LBS_SORT) != 0;
+      list->items.hasStrings =
           (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) == 0 || (style & LBS_HASSTRINGS) != 0;
-      usr_SetState(window, state, [](void* p) { delete static_cast<List*>(p); });
       return DefWindowProcW(window, message, wParam, lParam);
     }
     case WM_CREATE:

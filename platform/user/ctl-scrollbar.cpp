@@ -92,12 +92,9 @@ void local_GetInfo(const Bar& bar, SCROLLINFO* info) {
 }
 
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* bar = usr_StateOf<Bar>(window);
-  if (bar == nullptr && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  auto* bar = usr_ControlState<Bar>(window, message);
+  if (bar == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
-    case WM_NCCREATE:
-      usr_SetState(window, new Bar(), [](void* p) { delete static_cast<Bar*>(p); });
-      return DefWindowProcW(window, message, wParam, lParam);
     case SBM_SETPOS: {
       const int previous = bar->pos;
       bar->pos = local_Clamp(*bar, static_cast<int>(wParam));

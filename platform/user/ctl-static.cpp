@@ -13,13 +13,13 @@ struct Static {
   HICON icon = nullptr;
   HBITMAP bitmap = nullptr;
   bool ownBitmap = false;  // loaded from the text: deleted with the control
+  Static() = default;
+  Static(const Static&) = delete;
+  Static& operator=(const Static&) = delete;
+  ~Static() {
+    if (ownBitmap && bitmap != nullptr) DeleteObject(bitmap);
+  }
 };
-
-void local_Free(void* pointer) {
-  auto* state = static_cast<Static*>(pointer);
-  if (state->ownBitmap && state->bitmap != nullptr) DeleteObject(state->bitmap);
-  delete state;
-}
 
 DWORD local_Type(HWND window) { return usr_Style(window) & SS_TYPEMASK; }
 
@@ -140,13 +140,9 @@ void local_Paint(HWND window, Static* state) {
 }
 
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = usr_StateOf<Static>(window);
-  if (state == nullptr && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  auto* state = usr_ControlState<Static>(window, message);
+  if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
-    case WM_NCCREATE: {
-      usr_SetState(window, new Static(), local_Free);
-      return DefWindowProcW(window, message, wParam, lParam);
-    }
     case WM_CREATE:
       local_LoadImage(window, state, usr_Text(window));
       return 0;

@@ -72,6 +72,8 @@ std::recursive_mutex& usr_Lock();
 
 // The live record of a window, or null. Call with the lock held.
 UsrWindow* usr_Find(HWND window);
+// usr_Find, and ERROR_INVALID_WINDOW_HANDLE when it gives null.
+UsrWindow* usr_FindOrFail(HWND window);
 
 // The top-level windows in creation order (z-order from the top). Call with
 // the lock held.
@@ -116,6 +118,15 @@ void* usr_State(HWND window);
 template <typename T>
 T* usr_StateOf(HWND window) {
   return static_cast<T*>(usr_State(window));
+}
+// The state of a control of class T: made (a new T) at WM_NCCREATE and
+// deleted with the window; null before WM_NCCREATE (the procedure then
+// leaves the message to DefWindowProcW).
+template <typename T>
+T* usr_ControlState(HWND window, UINT message) {
+  if (message == WM_NCCREATE && usr_State(window) == nullptr)
+    usr_SetState(window, new T(), [](void* p) { delete static_cast<T*>(p); });
+  return usr_StateOf<T>(window);
 }
 
 // Window text without sending messages (controls keep theirs here too).

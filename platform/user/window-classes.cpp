@@ -159,10 +159,7 @@ PLATAPI BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSEX
 // 0 for a non-window or no room.
 PLATAPI int GetClassNameW(HWND window, LPWSTR buffer, int count) {
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-  UsrWindow* record = usr_Find(window);
-  if (record == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  UsrWindow* record = usr_FindOrFail(window);
+  if (record == nullptr) return 0;
   return usr_CopyOut(record->className, buffer, count);
 }

@@ -176,11 +176,8 @@ PLATAPI BOOL RedrawWindow(HWND window, LPCRECT rect, HRGN region, UINT flags) {
   DWORD thread = 0;
   {
     std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-    UsrWindow* record = usr_Find(window);
-    if (record == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    UsrWindow* record = usr_FindOrFail(window);
+    if (record == nullptr) return FALSE;
     if ((flags & RDW_INVALIDATE) != 0) local_Mark(record, rect, (flags & RDW_ERASE) != 0, childMode);
     if ((flags & RDW_INTERNALPAINT) != 0) record->internalPaint = true;
     if ((flags & RDW_VALIDATE) != 0) local_Clear(record, childMode);

@@ -51,8 +51,17 @@ LONG_PTR* local_NamedSlot(UsrWindow* window, int index) {
   }
 }
 
-bool local_ExtraFits(const UsrWindow* window, int index, size_t size) {
-  return index >= 0 && static_cast<size_t>(index) + size <= window->extra.size();
+// Reads the extra-byte slot of T at index into *previous and, with value,
+// writes it. False with ERROR_INVALID_INDEX when the slot does not fit.
+template <typename T>
+bool local_ExtraSlot(UsrWindow* window, int index, const T* value, T* previous) {
+  if (index < 0 || static_cast<size_t>(index) + sizeof(T) > window->extra.size()) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return false;
+  }
+  std::memcpy(previous, window->extra.data() + index, sizeof(T));
+  if (value != nullptr) std::memcpy(window->extra.data() + index, value, sizeof(T));
+  return true;
 }
 
 // Largest surface side kept for a top-level window: bounds the memory a
@@ -199,6 +208,12 @@ UsrWindow* usr_Find(HWND handle) {
   if (handle == nullptr) return nullptr;
   auto* window = static_cast<UsrWindow*>(plat_HandleGet(handle, PLAT_HK_WINDOW));
   if (window == nullptr || local_Table().live.count(window) == 0) return nullptr;
+  return window;
+}
+
+UsrWindow* usr_FindOrFail(HWND handle) {
+  UsrWindow* window = usr_Find(handle);
+  if (window == nullptr) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return window;
 }
 
@@ -495,11 +510,8 @@ PLATAPI BOOL IsWindow(HWND window) {
 PLATAPI HWND GetParent(HWND window) {
   if (usr_IsDesktop(window)) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-  UsrWindow* record = usr_Find(window);
-  if (record == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  UsrWindow* record = usr_FindOrFail(window);
+  if (record == nullptr) return nullptr;
   return local_ParentOf(record);
 }
 
@@ -508,11 +520,8 @@ PLATAPI HWND GetParent(HWND window) {
 PLATAPI HWND GetAncestor(HWND window, UINT flags) {
   if (usr_IsDesktop(window)) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-  UsrWindow* record = usr_Find(window);
-  if (record == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  UsrWindow* record = usr_FindOrFail(window);
+  if (record == nullptr) return nullptr;
   switch (flags) {
     case GA_PARENT:
       return local_IsChild(record) ? record->parent : GetDesktopWindow();
@@ -543,11 +552,8 @@ PLATAPI LONG_PTR GetWindowLongPtrW(HWND window, int index) {
     return 0;
   }
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-  UsrWindow* record = usr_Find(window);
-  if (record == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  UsrWindow* record = usr_FindOrFail(window);
+  if (record == nullptr) return 0;
   switch (index) {
     case GWLP_HINSTANCE:
       return reinterpret_cast<LONG_PTR>(record->instance);
@@ -561,13 +567,8 @@ PLATAPI LONG_PTR GetWindowLongPtrW(HWND window, int index) {
       break;
   }
   if (LONG_PTR* slot = local_NamedSlot(record, index)) return *slot;
-  if (!local_ExtraFits(record, index, sizeof(LONG_PTR))) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
   LONG_PTR value = 0;
-  std::memcpy(&value, record->extra.data() + index, sizeof(value));
-  return value;
+  return local_ExtraSlot<LONG_PTR>(record, index, nullptr, &value) ? value : 0;
 }
 
 // SetWindowLongPtrW: sets a slot of a window, returning its previous value.
@@ -578,11 +579,8 @@ PLATAPI LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     return 0;
   }
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-  UsrWindow* record = usr_Find(window);
-  if (record == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  UsrWindow* record = usr_FindOrFail(window);
+  if (record == nullptr) return 0;
   LONG_PTR previous = 0;
   switch (index) {
     case GWLP_HINSTANCE:
@@ -607,13 +605,7 @@ PLATAPI LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     *slot = value;
     return previous;
   }
-  if (!local_ExtraFits(record, index, sizeof(LONG_PTR))) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  std::memcpy(&previous, record->extra.data() + index, sizeof(previous));
-  std::memcpy(record->extra.data() + index, &value, sizeof(value));
-  return previous;
+  return local_ExtraSlot(record, index, &value, &previous) ? previous : 0;
 }
 
 // GetWindowLongW: the 32-bit form of GetWindowLongPtrW (extra-byte slots of
@@ -621,18 +613,10 @@ PLATAPI LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
 PLATAPI LONG GetWindowLongW(HWND window, int index) {
   if (index >= 0) {
     std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-    UsrWindow* record = usr_Find(window);
-    if (record == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
-    if (!local_ExtraFits(record, index, sizeof(LONG))) {
-      SetLastError(ERROR_INVALID_INDEX);
-      return 0;
-    }
+    UsrWindow* record = usr_FindOrFail(window);
+    if (record == nullptr) return 0;
     LONG value = 0;
-    std::memcpy(&value, record->extra.data() + index, sizeof(value));
-    return value;
+    return local_ExtraSlot<LONG>(record, index, nullptr, &value) ? value : 0;
   }
   return static_cast<LONG>(GetWindowLongPtrW(window, index));
 }
@@ -642,19 +626,10 @@ PLATAPI LONG GetWindowLongW(HWND window, int index) {
 PLATAPI LONG SetWindowLongW(HWND window, int index, LONG value) {
   if (index >= 0) {
     std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-    UsrWindow* record = usr_Find(window);
-    if (record == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
-    if (!local_ExtraFits(record, index, sizeof(LONG))) {
-      SetLastError(ERROR_INVALID_INDEX);
-      return 0;
-    }
+    UsrWindow* record = usr_FindOrFail(window);
+    if (record == nullptr) return 0;
     LONG previous = 0;
-    std::memcpy(&previous, record->extra.data() + index, sizeof(previous));
-    std::memcpy(record->extra.data() + index, &value, sizeof(value));
-    return previous;
+    return local_ExtraSlot(record, index, &value, &previous) ? previous : 0;
   }
   return static_cast<LONG>(SetWindowLongPtrW(window, index, value));
 }

@@ -132,11 +132,8 @@ PLATAPI BOOL GetWindowRect(HWND window, LPRECT rect) {
     return TRUE;
   }
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-  UsrWindow* record = usr_Find(window);
-  if (record == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  UsrWindow* record = usr_FindOrFail(window);
+  if (record == nullptr) return FALSE;
   *rect = usr_ScreenRect(record);
   return TRUE;
 }
@@ -196,11 +193,8 @@ PLATAPI BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width
   HWND parent = nullptr;
   {
     std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-    UsrWindow* record = usr_Find(window);
-    if (record == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    UsrWindow* record = usr_FindOrFail(window);
+    if (record == nullptr) return FALSE;
     before = record->rect;
     RECT rect = record->rect;
     if ((flags & SWP_NOMOVE) == 0) {
@@ -324,11 +318,8 @@ PLATAPI DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
 PLATAPI HWND GetWindow(HWND window, UINT relation) {
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
   if (usr_IsDesktop(window) && relation == GW_CHILD) return usr_TopLevels().empty() ? nullptr : usr_TopLevels().front();
-  UsrWindow* record = usr_Find(window);
-  if (record == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  UsrWindow* record = usr_FindOrFail(window);
+  if (record == nullptr) return nullptr;
   if (relation == GW_CHILD) return record->children.empty() ? nullptr : record->children.front();
   if (relation == GW_OWNER) return local_IsChild(record) ? nullptr : record->owner;
   std::vector<HWND>* siblings = local_Siblings(record);
@@ -366,11 +357,8 @@ PLATAPI BOOL IsChild(HWND parent, HWND window) {
 // Null when there is none (ERROR_CONTROL_ID_NOT_FOUND).
 PLATAPI HWND GetDlgItem(HWND dialog, int id) {
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-  UsrWindow* record = usr_Find(dialog);
-  if (record == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  UsrWindow* record = usr_FindOrFail(dialog);
+  if (record == nullptr) return nullptr;
   for (HWND handle : record->children) {
     UsrWindow* child = usr_Find(handle);
     if (child != nullptr && static_cast<int>(child->id) == id) return handle;

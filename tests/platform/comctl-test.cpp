@@ -12,19 +12,17 @@
 
 namespace {
 
-class ComctlTest : public MachineTest {
+class ComctlTest : public WindowSystemTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
-    windowsBefore_ = plat_WindowCount();
+    WindowSystemTest::SetUp();
     InitCommonControls();
     parent_ = recorder_.Create(nullptr, 0, WS_VISIBLE, RECT{0, 0, 400, 300});
     ASSERT_NE(parent_, nullptr);
   }
   void TearDown() override {
     DestroyWindow(parent_);
-    EXPECT_EQ(plat_WindowCount(), windowsBefore_);
-    MachineTest::TearDown();
+    WindowSystemTest::TearDown();
   }
   HWND Make(const char16_t* cls, DWORD style, int id, RECT rect = RECT{10, 10, 110, 40}) {
     return CreateWindowExW(0, cls, nullptr, WS_CHILD | WS_VISIBLE | style, rect.left, rect.top, rect.right - rect.left,
@@ -52,9 +50,6 @@ class ComctlTest : public MachineTest {
   }
   MessageRecorder recorder_;
   HWND parent_ = nullptr;
-
- private:
-  DWORD windowsBefore_ = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const ComctlTest::Event& e) {

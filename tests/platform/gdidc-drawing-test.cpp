@@ -14,23 +14,7 @@
 
 namespace {
 
-class GdiDrawingTest : public MachineTest {
- protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    liveBefore_ = plat_GdiLiveCount(PLAT_GDI_ALL);
-    windowsBefore_ = plat_WindowCount();
-  }
-  void TearDown() override {
-    EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_ALL), liveBefore_);
-    EXPECT_EQ(plat_WindowCount(), windowsBefore_);
-    MachineTest::TearDown();
-  }
-
- private:
-  DWORD liveBefore_ = 0;
-  DWORD windowsBefore_ = 0;
-};
+class GdiDrawingTest : public WindowSystemTest {};
 
 // A memory context holding a new 32-bit bitmap of width × height.
 struct Canvas {

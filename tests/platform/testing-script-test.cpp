@@ -34,20 +34,15 @@ PlatModalStep test_Step(DWORD kind, DWORD action) {
   return step;
 }
 
-class ScriptTest : public MachineTest {
+class ScriptTest : public WindowSystemTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
-    windowsBefore_ = plat_WindowCount();
-    module_ = LoadLibraryExW(u"rsbtest-dialogs.rsb", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(module_, nullptr);
+    WindowSystemTest::SetUp();
     g_outer = g_inner = nullptr;
   }
   void TearDown() override {
     g_outer = g_inner = nullptr;
-    FreeLibrary(module_);
-    EXPECT_EQ(plat_WindowCount(), windowsBefore_);
-    MachineTest::TearDown();
+    WindowSystemTest::TearDown();
   }
   std::vector<std::u16string> Errors() const {
     std::vector<std::u16string> out;
@@ -58,11 +53,7 @@ class ScriptTest : public MachineTest {
     }
     return out;
   }
-  HMODULE module_ = nullptr;
   MessageRecorder recorder_;
-
- private:
-  DWORD windowsBefore_ = 0;
 };
 
 TEST_F(ScriptTest, ABoxInsideADialogInsideADialogTakesTheStepsInOrder) {

@@ -58,14 +58,10 @@ INT_PTR CALLBACK test_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   return g_hook ? g_hook(dialog, message, wParam, lParam) : FALSE;
 }
 
-class UserControlsTest : public MachineTest {
+class UserControlsTest : public WindowSystemTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
-    windowsBefore_ = plat_WindowCount();
-    gdiBefore_ = plat_GdiLiveCount(PLAT_GDI_ALL);
-    module_ = LoadLibraryExW(u"rsbtest-dialogs.rsb", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(module_, nullptr);
+    WindowSystemTest::SetUp();
     g_heard.clear();
     g_hook = nullptr;
     plat_BeepClear();
@@ -73,10 +69,7 @@ class UserControlsTest : public MachineTest {
   void TearDown() override {
     if (dialog_ != nullptr) DestroyWindow(dialog_);
     g_hook = nullptr;
-    FreeLibrary(module_);
-    EXPECT_EQ(plat_WindowCount(), windowsBefore_);
-    EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_ALL), gdiBefore_);
-    MachineTest::TearDown();
+    WindowSystemTest::TearDown();
   }
   HWND Every() {
     dialog_ = CreateDialogParamW(module_, MAKEINTRESOURCEW(100), nullptr, test_Proc, 0);
@@ -91,12 +84,7 @@ class UserControlsTest : public MachineTest {
       if (h.message == WM_COMMAND && h.id == id) out.push_back(h.detail);
     return out;
   }
-  HMODULE module_ = nullptr;
   HWND dialog_ = nullptr;
-
- private:
-  DWORD windowsBefore_ = 0;
-  DWORD gdiBefore_ = 0;
 };
 
 // Dialog units to pixels as the dialog manager maps them (rounded half away from zero).

@@ -24,23 +24,16 @@ INT_PTR CALLBACK test_DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   return g_dialogHook ? g_dialogHook(dialog, message, wParam, lParam) : 0;
 }
 
-class UserDialogsTest : public MachineTest {
+class UserDialogsTest : public WindowSystemTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
-    windowsBefore_ = plat_WindowCount();
-    gdiBefore_ = plat_GdiLiveCount(PLAT_GDI_ALL);
-    module_ = LoadLibraryExW(u"rsbtest-dialogs.rsb", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(module_, nullptr) << GetLastError();
+    WindowSystemTest::SetUp();
     g_dialogHook = nullptr;
     g_dialogSeen.clear();
   }
   void TearDown() override {
     g_dialogHook = nullptr;
-    FreeLibrary(module_);
-    EXPECT_EQ(plat_WindowCount(), windowsBefore_);
-    EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_ALL), gdiBefore_);
-    MachineTest::TearDown();
+    WindowSystemTest::TearDown();
   }
   std::vector<UINT> Seen(const std::vector<UINT>& keep) const {
     std::vector<UINT> out;
@@ -49,12 +42,7 @@ class UserDialogsTest : public MachineTest {
         if (m.first == k) out.push_back(k);
     return out;
   }
-  HMODULE module_ = nullptr;
   MessageRecorder recorder_;
-
- private:
-  DWORD windowsBefore_ = 0;
-  DWORD gdiBefore_ = 0;
 };
 
 RECT test_Rect(HWND window) {

@@ -13,23 +13,9 @@
 
 namespace {
 
-class UserMessagesTest : public MachineTest {
+class UserMessagesTest : public WindowSystemTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    windowsBefore_ = plat_WindowCount();
-    gdiBefore_ = plat_GdiLiveCount(PLAT_GDI_ALL);
-  }
-  void TearDown() override {
-    EXPECT_EQ(plat_WindowCount(), windowsBefore_);
-    EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_ALL), gdiBefore_);
-    MachineTest::TearDown();
-  }
   MessageRecorder recorder_;
-
- private:
-  DWORD windowsBefore_ = 0;
-  DWORD gdiBefore_ = 0;
 };
 
 LRESULT CALLBACK test_RefuseCreate(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

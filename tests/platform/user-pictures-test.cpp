@@ -16,27 +16,7 @@
 
 namespace {
 
-class UserPicturesTest : public MachineTest {
- protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    windowsBefore_ = plat_WindowCount();
-    gdiBefore_ = plat_GdiLiveCount(PLAT_GDI_ALL);
-    module_ = LoadLibraryExW(u"rsbtest-dialogs.rsb", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(module_, nullptr) << GetLastError();
-  }
-  void TearDown() override {
-    FreeLibrary(module_);
-    EXPECT_EQ(plat_WindowCount(), windowsBefore_);
-    EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_ALL), gdiBefore_);
-    MachineTest::TearDown();
-  }
-  HMODULE module_ = nullptr;
-
- private:
-  DWORD windowsBefore_ = 0;
-  DWORD gdiBefore_ = 0;
-};
+class UserPicturesTest : public WindowSystemTest {};
 
 // The dialog of every class: fills its lists and draws the owner-drawn
 // ones as a colour swatch and the item's text.

@@ -1,4 +1,4 @@
-// The recording window class of the window-system tests.
+// The recording window class and the fixture of the window-system tests.
 #include "user-test-support.h"
 
 MessageRecorder* MessageRecorder::current_ = nullptr;
@@ -60,3 +60,17 @@ LRESULT CALLBACK MessageRecorder::Proc(HWND window, UINT message, WPARAM wParam,
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+void WindowSystemTest::SetUp() {
+  MachineTest::SetUp();
+  windowsBefore_ = plat_WindowCount();
+  gdiBefore_ = plat_GdiLiveCount(PLAT_GDI_ALL);
+  module_ = LoadLibraryExW(u"rsbtest-dialogs.rsb", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module_, nullptr) << GetLastError();
+}
+
+void WindowSystemTest::TearDown() {
+  if (module_ != nullptr) FreeLibrary(module_);
+  EXPECT_EQ(plat_WindowCount(), windowsBefore_);
+  EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_ALL), gdiBefore_);
+  MachineTest::TearDown();
+}

@@ -1,5 +1,7 @@
-// A window class that records the messages its windows get, for the
-// window-system tests; a hook may answer a message instead of the default.
+// What the window-system tests share: a window class that records the
+// messages its windows get (a hook may answer a message instead of the
+// default), a fixture that checks nothing is left alive, and rectangles in
+// assertions.
 #pragma once
 
 #include <functional>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "machine-fixture.h"
 #include "platform/platform.h"
 
 struct RecordedMessage {
@@ -51,3 +54,18 @@ inline bool operator==(const RECT& a, const RECT& b) {
 inline std::ostream& operator<<(std::ostream& out, const RECT& r) {
   return out << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
 }
+
+// A machine test of the window system: the test dialogs' container is
+// loaded as module_, and the windows and GDI objects alive at the start are
+// what is alive at the end. Derived fixtures call these first in SetUp and
+// last in TearDown.
+class WindowSystemTest : public MachineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  HMODULE module_ = nullptr;
+
+ private:
+  DWORD windowsBefore_ = 0;
+  DWORD gdiBefore_ = 0;
+};
