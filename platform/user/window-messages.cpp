@@ -405,6 +405,7 @@ PLATAPI LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // FALSE for non-windows and ended threads.
 PLATAPI BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window == nullptr) return local_Post(local_Own(), nullptr, message, wParam, lParam) ? TRUE : FALSE;
+  if (usr_IsForeignWindow(window)) return usr_PostForeign(window, message, wParam, lParam) ? TRUE : FALSE;
   const DWORD thread = usr_WindowThread(window);
   if (thread == 0) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

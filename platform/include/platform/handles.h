@@ -25,6 +25,9 @@ enum PlatHandleKind : uint16_t {
   PLAT_HK_GDI = 13,
   PLAT_HK_SEMAPHORE = 14,
   PLAT_HK_OTHER = 15,
+  PLAT_HK_CHANGE = 16,          // a printer change notification
+  PLAT_HK_PROCESS = 17,         // a process started by CreateProcessW
+  PLAT_HK_FOREIGN_WINDOW = 18,  // a window of another process
 };
 
 // Called once when the handle is closed and its last reference is gone.

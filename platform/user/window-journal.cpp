@@ -1,0 +1,109 @@
+// The window journal: while it is on (plat_SetWindowJournal, or
+// DRV_WINDOW_JOURNAL=1 for a whole process), every top-level window that
+// is created, shown, hidden or destroyed adds one line to
+// <root>/log/windows.log, so a test can follow the windows of a program
+// it started:
+//   <event> pid=<process> template=<id> language=<id> class="<class>" caption="<caption>"
+// template and language are a dialog's (0 for other windows); '"', '\' and
+// line ends inside the quotes are written \", \\, \n and \r.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "../kernel/kernel-objects.h"
+#include "user-private.h"
+
+namespace {
+
+std::mutex& local_Lock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+// -1: not set by a call; the environment decides.
+int& local_Setting() {
+  static int setting = -1;
+  return setting;
+}
+
+void local_Forget() {
+  std::lock_guard<std::mutex> guard(local_Lock());
+  local_Setting() = -1;
+}
+
+bool local_On() {
+  std::lock_guard<std::mutex> guard(local_Lock());
+  if (local_Setting() >= 0) return local_Setting() != 0;
+  const char* value = std::getenv("DRV_WINDOW_JOURNAL");
+  return value && std::strcmp(value, "1") == 0;
+}
+
+std::string local_Quoted(std::u16string_view text) {
+  std::string out = "\"";
+  for (char ch : kern_Utf16ToUtf8(text)) {
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (ch == '\n') {
+      out += "\\n";
+    } else if (ch == '\r') {
+      out += "\\r";
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+struct PendingTemplate {
+  bool set = false;
+  DWORD id = 0;
+  WORD language = 0;
+};
+
+thread_local PendingTemplate t_next;
+
+}  // namespace
+
+PLATAPI void plat_SetWindowJournal(BOOL on) {
+  // A machine reset lets the environment decide again.
+  plat_AddResetHook(local_Forget);
+  std::lock_guard<std::mutex> guard(local_Lock());
+  local_Setting() = on ? 1 : 0;
+}
+
+void usr_SetNextTemplate(DWORD id, WORD language) { t_next = PendingTemplate{true, id, language}; }
+
+bool usr_TakeNextTemplate(DWORD* id, WORD* language) {
+  if (!t_next.set) return false;
+  *id = t_next.id;
+  *language = t_next.language;
+  t_next = PendingTemplate{};
+  return true;
+}
+
+void usr_Journal(HWND window, const char* event) {
+  if (!local_On()) return;
+  std::string line;
+  {
+    std::lock_guard<std::recursive_mutex> guard(usr_Lock());
+    UsrWindow* record = usr_Find(window);
+    if (record == nullptr || record->parent != nullptr || (static_cast<DWORD>(record->style) & WS_CHILD) != 0) return;
+    line = std::string(event) + " pid=" + std::to_string(GetCurrentProcessId()) +
+           " template=" + std::to_string(record->templateId) + " language=" + std::to_string(record->templateLanguage) +
+           " class=" + local_Quoted(record->className) + " caption=" + local_Quoted(record->text) + "\n";
+  }
+  const std::string folder = std::string(plat_GetMachineRoot()) + "/log";
+  kern_MakeFolder(folder, 0777);
+  const int fd = open((folder + "/windows.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  // Lines of several processes never mix: one write each, under a lock.
+  flock(fd, LOCK_EX);
+  ssize_t ignored = write(fd, line.data(), line.size());
+  (void)ignored;
+  close(fd);
+}
