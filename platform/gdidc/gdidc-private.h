@@ -4,9 +4,11 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/gdi-dc.h"
+#include "platform/gdi-print.h"
 #include "platform/handles.h"
 
 // Tags open every record; their values are far from small kind numbers so
@@ -45,9 +47,29 @@ struct GdcBitmap : GdcObject {
   GdcContext* selectedInto = nullptr;
 };
 
+// The printer kind of a context: the printer, its modules and the graphics
+// module's device context and surface (dc-printer.cpp).
+struct GdcPrinterJob {
+  HANDLE printer = nullptr;
+  std::u16string deviceName;
+  std::u16string driverPath;
+  std::u16string configPath;
+  bool graphicsLoaded = false;
+  bool configLoaded = false;
+  bool announced = false;  // CREATEDCPRE was accepted: DELETEDC is due
+  HDEV device = nullptr;
+  DHPDEV pdev = nullptr;
+  HSURF surface = nullptr;
+  SURFOBJ* target = nullptr;
+  DWORD jobId = 0;
+  int eventDepth = 0;  // document events of this context now running
+  GDIINFO gdiInfo{};
+};
+
 struct GdcContext : GdcObject {
   GdcContext() : GdcObject(GDC_TAG_DC) {}
   bool memory = false;
+  GdcPrinterJob* printer = nullptr;  // set for printer contexts
   GdcPalette* palette = nullptr;  // never null while the context lives
   GdcBitmap* bitmap = nullptr;    // memory contexts only
   BOOL forceBackground = FALSE;
@@ -88,6 +110,14 @@ void gdc_Release(GdcObject* object);
 // The stock objects (created on first use, never deleted).
 GdcPalette* gdc_StockPalette();
 GdcBitmap* gdc_StockBitmap();
+
+// Printer contexts (dc-printer.cpp): made by CreateDCW for a printer name;
+// DeleteDC runs their end and releases the handle (call without the lock);
+// the record's delete frees the job.
+HDC gdc_CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode);
+void gdc_DeletePrinterDC(HDC dc, GdcContext* context);
+void gdc_FreePrinterJob(GdcPrinterJob* job);
+bool gdc_IsDisplayName(LPCWSTR name);
 
 // Bytes of a bitmap row of width pixels at bitsPixel bits: a multiple of 2.
 LONG gdc_RowBytes(LONG width, WORD bitsPixel);

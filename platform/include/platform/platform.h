@@ -16,4 +16,5 @@
 #include "platform/user.h"
 #include "platform/gdi-engine.h"
 #include "platform/spooler.h"
+#include "platform/gdi-print.h"
 #include "platform/security.h"
