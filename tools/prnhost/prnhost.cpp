@@ -155,6 +155,52 @@ int local_InstallModelFiles(const fs::path& bin, const fs::path& drv) {
   return result;
 }
 
+// The model's default devmode (the defaults the settings database gives,
+// with the field map the graphics module's strings name) as the printer's
+// default devmode, as the driver's installation leaves it.
+int local_StoreDefaultDevmode() {
+  HMODULE module = LoadLibraryW(u"c:\\drv\\gfxcore.dll");
+  if (!module) {
+    std::fprintf(stderr, "prnhost: gfxcore.dll does not load (error %u)\n", GetLastError());
+    return 1;
+  }
+  mod_InitPaths(module, nullptr);
+  bool ok = false;
+  std::vector<BYTE> settings(5456, 0);
+  if (fmap_Load(mod_GetInstance())) {
+    DdmSession* session = ddm_AllocSession();
+    if (session && ddd_OpenFile(u"c:\\drv\\ORIMC5.DDD", &session->main, &session->linked) == DDD_OK) {
+      ok = ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(settings.data()), nullptr, kPrinter) != FALSE;
+      ddd_CloseFiles(&session->main, &session->linked);
+    }
+    if (session) ddm_FreeSession(session);
+    fmap_Release();
+  }
+  mod_Shutdown();
+  FreeLibrary(module);
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (ok && OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &defaults)) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    ok = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+    if (ok) {
+      PRINTER_INFO_2W info;
+      memcpy(&info, buffer.data(), sizeof info);
+      info.pDevMode = reinterpret_cast<DEVMODEW*>(settings.data());
+      ok = SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
+    }
+    ClosePrinter(printer);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "prnhost: cannot store the printer's default devmode\n");
+    return 1;
+  }
+  std::printf("stored the model's default devmode as the printer's\n");
+  return 0;
+}
+
 int local_Install(const std::string& root, bool trace, bool monitor) {
   std::error_code ec;
   fs::remove_all(root, ec);
@@ -207,6 +253,7 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
   }
   std::printf("added printer Orim Office (driver c:\\drv\\gfxcore.dll, data file c:\\drv\\ORIMC5.DDD, "
               "configuration file c:\\drv\\uicore.dll, port FILE:)\n");
+  if (local_StoreDefaultDevmode() != 0) return 1;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {

@@ -3,16 +3,33 @@
 // the engine handed it (surfaces, clip kinds, path records, brush
 // realizations, glyphs). The engine tests' host drives it and compares the
 // lines with what it sent.
+//
+// Escapes: each one is also written to <root>/log/recdriver-escapes.log as
+// "0xCODE in=N out=M -> R IN-HEX" (the input's bytes in lower-case hex,
+// "-" for none). It answers 1, keeping the settings as the graphics module
+// does: 0x5002 gives the full settings (the devmode of DrvEnablePDEV,
+// zero-filled to 5,456 bytes, or the last 0x5005 input), 0x5005 replaces
+// them. <root>/log/recdriver.ctl scripts answers, one line a code:
+//   CODE RESULT [skip=N] [out=HEX]
+// CODE decimal or 0x hex; the first N calls of the code are answered as
+// usual, every later one with RESULT (decimal, may be negative) and the
+// bytes of out= copied to the output.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace {
+
+constexpr size_t kSettingsBytes = 5456;
 
 struct RecPdev {
   DWORD tag;
@@ -20,6 +37,8 @@ struct RecPdev {
   HSURF surface;
   HPALETTE palette;
   SIZEL size;
+  std::vector<BYTE> settings;       // what 0x5002 answers
+  std::map<ULONG, ULONG> calls;     // escapes seen, by code
 };
 
 constexpr DWORD kTag = 0x52454344;  // "RECD"
@@ -136,9 +155,13 @@ DRV_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
                                 ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName,
                                 HANDLE) {
   if (gdiInfo == nullptr || devInfo == nullptr || hdev == nullptr) return nullptr;
-  auto* pdev = new RecPdev{kTag, hdev, nullptr, nullptr, SIZEL{100, 200}};
+  auto* pdev = new RecPdev{kTag, hdev, nullptr, nullptr, SIZEL{100, 200}, std::vector<BYTE>(kSettingsBytes, 0), {}};
   if (devmode != nullptr && devmode->dmPaperWidth > 0 && devmode->dmPaperLength > 0) {
     pdev->size = SIZEL{devmode->dmPaperWidth, devmode->dmPaperLength};
+  }
+  if (devmode != nullptr) {
+    const size_t given = static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra;
+    memcpy(pdev->settings.data(), devmode, std::min(given, kSettingsBytes));
   }
   GDIINFO info{};
   info.ulVersion = GDIINFO_VERSION_4;
@@ -342,9 +365,80 @@ DRV_EXPORT BOOL DrvTextOut(SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* co, RECTL
   return TRUE;
 }
 
-DRV_EXPORT ULONG DrvEscape(SURFOBJ*, ULONG code, ULONG inSize, PVOID, ULONG outSize, PVOID) {
-  local_Line(local_Format("Escape code=%u in=%u out=%u", code, inSize, outSize));
+namespace {
+
+// One scripted answer of recdriver.ctl.
+struct ScriptedAnswer {
+  bool found = false;
+  ULONG skip = 0;
+  LONG result = 1;
+  std::vector<BYTE> output;
+};
+
+ScriptedAnswer local_Scripted(ULONG code) {
+  ScriptedAnswer answer;
+  std::ifstream script(std::string(plat_GetMachineRoot()) + "/log/recdriver.ctl");
+  for (std::string line; std::getline(script, line);) {
+    std::istringstream in(line);
+    std::string word;
+    LONG result = 0;
+    try {
+      if (!(in >> word >> result) || std::stoul(word, nullptr, 0) != code) continue;
+      ScriptedAnswer line{true, 0, result, {}};
+      while (in >> word) {
+        if (word.rfind("skip=", 0) == 0) line.skip = static_cast<ULONG>(std::stoul(word.substr(5)));
+        if (word.rfind("out=", 0) == 0)
+          for (size_t i = 4; i + 1 < word.size(); i += 2)
+            line.output.push_back(static_cast<BYTE>(std::stoul(word.substr(i, 2), nullptr, 16)));
+      }
+      answer = line;
+    } catch (const std::exception&) {
+      // A line that does not read scripts nothing.
+    }
+  }
+  return answer;
+}
+
+std::string local_Hex(const void* bytes, ULONG size) {
+  if (bytes == nullptr || size == 0) return "-";
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  const BYTE* b = static_cast<const BYTE*>(bytes);
+  for (ULONG i = 0; i < size; ++i) {
+    out += kDigits[b[i] >> 4];
+    out += kDigits[b[i] & 0xF];
+  }
+  return out;
+}
+
+// The answer when no script line takes the call.
+LONG local_Usual(RecPdev* pdev, ULONG code, ULONG inSize, const void* in, ULONG outSize, void* out) {
+  if (pdev == nullptr) return 1;
+  if (code == 0x5002 && out != nullptr && outSize == kSettingsBytes) memcpy(out, pdev->settings.data(), outSize);
+  if (code == 0x5005 && in != nullptr && inSize == kSettingsBytes) memcpy(pdev->settings.data(), in, inSize);
   return 1;
+}
+
+}  // namespace
+
+DRV_EXPORT ULONG DrvEscape(SURFOBJ* so, ULONG code, ULONG inSize, PVOID in, ULONG outSize, PVOID out) {
+  local_Line(local_Format("Escape code=%u in=%u out=%u", code, inSize, outSize));
+  RecPdev* pdev = local_Pdev(so);
+  const ULONG seen = pdev != nullptr ? pdev->calls[code]++ : 0;
+  const ScriptedAnswer scripted = local_Scripted(code);
+  LONG result = 0;
+  if (scripted.found && seen >= scripted.skip) {
+    result = scripted.result;
+    if (out != nullptr) memcpy(out, scripted.output.data(), std::min<size_t>(outSize, scripted.output.size()));
+  } else {
+    result = local_Usual(pdev, code, inSize, in, outSize, out);
+  }
+  std::string folder = std::string(plat_GetMachineRoot()) + "/log";
+  if (FILE* file = fopen((folder + "/recdriver-escapes.log").c_str(), "ab")) {
+    fprintf(file, "0x%04X in=%u out=%u -> %d %s\n", code, inSize, outSize, result, local_Hex(in, inSize).c_str());
+    fclose(file);
+  }
+  return static_cast<ULONG>(result);
 }
 
 DRV_EXPORT VOID DrvDisableDriver(void) { local_Line("DisableDriver"); }
