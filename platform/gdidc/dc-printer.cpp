@@ -36,7 +36,8 @@ typedef BOOL (*PFN_SURFACE_CALL)(SURFOBJ*);
 typedef BOOL (*PFN_END_DOC)(SURFOBJ*, FLONG);
 typedef ULONG (*PFN_ESCAPE)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
 
-// A module loaded for printer contexts, by its system path.
+// A module loaded for printer contexts, by its role (graphics or
+// configuration) and system path: one file may play both roles.
 struct LoadedModule {
   HMODULE module = nullptr;
   DWORD users = 0;
@@ -48,8 +49,10 @@ std::mutex& local_ModulesLock() {
   return *lock;
 }
 
-std::map<std::u16string, LoadedModule>& local_Modules() {
-  static auto* modules = new std::map<std::u16string, LoadedModule>;
+using ModuleKey = std::pair<bool, std::u16string>;
+
+std::map<ModuleKey, LoadedModule>& local_Modules() {
+  static auto* modules = new std::map<ModuleKey, LoadedModule>;
   return *modules;
 }
 
@@ -57,11 +60,12 @@ std::map<std::u16string, LoadedModule>& local_Modules() {
 // first use. False when it does not load or does not enable.
 bool local_Acquire(const std::u16string& path, bool graphics) {
   std::lock_guard<std::mutex> guard(local_ModulesLock());
-  LoadedModule& entry = local_Modules()[path];
+  const ModuleKey key{graphics, path};
+  LoadedModule& entry = local_Modules()[key];
   if (entry.users == 0) {
     entry.module = LoadLibraryW(path.c_str());
     if (!entry.module) {
-      local_Modules().erase(path);
+      local_Modules().erase(key);
       return false;
     }
     if (graphics) {
@@ -70,7 +74,7 @@ bool local_Acquire(const std::u16string& path, bool graphics) {
       DRVENABLEDATA data{};
       if (!enable || !enable(DDI_DRIVER_VERSION_NT4, sizeof data, &data) || !data.pdrvfn) {
         FreeLibrary(entry.module);
-        local_Modules().erase(path);
+        local_Modules().erase(key);
         return false;
       }
       for (ULONG i = 0; i < data.c; ++i) entry.functions[data.pdrvfn[i].iFunc] = data.pdrvfn[i].pfn;
@@ -84,7 +88,7 @@ bool local_Acquire(const std::u16string& path, bool graphics) {
 // Drops a use; the last one disables a graphics module and frees it.
 void local_Release(const std::u16string& path, bool graphics) {
   std::lock_guard<std::mutex> guard(local_ModulesLock());
-  auto it = local_Modules().find(path);
+  auto it = local_Modules().find(ModuleKey{graphics, path});
   if (it == local_Modules().end() || --it->second.users != 0) return;
   if (graphics) {
     auto disable = reinterpret_cast<PFN_DISABLE_DRIVER>(
@@ -98,7 +102,7 @@ void local_Release(const std::u16string& path, bool graphics) {
 
 PFN local_Function(const std::u16string& path, ULONG index) {
   std::lock_guard<std::mutex> guard(local_ModulesLock());
-  auto it = local_Modules().find(path);
+  auto it = local_Modules().find(ModuleKey{true, path});
   if (it == local_Modules().end()) return nullptr;
   auto found = it->second.functions.find(index);
   return found == it->second.functions.end() ? nullptr : found->second;

@@ -99,7 +99,14 @@ void kern_AppendLogLine(const char* fileName, std::string_view line) {
   std::fclose(file);
 }
 
+void local_ForgetRecordOnly() {
+  std::lock_guard<std::mutex> guard(local_Lock());
+  local_RecordOnly() = -1;
+}
+
 PLATAPI void plat_SetProcessRecordOnly(BOOL recordOnly) {
+  // A machine reset lets the environment decide again.
+  plat_AddResetHook(local_ForgetRecordOnly);
   std::lock_guard<std::mutex> guard(local_Lock());
   local_RecordOnly() = recordOnly ? 1 : 0;
 }

@@ -395,7 +395,8 @@ PLATAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECUR
 PLATAPI LPWSTR GetCommandLineW(void);
 
 // plat_SetProcessRecordOnly: CreateProcessW records its starts only (as
-// DRV_PROCESS_RECORD_ONLY=1 does for a whole process). Default FALSE.
+// DRV_PROCESS_RECORD_ONLY=1 does for a whole process). Default FALSE; a
+// machine reset returns to the environment's setting.
 PLATAPI void plat_SetProcessRecordOnly(BOOL recordOnly);
 
 // ---------------------------------------------------------------------------

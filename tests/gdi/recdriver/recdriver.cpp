@@ -13,7 +13,11 @@
 //   CODE RESULT [skip=N] [out=HEX]
 // CODE decimal or 0x hex; the first N calls of the code are answered as
 // usual, every later one with RESULT (decimal, may be negative) and the
-// bytes of out= copied to the output.
+// bytes of out= copied to the output. Two more kinds of line:
+//   enable 0         DrvEnablePDEV refuses
+//   event CODE R     DrvDocumentEvent answers R for that event (else 1)
+// The driver is its own configuration module too: DrvDocumentEvent writes
+// "DocumentEvent CODE printer=HANDLE" to recdriver.log.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -140,6 +144,10 @@ std::string local_Brush(BRUSHOBJ* bo) {
   return local_Format("pattern:fmt%u:%dx%d", brush->format, brush->width, brush->height);
 }
 
+// The answer of a script line "WORD CODE RESULT" ("enable 0", "event 7 -1");
+// fallback when there is none.
+LONG local_ScriptedWord(const char* word, LONG code, LONG fallback);
+
 RecPdev* local_Pdev(SURFOBJ* so) {
   if (so == nullptr) return nullptr;
   auto* pdev = reinterpret_cast<RecPdev*>(so->dhpdev);
@@ -155,6 +163,10 @@ DRV_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
                                 ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName,
                                 HANDLE) {
   if (gdiInfo == nullptr || devInfo == nullptr || hdev == nullptr) return nullptr;
+  if (local_ScriptedWord("enable", 0, 1) == 0) {
+    local_Line("EnablePDEV refused");
+    return nullptr;
+  }
   auto* pdev = new RecPdev{kTag, hdev, nullptr, nullptr, SIZEL{100, 200}, std::vector<BYTE>(kSettingsBytes, 0), {}};
   if (devmode != nullptr && devmode->dmPaperWidth > 0 && devmode->dmPaperLength > 0) {
     pdev->size = SIZEL{devmode->dmPaperWidth, devmode->dmPaperLength};
@@ -179,6 +191,14 @@ DRV_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
   local_Line(local_Format("EnablePDEV device=%s gdiinfo=%u devinfo=%u", local_Narrow(deviceName).c_str(), gdiInfoSize,
                           devInfoSize));
   return reinterpret_cast<DHPDEV>(pdev);
+}
+
+DRV_EXPORT BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
+  auto* from = reinterpret_cast<RecPdev*>(oldPdev);
+  auto* to = reinterpret_cast<RecPdev*>(newPdev);
+  if (from == nullptr || to == nullptr) return FALSE;
+  local_Line("ResetPDEV");
+  return TRUE;
 }
 
 DRV_EXPORT VOID DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
@@ -445,6 +465,37 @@ DRV_EXPORT VOID DrvDisableDriver(void) { local_Line("DisableDriver"); }
 
 namespace {
 
+LONG local_ScriptedWord(const char* word, LONG code, LONG fallback) {
+  std::ifstream script(std::string(plat_GetMachineRoot()) + "/log/recdriver.ctl");
+  LONG answer = fallback;
+  for (std::string line; std::getline(script, line);) {
+    std::istringstream in(line);
+    std::string first;
+    if (!(in >> first) || first != word) continue;
+    LONG value = 0;
+    if (std::strcmp(word, "enable") == 0) {
+      if (in >> value) answer = value;
+      continue;
+    }
+    LONG result = 0;
+    if (in >> value >> result && value == code) answer = result;
+  }
+  return answer;
+}
+
+}  // namespace
+
+// DrvDocumentEvent: the driver as its own configuration module: every event
+// is logged and answered from the script (1 by default).
+DRV_EXPORT int DrvDocumentEvent(HANDLE printer, HDC, int event, ULONG, PVOID, ULONG outSize, PVOID out) {
+  local_Line(local_Format("DocumentEvent %d printer=%p", event, printer));
+  // Nothing is handed out for a device context.
+  if ((event == 1 || event == 3) && out != nullptr && outSize >= sizeof(void*)) memset(out, 0, sizeof(void*));
+  return static_cast<int>(local_ScriptedWord("event", event, 1));
+}
+
+namespace {
+
 template <typename F>
 PFN local_Pfn(F function) {
   return reinterpret_cast<PFN>(reinterpret_cast<void (*)(void)>(function));
@@ -470,6 +521,7 @@ const DRVFN kTable[] = {
     {INDEX_DrvEscape, local_Pfn(DrvEscape)},
     {INDEX_DrvStartDoc, local_Pfn(DrvStartDoc)},
     {INDEX_DrvEndDoc, local_Pfn(DrvEndDoc)},
+    {INDEX_DrvResetPDEV, local_Pfn(DrvResetPDEV)},
 };
 
 }  // namespace
