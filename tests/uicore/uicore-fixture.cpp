@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "common/fmap.h"
+#include "common/module.h"
+#include "common/session.h"
+#include "common/values.h"
 #include "host-print.h"
 
 namespace fs = std::filesystem;
@@ -10,19 +14,84 @@ namespace fs = std::filesystem;
 void DocEventTest::SetUp() {
   MachineTest::SetUp();
   if (HasFatalFailure()) return;
-  ASSERT_EQ(test_RunHost("install --root " + root()), 0);
+  ASSERT_EQ(test_RunHost(std::string("install --root ") + root() + (traceOn_ ? " --trace" : "")), 0);
   // The install ran in another process: this one reads the machine again.
   ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));
+  modulesBefore_ = plat_LoaderModuleCount();
+  // The program's settings core finds the field map beside the installed
+  // user-interface module, as that module does.
+  settingsModule_ = LoadLibraryW(u"c:\\drv\\uicore.dll");
+  ASSERT_NE(settingsModule_, nullptr);
+  mod_InitPaths(settingsModule_, nullptr);
+  ASSERT_TRUE(fmap_Load(settingsModule_));
   SYSTEMTIME now{2024, 1, 2, 2, 3, 4, 5, 0};
   plat_SetFixedTime(&now, 0);
   plat_SetProcessRecordOnly(TRUE);
-  modulesBefore_ = plat_LoaderModuleCount();
 }
 
 void DocEventTest::TearDown() {
+  for (HANDLE printer : printers_) ClosePrinter(printer);
+  printers_.clear();
+  fmap_ResetForTests();
+  mod_Shutdown();
+  mod_ResetForTests();
+  if (settingsModule_) FreeLibrary(settingsModule_);
+  settingsModule_ = nullptr;
+  // Every module the job loaded went with its last device context.
   EXPECT_EQ(plat_LoaderModuleCount(), modulesBefore_);
   plat_SetProcessRecordOnly(FALSE);
   MachineTest::TearDown();
+}
+
+std::vector<BYTE> DocEventTest::devmodeWith(std::initializer_list<std::pair<DDMID, long>> settings,
+                                            std::initializer_list<std::pair<DDMID, const char16_t*>> texts) const {
+  std::vector<BYTE> full = defaultDevmode(kSamplePrinter);
+  full.resize(5456, 0);
+  auto* devmode = reinterpret_cast<DriverDevmode*>(full.data());
+  for (const auto& [id, value] : settings) {
+    WORD type = 0;
+    DWORD size = 0;
+    BYTE current[8] = {};
+    EXPECT_EQ(fmap_GetValue(id, devmode, nullptr, &type, &size, current), 0) << id;
+    EXPECT_EQ(fmap_SetTyped(devmode, nullptr, id, type, static_cast<int>(value)), 0) << id;
+  }
+  for (const auto& [id, text] : texts)
+    EXPECT_EQ(fmap_SetTyped(devmode, nullptr, id, CMN_TYPE_WSTR, static_cast<const WCHAR*>(text)), 0) << id;
+  full.resize(1568);
+  return full;
+}
+
+long DocEventTest::number(const std::vector<BYTE>& settings, DDMID id) const {
+  std::vector<BYTE> full(settings);
+  full.resize(5456, 0);
+  WORD type = 0;
+  DWORD size = 0;
+  DdmValue value{};
+  if (fmap_GetValue(id, reinterpret_cast<DriverDevmode*>(full.data()), nullptr, &type, &size, &value) != 0)
+    return -99999;
+  return val_GetInt(type, &value);
+}
+
+HANDLE DocEventTest::openPrinter(const char16_t* name) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &printer, &defaults));
+  if (printer) printers_.push_back(printer);
+  return printer;
+}
+
+HANDLE DocEventTest::printerOf(HDC dc) const {
+  PlatPrinterDcInfo info{};
+  return plat_GdiPrinterDcInfo(dc, &info) ? info.printer : nullptr;
+}
+
+void DocEventTest::writeMachineFile(const std::string& relative, const std::string& bytes) const {
+  ASSERT_TRUE(test_WriteHostFile(rootPath(relative), bytes));
+}
+
+DdmSession* test_OpenSession(HANDLE printer) { return ddm_OpenSession(printer); }
+void test_CloseSession(DdmSession* session) {
+  if (session) ddm_CloseSession(session);
 }
 
 void DocEventTest::addRecPrinter(const char16_t* name) {

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/ddm-types.h"
 #include "machine-fixture.h"
 #include "platform/platform.h"
 
@@ -49,9 +52,30 @@ class DocEventTest : public MachineTest {
   void removeLog(const std::string& name) const;
   // The printer's default devmode (dmSize + dmDriverExtra bytes).
   std::vector<BYTE> defaultDevmode(const char16_t* printer = kSamplePrinter) const;
+  // The sample printer's default devmode (1,568 bytes) with settings written
+  // in their own types through the field map (texts: texts).
+  std::vector<BYTE> devmodeWith(std::initializer_list<std::pair<DDMID, long>> settings,
+                                std::initializer_list<std::pair<DDMID, const char16_t*>> texts = {}) const;
+  // A setting of a settings buffer (1,568 or 5,456 bytes) as a number;
+  // -99999 when it cannot be read.
+  long number(const std::vector<BYTE>& settings, DDMID id) const;
+  // An open handle of a printer (closed at tear-down).
+  HANDLE openPrinter(const char16_t* name);
+  // The printer handle of a printer context.
+  HANDLE printerOf(HDC dc) const;
+  // A file of the machine (a system path under the root) written whole.
+  void writeMachineFile(const std::string& relative, const std::string& bytes) const;
 
+  bool traceOn_ = false;        // set before SetUp: the trace switch of the driver folder
   DWORD modulesBefore_ = 0;
+  HMODULE settingsModule_ = nullptr;  // this program's settings core takes its paths from it
+  std::vector<HANDLE> printers_;
 };
+
+// The sessions of printers for the settings core of the program.
+struct DdmSession;
+DdmSession* test_OpenSession(HANDLE printer);
+void test_CloseSession(DdmSession* session);
 
 // test_Word / test_Dword: little-endian numbers of a byte vector.
 WORD test_Word(const std::vector<BYTE>& bytes, size_t at);

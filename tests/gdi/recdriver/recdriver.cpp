@@ -449,7 +449,8 @@ DRV_EXPORT ULONG DrvEscape(SURFOBJ* so, ULONG code, ULONG inSize, PVOID in, ULON
   LONG result = 0;
   if (scripted.found && seen >= scripted.skip) {
     result = scripted.result;
-    if (out != nullptr) memcpy(out, scripted.output.data(), std::min<size_t>(outSize, scripted.output.size()));
+    if (out != nullptr && !scripted.output.empty())
+      memcpy(out, scripted.output.data(), std::min<size_t>(outSize, scripted.output.size()));
   } else {
     result = local_Usual(pdev, code, inSize, in, outSize, out);
   }
