@@ -313,6 +313,7 @@ PLATAPI int StartDocW(HDC dc, const DOCINFOW* docInfo) {
     return SP_ERROR;
   }
   job->jobId = jobId;
+  job->documentName = name;
   if (job->eventDepth == 0 &&
       local_Event(job, dc, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
     if (auto end = local_Entry<PFN_END_DOC>(job, INDEX_DrvEndDoc)) end(job->target, ED_ABORTDOC);
@@ -401,7 +402,12 @@ PLATAPI HDC ResetDCW(HDC dc, const DEVMODEW* devmode) {
       local_DisableDevice(job);
       job->device = device;
       job->pdev = pdev;
-      if (local_EnableSurface(job)) result = dc;
+      // An open document goes on in the new context, which hears of it as
+      // the engine tells it.
+      if (local_EnableSurface(job)) {
+        auto start = local_Entry<PFN_START_DOC>(job, INDEX_DrvStartDoc);
+        if (!job->jobId || (start && start(job->target, job->documentName.data(), job->jobId))) result = dc;
+      }
     } else {
       if (auto disable = local_Entry<PFN_PDEV>(job, INDEX_DrvDisablePDEV)) disable(pdev);
       plat_EngDeleteDevice(device);

@@ -62,6 +62,7 @@ struct GdcPrinterJob {
   HSURF surface = nullptr;
   SURFOBJ* target = nullptr;
   DWORD jobId = 0;
+  std::u16string documentName;  // of the open document
   int eventDepth = 0;  // document events of this context now running
   GDIINFO gdiInfo{};
 };

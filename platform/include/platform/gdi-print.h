@@ -78,7 +78,8 @@ PLATAPI int EndDoc(HDC dc);
 PLATAPI int AbortDoc(HDC dc);
 // ResetDCW: RESETDCPRE, a new device context for the devmode handed out
 // (else the given one), DrvResetPDEV(old, new), the old surface and device
-// context disabled, the new surface, RESETDCPOST. Returns dc, or null.
+// context disabled, the new surface (with an open document DrvStartDoc on
+// it, with the document's name and job), RESETDCPOST. Returns dc, or null.
 PLATAPI HDC ResetDCW(HDC dc, const DEVMODEW* devmode);
 // ExtEscape: DrvEscape on the context's surface; 0xFFFFFFFF becomes -1. An
 // application's own escape (not sent from inside a document event) is
