@@ -112,6 +112,8 @@ TEST_F(TraceTest, ExitLineAndNullPrinterHandle) {
   addRecPrinter();
   HANDLE printer = openPrinter(kRecPrinter);
   const std::string log = "c/DEBUG_LOG/WIN2000/DDI_PRNUI_TRACE_LOG.txt";
+  // The module's attach (the fixture loaded it) is traced.
+  EXPECT_EQ(test_ReadHostFile(rootPath(log)), "DllInitialize_ATTACH\n");
   std::remove(rootPath(log).c_str());
   EXPECT_EQ(DocumentEvent(printer, nullptr, DOCUMENTEVENT_ESCAPE, 0, nullptr, 0, nullptr), 0);
   EXPECT_EQ(DocumentEvent(printer, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), -1);
