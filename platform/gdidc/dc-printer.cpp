@@ -324,31 +324,26 @@ PLATAPI int StartDocW(HDC dc, const DOCINFOW* docInfo) {
   return static_cast<int>(jobId);
 }
 
-PLATAPI int StartPage(HDC dc) {
+namespace {
+
+// StartPage and EndPage: the page's event (-1: 0 without the driver's call),
+// then the driver's call on the surface.
+int local_PageStep(HDC dc, int event, ULONG index) {
   GdcPrinterJob* job = local_Job(dc);
   if (!job || !job->jobId) {
     SetLastError(job ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
     return 0;
   }
-  if (job->eventDepth == 0 &&
-      local_Event(job, dc, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE)
-    return 0;
-  auto start = local_Entry<PFN_SURFACE_CALL>(job, INDEX_DrvStartPage);
-  return start && start(job->target) ? 1 : 0;
+  if (job->eventDepth == 0 && local_Event(job, dc, event, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE) return 0;
+  auto step = local_Entry<PFN_SURFACE_CALL>(job, index);
+  return step && step(job->target) ? 1 : 0;
 }
 
-PLATAPI int EndPage(HDC dc) {
-  GdcPrinterJob* job = local_Job(dc);
-  if (!job || !job->jobId) {
-    SetLastError(job ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  if (job->eventDepth == 0 &&
-      local_Event(job, dc, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE)
-    return 0;
-  auto send = local_Entry<PFN_SURFACE_CALL>(job, INDEX_DrvSendPage);
-  return send && send(job->target) ? 1 : 0;
-}
+}  // namespace
+
+PLATAPI int StartPage(HDC dc) { return local_PageStep(dc, DOCUMENTEVENT_STARTPAGE, INDEX_DrvStartPage); }
+
+PLATAPI int EndPage(HDC dc) { return local_PageStep(dc, DOCUMENTEVENT_ENDPAGE, INDEX_DrvSendPage); }
 
 PLATAPI int EndDoc(HDC dc) {
   GdcPrinterJob* job = local_Job(dc);
