@@ -216,7 +216,26 @@ void local_LogEscape(ULONG code, int inSize, int outSize, int result) {
   kern_AppendLogLine("docevents.log", line);
 }
 
+// The drawing handlers of a printer context: nothing is drawn yet.
+BOOL local_NoPatBlt(GdcContext*, int, int, int, int, DWORD) { return FALSE; }
+BOOL local_NoStretchBlt(GdcContext*, int, int, int, int, GdcContext*, int, int, int, int, DWORD, bool) { return FALSE; }
+BOOL local_NoFillRect(GdcContext*, const RECT&, GdcBrush*) { return FALSE; }
+BOOL local_NoPolyline(GdcContext*, const POINT*, int, bool) { return FALSE; }
+BOOL local_NoPolygon(GdcContext*, const POINT*, int) { return FALSE; }
+BOOL local_NoEllipse(GdcContext*, int, int, int, int) { return FALSE; }
+BOOL local_NoTextOut(GdcContext*, int, int, UINT, const RECT*, const WCHAR*, UINT, const INT*) { return FALSE; }
+COLORREF local_NoSetPixel(GdcContext*, int, int, COLORREF) { return CLR_INVALID; }
+COLORREF local_NoGetPixel(GdcContext*, int, int) { return CLR_INVALID; }
+BOOL local_NoDrawIcon(GdcContext*, int, int, GdcIcon*, int, int) { return FALSE; }
+BOOL local_NoRectangle(GdcContext*, const RECT&, int, int) { return FALSE; }
+
+constexpr GdcDrawTable kPrinterTable = {local_NoPatBlt,   local_NoStretchBlt, local_NoFillRect, local_NoPolyline,
+                                        local_NoPolygon,  local_NoEllipse,    local_NoTextOut,  local_NoSetPixel,
+                                        local_NoGetPixel, local_NoDrawIcon,   local_NoRectangle};
+
 }  // namespace
+
+const GdcDrawTable* gdc_PrinterTable() { return &kPrinterTable; }
 
 void gdc_FreePrinterJob(GdcPrinterJob* job) {
   if (job) local_FreeJob(job);
@@ -247,8 +266,8 @@ HDC gdc_CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode) {
   {
     std::lock_guard<std::recursive_mutex> guard(gdc_Lock());
     auto* context = new GdcContext();
-    context->palette = gdc_StockPalette();
-    if (context->palette) ++context->palette->selections;
+    context->kind = GDC_KIND_PRINTER;
+    context->draw = gdc_PrinterTable();
     context->printer = job;
     dc = gdc_Register(context);
   }
