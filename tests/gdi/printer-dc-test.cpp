@@ -227,3 +227,21 @@ TEST_F(PrinterDcTest, ModulesAreLoadedOnceAndFreedWithTheLastContext) {
   EXPECT_EQ(CreateDCW(nullptr, u"Nowhere", nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
 }
+
+TEST_F(PrinterDcTest, StateCallsWorkAndDrawingAnswersFalse) {
+  HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(SetTextColor(dc, RGB(1, 2, 3)), RGB(0, 0, 0));
+  const int saved = SaveDC(dc);
+  EXPECT_GT(saved, 0);
+  EXPECT_EQ(SetTextColor(dc, RGB(4, 5, 6)), RGB(1, 2, 3));
+  EXPECT_TRUE(RestoreDC(dc, saved));
+  EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+  RECT box{10, 10, 50, 50};
+  EXPECT_FALSE(Rectangle(dc, 10, 10, 50, 50));
+  EXPECT_FALSE(Ellipse(dc, 10, 10, 50, 50));
+  EXPECT_FALSE(TextOutW(dc, 0, 0, u"x", 1));
+  EXPECT_EQ(FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+  EXPECT_FALSE(PatBlt(dc, 0, 0, 10, 10, PATCOPY));
+  EXPECT_TRUE(DeleteDC(dc));
+}

@@ -144,7 +144,11 @@ TEST_P(MeasureTest, MeasurementSystemByFeatureAndLocale) {
 INSTANTIATE_TEST_SUITE_P(Rows, MeasureTest,
                          testing::Values(std::make_tuple("", 1u, 1), std::make_tuple("", 49u, 2),
                                          std::make_tuple("", 52u, 1), std::make_tuple("", 501u, 1),
-                                         std::make_tuple("uicore-models/nomeasure", 1u, 2)));
+                                         std::make_tuple("uicore-models/nomeasure", 1u, 2)),
+                         [](const testing::TestParamInfo<MeasureTest::ParamType>& info) {
+                           return std::string(*std::get<0>(info.param) ? "NoFeature" : "Sample") + "Country" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 TEST_F(JobSettingsTest, FaxJobTakesThePrintersSendList) {
   useModel("faxmodels");
