@@ -6,15 +6,10 @@
 //   <event> pid=<process> template=<id> language=<id> class="<class>" caption="<caption>"
 // template and language are a dialog's (0 for other windows); '"', '\' and
 // line ends inside the quotes are written \", \\, \n and \r.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-#include "../kernel/kernel-objects.h"
 #include "user-private.h"
 
 namespace {
@@ -95,15 +90,7 @@ void usr_Journal(HWND window, const char* event) {
     if (record == nullptr || record->parent != nullptr || (static_cast<DWORD>(record->style) & WS_CHILD) != 0) return;
     line = std::string(event) + " pid=" + std::to_string(GetCurrentProcessId()) +
            " template=" + std::to_string(record->templateId) + " language=" + std::to_string(record->templateLanguage) +
-           " class=" + local_Quoted(record->className) + " caption=" + local_Quoted(record->text) + "\n";
+           " class=" + local_Quoted(record->className) + " caption=" + local_Quoted(record->text);
   }
-  const std::string folder = std::string(plat_GetMachineRoot()) + "/log";
-  kern_MakeFolder(folder, 0777);
-  const int fd = open((folder + "/windows.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  // Lines of several processes never mix: one write each, under a lock.
-  flock(fd, LOCK_EX);
-  ssize_t ignored = write(fd, line.data(), line.size());
-  (void)ignored;
-  close(fd);
+  kern_AppendLogLine("windows.log", line);
 }

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -40,7 +41,9 @@ struct SessionWindows {
   std::string folder;  // where this process's receiver and entries are
   int receiver = -1;   // the FIFO, open for reading and writing
   bool hooked = false;
-  std::map<std::pair<DWORD, uint64_t>, HWND> proxies;
+  // Handles of this process for windows of others, with what they name
+  // (kept here for the process's life: handles are never closed by callers).
+  std::map<std::pair<DWORD, uint64_t>, std::pair<HWND, std::unique_ptr<ForeignWindow>>> proxies;
 };
 
 SessionWindows& local_State() {
@@ -119,14 +122,12 @@ void local_StopLocked(SessionWindows& state) {
 // A new machine root is another machine: its sessions know none of ours.
 void local_Reset() {
   SessionWindows& state = local_State();
-  std::vector<HWND> proxies;
   {
     std::lock_guard<std::mutex> guard(state.lock);
     local_StopLocked(state);
-    for (auto& [key, proxy] : state.proxies) proxies.push_back(proxy);
+    for (auto& [key, proxy] : state.proxies) plat_HandleFree(proxy.first, PLAT_HK_FOREIGN_WINDOW);
     state.proxies.clear();
   }
-  for (HWND proxy : proxies) plat_HandleFree(proxy, PLAT_HK_FOREIGN_WINDOW);
 }
 
 // A machine reset stops the receiver and forgets the foreign windows (lock held).
@@ -220,8 +221,6 @@ ForeignWindow* local_Foreign(HWND window) {
   return static_cast<ForeignWindow*>(plat_HandleGet(window, PLAT_HK_FOREIGN_WINDOW));
 }
 
-void local_FreeForeign(void* object) { delete static_cast<ForeignWindow*>(object); }
-
 }  // namespace
 
 void usr_PublishWindow(HWND window, DWORD thread, std::u16string_view className, std::u16string_view caption) {
@@ -268,15 +267,12 @@ HWND usr_FindForeignWindow(LPCWSTR className, LPCWSTR caption) {
     std::lock_guard<std::mutex> guard(state.lock);
     auto key = std::make_pair(entry.process, entry.window);
     auto found = state.proxies.find(key);
-    if (found != state.proxies.end() && local_Foreign(found->second)) return found->second;
+    if (found != state.proxies.end() && local_Foreign(found->second.first)) return found->second.first;
     local_HookLocked(state);
-    auto* foreign = new ForeignWindow{entry.process, entry.thread, entry.window, folder};
-    HWND proxy = static_cast<HWND>(plat_HandleAlloc(PLAT_HK_FOREIGN_WINDOW, foreign, local_FreeForeign));
-    if (!proxy) {
-      delete foreign;
-      return nullptr;
-    }
-    state.proxies[key] = proxy;
+    auto foreign = std::make_unique<ForeignWindow>(ForeignWindow{entry.process, entry.thread, entry.window, folder});
+    HWND proxy = static_cast<HWND>(plat_HandleAlloc(PLAT_HK_FOREIGN_WINDOW, foreign.get(), nullptr));
+    if (!proxy) return nullptr;
+    state.proxies[key] = std::make_pair(proxy, std::move(foreign));
     return proxy;
   }
   return nullptr;

@@ -53,5 +53,5 @@ PLATAPI BOOL plat_HandleFree(HANDLE handle, PlatHandleKind kind);
 PLATAPI DWORD plat_HandleCount(PlatHandleKind kind);
 
 // CloseHandle: closes a kernel object handle (file, event, mutex, thread,
-// mapping, semaphore). Returns FALSE with ERROR_INVALID_HANDLE otherwise.
+// process, mapping, semaphore). Returns FALSE with ERROR_INVALID_HANDLE otherwise.
 PLATAPI BOOL CloseHandle(HANDLE handle);

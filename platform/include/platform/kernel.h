@@ -404,11 +404,23 @@ static_assert(sizeof(void*) != 8 || sizeof(PROCESS_INFORMATION) == 24);
 // with CloseHandle) and ids are filled. FALSE with ERROR_INVALID_PARAMETER
 // (no program, null out records), ERROR_FILE_NOT_FOUND (no such file) or
 // the spawn's error. With plat_SetProcessRecordOnly nothing is started and
-// the call succeeds.
+// the call succeeds (the process handle is signalled, exit code 0). The
+// child lives on the caller's machine root and in its logon session. The
+// process handle is waitable (WaitFor*Objects): signalled once the child
+// has ended.
 PLATAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                             LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                             LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                             LPPROCESS_INFORMATION processInformation);
+
+// GetExitCodeProcess: the child's exit code, STILL_ACTIVE while it runs (a
+// child ended by a signal answers 128 + the signal, or the code
+// TerminateProcess gave). GetCurrentProcess(): STILL_ACTIVE. FALSE with
+// ERROR_INVALID_HANDLE or ERROR_INVALID_PARAMETER (null out).
+PLATAPI BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+// TerminateProcess: ends a running child at once with exitCode. FALSE with
+// ERROR_INVALID_HANDLE, or ERROR_ACCESS_DENIED when it has ended already.
+PLATAPI BOOL TerminateProcess(HANDLE process, UINT exitCode);
 
 // GetCommandLineW: the command line a CreateProcessW of this layer gave the
 // process (DRV_COMMAND_LINE), else the host's arguments joined by blanks.
