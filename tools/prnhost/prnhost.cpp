@@ -2,8 +2,9 @@
 //
 //   prnhost install --root DIR [--trace] [--monitor]
 //       prepares the machine root DIR: the driver folder c:\drv with the
-//       deliverables (devquery with the SNMP core pmcnet and its settings
-//       among them), the stand-ins and the sample model with every file
+//       deliverables (devquery with the SNMP core pmcnet and its settings,
+//       devconfig with its settings and the port library portaddr with its
+//       answers among them), the stand-ins and the sample model with every file
 //       its driver-data table names that the build has, the driver (driver
 //       file, data file, configuration file) and a printer "Orim Office" on
 //       a file port registered with the spooler,
@@ -169,7 +170,8 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
   // Deliverables and stand-ins that exist in this build.
   for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "fieldmap32.dll", "texbank.rsb", "uicore.dll",
                            "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll", "devquery.dll",
-                           "pmcnet.dll", "pmcnet.ini"}) {
+                           "pmcnet.dll", "pmcnet.ini", "devconfig.dll", "devconfig.ini", "portaddr.dll",
+                           "portlib.ini"}) {
     if (fs::exists(bin / file)) {
       fs::copy_file(bin / file, drv / file, fs::copy_options::overwrite_existing, ec);
       if (ec) {
