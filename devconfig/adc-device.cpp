@@ -41,65 +41,55 @@ DWORD local_Count(const void* value) {
   return count < 0 ? 0u : static_cast<DWORD>(count);
 }
 
-AdcResult local_SetLanguage(AdcDevice* d, const void* v) {
-  d->resources.language = local_Word(v);
-  return ADC_SUCCESS;
-}
-AdcResult local_SetUiTimeout(AdcDevice* d, const void* v) {
-  d->uiTimeout = local_Milliseconds(v);
-  return ADC_SUCCESS;
-}
-AdcResult local_SetFindTimeout(AdcDevice* d, const void* v) {
-  d->findTimeout = local_Milliseconds(v);
-  return ADC_SUCCESS;
-}
-AdcResult local_SetFindRetries(AdcDevice* d, const void* v) {
-  d->findRetries = local_Count(v);
-  return ADC_SUCCESS;
-}
-AdcResult local_SetRetrieveTimeout(AdcDevice* d, const void* v) {
-  d->retrieveTimeout = local_Milliseconds(v);
-  return ADC_SUCCESS;
-}
-AdcResult local_SetRetrieveRetries(AdcDevice* d, const void* v) {
-  d->retrieveRetries = local_Count(v);
-  return ADC_SUCCESS;
-}
-AdcResult local_SetMode(AdcDevice* d, const void* v) {
-  d->mode = local_Word(v);
-  return ADC_SUCCESS;
-}
-AdcResult local_SetTryAddress(AdcDevice* d, const void* v) {
-  adc_CopyText(d->ewsTryAddress, sizeof d->ewsTryAddress, static_cast<const char*>(v));
-  return ADC_SUCCESS;
-}
-// A longer community is refused, not cut: a cut name is another secret.
-AdcResult local_SetCommunity(AdcDevice* d, const void* v) {
-  const char* text = static_cast<const char*>(v);
-  if (std::strlen(text) > kCommunityChars) return ADC_BAD_ARGUMENT;
-  adc_CopyText(d->callerCommunity, sizeof d->callerCommunity, text);
-  adc_CopyText(d->communityInUse, sizeof d->communityInUse, text);
-  d->communityGiven = TRUE;
-  return ADC_SUCCESS;
-}
+enum class AdcAttributeKind { kLanguage, kMilliseconds, kCount, kMode, kTryAddress, kCommunity };
 
 struct AdcAttribute {
   std::string_view name;
-  AdcResult (*set)(AdcDevice* device, const void* value);
+  AdcAttributeKind kind;
+  DWORD AdcDevice::*field;  // the time-outs and retry counts
 };
 
 constexpr AdcAttribute kAttributes[] = {
-    {ADC_ATTR_LANGID, local_SetLanguage},
-    {ADC_ATTR_UITIMEOUT, local_SetUiTimeout},
-    {ADC_ATTR_FINDTIMEOUT, local_SetFindTimeout},
-    {ADC_ATTR_FINDRETRIES, local_SetFindRetries},
-    {ADC_ATTR_RETRTIMEOUT, local_SetRetrieveTimeout},
-    {ADC_ATTR_RETRRETRIES, local_SetRetrieveRetries},
-    {ADC_ATTR_MODE, local_SetMode},
-    {ADC_ATTR_EWSTRYADDRESS, local_SetTryAddress},
-    {ADC_ATTR_COMMUNITYNAME, local_SetCommunity},
+    {ADC_ATTR_LANGID, AdcAttributeKind::kLanguage, nullptr},
+    {ADC_ATTR_UITIMEOUT, AdcAttributeKind::kMilliseconds, &AdcDevice::uiTimeout},
+    {ADC_ATTR_FINDTIMEOUT, AdcAttributeKind::kMilliseconds, &AdcDevice::findTimeout},
+    {ADC_ATTR_FINDRETRIES, AdcAttributeKind::kCount, &AdcDevice::findRetries},
+    {ADC_ATTR_RETRTIMEOUT, AdcAttributeKind::kMilliseconds, &AdcDevice::retrieveTimeout},
+    {ADC_ATTR_RETRRETRIES, AdcAttributeKind::kCount, &AdcDevice::retrieveRetries},
+    {ADC_ATTR_MODE, AdcAttributeKind::kMode, nullptr},
+    {ADC_ATTR_EWSTRYADDRESS, AdcAttributeKind::kTryAddress, nullptr},
+    {ADC_ATTR_COMMUNITYNAME, AdcAttributeKind::kCommunity, nullptr},
 };
 static_assert(std::size(kAttributes) == 9);
+
+AdcResult local_Set(AdcDevice* device, const AdcAttribute& attribute, const void* value) {
+  const char* text = static_cast<const char*>(value);
+  switch (attribute.kind) {
+    case AdcAttributeKind::kLanguage:
+      device->resources.language = local_Word(value);
+      break;
+    case AdcAttributeKind::kMilliseconds:
+      device->*attribute.field = local_Milliseconds(value);
+      break;
+    case AdcAttributeKind::kCount:
+      device->*attribute.field = local_Count(value);
+      break;
+    case AdcAttributeKind::kMode:
+      device->mode = local_Word(value);
+      break;
+    case AdcAttributeKind::kTryAddress:
+      adc_CopyText(device->ewsTryAddress, sizeof device->ewsTryAddress, text);
+      break;
+    case AdcAttributeKind::kCommunity:
+      // A longer community is refused, not cut: a cut name is another secret.
+      if (std::strlen(text) > kCommunityChars) return ADC_BAD_ARGUMENT;
+      adc_CopyText(device->callerCommunity, sizeof device->callerCommunity, text);
+      adc_CopyText(device->communityInUse, sizeof device->communityInUse, text);
+      device->communityGiven = TRUE;
+      break;
+  }
+  return ADC_SUCCESS;
+}
 
 }  // namespace
 
@@ -140,7 +130,7 @@ void AdcDevice_Destroy(AdcDevice* device) {
 AdcResult AdcDevice_SetAttribute(AdcDevice* device, const char* name, const void* value) {
   if (device == nullptr || name == nullptr || value == nullptr) return ADC_BAD_ARGUMENT;
   for (const AdcAttribute& attribute : kAttributes)
-    if (attribute.name == name) return attribute.set(device, value);
+    if (attribute.name == name) return local_Set(device, attribute, value);
   return ADC_UNDEFINED;
 }
 

@@ -13,6 +13,9 @@ namespace {
 constexpr AdcResult kWizardNeeded = ADC_ERROR;
 constexpr const char16_t* kRetrieveCaption = u"Get Printer Information";
 
+// Clicks the progress dialog's Cancel button.
+void CALLBACK local_ClickCancel(const PlatModalInfo* modal, void*) { plat_Click(GetDlgItem(modal->window, IDCANCEL)); }
+
 class ProgressTest : public DevconfigTest {
  protected:
   void SetUp() override {
@@ -21,15 +24,17 @@ class ProgressTest : public DevconfigTest {
     const DWORD start = 100000;
     plat_SetTickCount(&start);
   }
-  // The retrieve dialog (known by its caption: it is made from template
-  // bytes) lets ticks pass, then waits until it ends.
-  void runRetrieveDialog(DWORD ticks) {
+  // A step for the retrieve dialog (known by its caption: it is made from
+  // template bytes) under a new script: ticks to let pass before waiting
+  // for its end, or an action inside it.
+  void onRetrieveDialog(DWORD ticks, PlatStepAction action = nullptr) {
     plat_ScriptBegin();
     PlatModalStep step{};
     step.kind = PLAT_MODAL_DIALOG;
     step.caption = kRetrieveCaption;
-    step.action = PLAT_STEP_RUN;
+    step.action = action ? PLAT_STEP_ACTION : PLAT_STEP_RUN;
     step.ticks = ticks;
+    step.callback = action;
     ASSERT_TRUE(plat_ScriptAdd(&step));
   }
   // Waits (at most 10 s) until the fake has released every object.
@@ -49,7 +54,7 @@ TEST_F(ProgressTest, UiTimeoutEndsTheDialogAndTheLateWorkerStillSelects) {
   AdcDevice* d = open();
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(setLong(d, ADC_ATTR_UITIMEOUT, 5), ADC_SUCCESS);
-  runRetrieveDialog(5000);
+  onRetrieveDialog(5000);
   EXPECT_EQ(select(d, "P0"), kWizardNeeded);
   EXPECT_EQ(plat_ScriptRemaining(), 0u);
   plat_ScriptEnd();
@@ -67,7 +72,7 @@ TEST_F(ProgressTest, WithoutUiTimeoutTheDialogWaitsForTheWorker) {
   AdcDevice* d = open();
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(setLong(d, ADC_ATTR_UITIMEOUT, 0), ADC_SUCCESS);
-  runRetrieveDialog(10 * 60 * 1000);
+  onRetrieveDialog(10 * 60 * 1000);
   // Some real time later, another thread lets the worker go on.
   HANDLE releaser = CreateThread(
       nullptr, 0,
@@ -88,7 +93,7 @@ TEST_F(ProgressTest, CloseAnswersAtOnceAndUnloadsAfterTheLingeringWorker) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(plat_LoaderModuleRefs(module_), 2u) << "the device holds devconfig";
   ASSERT_EQ(setLong(d, ADC_ATTR_UITIMEOUT, 1), ADC_SUCCESS);
-  runRetrieveDialog(1000);
+  onRetrieveDialog(1000);
   EXPECT_EQ(select(d, "P0"), kWizardNeeded);
   plat_ScriptEnd();
   // The test lets go of devconfig; the device's own reference keeps it.
@@ -108,9 +113,6 @@ TEST_F(ProgressTest, CloseAnswersAtOnceAndUnloadsAfterTheLingeringWorker) {
   EXPECT_EQ(GetModuleHandleW(u"c:\\drv\\devconfig.dll"), nullptr) << "devconfig unloaded itself";
 }
 
-// Clicks the progress dialog's Cancel button.
-void CALLBACK local_ClickCancel(const PlatModalInfo* modal, void*) { plat_Click(GetDlgItem(modal->window, IDCANCEL)); }
-
 TEST_F(ProgressTest, CancelLeavesNoPrinterSelected) {
   AdcDevice* d = open();
   ASSERT_NE(d, nullptr);
@@ -118,13 +120,7 @@ TEST_F(ProgressTest, CancelLeavesNoPrinterSelected) {
   ASSERT_EQ(text(d, ADC_KEY_NETWORKADDRESS), "10.231.0.20");
   ASSERT_TRUE(test_WriteHostFile(rootPath("log/pmcnet-fake.log"), ""));
   script(test_ModelPrinter() + "block getdata.init 1\n");
-  plat_ScriptBegin();
-  PlatModalStep step{};
-  step.kind = PLAT_MODAL_DIALOG;
-  step.caption = kRetrieveCaption;
-  step.action = PLAT_STEP_ACTION;
-  step.callback = local_ClickCancel;
-  ASSERT_TRUE(plat_ScriptAdd(&step));
+  onRetrieveDialog(0, local_ClickCancel);
   // Cancelled, and the wizard cannot be shown: the last result answers.
   EXPECT_EQ(select(d, "P0"), ADC_CANCELLED);
   plat_ScriptEnd();

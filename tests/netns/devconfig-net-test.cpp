@@ -3,7 +3,6 @@
 // with-netns.sh): a printer selected from its port and read, another from
 // the try address, a community, and printers that are not of the model.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -11,24 +10,18 @@
 #include "adc_api.h"
 #include "host-print.h"
 #include "machine-fixture.h"
+#include "netns-guard.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr char kModelPrefix[] = "1.3.6.1.4.1.58818.1.40.297.93.1.27.37.3";
 
-std::string local_OwnNamespace() {
-  char link[128];
-  const ssize_t length = readlink("/proc/self/ns/net", link, sizeof link - 1);
-  return length > 0 ? std::string(link, static_cast<size_t>(length)) : std::string();
-}
-
 class DevconfigNetTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    const char* netns = getenv("DRV_TEST_NETNS");
-    if (!netns || local_OwnNamespace() != netns) GTEST_SKIP() << "runs only inside with-netns.sh";
+    if (!test_InTestNamespace()) GTEST_SKIP() << "runs only inside with-netns.sh";
     ASSERT_EQ(test_InstallDriver(root(), TestSnmpCore::kReal), 0);
     ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));
     ASSERT_TRUE(test_WriteHostFile(rootPath("c/drv/portlib.ini"),
