@@ -272,6 +272,7 @@ TEST(KernelSync, ExitThreadEndsWithItsCodeAndAbandonsMutexes) {
   EXPECT_FALSE(run.after);
   EXPECT_EQ(WaitForSingleObject(run.mutex, 0), static_cast<DWORD>(WAIT_ABANDONED));
   EXPECT_TRUE(ReleaseMutex(run.mutex));
+  CloseHandle(thread);
   // An unknown module is skipped; the thread still ends with the code.
   thread = CreateThread(
       nullptr, 0, [](LPVOID) -> DWORD { FreeLibraryAndExitThread(reinterpret_cast<HMODULE>(0x7777), 9); }, nullptr, 0,
