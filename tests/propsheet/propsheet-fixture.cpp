@@ -1,0 +1,91 @@
+#include "propsheet-fixture.h"
+
+namespace {
+
+void CALLBACK local_Inside(const PlatModalInfo* modal, void* data) {
+  (*static_cast<const std::function<void(HWND)>*>(data))(modal->window);
+}
+
+}  // namespace
+
+void SheetTest::SetUp() {
+  MachineTest::SetUp();
+  windowsBefore_ = plat_WindowCount();
+  gdiBefore_ = plat_GdiLiveCount(PLAT_GDI_ALL);
+  pagesBefore_ = plat_HandleCount(PLAT_HK_PROPPAGE);
+  module_ = LoadLibraryExW(u"sheetui.rsb", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module_, nullptr) << GetLastError();
+  plat_PropSheetLogClear();
+}
+
+void SheetTest::TearDown() {
+  if (module_ != nullptr) FreeLibrary(module_);
+  EXPECT_EQ(plat_WindowCount(), windowsBefore_);
+  EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_ALL), gdiBefore_);
+  EXPECT_EQ(plat_HandleCount(PLAT_HK_PROPPAGE), pagesBefore_);
+  MachineTest::TearDown();
+}
+
+INT_PTR SheetTest::RunSheet(const PROPSHEETHEADERW& header, const std::function<void(HWND frame)>& inside) {
+  plat_ScriptBegin();
+  PlatModalStep step{};
+  step.kind = PLAT_MODAL_PROPSHEET;
+  step.action = PLAT_STEP_ACTION;
+  step.callback = local_Inside;
+  step.data = const_cast<std::function<void(HWND)>*>(&inside);
+  plat_ScriptAdd(&step);
+  const INT_PTR answer = PropertySheetW(&header);
+  plat_ScriptEnd();
+  return answer;
+}
+
+PROPSHEETHEADERW SheetTest::Header(const std::vector<PROPSHEETPAGEW>& pages, DWORD flags, UINT start) {
+  records_.clear();
+  for (const PROPSHEETPAGEW& page : pages) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(&page);
+    records_.insert(records_.end(), bytes, bytes + page.dwSize);
+  }
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE | flags;
+  header.hInstance = module_;
+  header.pszCaption = u"Test Sheet";
+  header.nPages = static_cast<UINT>(pages.size());
+  header.nStartPage = start;
+  header.ppsp = reinterpret_cast<LPCPROPSHEETPAGEW>(records_.data());
+  return header;
+}
+
+std::vector<std::string> SheetTest::TakeLog() {
+  std::vector<std::string> lines;
+  const DWORD count = plat_PropSheetLogCount();
+  for (; logSeen_ < count; ++logSeen_) {
+    PlatSheetLogEntry entry{};
+    plat_PropSheetLogGet(logSeen_, &entry);
+    std::string line = std::to_string(entry.page) + " ";
+    if (entry.message == WM_INITDIALOG) {
+      line += "INIT";
+    } else {
+      line += tpg_CodeName(entry.code) + " " + std::to_string(entry.lParam) + " " + std::to_string(entry.answer);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+HWND test_OwnerWindow(LPCWSTR title) {
+  // Registered again after a machine reset; a second registration fails harmlessly.
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = DefWindowProcW;
+  cls.lpszClassName = u"TestOwner";
+  RegisterClassW(&cls);
+  return CreateWindowExW(0, u"TestOwner", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300, nullptr, nullptr,
+                         nullptr, nullptr);
+}
+
+HWND test_Button(HWND frame, int id) { return GetDlgItem(frame, id); }
+
+bool test_ChooseTab(HWND frame, int index) {
+  HWND tab = GetDlgItem(frame, PSH_TABCONTROL_ID);
+  return tab != nullptr && plat_ChooseIndex(tab, index, FALSE);
+}

@@ -1,0 +1,46 @@
+// What the property-sheet tests share: the test pages' resource module,
+// a sheet run with steps inside its modal loop, the frame's log as text,
+// and the live counts that must come back to where they started.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "machine-fixture.h"
+#include "platform/platform.h"
+#include "testpage.h"
+
+class SheetTest : public MachineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // PropertySheetW with inside called in the sheet's modal loop (frame as
+  // argument); inside should end the sheet. The sheet's answer.
+  INT_PTR RunSheet(const PROPSHEETHEADERW& header, const std::function<void(HWND frame)>& inside);
+
+  // A header of records (PSH_PROPSHEETPAGE) owned by the fixture, packed
+  // one after another by their dwSize as a caller's array of them is.
+  PROPSHEETHEADERW Header(const std::vector<PROPSHEETPAGEW>& pages, DWORD flags = 0, UINT start = 0);
+
+  // The frame's log since the last call (or the start), one entry a line:
+  // "<page> INIT" or "<page> <CODE> <lParam> <answer>".
+  std::vector<std::string> TakeLog();
+
+  HMODULE module_ = nullptr;  // sheetui.rsb
+
+ private:
+  std::vector<BYTE> records_;
+  DWORD logSeen_ = 0;
+  DWORD windowsBefore_ = 0;
+  DWORD gdiBefore_ = 0;
+  DWORD pagesBefore_ = 0;
+};
+
+// A visible top-level window of a plain class, titled title.
+HWND test_OwnerWindow(LPCWSTR title);
+// Buttons and tabs of a frame.
+HWND test_Button(HWND frame, int id);
+// The frame's tab control: chooses tab index as a person does.
+bool test_ChooseTab(HWND frame, int index);
