@@ -26,16 +26,21 @@ void SheetTest::TearDown() {
   MachineTest::TearDown();
 }
 
-INT_PTR SheetTest::RunSheet(const PROPSHEETHEADERW& header, const std::function<void(HWND frame)>& inside) {
+void SheetTest::BeginSheetScript(std::function<void(HWND frame)> inside) {
+  inside_ = std::move(inside);
   plat_ScriptBegin();
   PlatModalStep step{};
   step.kind = PLAT_MODAL_PROPSHEET;
   step.action = PLAT_STEP_ACTION;
   step.callback = local_Inside;
-  step.data = const_cast<std::function<void(HWND)>*>(&inside);
+  step.data = &inside_;
   plat_ScriptAdd(&step);
+}
+
+INT_PTR SheetTest::RunSheet(const PROPSHEETHEADERW& header, const std::function<void(HWND frame)>& inside) {
+  BeginSheetScript(inside);
   const INT_PTR answer = PropertySheetW(&header);
-  plat_ScriptEnd();
+  EndScript();
   return answer;
 }
 

@@ -20,6 +20,11 @@ class SheetTest : public MachineTest {
   // argument); inside should end the sheet. The sheet's answer.
   INT_PTR RunSheet(const PROPSHEETHEADERW& header, const std::function<void(HWND frame)>& inside);
 
+  // Starts a script whose one step runs inside in the next property sheet
+  // opened on this thread; EndScript ends it (steps left are an error).
+  void BeginSheetScript(std::function<void(HWND frame)> inside);
+  void EndScript() { plat_ScriptEnd(); }
+
   // A header of records (PSH_PROPSHEETPAGE) owned by the fixture, packed
   // one after another by their dwSize as a caller's array of them is.
   PROPSHEETHEADERW Header(const std::vector<PROPSHEETPAGEW>& pages, DWORD flags = 0, UINT start = 0);
@@ -32,6 +37,7 @@ class SheetTest : public MachineTest {
 
  private:
   std::vector<BYTE> records_;
+  std::function<void(HWND)> inside_;
   DWORD logSeen_ = 0;
   DWORD windowsBefore_ = 0;
   DWORD gdiBefore_ = 0;
