@@ -1,5 +1,10 @@
 #include "propsheet-fixture.h"
 
+#include <filesystem>
+#include <sstream>
+
+#include "host-print.h"
+
 namespace {
 
 void CALLBACK local_Inside(const PlatModalInfo* modal, void* data) {
@@ -93,4 +98,32 @@ HWND test_Button(HWND frame, int id) { return GetDlgItem(frame, id); }
 bool test_ChooseTab(HWND frame, int index) {
   HWND tab = GetDlgItem(frame, PSH_TABCONTROL_ID);
   return tab != nullptr && plat_ChooseIndex(tab, index, FALSE);
+}
+
+void InstalledSheetTest::SetUp() {
+  SheetTest::SetUp();
+  // The install empties the root, so its output goes beside it.
+  const std::string output = root() + "-install.txt";
+  ASSERT_EQ(test_RunHost("install --root " + root(), output), 0) << test_ReadHostFile(output);
+  std::error_code ignored;
+  std::filesystem::remove(output, ignored);
+  // The install made the root afresh: the machine's state is read again.
+  ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));
+  std::error_code ec;
+  for (const char* file : {"sheetui.dll", "sheetui.rsb"}) {
+    std::filesystem::copy_file(test_ProgramFolder() + "/" + file, rootPath(std::string("c/drv/") + file),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << file;
+  }
+  ASSERT_TRUE(std::filesystem::exists(rootPath("c/windows/system32/compstui.dll")));
+  ASSERT_TRUE(plat_SpoolerAddPrinter(kPrinter, u"Sheet Test Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
+                                     u"c:\\drv\\ORIMC5.DDD"));
+  ASSERT_TRUE(plat_SpoolerSetConfigFile(kPrinter, u"c:\\drv\\sheetui.dll"));
+}
+
+std::vector<std::string> InstalledSheetTest::LogLines(const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream in(test_ReadHostFile(rootPath("log/" + name)));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }

@@ -44,6 +44,17 @@ class SheetTest : public MachineTest {
   DWORD pagesBefore_ = 0;
 };
 
+// A sheet test on a machine made by prnhost install, with the test
+// module and its resources in the driver folder and a printer "Sheet Test"
+// that names c:\drv\sheetui.dll as its configuration module.
+class InstalledSheetTest : public SheetTest {
+ protected:
+  void SetUp() override;
+  // The lines of a log under <root>/log.
+  std::vector<std::string> LogLines(const std::string& name);
+  static constexpr const char16_t* kPrinter = u"Sheet Test";
+};
+
 // A visible top-level window of a plain class, titled title.
 HWND test_OwnerWindow(LPCWSTR title);
 // Buttons and tabs of a frame.

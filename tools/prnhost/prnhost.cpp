@@ -7,7 +7,8 @@
 //       its driver-data table names that the build has, the driver (driver
 //       file, data file, configuration file) and a printer "Orim Office" on
 //       a file port registered with the spooler,
-//       the Winlogon default user value; --trace writes the trace switch;
+//       the Winlogon default user value, the common property-sheet library
+//       compstui.dll in c:\windows\system32; --trace writes the trace switch;
 //       --monitor registers the document-monitor stand-in (its HKLM key).
 //   prnhost print --root DIR [--driver FILE] SCRIPT
 //       loads gfxcore (or FILE, another graphics driver in the driver
@@ -178,6 +179,18 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
       }
       std::printf("installed %s\n", file);
     }
+  }
+  // The system's common property-sheet library, where the loader's
+  // bare-name lookup finds it after the caller's own folder.
+  if (fs::exists(bin / "compstui.dll")) {
+    const fs::path system = fs::path(plat_GetMachineRoot()) / "c" / "windows" / "system32";
+    fs::create_directories(system, ec);
+    fs::copy_file(bin / "compstui.dll", system / "compstui.dll", fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "prnhost: cannot copy compstui.dll\n");
+      return 1;
+    }
+    std::printf("installed compstui.dll in c:\\windows\\system32\n");
   }
   if (!fs::exists(drv / "gfxcore.dll")) {
     std::fprintf(stderr, "prnhost: gfxcore.dll is not built\n");

@@ -381,8 +381,8 @@ DRV_EXPORT LONG DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam)
   if (info == nullptr) {
     auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
     const LONG answer = local_NoSheet(header);
-    local_Log("DrvDocumentPropertySheets null fMode=" + local_Mode(header != nullptr ? header->fMode : 0) + " -> " +
-              std::to_string(answer));
+    local_Log("DrvDocumentPropertySheets null fMode=" + local_Mode(header != nullptr ? header->fMode : 0) +
+              " cbOut=" + std::to_string(header != nullptr ? header->cbOut : 0) + " -> " + std::to_string(answer));
     return answer;
   }
   return local_Sheets(info, lParam, false);
