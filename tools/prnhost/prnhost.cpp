@@ -23,6 +23,16 @@
 //       ExtEscape. --direct plays the graphics module alone: gfxcore (or
 //       FILE, another graphics driver in the driver folder) is loaded by
 //       file name and every line is its entry point's call.
+//   prnhost sheet --root DIR [--printer NAME] --host app|prefs|device [--script FILE] [--png DIR]
+//       opens the printer's property sheet (the installed printer by
+//       default) headless: an application's print dialog (app), the
+//       printers folder's Printing Preferences (prefs) or Printer
+//       Properties (device); FILE's steps (tools/sheethost/sht.h tells
+//       them; without it the sheet closes with OK) run inside it, DIR gets
+//       one picture per page first. Prints the changed DDMIDs of the
+//       devmode that came back and the stored values (printer data, the
+//       user's registry). Exits 0 when the sheet closed as the script said,
+//       1 when it did not, 2 for a wrong command line or script.
 //
 // Script lines (a lone # starts a comment; coordinates are device pixels; colours
 // are #RRGGBB or a colour name):
@@ -87,6 +97,7 @@
 #include "common/session.h"
 #include "platform/gdi-builders.h"
 #include "platform/platform.h"
+#include "prnhost-sheet.h"
 
 namespace fs = std::filesystem;
 
@@ -1195,20 +1206,30 @@ int local_Print(const std::string& root, const std::string& script, const std::s
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: prnhost install --root DIR [--trace] [--monitor]\n"
+    "       prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n"
+    "       prnhost sheet --root DIR [--printer NAME] --host app|prefs|device [--script FILE] [--png DIR]\n";
+
+int local_Usage(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "prnhost: %s\n", why.c_str());
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] [--monitor] | prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n");
-    return 2;
-  }
+  if (argc < 2) return local_Usage("");
   const std::string command = argv[1];
   std::string root, script, driver = "gfxcore.dll";
   bool trace = false;
   bool direct = false;
   bool monitor = false;
+  PrnSheetOptions sheet;
   for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
+    const bool valued = i + 1 < argc;
+    if (std::strcmp(argv[i], "--root") == 0 && valued) {
       root = argv[++i];
-    } else if (std::strcmp(argv[i], "--driver") == 0 && i + 1 < argc) {
+    } else if (std::strcmp(argv[i], "--driver") == 0 && valued) {
       driver = argv[++i];
     } else if (std::strcmp(argv[i], "--trace") == 0) {
       trace = true;
@@ -1216,17 +1237,24 @@ int main(int argc, char** argv) {
       monitor = true;
     } else if (std::strcmp(argv[i], "--direct") == 0) {
       direct = true;
+    } else if (command == "sheet" && std::strcmp(argv[i], "--printer") == 0 && valued) {
+      sheet.printer = argv[++i];
+    } else if (command == "sheet" && std::strcmp(argv[i], "--host") == 0 && valued) {
+      sheet.host = argv[++i];
+    } else if (command == "sheet" && std::strcmp(argv[i], "--script") == 0 && valued) {
+      sheet.script = argv[++i];
+    } else if (command == "sheet" && std::strcmp(argv[i], "--png") == 0 && valued) {
+      sheet.png = argv[++i];
+    } else if (command == "sheet" || argv[i][0] == '-') {
+      return local_Usage(std::string("cannot use \"") + argv[i] + "\"");
     } else {
       script = argv[i];
     }
   }
-  if (root.empty()) {
-    std::fprintf(stderr, "prnhost: --root DIR is required\n");
-    return 2;
-  }
+  if (root.empty()) return local_Usage("--root DIR is required");
   root = fs::absolute(root).string();
   if (command == "install") return local_Install(root, trace, monitor);
   if (command == "print" && !script.empty()) return local_Print(root, script, driver, direct);
-  std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] [--monitor] | prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n");
-  return 2;
+  if (command == "sheet") return prn_Sheet(root, sheet);
+  return local_Usage("unknown command or arguments");
 }
