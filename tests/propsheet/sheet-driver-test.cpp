@@ -65,6 +65,10 @@ TEST_F(SheetDriverTest, ScriptsThatCannotBeRead) {
   EXPECT_EQ(steps[1].line, 3);
   ASSERT_EQ(steps[1].inner.size(), 2u);
   EXPECT_EQ(steps[1].inner[0].args[1], "a \"b\"");
+  // A colour is a word, a "#" before anything else a comment.
+  ASSERT_TRUE(sht_ParseScript("expect colour answer #102030 #0A0B0C0D and more\n", &steps, &why)) << why;
+  ASSERT_EQ(steps[0].args.size(), 3u);
+  EXPECT_EQ(steps[0].args[2], "#102030");
 }
 
 TEST_F(SheetDriverTest, PrintingPreferencesTakesTheEditAndTheCombo) {
@@ -189,6 +193,75 @@ TEST_F(SheetDriverTest, StepsThatFailAndSheetsLeftOpen) {
   request.printer = u"Nobody";
   EXPECT_FALSE(sht_Run(request, &result));
   EXPECT_EQ(result.failures, (Lines{"no printer \"Nobody\" is installed", "the sheet was not shown"}));
+}
+
+// A page of a plain sheet that opens a sub-sheet and a colour dialog.
+struct NestedModals {
+  HMODULE module = nullptr;
+  INT_PTR subAnswer = -5;
+  COLORREF colour = 0;
+  BOOL chosen = FALSE;
+};
+
+void local_NestedCommand(TpgPage* page, HWND window, UINT message, WPARAM wParam, LPARAM) {
+  auto* nested = static_cast<NestedModals*>(page->context);
+  if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return;
+  if (LOWORD(wParam) == 1302) {
+    TpgPage inner;
+    PROPSHEETPAGEW record = tpg_Record(nested->module, 1002, &inner);
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    header.hwndParent = window;
+    header.pszCaption = u"Sub";
+    header.nPages = 1;
+    header.ppsp = &record;
+    nested->subAnswer = PropertySheetW(&header);
+  } else if (LOWORD(wParam) == 1304) {
+    COLORREF custom[16] = {};
+    CHOOSECOLORW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = window;
+    dialog.lpCustColors = custom;
+    nested->chosen = ChooseColorW(&dialog);
+    nested->colour = dialog.rgbResult;
+  }
+}
+
+TEST_F(SheetDriverTest, SubSheetsAndColourDialogs) {
+  NestedModals nested;
+  nested.module = module_;
+  TpgPage page;
+  page.context = &nested;
+  page.onMessage = local_NestedCommand;
+  page.changedOnEdit = false;
+  PROPSHEETHEADERW header = Header({tpg_Record(module_, 1003, &page)});
+  ShtRequest request;
+  request.host = SHT_HOST_PLAIN;
+  request.plain = &header;
+  std::string why;
+  ASSERT_TRUE(sht_ParseScript("click 1302\n"
+                              "expect sheet \"Sub\" {\n"
+                              "  click 1202\n"
+                              "  read 1202\n"
+                              "  ok\n"
+                              "}\n"
+                              "click 1304\n"
+                              "expect colour answer #102030\n"
+                              "ok\n",
+                              &request.steps, &why))
+      << why;
+  ShtResult result;
+  ASSERT_TRUE(sht_Run(request, &result)) << Failures(result);
+  EXPECT_EQ(nested.subAnswer, 1);
+  EXPECT_TRUE(nested.chosen);
+  EXPECT_EQ(nested.colour, RGB(0x10, 0x20, 0x30));
+  EXPECT_EQ(result.reads, (Lines{"line 4: read 1202: Button text=\"&Collate\" enabled visible check=1"}));
+  // A sub-sheet answered at once.
+  ASSERT_TRUE(sht_ParseScript("click 1302\nexpect sheet answer 0\nok\n", &request.steps, &why)) << why;
+  header = Header({tpg_Record(module_, 1003, &page)});
+  ASSERT_TRUE(sht_Run(request, &result)) << Failures(result);
+  EXPECT_EQ(nested.subAnswer, 0);
 }
 
 TEST_F(SheetDriverTest, PicturesOfEveryPage) {

@@ -1,5 +1,6 @@
 // The sheet driver's script: lines of words and quoted texts, with the
 // steps of an expect in braces.
+#include <cctype>
 #include <cstdlib>
 
 #include "sht-private.h"
@@ -11,6 +12,14 @@ struct Token {
   bool quoted = false;
 };
 
+// A colour #RRGGBB at line[at], standing alone (else "#" starts a comment).
+bool local_IsColour(const std::string& line, size_t at) {
+  if (at + 7 > line.size()) return false;
+  for (size_t i = at + 1; i < at + 7; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(line[i]))) return false;
+  return at + 7 == line.size() || line[at + 7] == ' ' || line[at + 7] == '\t' || line[at + 7] == '\r';
+}
+
 // The tokens of one line; false for an unclosed text.
 bool local_Tokens(const std::string& line, std::vector<Token>* tokens) {
   size_t i = 0;
@@ -20,7 +29,7 @@ bool local_Tokens(const std::string& line, std::vector<Token>* tokens) {
       ++i;
       continue;
     }
-    if (c == '#') break;
+    if (c == '#' && !local_IsColour(line, i)) break;
     Token token;
     if (c == '"') {
       token.quoted = true;

@@ -17,7 +17,8 @@
 //     name}, titled "<printer> Properties";
 //   - a plain PropertySheetW of the caller's pages (SHT_HOST_PLAIN).
 //
-// Steps (the script, one a line; "#" starts a comment; texts in double
+// Steps (the script, one a line; "#" starts a comment, except in a colour
+// #RRGGBB; texts in double
 // quotes with \" and \\; ID a control id of the current page, else of the
 // frame or dialog the steps run in):
 //   tab N | tab "TITLE"          a person's choice of tab (PSM_SETCURSEL in a wizard)
