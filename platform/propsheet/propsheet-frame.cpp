@@ -161,15 +161,7 @@ WORD local_ButtonOf(WPARAM button) {
 }
 
 void local_SetTitle(PspSheet* sheet, WPARAM style, LPARAM title) {
-  std::u16string text;
-  LPCWSTR given = reinterpret_cast<LPCWSTR>(title);
-  if (given != nullptr && IS_INTRESOURCE(given)) {
-    WCHAR buffer[256];
-    const int n = LoadStringW(sheet->instance, LOWORD(given), buffer, 256);
-    text.assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-  } else {
-    text = usr_Copy(given);
-  }
+  std::u16string text = psp_ResourceText(sheet->instance, reinterpret_cast<LPCWSTR>(title));
   if ((style & PSH_PROPTITLE) != 0) text += u" Properties";
   SetWindowTextW(sheet->frame, text.c_str());
 }

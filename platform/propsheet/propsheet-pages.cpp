@@ -28,15 +28,15 @@ void local_Destroy(void* object) {
   delete page;
 }
 
-std::u16string local_ResourceText(HINSTANCE instance, LPCWSTR text) {
+}  // namespace
+
+std::u16string psp_ResourceText(HINSTANCE instance, LPCWSTR text) {
   if (text == nullptr) return {};
   if (!IS_INTRESOURCE(text)) return usr_Copy(text);
   WCHAR buffer[256];
   const int n = LoadStringW(instance, LOWORD(text), buffer, 256);
   return std::u16string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
-
-}  // namespace
 
 PspPage* psp_Page(HPROPSHEETPAGE handle) {
   return static_cast<PspPage*>(plat_HandleGet(reinterpret_cast<HANDLE>(handle), PLAT_HK_PROPPAGE));
@@ -108,7 +108,7 @@ PLATAPI HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW page) {
   }
   auto* object = new PspPage();
   memcpy(&object->record, page, page->dwSize);
-  if ((page->dwFlags & PSP_USETITLE) != 0) object->title = local_ResourceText(page->hInstance, page->pszTitle);
+  if ((page->dwFlags & PSP_USETITLE) != 0) object->title = psp_ResourceText(page->hInstance, page->pszTitle);
   HANDLE handle = plat_HandleAlloc(PLAT_HK_PROPPAGE, object, local_Destroy);
   if (handle == nullptr) {
     delete object;

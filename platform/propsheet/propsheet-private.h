@@ -17,6 +17,9 @@ struct PspPage {
   HPROPSHEETPAGE handle = nullptr;
 };
 
+// A text given as a string or as a string id of instance (null: empty).
+std::u16string psp_ResourceText(HINSTANCE instance, LPCWSTR text);
+
 // The object of a live page handle, or null.
 PspPage* psp_Page(HPROPSHEETPAGE handle);
 

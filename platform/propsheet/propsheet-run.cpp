@@ -21,14 +21,6 @@ SheetList& local_Sheets() {
   return *list;
 }
 
-std::u16string local_Text(HINSTANCE instance, LPCWSTR text) {
-  if (text == nullptr) return {};
-  if (!IS_INTRESOURCE(text)) return usr_Copy(text);
-  WCHAR buffer[256];
-  const int n = LoadStringW(instance, LOWORD(text), buffer, 256);
-  return std::u16string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-}
-
 // The page handles of the header: made from its records, or its own. The
 // sheet owns them all from here on. False for a record or handle it
 // cannot take (every handle taken so far is destroyed then).
@@ -84,7 +76,7 @@ void local_FillSlots(PspSheet* sheet, const std::vector<HPROPSHEETPAGE>& handles
 int local_StartPage(LPCPROPSHEETHEADERW header, const PspSheet* sheet) {
   const int count = static_cast<int>(sheet->slots.size());
   if ((header->dwFlags & PSH_USEPSTARTPAGE) != 0) {
-    const std::u16string wanted = local_Text(header->hInstance, header->pStartPage);
+    const std::u16string wanted = psp_ResourceText(header->hInstance, header->pStartPage);
     for (int i = 0; i < count; ++i)
       if (sheet->slots[static_cast<size_t>(i)].title == wanted) return i;
     return 0;
@@ -177,7 +169,7 @@ PLATAPI INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
   sheet.instance = header->hInstance;
   sheet.wizard = (header->dwFlags & PSH_WIZARD) != 0;
   local_FillSlots(&sheet, handles);
-  std::u16string caption = local_Text(header->hInstance, header->pszCaption);
+  std::u16string caption = psp_ResourceText(header->hInstance, header->pszCaption);
   if ((header->dwFlags & PSH_PROPTITLE) != 0) caption += u" Properties";
   if ((header->dwFlags & PSH_USEICONID) != 0) {
     sheet.icon = LoadIconW(header->hInstance, header->pszIcon);

@@ -1,9 +1,11 @@
 #include "propsheet-fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
 #include "host-print.h"
+#include "sht.h"
 
 namespace {
 
@@ -67,19 +69,9 @@ PROPSHEETHEADERW SheetTest::Header(const std::vector<PROPSHEETPAGEW>& pages, DWO
 }
 
 std::vector<std::string> SheetTest::TakeLog() {
-  std::vector<std::string> lines;
-  const DWORD count = plat_PropSheetLogCount();
-  for (; logSeen_ < count; ++logSeen_) {
-    PlatSheetLogEntry entry{};
-    plat_PropSheetLogGet(logSeen_, &entry);
-    std::string line = std::to_string(entry.page) + " ";
-    if (entry.message == WM_INITDIALOG) {
-      line += "INIT";
-    } else {
-      line += tpg_CodeName(entry.code) + " " + std::to_string(entry.lParam) + " " + std::to_string(entry.answer);
-    }
-    lines.push_back(line);
-  }
+  const std::vector<std::string> all = sht_FrameLog();
+  std::vector<std::string> lines(all.begin() + std::min<size_t>(logSeen_, all.size()), all.end());
+  logSeen_ = static_cast<DWORD>(all.size());
   return lines;
 }
 

@@ -131,15 +131,29 @@ LONG local_RunFolderSheet(ShtRun* run, HWND folder, FolderSheet* sheet) {
   return common(folder, local_FolderCallback, reinterpret_cast<LPARAM>(sheet), &result);
 }
 
+// The folder's sheet: the configuration module's callback (export)
+// nested under the folder's own, titled name + suffix. False when the
+// module has no such export.
+bool local_FolderSheet(ShtRun* run, HWND folder, HANDLE printer, const std::u16string& name, const char* exportName,
+                       const std::u16string& suffix, LPARAM childInit) {
+  Module config;
+  void* entry = local_LoadConfig(printer, &config) ? config.Get(exportName) : nullptr;
+  if (entry == nullptr) {
+    local_Fail(run, std::string("the printer's configuration module has no ") + exportName);
+    return false;
+  }
+  FolderSheet sheet;
+  sheet.title = name + suffix;
+  sheet.child = reinterpret_cast<PFNPROPSHEETUI>(entry);
+  sheet.childInit = childInit;
+  run->result->answer = local_RunFolderSheet(run, folder, &sheet);
+  run->result->ok = run->result->answer == CPSUI_OK;
+  return true;
+}
+
 void local_Preferences(ShtRun* run, HANDLE printer, std::u16string* name) {
   const ShtHostTexts& texts = run->request->texts;
   HostWindow folder(texts.folderTitle);
-  Module config;
-  void* entry = local_LoadConfig(printer, &config) ? config.Get("DrvDocumentPropertySheets") : nullptr;
-  if (entry == nullptr) {
-    local_Fail(run, "the printer's configuration module has no DrvDocumentPropertySheets");
-    return;
-  }
   std::vector<BYTE> stored = local_StoredDevmode(printer);
   const LONG size = local_DriverSize(folder.window, printer, name);
   std::vector<BYTE> out(size > 0 ? static_cast<size_t>(size) : 0, 0);
@@ -152,24 +166,15 @@ void local_Preferences(ShtRun* run, HANDLE printer, std::u16string* name) {
   header.cbOut = static_cast<DWORD>(out.size());
   header.fMode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT | DM_USER_DEFAULT;
   run->result->devmodeIn = stored.empty() ? local_DriverDevmode(folder.window, printer, name) : stored;
-  FolderSheet sheet;
-  sheet.title = *name + texts.prefsSuffix;
-  sheet.child = reinterpret_cast<PFNPROPSHEETUI>(entry);
-  sheet.childInit = reinterpret_cast<LPARAM>(&header);
-  run->result->answer = local_RunFolderSheet(run, folder.window, &sheet);
-  run->result->ok = run->result->answer == CPSUI_OK;
-  if (run->result->ok) run->result->devmodeOut = out;
+  if (local_FolderSheet(run, folder.window, printer, *name, "DrvDocumentPropertySheets", texts.prefsSuffix,
+                        reinterpret_cast<LPARAM>(&header)) &&
+      run->result->ok)
+    run->result->devmodeOut = out;
 }
 
 void local_Device(ShtRun* run, HANDLE printer, std::u16string* name) {
   const ShtHostTexts& texts = run->request->texts;
   HostWindow folder(texts.folderTitle);
-  Module config;
-  void* entry = local_LoadConfig(printer, &config) ? config.Get("DrvDevicePropertySheets") : nullptr;
-  if (entry == nullptr) {
-    local_Fail(run, "the printer's configuration module has no DrvDevicePropertySheets");
-    return;
-  }
   // The user may change the printer's data when a write of it goes through.
   const DWORD one = 1;
   const bool writable = SetPrinterDataW(printer, const_cast<LPWSTR>(u"Permission"), REG_DWORD,
@@ -179,12 +184,8 @@ void local_Device(ShtRun* run, HANDLE printer, std::u16string* name) {
   header.Flags = writable ? 0 : DPS_NOPERMISSION;
   header.hPrinter = printer;
   header.pszPrinterName = name->data();
-  FolderSheet sheet;
-  sheet.title = *name + texts.deviceSuffix;
-  sheet.child = reinterpret_cast<PFNPROPSHEETUI>(entry);
-  sheet.childInit = reinterpret_cast<LPARAM>(&header);
-  run->result->answer = local_RunFolderSheet(run, folder.window, &sheet);
-  run->result->ok = run->result->answer == CPSUI_OK;
+  local_FolderSheet(run, folder.window, printer, *name, "DrvDevicePropertySheets", texts.deviceSuffix,
+                    reinterpret_cast<LPARAM>(&header));
 }
 
 void local_Application(ShtRun* run, HANDLE printer, std::u16string* name) {
