@@ -25,9 +25,11 @@ enum PlatHandleKind : uint16_t {
   PLAT_HK_GDI = 13,
   PLAT_HK_SEMAPHORE = 14,
   PLAT_HK_OTHER = 15,
-  PLAT_HK_CHANGE = 16,          // a printer change notification
-  PLAT_HK_PROCESS = 17,         // a process started by CreateProcessW
-  PLAT_HK_FOREIGN_WINDOW = 18,  // a window of another process
+  PLAT_HK_PROPPAGE = 16,  // a property-sheet page (propsheet.h)
+  PLAT_HK_ACTCTX = 17,    // an activation context (actctx.h)
+  PLAT_HK_CHANGE = 18,          // a printer change notification
+  PLAT_HK_PROCESS = 19,         // a process started by CreateProcessW
+  PLAT_HK_FOREIGN_WINDOW = 20,  // a window of another process
 };
 
 // Called once when the handle is closed and its last reference is gone.
