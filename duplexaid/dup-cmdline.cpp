@@ -28,14 +28,6 @@ bool local_Blank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 char16_t local_Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
-// Whether piece begins with prefix, without regard to case.
-bool local_Starts(std::u16string_view piece, std::u16string_view prefix) {
-  if (piece.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (local_Upper(piece[i]) != local_Upper(prefix[i])) return false;
-  return true;
-}
-
 // A decimal number as the C library reads one: white space, a sign, digits
 // up to the first other character; 0 without digits; kept in range.
 LONG local_Number(std::u16string_view text) {
@@ -75,6 +67,13 @@ std::u16string local_PrinterName(std::u16string_view text) {
 
 }  // namespace
 
+bool dup_StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (local_Upper(text[i]) != local_Upper(prefix[i])) return false;
+  return true;
+}
+
 LANGID dup_LanguageOf(LONG languageId) {
   const WORD primary = static_cast<WORD>(languageId & 0x3FF);
   for (const LanguageRow* row = kLanguages; row->primary != 0; ++row)
@@ -106,17 +105,17 @@ DupCommandLine dup_ParseCommandLine(std::u16string_view text) {
     while (!piece.empty() && local_Blank(piece.back())) piece.remove_suffix(1);
     if (piece.empty()) continue;
     // A later piece of the same option replaces what an earlier one set.
-    if (local_Starts(piece, u"ID:")) {
+    if (dup_StartsNoCase(piece, u"ID:")) {
       out.hasId = true;
       out.idText = std::u16string(piece.substr(3));
       out.jobId = local_Number(out.idText);
-    } else if (local_Starts(piece, u"LOCALE:")) {
+    } else if (dup_StartsNoCase(piece, u"LOCALE:")) {
       const LANGID language = dup_LanguageOf(local_Number(piece.substr(7)));
       if (language != 0) out.language = language;
-    } else if (local_Starts(piece, u"TRAY:")) {
+    } else if (dup_StartsNoCase(piece, u"TRAY:")) {
       const LONG tray = local_Number(piece.substr(5));
       if (tray == 1 || tray == 4) out.tray = static_cast<DWORD>(tray);
-    } else if (local_Starts(piece, u"DUPLEX:")) {
+    } else if (dup_StartsNoCase(piece, u"DUPLEX:")) {
       const LONG duplex = local_Number(piece.substr(7));
       if (duplex >= 1 && duplex <= 3) out.duplex = static_cast<DWORD>(duplex);
     }

@@ -14,13 +14,8 @@ constexpr std::u16string_view kUsbPrefix = u"USB";
 constexpr std::u16string_view kTcpMonitor = u"TCPMON.DLL";
 constexpr int kHighestUsbPort = 127;
 
-char16_t local_Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
 bool local_SameNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (local_Upper(a[i]) != local_Upper(b[i])) return false;
-  return true;
+  return a.size() == b.size() && dup_StartsNoCase(a, b);
 }
 
 // "USB" and a decimal number 1 to 127 right to the end ("USB001" is 1).
@@ -48,9 +43,7 @@ bool local_IsTcpPort(std::u16string_view port) {
     PORT_INFO_2W info;
     std::memcpy(&info, buffer.data() + i * sizeof info, sizeof info);
     if (!info.pPortName || port != std::u16string_view(info.pPortName) || !info.pMonitorName) continue;
-    const std::u16string_view monitor(info.pMonitorName);
-    if (monitor.size() >= kTcpMonitor.size() && local_SameNoCase(monitor.substr(0, kTcpMonitor.size()), kTcpMonitor))
-      return true;
+    if (dup_StartsNoCase(info.pMonitorName, kTcpMonitor)) return true;
   }
   return false;
 }
@@ -144,6 +137,21 @@ void dup_Admit(DupJobNode* job, const std::u16string& printer) {
     dup_JobFree(job);
     if (empty) dup_StartExitTimer();
   }
+}
+
+bool dup_NeedsGuide(const DupPrinterEntry* entry) {
+  for (const DupJobNode* job = entry->jobs; job; job = job->next)
+    if (job->duplex != 1) return true;
+  return false;
+}
+
+DupJobNode* dup_TakeJobs(DupPrinterEntry* entry) {
+  dup_Lock();
+  entry->closing = 1;
+  DupJobNode* jobs = entry->jobs;
+  entry->jobs = nullptr;
+  dup_Unlock();
+  return jobs;
 }
 
 void dup_RemoveEntry(DupPrinterEntry* entry) {

@@ -57,12 +57,6 @@ void local_Finish(DupJobNode* job) {
   dup_JobFree(job);
 }
 
-bool local_AnyGuided(const DupPrinterEntry* entry) {
-  for (const DupJobNode* job = entry->jobs; job; job = job->next)
-    if (job->duplex != 1) return true;
-  return false;
-}
-
 void local_Unlink(DupPrinterEntry* entry, DupJobNode* job) {
   for (DupJobNode** link = &entry->jobs; *link; link = &(*link)->next) {
     if (*link == job) {
@@ -100,7 +94,7 @@ DWORD dup_EventWatchThread(LPVOID parameter) {
     DupJobNode* done = list.jobs[woke - WAIT_OBJECT_0 - 2];
     dup_Lock();
     local_Unlink(entry, done);
-    const bool last = !entry->jobs || !local_AnyGuided(entry);
+    const bool last = !dup_NeedsGuide(entry);
     if (last) entry->closing = 1;
     else local_Rebuild(entry, &list);
     dup_Unlock();
@@ -108,11 +102,7 @@ DWORD dup_EventWatchThread(LPVOID parameter) {
     if (last) break;
   }
 
-  dup_Lock();
-  entry->closing = 1;
-  DupJobNode* jobs = entry->jobs;
-  entry->jobs = nullptr;
-  dup_Unlock();
+  DupJobNode* jobs = dup_TakeJobs(entry);
   while (jobs) {
     DupJobNode* next = jobs->next;
     local_Finish(jobs);

@@ -118,12 +118,6 @@ void local_Settle(DupPrinterEntry* entry, const std::vector<DWORD>& ids) {
   }
 }
 
-bool local_AnyGuided(const DupPrinterEntry* entry) {
-  for (const DupJobNode* job = entry->jobs; job; job = job->next)
-    if (job->duplex != 1) return true;
-  return false;
-}
-
 // What a round decided to do once the lock is released.
 struct Requests {
   HWND show = nullptr;     // show this guide
@@ -206,7 +200,7 @@ DWORD dup_QueueWatchThread(LPVOID parameter) {
         break;
       }
       local_Settle(entry, ids);
-      if (!entry->jobs || !local_AnyGuided(entry)) {
+      if (!dup_NeedsGuide(entry)) {
         entry->closing = 1;
         dup_Unlock();
         break;
@@ -219,16 +213,13 @@ DWORD dup_QueueWatchThread(LPVOID parameter) {
   }
 
   // The end: no new job joins this entry from now on.
-  local_Close(&watch);
   dup_Lock();
   entry->closing = 1;
   HWND guide = local_TakeGuide(entry);
   dup_Unlock();
+  local_Close(&watch);
   dup_CloseGuide(guide, entry);
-  dup_Lock();
-  DupJobNode* jobs = entry->jobs;
-  entry->jobs = nullptr;
-  dup_Unlock();
+  DupJobNode* jobs = dup_TakeJobs(entry);
   while (jobs) {
     DupJobNode* next = jobs->next;
     dup_JobFree(jobs);

@@ -109,6 +109,10 @@ DupCommandLine dup_ParseCommandLine(std::u16string_view text);
 // 1041), 0 when its primary language is not in the table.
 LANGID dup_LanguageOf(LONG languageId);
 
+// dup_StartsNoCase: whether text begins with prefix, ASCII letters compared
+// without regard to case.
+bool dup_StartsNoCase(std::u16string_view text, std::u16string_view prefix);
+
 // dup_JobCreate: a job record of a parsed line with an ID, defaults filled
 // in and its job event made (null event when it cannot be). Null when the
 // line has no ID or memory runs out. dup_JobFree closes the event and frees.
@@ -147,6 +151,13 @@ DWORD dup_IsBidiPort(LPCWSTR printerName);
 // WM_DUP_THREADDONE.
 DWORD dup_QueueWatchThread(LPVOID entry);
 DWORD dup_EventWatchThread(LPVOID entry);
+
+// dup_NeedsGuide: whether any job of the entry is printed two-sided (lock
+// held; false for an empty list).
+bool dup_NeedsGuide(const DupPrinterEntry* entry);
+// dup_TakeJobs: marks the entry closing and takes its whole job list, under
+// the lock; the caller frees the records.
+DupJobNode* dup_TakeJobs(DupPrinterEntry* entry);
 
 // The list lock.
 void dup_Lock();

@@ -32,12 +32,7 @@ bool local_Read(AtomTable* table) {
   table->entries.clear();
   std::string text;
   if (!kern_ReadFile(table->path, &text)) return true;  // no atoms yet
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
+  for (const std::string& line : kern_Lines(text)) {
     unsigned long index = 0, count = 0;
     int used = 0;
     if (sscanf(line.c_str(), "%lu %lu %n", &index, &count, &used) < 2 || index >= kAtomSlots || count == 0) continue;

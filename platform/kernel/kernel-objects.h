@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernel-private.h"
 #include "platform/handles.h"
@@ -143,6 +144,9 @@ bool kern_MakeFolder(const std::string& folder, unsigned mode);
 // beside it, then a rename, so readers see the old or the new one).
 bool kern_ReadFile(const std::string& path, std::string* bytes);
 bool kern_ReplaceFile(const std::string& path, std::string_view bytes, unsigned mode);
+// kern_Lines: the lines of a small line-oriented file, without their line
+// feeds (a last line without one counts too).
+std::vector<std::string> kern_Lines(std::string_view text);
 // Hex of UTF-8 text and back (for names kept in line-oriented files).
 std::string kern_HexOf(std::u16string_view text);
 std::u16string kern_FromHex(std::string_view hex);

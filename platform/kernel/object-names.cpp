@@ -211,6 +211,18 @@ bool kern_ReplaceFile(const std::string& path, std::string_view bytes, unsigned 
   return true;
 }
 
+std::vector<std::string> kern_Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
 std::string kern_HexOf(std::u16string_view text) {
   std::string out;
   for (unsigned char byte : kern_Utf16ToUtf8(text)) {

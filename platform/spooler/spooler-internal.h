@@ -123,6 +123,9 @@ struct SplReader {
 std::vector<std::byte> splint_Seal(const char magic[4], const std::vector<std::byte>& body);
 bool splint_Unseal(const char magic[4], const std::vector<std::byte>& file, std::span<const std::byte>* body);
 
+// The counts of an Enum* call, cleared; false with ERROR_INVALID_PARAMETER
+// when either is missing.
+bool splint_EnumStart(LPDWORD needed, LPDWORD returned);
 // Copies a UTF-16 string (with its NUL) to base + tail and advances tail.
 LPWSTR splint_PutString(BYTE* base, DWORD& tail, const std::u16string& text);
 inline DWORD splint_StringBytes(const std::u16string& text) {

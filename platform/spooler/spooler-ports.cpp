@@ -72,12 +72,7 @@ PLATAPI BOOL plat_SpoolerAddPort(LPCWSTR name, LPCWSTR monitor, LPCWSTR descript
 
 PLATAPI BOOL EnumPortsW(LPWSTR server, DWORD level, LPBYTE ports, DWORD bufferSize, LPDWORD needed,
                         LPDWORD returned) {
-  if (!needed || !returned) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *needed = 0;
-  *returned = 0;
+  if (!splint_EnumStart(needed, returned)) return FALSE;
   if (server && server[0]) {
     SetLastError(ERROR_INVALID_NAME);
     return FALSE;

@@ -71,12 +71,7 @@ PLATAPI BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level,
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (!needed || !returned) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *needed = 0;
-  *returned = 0;
+  if (!splint_EnumStart(needed, returned)) return FALSE;
   if (level != 1) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;

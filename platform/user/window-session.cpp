@@ -200,12 +200,7 @@ bool local_ReadEntry(const std::string& folder, const std::string& name, Entry* 
   if (!kern_ReadFile(folder + "/" + name, &text)) return false;
   out->process = process;
   out->window = window;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
+  for (const std::string& line : kern_Lines(text)) {
     if (line.rfind("thread=", 0) == 0) out->thread = static_cast<DWORD>(std::strtoul(line.c_str() + 7, nullptr, 10));
     else if (line.rfind("class=", 0) == 0) out->className = kern_FromHex(line.substr(6));
     else if (line.rfind("caption=", 0) == 0) out->caption = kern_FromHex(line.substr(8));
