@@ -21,7 +21,9 @@
 //       escapes itself; the events and escapes are logged to
 //       <root>/log/docevents.log), drawing lines call the graphics module's
 //       entry points on the context's surface and escape lines go through
-//       ExtEscape. --direct plays the graphics module alone: gfxcore (or
+//       ExtEscape. Programs the driver starts (the manual-duplex guide) are
+//       recorded in <root>/log/process.log, not run, unless
+//       DRV_PROCESS_RECORD_ONLY is set. --direct plays the graphics module alone: gfxcore (or
 //       FILE, another graphics driver in the driver folder) is loaded by
 //       file name and every line is its entry point's call.
 //   prnhost sheet --root DIR [--printer NAME] --host app|prefs|device [--script FILE] [--png DIR]
@@ -79,6 +81,7 @@
 //   escape CODE ... headers                  appends the prepared job header block
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1151,6 +1154,10 @@ int local_Print(const std::string& root, const std::string& script, const std::s
     std::fprintf(stderr, "prnhost: %s is no installed machine root (run prnhost install)\n", root.c_str());
     return 2;
   }
+  // The manual-duplex guide that the document events start stays until a
+  // person closes it; with nobody at a headless host its start is only
+  // recorded (log/process.log), unless DRV_PROCESS_RECORD_ONLY says so.
+  if (!std::getenv("DRV_PROCESS_RECORD_ONLY")) plat_SetProcessRecordOnly(TRUE);
   Host host;
   host.direct = direct;
   // Through a device context the module serves only for its strings, which
