@@ -114,6 +114,43 @@ TEST_F(DupWatchTest, PrintedJobsAreFinishedExceptOnOldSystems) {
   EXPECT_EQ(WaitEnd(10000), 0);
 }
 
+TEST_F(DupWatchTest, OnlyTheFirstFiftyQueuedJobsCount) {
+  // Whether the queue watcher has found job id in the queue.
+  auto seen = [&](DWORD id) {
+    bool found = false;
+    dup_Lock();
+    for (DupPrinterEntry* entry = g_dup.printers; entry; entry = entry->next)
+      for (DupJobNode* job = entry->jobs; job; job = job->next)
+        if (!entry->closing && job->jobId == static_cast<LONG>(id)) found = job->seen != 0;
+    dup_Unlock();
+    return found;
+  };
+  const DWORD a = QueueJob("A");
+  Start(DupLine(a, 1033, 4, kQueuePrinter, 2));
+  ASSERT_TRUE(WaitCount("shown", 4, 1033, 1));
+  // Fifty jobs with long names behind A: the listing outgrows the first
+  // buffer and is read again into a larger one.
+  std::vector<DWORD> others;
+  for (int i = 0; i < 50; ++i) others.push_back(QueueJob(std::string(300, 'd')));
+  const DWORD b = QueueJob("B");
+  HandAndSettle(DupLine(b, 1041, 1, kQueuePrinter, 2));
+  TouchQueue();
+  ASSERT_TRUE(WaitFor([&] { return seen(a); })) << "the grown buffer lists the queue";
+  Sleep(300);
+  EXPECT_FALSE(seen(b)) << "the 52nd job is not among the fifty";
+  EXPECT_EQ(Count("destroyed", 4, 1033), 0u);
+  // A leaves: B, never seen but still possibly on its way, is first now.
+  Delete(a);
+  ASSERT_TRUE(WaitCount("shown", 1, 1041, 1));
+  EXPECT_EQ(JobsOf(kQueuePrinter), 1);
+  // One job fewer ahead of it: B is the fiftieth and counts.
+  Delete(others.front());
+  ASSERT_TRUE(WaitFor([&] { return seen(b); }));
+  Delete(b);
+  ASSERT_TRUE(WaitCount("destroyed", 1, 1041, 1));
+  EXPECT_EQ(WaitEnd(10000), 0);
+}
+
 TEST_F(DupWatchTest, EmptyQueueFinishesJobsNeverSeen) {
   Start(DupLine(999, 1033, 4, kQueuePrinter, 2));
   ASSERT_TRUE(WaitCount("shown", 4, 1033, 1));
