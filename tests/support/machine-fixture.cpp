@@ -42,6 +42,17 @@ std::string test_ReadHostFile(const std::string& path) {
   return all.str();
 }
 
+void test_CompareGolden(const std::string& actual, const std::string& golden) {
+  const char* update = std::getenv("DRV_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    ASSERT_TRUE(test_WriteHostFile(golden, actual));
+    return;
+  }
+  const std::string expected = test_ReadHostFile(golden);
+  ASSERT_FALSE(expected.empty()) << golden;
+  EXPECT_EQ(actual, expected) << golden;
+}
+
 std::string test_ProgramFolder() {
   return fs::read_symlink("/proc/self/exe").parent_path().string();
 }

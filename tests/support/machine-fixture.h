@@ -26,6 +26,10 @@ class MachineTest : public ::testing::Test {
 bool test_WriteHostFile(const std::string& path, const std::string& bytes);
 // Reads a host file whole; empty when it is missing.
 std::string test_ReadHostFile(const std::string& path);
+// Expects actual to be the text of the checked-in golden file; with
+// DRV_UPDATE_GOLDEN=1 in the environment writes the golden file instead (for
+// a reviewed change of the output).
+void test_CompareGolden(const std::string& actual, const std::string& golden);
 // The folder of the running test program (the module folder of the build).
 std::string test_ProgramFolder();
 // UTF-16 from UTF-8, for test literals.
