@@ -84,9 +84,9 @@ TEST_F(GfxHostTest, ResetAndAbortVariantsRun) {
   ASSERT_EQ(local_Run("install --root " + machine), 0);
   EXPECT_EQ(local_Run("print --root " + machine + " " + TEST_GFX_SCRIPTS "/reset.txt"), 0);
   EXPECT_EQ(local_Run("print --root " + machine + " " + TEST_GFX_SCRIPTS "/abort.txt"), 0);
-  // A script line the host cannot read fails the run.
+  // A script line the host cannot read is a script fault.
   ASSERT_TRUE(test_WriteHostFile(machine + "/bad.txt", "enable\nwobble 1 2\n"));
-  EXPECT_EQ(local_Run("print --root " + machine + " " + machine + "/bad.txt"), 1);
+  EXPECT_EQ(local_Run("print --root " + machine + " " + machine + "/bad.txt"), 2);
 }
 
 TEST_F(GfxHostTest, SampleDocumentThroughTheRecordingDriver) {

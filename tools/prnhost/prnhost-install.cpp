@@ -1,0 +1,166 @@
+// The print host's install step: a machine root with the driver folder
+// c:\drv (deliverables, stand-ins, the sample model), the driver and a
+// printer in the spooler, the Winlogon default user, and on request the
+// trace switch and the document monitor's key.
+//
+// The root folder is emptied first, so the step touches only a folder that
+// is new, empty, or one it made itself (it holds the marker file).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "prnhost.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The marker file of a machine root made by prnhost install.
+constexpr const char* kMarker = ".prnhost-machine";
+
+bool local_HasMarker(const fs::path& root) {
+  std::error_code ec;
+  return fs::symlink_status(root / kMarker, ec).type() == fs::file_type::regular;
+}
+
+// Makes root an empty folder with the marker in it; false with a message
+// when the folder is not one prnhost may empty.
+bool local_FreshRoot(const fs::path& root) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(root, ec);
+  if (status.type() == fs::file_type::not_found) {
+    fs::create_directories(root, ec);
+    if (ec) {
+      std::fprintf(stderr, "prnhost: cannot make the folder %s: %s\n", root.c_str(), ec.message().c_str());
+      return false;
+    }
+  } else if (status.type() != fs::file_type::directory) {
+    std::fprintf(stderr, "prnhost: %s exists and is not a folder (a link is not followed)\n", root.c_str());
+    return false;
+  } else if (!fs::is_empty(root, ec)) {
+    if (!local_HasMarker(root)) {
+      std::fprintf(stderr,
+                   "prnhost: %s is not empty and is no machine root made by prnhost install; "
+                   "give a new or empty folder\n",
+                   root.c_str());
+      return false;
+    }
+    // A machine root of ours: everything in it goes (links are removed, not followed).
+    for (const fs::directory_entry& entry : fs::directory_iterator(root, ec)) fs::remove_all(entry.path(), ec);
+    if (ec || !fs::is_empty(root, ec)) {
+      std::fprintf(stderr, "prnhost: cannot empty the machine root %s\n", root.c_str());
+      return false;
+    }
+  }
+  std::ofstream marker(root / kMarker, std::ios::binary);
+  marker << "made by prnhost install: prnhost empties this folder when it installs again\n";
+  if (!marker) {
+    std::fprintf(stderr, "prnhost: cannot write into %s\n", root.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The document monitor's HKLM key: its default value names a file that
+// exists, "QjmApi" the library's file name in the driver folder.
+int local_RegisterMonitor() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tesk\\Cordalink\\Client\\JobLens", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    std::fprintf(stderr, "prnhost: cannot write the document monitor's key\n");
+    return 1;
+  }
+  const char path[] = "c:\\drv\\joblens.dll";
+  const char library[] = "joblens.dll";
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path);
+  RegSetValueExA(key, "QjmApi", 0, REG_SZ, reinterpret_cast<const BYTE*>(library), sizeof library);
+  RegCloseKey(key);
+  std::printf("registered the document monitor joblens.dll\n");
+  return 0;
+}
+
+}  // namespace
+
+bool prn_OpenRoot(const std::string& root) {
+  if (!local_HasMarker(root)) {
+    std::fprintf(stderr, "prnhost: %s is no machine root made by prnhost install (run prnhost install --root %s)\n",
+                 root.c_str(), root.c_str());
+    return false;
+  }
+  if (!plat_SetMachineRoot(root.c_str())) {
+    std::fprintf(stderr, "prnhost: cannot use the machine root %s\n", root.c_str());
+    return false;
+  }
+  return true;
+}
+
+int prn_Install(const std::string& root, bool trace, bool monitor) {
+  if (!local_FreshRoot(root)) return 2;
+  if (!plat_SetMachineRoot(root.c_str())) {
+    std::fprintf(stderr, "prnhost: cannot make the machine root %s\n", root.c_str());
+    return 1;
+  }
+  std::error_code ec;
+  const fs::path drv = fs::path(plat_GetMachineRoot()) / "c" / "drv";
+  fs::create_directories(drv, ec);
+  const fs::path bin = prn_ProgramFolder();
+  // Deliverables and stand-ins that exist in this build.
+  for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "fieldmap32.dll", "texbank.rsb", "uicore.dll",
+                           "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll"}) {
+    if (fs::exists(bin / file)) {
+      fs::copy_file(bin / file, drv / file, fs::copy_options::overwrite_existing, ec);
+      if (ec) {
+        std::fprintf(stderr, "prnhost: cannot copy %s: %s\n", file, ec.message().c_str());
+        return 1;
+      }
+      std::printf("installed %s\n", file);
+    }
+  }
+  if (!fs::exists(drv / "gfxcore.dll")) {
+    std::fprintf(stderr, "prnhost: gfxcore.dll is not built (not in %s)\n", bin.c_str());
+    return 1;
+  }
+  // The sample model and its companion files, compiled by the build.
+  const fs::path models = bin / "models";
+  if (!fs::exists(models / "ORIMC5.DDD")) {
+    std::fprintf(stderr, "prnhost: the sample model %s is not built\n", (models / "ORIMC5.DDD").c_str());
+    return 1;
+  }
+  for (const auto& entry : fs::directory_iterator(models)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    if (name == "prnkit-on.cfg" || name == "prnkit-off.cfg") continue;
+    fs::copy_file(entry.path(), drv / name, fs::copy_options::overwrite_existing, ec);
+  }
+  std::printf("installed the sample model ORIMC5.DDD\n");
+  if (!plat_SpoolerAddPrinter(kPrnPrinter, u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
+                              u"c:\\drv\\ORIMC5.DDD")) {
+    std::fprintf(stderr, "prnhost: the spooler refused the printer (error %u)\n", GetLastError());
+    return 1;
+  }
+  // The user-interface module is the driver's configuration module.
+  if (!plat_SpoolerSetConfigFile(kPrnPrinter, u"c:\\drv\\uicore.dll")) {
+    std::fprintf(stderr, "prnhost: the spooler refused the configuration file (error %u)\n", GetLastError());
+    return 1;
+  }
+  std::printf("added printer Orim Office (driver c:\\drv\\gfxcore.dll, data file c:\\drv\\ORIMC5.DDD, "
+              "configuration file c:\\drv\\uicore.dll, port FILE:)\n");
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    std::fprintf(stderr, "prnhost: cannot write the Winlogon key\n");
+    return 1;
+  }
+  const char16_t user[] = u"PrintUser";
+  RegSetValueExW(key, u"DefaultUserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(user), sizeof user);
+  RegCloseKey(key);
+  if (monitor && local_RegisterMonitor() != 0) return 1;
+  std::printf("wrote the Winlogon default user\n");
+  if (trace) {
+    std::ofstream cfg(drv / "prnkit.cfg", std::ios::binary);
+    cfg << "[DEFAULT]\r\nLog=0x3\r\n";
+    std::printf("trace switch on\n");
+  }
+  return 0;
+}
