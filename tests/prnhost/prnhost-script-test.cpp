@@ -126,4 +126,22 @@ TEST_F(PrnhostScriptTest, ResultsNameEscapeCodesAsWrittenAndSayWhatAFailureMeans
   EXPECT_NE(out.find("DrvEnablePDEV                            -> 1\n"), std::string::npos) << out;
 }
 
+TEST_F(PrnhostScriptTest, ExtremeCoordinatesReachTheDriverAndTheRunEnds) {
+  std::string out;
+  ASSERT_EQ(print(std::string(kPage) + "fill rect 100 100 -2147483648 600 red\n"
+                      "fill rect -2147483648 -2147483648 2147483647 2147483647 blue\n"
+                      "stretch24 4 4 2147483647 0 -2147483648 10\n"
+                      "clip rect -2147483648 0 2147483647 10\n"
+                      "fill ellipse -134217727 -134217727 134217727 134217727 green\n"
+                      "clip region -134217727 0 134217727 0 0 134217727\n"
+                      "stroke bezier -134217727 0 0 134217727 134217727 0 0 -134217727 10000 red\n"
+                      "copy8 2048 1 1073741824 1073741824\n"
+                      "text -1073741824 1073741824 Hi\n" +
+                      kEnd,
+                  &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("DrvDisablePDEV                           -> 1"), std::string::npos) << out;
+}
+
 }  // namespace
