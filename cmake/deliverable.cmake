@@ -22,17 +22,17 @@ function(drv_program target)
   target_link_libraries(${target} PRIVATE platform ${ARG_LIBS})
 endfunction()
 
-# drv_test(target SOURCES ... [LABEL module]): one GoogleTest program,
-# registered with CTest, its tests labelled by module (default the folder's
-# DRV_TEST_LABEL). A parameterised case is named by its suite's name
-# generator alone, without the printed parameter.
+# drv_test(target SOURCES ... [LIBS ...] [LABEL module]): one GoogleTest
+# program, registered with CTest, its tests labelled by module (LABEL, else
+# the label of its folder, DRV_TEST_LABEL). A parameterised case is named by
+# its suite's name generator alone, without the printed parameter.
 function(drv_test target)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL ${DRV_TEST_LABEL})
   endif()
   if(NOT ARG_LABEL)
-    message(FATAL_ERROR "drv_test(${target}): no module label")
+    message(FATAL_ERROR "drv_test(${target}): no module label; give LABEL or add the folder to DRV_TEST_MODULES")
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${DRV_WARNINGS})

@@ -57,7 +57,7 @@ TEST_F(PrnhostScriptTest, MalformedLinesAreFaultsWithFileAndLine) {
       {std::string(kPage) + "escape 0x5020 zeros=9999999\n" + kEnd, "5: escape: \"zeros=9999999\" needs a count"},
       {"devmode colour=1\n", "1: devmode: \"colour=1\" is not KEY=VALUE with a known KEY"},
       {"devmode copies=40000\n", "1: devmode: the value of copies must be a number in -32768..32767"},
-      {"enable\nsurface\nstartdoc\n", "3: startdoc: NAME must have 1 to 255 characters"},
+      {"enable\nsurface\nstartdoc " + std::string(4097, 'n') + "\n", "3: startdoc: NAME must have 0 to 4096 characters"},
   };
   for (const auto& c : kCases) {
     std::string out;

@@ -144,7 +144,7 @@ TEST_F(StoredJobHostTest, StoredRunMatchesTheGoldenJobAndLog) {
 
 TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenAreScriptFaults) {
   const std::string machine = rootPath("host");
-  ASSERT_EQ(test_RunHost("install --root " + machine), 0);
+  ASSERT_EQ(test_InstallDriver(machine), 0);
   const struct {
     const char* script;
     int exit;
@@ -160,6 +160,9 @@ TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenAreScriptFaults) {
       // Found by the field map while playing: nothing of the line is kept.
       {"setting 65000=1\nenable\ndisable\n", 2, "case.txt:1: setting 65000 does not exist"},
       {"setting 329=1\nenable\ndisable\n", 2, "case.txt:1: setting 329 is of type 6, not a number"},
+      {"setting 297=\"Draft\"\nenable\ndisable\n", 0, "setting 297 (type 6)"},  // a text in quotes
+      {"setting 270=\"Draft\"\nenable\ndisable\n", 2, "case.txt:1: setting 270 is of type 3, not a text"},
+      {"setting 297=\"Dr aft\"\nenable\ndisable\n", 2, "case.txt:1: setting: \"297=\"Dr\""},
       {"setting 1312=1 65000=1\nenable\ndisable\n", 2, "case.txt:1: setting 65000 does not exist"},
       // The context reads its settings at enable.
       {"enable\nsetting 1312=1\ndisable\n", 2, "case.txt:2: setting comes with a context but no surface"},

@@ -72,7 +72,31 @@ HostStep local_BitBltBrush(HostPlayer* player, const HostLine& line, BRUSHOBJ* b
   return HST_GO;
 }
 
+// The options of a text line.
+enum { TEXT_COLOUR, TEXT_PLAIN };
+
 }  // namespace
+
+bool hst_ReadTextOptions(std::span<const std::string> words, std::vector<HostItem>* items, std::string* why) {
+  bool colour = false, plain = false;
+  for (const std::string& word : words) {
+    HostItem item;
+    ULONG value = 0;
+    if (word == "plain" && !plain) {
+      plain = true;
+      item.kind = TEXT_PLAIN;
+    } else if (!colour && plat_EngParseColor(word.c_str(), &value)) {
+      colour = true;
+      item.kind = TEXT_COLOUR;
+      item.value = value;
+    } else {
+      *why = "\"" + word + "\" is neither a colour (once) nor plain (once)";
+      return false;
+    }
+    items->push_back(item);
+  }
+  return true;
+}
 
 HostStep hst_PlayFillRect(HostPlayer* player, const HostLine& line) {
   BRUSHOBJ* brush = plat_BuildSolidBrush(line.values[4].colour);
@@ -262,6 +286,12 @@ HostStep hst_PlayText(HostPlayer* player, const HostLine& line) {
   POINTL origin{0, 0};
   const LONG x = local_Long(line, 0), y = local_Long(line, 1);
   const std::string& word = line.values[2].text;
+  ULONG colour = plat_EngColor(0, 0, 0);
+  bool plain = false;
+  for (const HostItem& item : line.items) {
+    if (item.kind == TEXT_COLOUR) colour = static_cast<ULONG>(item.value);
+    if (item.kind == TEXT_PLAIN) plain = true;
+  }
   std::u16string text;
   for (unsigned char c : word) text.push_back(static_cast<char16_t>(c));
   // The reader holds the word to 256 characters: the positions fit.
@@ -289,7 +319,7 @@ HostStep hst_PlayText(HostPlayer* player, const HostLine& line) {
   STROBJ* string = plat_BuildString(&str);
   RECTL opaque = str.background;
   RECTL extra[2] = {{x, y + 4, x + advance, y + 6}, {0, 0, 0, 0}};
-  BRUSHOBJ* fore = plat_BuildSolidBrush(plat_EngColor(0, 0, 0));
+  BRUSHOBJ* fore = plat_BuildSolidBrush(colour);
   BRUSHOBJ* back = plat_BuildSolidBrush(plat_EngColor(255, 255, 0));
   DrawClip clip(player, plat_BuildTrivialClip(nullptr));
   // The engine asks how the font's glyphs are wanted before it draws them.
@@ -302,7 +332,9 @@ HostStep hst_PlayText(HostPlayer* player, const HostLine& line) {
                                          : std::to_string(glyphMode) + " (no such mode)");
   auto f = hst_Fn<TextOutFn>(player, INDEX_DrvTextOut);
   const BOOL ok =
-      f && font && string ? f(player->target, string, font, clip.get(), extra, &opaque, fore, back, &origin, 0x0D0D) : FALSE;
+      f && font && string ? f(player->target, string, font, clip.get(), plain ? nullptr : extra,
+                              plain ? nullptr : &opaque, fore, back, &origin, 0x0D0D)
+                          : FALSE;
   hst_Result(player, "DrvTextOut \"" + word + "\"", hst_BoolResult(ok));
   clip.release();
   plat_FreeBrush(back);

@@ -13,7 +13,7 @@
 
 namespace {
 
-enum EscapeItemKind { ESC_BYTES, ESC_ZEROS, ESC_LAST, ESC_PRINTERDATA, ESC_HEADERS, ESC_OUT };
+enum EscapeItemKind { ESC_BYTES, ESC_ZEROS, ESC_LAST, ESC_PRINTERDATA, ESC_SETTINGS, ESC_HEADERS, ESC_OUT };
 
 constexpr long long kItemBytesMax = 1 << 20;
 constexpr size_t kSettingsBytes = 5456;
@@ -93,6 +93,8 @@ bool hst_ReadEscapeItems(std::span<const std::string> words, std::vector<HostIte
       item.kind = ESC_LAST;
     } else if (word == "printerdata") {
       item.kind = ESC_PRINTERDATA;
+    } else if (word == "settings") {
+      item.kind = ESC_SETTINGS;
     } else if (word == "headers") {
       item.kind = ESC_HEADERS;
     } else if (word.rfind("zeros=", 0) == 0 || word.rfind("out=", 0) == 0) {
@@ -129,6 +131,14 @@ HostStep hst_PlayEscape(HostPlayer* player, const HostLine& line) {
       case ESC_ZEROS: input.resize(input.size() + static_cast<size_t>(item.value), 0); break;
       case ESC_LAST: input.insert(input.end(), player->lastOutput.begin(), player->lastOutput.end()); break;
       case ESC_PRINTERDATA: input.insert(input.end(), player->printerData.begin(), player->printerData.end()); break;
+      case ESC_SETTINGS: {
+        // The devmode lines changed the public part in the devmode only.
+        std::vector<BYTE> full(player->settings);
+        full.resize(kSettingsBytes, 0);
+        std::copy(player->devmode.begin(), player->devmode.end(), full.begin());
+        input.insert(input.end(), full.begin(), full.end());
+        break;
+      }
       case ESC_HEADERS: {
         // The prepared job header the user-interface module sends: one
         // header for this document, written by the common header writer.

@@ -123,7 +123,10 @@ bool local_DefaultDevmode(HostPlayer* player) {
   if (opened == DDD_OK) {
     std::vector<BYTE> settings(kSettingsBytes, 0);
     ok = ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(settings.data()), nullptr, kPrinterName) != FALSE;
-    if (ok) player->devmode.assign(settings.begin(), settings.begin() + kDevmodeBytes);
+    if (ok) {
+      player->devmode.assign(settings.begin(), settings.begin() + kDevmodeBytes);
+      player->settings = settings;
+    }
     std::vector<BYTE> data(kPrinterDataBytes, 0);
     if (ok && dm_InitFromPrinterData(player->printer, reinterpret_cast<PrinterDataBuffer*>(data.data()), session))
       player->printerData = data;
@@ -299,13 +302,26 @@ HostStep hst_PlayDevmode(HostPlayer* player, const HostLine& line) {
   return HST_GO;
 }
 
+// The item kinds of a setting line.
+enum { SETTING_NUMBER, SETTING_TEXT };
+
 bool hst_ReadSettingItems(std::span<const std::string> words, std::vector<HostItem>* items, std::string* why) {
   for (const std::string& word : words) {
     std::string key, value;
     HostItem item;
-    if (!local_Pair(word, &key, &value) || !hst_ParseNumber(key, 0, 0xFFFF, false, &item.key) ||
-        !hst_ParseNumber(value, -2147483647LL - 1, 2147483647LL, false, &item.value)) {
-      *why = "\"" + word + "\" is not ID=VALUE (ID 0..65535, VALUE a 32-bit number)";
+    const bool paired = local_Pair(word, &key, &value) && hst_ParseNumber(key, 0, 0xFFFF, false, &item.key);
+    if (paired && value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      item.kind = SETTING_TEXT;
+      for (unsigned char c : value.substr(1, value.size() - 2)) {
+        // A text is one word of printable ASCII, at most 255 characters.
+        if (c < 0x21 || c > 0x7E || c == '"' || value.size() > 257) {
+          *why = "\"" + word + "\" is not ID=\"TEXT\" (one word of printable characters, at most 255)";
+          return false;
+        }
+      }
+      item.text = value.substr(1, value.size() - 2);
+    } else if (!paired || !hst_ParseNumber(value, -2147483647LL - 1, 2147483647LL, false, &item.value)) {
+      *why = "\"" + word + "\" is not ID=VALUE (ID 0..65535, VALUE a 32-bit number or \"TEXT\")";
       return false;
     }
     items->push_back(item);
@@ -326,7 +342,8 @@ HostStep hst_PlaySetting(HostPlayer* player, const HostLine& line) {
     if (player->out) std::fprintf(player->out, "setting lines skipped: the driver keeps no settings of its own\n");
     return HST_GO;
   }
-  std::vector<BYTE> settings(kSettingsBytes, 0);
+  std::vector<BYTE> settings(player->settings);
+  settings.resize(kSettingsBytes, 0);
   memcpy(settings.data(), player->devmode.data(), player->devmode.size());
   std::vector<BYTE> data = player->printerData;
   auto* dm = reinterpret_cast<DriverDevmode*>(settings.data());
@@ -342,15 +359,21 @@ HostStep hst_PlaySetting(HostPlayer* player, const HostLine& line) {
       fault = "setting " + std::to_string(item.key) + " does not exist (field map result " + std::to_string(read) + ")";
       break;
     }
-    // Only numbers are written: a text or font setting is refused.
+    // A number goes to a number setting, a text to a text setting; a font
+    // setting is refused.
     const bool number = type == CMN_TYPE_FLAGS || type == CMN_TYPE_SHORT || type == CMN_TYPE_WORD ||
                         type == CMN_TYPE_INT || type == CMN_TYPE_DWORD || type == CMN_TYPE_BYTE ||
                         type == CMN_TYPE_LONG;
-    if (!number) {
-      fault = "setting " + std::to_string(item.key) + " is of type " + std::to_string(type) + ", not a number";
+    const bool text = item.kind == SETTING_TEXT;
+    if (text ? type != CMN_TYPE_WSTR : !number) {
+      fault = "setting " + std::to_string(item.key) + " is of type " + std::to_string(type) + ", not a " +
+              (text ? "text" : "number");
       break;
     }
-    const WORD written = fmap_SetTyped(dm, pd, id, static_cast<int>(type), static_cast<int>(item.value));
+    std::u16string wide;
+    for (unsigned char c : item.text) wide.push_back(static_cast<char16_t>(c));
+    const WORD written = text ? fmap_SetTyped(dm, pd, id, static_cast<int>(type), wide.c_str())
+                              : fmap_SetTyped(dm, pd, id, static_cast<int>(type), static_cast<int>(item.value));
     if (player->out)
       std::fprintf(player->out, "setting %u (type %u) = %lld -> %u\n", static_cast<unsigned>(id),
                    static_cast<unsigned>(type), item.value, static_cast<unsigned>(written));
@@ -363,6 +386,7 @@ HostStep hst_PlaySetting(HostPlayer* player, const HostLine& line) {
   fmap_Release();
   if (!fault.empty()) return hst_Fault(player, line, fault);
   memcpy(player->devmode.data(), settings.data(), player->devmode.size());
+  player->settings = settings;
   player->printerData = data;
   return HST_GO;
 }

@@ -40,7 +40,7 @@ constexpr HostArg kPosY = {"Y", HST_ARG_INT, -kPosMax, kPosMax};
 constexpr HostArg kCopy[] = {kW, kH, kPosX, kPosY};
 constexpr HostArg kMask[] = {kW, kH, kPosX, kPosY, {"ROP", HST_ARG_HEX, 0, 0xFFFF}, {"COLOUR", HST_ARG_COLOUR, 0, 0}};
 constexpr HostArg kText[] = {kPosX, kPosY, {"STRING", HST_ARG_WORD, 1, 256}};
-constexpr HostArg kName[] = {{"NAME", HST_ARG_REST, 1, 255}};
+constexpr HostArg kName[] = {{"NAME", HST_ARG_REST, 0, 4096}};
 constexpr HostArg kEscape[] = {{"CODE", HST_ARG_HEX, 0, 0xFFFFFFFFLL}};
 constexpr HostArg kEscape4209[] = {{"SUB", HST_ARG_HEX, 0, 0xFFFF}, {"ARG", HST_ARG_HEX, 0, 0xFFFF}};
 constexpr HostArg kEscape4210[] = {{"TOTAL", HST_ARG_INT, 0, 0xFFFFFFFFLL},
@@ -97,15 +97,17 @@ constexpr HostVerb kVerbs[] = {
      "DrvCopyBits of a W x H 8-bit indexed bitmap to X Y"},
     {"mask1", kMask, nullptr, nullptr, HST_IN_PAGE, 0, hst_PlayMask1,
      "DrvBitBlt of a W x H 1-bit bitmap with the ROP (0x hex) and a solid brush"},
-    {"text", kText, nullptr, nullptr, HST_IN_PAGE, 0, hst_PlayText,
-     "DrvGetGlyphMode, then DrvTextOut with opaque and underline rectangles"},
+    {"text", kText, hst_ReadTextOptions, "[COLOUR] [plain]", HST_IN_PAGE, 0, hst_PlayText,
+     "DrvGetGlyphMode, then DrvTextOut in COLOUR (black) with opaque and underline rectangles; plain: the "
+     "glyphs alone"},
     {"escape4209", kEscape4209, nullptr, nullptr, kWithSurface, 0, hst_PlayEscape4209, "the query escape"},
     {"escape4210", kEscape4210, nullptr, nullptr, kWithSurface, 0, hst_PlayEscape4210,
      "one chunk of a JPEG picture of TOTAL bytes: LENGTH bytes at OFFSET, sequence SEQ"},
     {"escape", kEscape, hst_ReadEscapeItems,
-     "[HEX-BYTES | zeros=N | last | printerdata | headers | out=N] ...", kWithSurface, 0, hst_PlayEscape,
+     "[HEX-BYTES | zeros=N | last | printerdata | settings | headers | out=N] ...", kWithSurface, 0, hst_PlayEscape,
      "DrvEscape; the input is the items in turn: bytes in hex, N zero bytes, the latest escape output, the "
-     "printer's data, the prepared job header; out=N: the output size (64); N 0..1048576"},
+     "printer's data, the job's full 5,456-byte settings with the setting lines applied, the prepared job "
+     "header; out=N: the output size (64); N 0..1048576"},
 };
 
 const char* const kStateNames[] = {"before enable or after disable", "with a context but no surface",

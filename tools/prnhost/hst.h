@@ -60,6 +60,7 @@ struct HostItem {
   long long key = 0;           // a field or setting number
   long long value = 0;         // its value, or a count
   std::vector<BYTE> bytes;     // literal bytes
+  std::string text;            // a text value
 };
 
 struct HostLine;
@@ -151,6 +152,7 @@ struct HostPlayer {
   SURFOBJ* target = nullptr;
   unsigned state = HST_IN_IDLE;
   std::vector<BYTE> devmode;      // the job's 1,568-byte devmode
+  std::vector<BYTE> settings;     // the job's full settings behind it (5,456 bytes)
   std::vector<BYTE> printerData;  // the printer's 5,312-byte data buffer
   int step = 0;
   std::vector<BYTE> lastOutput;  // the latest output an escape was given
@@ -226,3 +228,4 @@ HostStep hst_PlayEscape4210(HostPlayer* player, const HostLine& line);
 bool hst_ReadDevmodeItems(std::span<const std::string> words, std::vector<HostItem>* items, std::string* why);
 bool hst_ReadSettingItems(std::span<const std::string> words, std::vector<HostItem>* items, std::string* why);
 bool hst_ReadEscapeItems(std::span<const std::string> words, std::vector<HostItem>* items, std::string* why);
+bool hst_ReadTextOptions(std::span<const std::string> words, std::vector<HostItem>* items, std::string* why);

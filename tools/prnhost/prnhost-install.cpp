@@ -1,5 +1,6 @@
 // The print host's install step: a machine root with the driver folder
-// c:\drv (deliverables, stand-ins, the sample model), the driver and a
+// c:\drv (deliverables with devquery and the SNMP core, stand-ins, the
+// sample model and every file its driver-data table names), the driver and a
 // printer in the spooler, the Winlogon default user, and on request the
 // trace switch and the document monitor's key.
 //
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/ddd.h"
+#include "common/session.h"
 #include "prnhost.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +83,48 @@ int local_RegisterMonitor() {
   return 0;
 }
 
+// Every file the model's driver-data table (table 35) names that this
+// build made (in the program folder or beside the models), so that the
+// driver finds on the machine what the model tells it to load.
+int local_InstallModelFiles(const fs::path& bin, const fs::path& drv) {
+  DdmSession* session = ddm_AllocSession();
+  if (!session || ddd_OpenFile(u"c:\\drv\\ORIMC5.DDD", &session->main, &session->linked) != DDD_OK) {
+    if (session) ddm_FreeSession(session);
+    std::fprintf(stderr, "prnhost: cannot read the file list of the sample model c:\\drv\\ORIMC5.DDD\n");
+    return 1;
+  }
+  int result = 0;
+  WCHAR* wide = nullptr;
+  for (DWORD n = 0; ddd_ReadTableString(&session->main, 35, n, &wide) == DDD_OK; ++n) {
+    std::string name;
+    for (const WCHAR* c = wide; c && *c; ++c) name.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
+    ddd_FreeMemory(wide);
+    wide = nullptr;
+    // Only a plain file name of the driver folder.
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:?") != std::string::npos) continue;
+    if (fs::exists(drv / name)) continue;
+    fs::path from;
+    for (const fs::path& folder : {bin, bin / "models"})
+      if (from.empty() && fs::is_regular_file(folder / name)) from = folder / name;
+    if (from.empty()) {
+      std::printf("not in this build: %s\n", name.c_str());
+      continue;
+    }
+    std::error_code ec;
+    fs::copy_file(from, drv / name, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "prnhost: cannot copy %s: %s\n", name.c_str(), ec.message().c_str());
+      result = 1;
+      break;
+    }
+    std::printf("installed %s\n", name.c_str());
+  }
+  ddd_FreeMemory(wide);
+  ddd_CloseFiles(&session->main, &session->linked);
+  ddm_FreeSession(session);
+  return result;
+}
+
 }  // namespace
 
 bool prn_OpenRoot(const std::string& root) {
@@ -107,7 +152,8 @@ int prn_Install(const std::string& root, bool trace, bool monitor) {
   const fs::path bin = prn_ProgramFolder();
   // Deliverables and stand-ins that exist in this build.
   for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "fieldmap32.dll", "texbank.rsb", "uicore.dll",
-                           "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll"}) {
+                           "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll", "devquery.dll",
+                           "pmcnet.dll", "pmcnet.ini"}) {
     if (fs::exists(bin / file)) {
       fs::copy_file(bin / file, drv / file, fs::copy_options::overwrite_existing, ec);
       if (ec) {
@@ -134,6 +180,7 @@ int prn_Install(const std::string& root, bool trace, bool monitor) {
     fs::copy_file(entry.path(), drv / name, fs::copy_options::overwrite_existing, ec);
   }
   std::printf("installed the sample model ORIMC5.DDD\n");
+  if (local_InstallModelFiles(bin, drv) != 0) return 1;
   if (!plat_SpoolerAddPrinter(kPrnPrinter, u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
                               u"c:\\drv\\ORIMC5.DDD")) {
     std::fprintf(stderr, "prnhost: the spooler refused the printer (error %u)\n", GetLastError());
