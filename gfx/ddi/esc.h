@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/bytes.h"
 #include "pdev.h"
 
 // ------------------------------------------------------------------ codes
@@ -110,26 +111,13 @@ constexpr DWORD ESC_VERSION_HIGH = 0x3010000u;
 
 // --------------------------------------------------------- little-endian
 
-// Bound-checked reads and writes of the escape buffers; a read outside
-// gives 0 and a write outside does nothing.
-inline DWORD esc_Get32(std::span<const std::byte> b, uint64_t at) {
-  if (at > b.size() || b.size() - at < 4) return 0;
-  return static_cast<DWORD>(b[at]) | (static_cast<DWORD>(b[at + 1]) << 8) | (static_cast<DWORD>(b[at + 2]) << 16) |
-         (static_cast<DWORD>(b[at + 3]) << 24);
-}
-inline WORD esc_Get16(std::span<const std::byte> b, uint64_t at) {
-  if (at > b.size() || b.size() - at < 2) return 0;
-  return static_cast<WORD>(static_cast<WORD>(b[at]) | (static_cast<WORD>(b[at + 1]) << 8));
-}
-inline void esc_Put32(std::span<std::byte> b, uint64_t at, DWORD v) {
-  if (at > b.size() || b.size() - at < 4) return;
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::byte>(v >> (8 * i));
-}
-inline void esc_Put16(std::span<std::byte> b, uint64_t at, WORD v) {
-  if (at > b.size() || b.size() - at < 2) return;
-  b[at] = static_cast<std::byte>(v);
-  b[at + 1] = static_cast<std::byte>(v >> 8);
-}
+// Bound-checked reads and writes of the escape buffers (the common
+// byte-order helpers); a read outside gives 0 and a write outside does
+// nothing.
+inline DWORD esc_Get32(std::span<const std::byte> b, uint64_t at) { return cmn_GetLE32(b, at); }
+inline WORD esc_Get16(std::span<const std::byte> b, uint64_t at) { return cmn_GetLE16(b, at); }
+inline void esc_Put32(std::span<std::byte> b, uint64_t at, DWORD v) { cmn_PutLE32(b, at, v); }
+inline void esc_Put16(std::span<std::byte> b, uint64_t at, WORD v) { cmn_PutLE16(b, at, v); }
 
 // -------------------------------------------------------------- one call
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/fax.h"
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/ndev.h"
 #include "common/spl.h"
 #include "common/text.h"

@@ -3,7 +3,7 @@
 // the whole per-user tree after a session of saves, against golden text.
 
 #include "common/fmap.h"
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/spl.h"
 #include "common/stp.h"
 #include "common/usr.h"
