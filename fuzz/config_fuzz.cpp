@@ -12,34 +12,17 @@
 #include <vector>
 
 #include "common/cfg.h"
-#include "common/defaults.h"
-#include "common/fmap.h"
-#include "common/migrate.h"
-#include "common/module.h"
-#include "common/session.h"
-#include "fuzz-machine.h"
-#include "platform/platform.h"
+#include "fuzz-sample.h"
 
 namespace {
 
 constexpr const char16_t* kPrinter = u"Fuzz Orim";
 constexpr const char16_t* kModel = u"Orim C5/500-PS Color";
 constexpr const char16_t* kPath = u"c:\\drv\\FUZZ.cfg";
-constexpr size_t kFullBytes = 5456;
-constexpr size_t kPrinterDataBytes = 5312;
 
-std::string g_root;
-HANDLE g_printer = nullptr;
-DdmSession* g_session = nullptr;
-std::vector<BYTE> g_defaults(kFullBytes, 0);
-std::vector<BYTE> g_printerData(kPrinterDataBytes, 0);
+FuzzSample g_sample;
 
-void local_Stop() {
-  if (g_session) ddm_CloseSession(g_session);
-  if (g_printer) ClosePrinter(g_printer);
-  std::error_code ignored;
-  if (!g_root.empty()) std::filesystem::remove_all(g_root, ignored);
-}
+void local_Stop() { fuzz_CloseSample(&g_sample); }
 
 bool local_WriteFile(const uint8_t* data, size_t size) {
   HANDLE file = CreateFileW(kPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -85,24 +68,7 @@ void local_ReadIni() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_root = fuzz_MakeMachineRoot("config-fuzz");
-  CreateDirectoryW(u"c:\\drv", nullptr);
-  for (const char16_t* name : {u"ORIMC5.DDD", u"ORIMC5L.DDD"}) {
-    const std::u16string to = std::u16string(u"c:\\drv\\") + name;
-    if (!fuzz_CopyFromProgram(name, to.c_str(), {u"..\\models\\", u"models\\"})) abort();
-  }
-  HMODULE self = GetModuleHandleW(nullptr);
-  mod_InitPaths(self, nullptr);
-  if (!fmap_Load(self)) abort();
-  if (!plat_SpoolerAddPrinter(kPrinter, u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll", u"c:\\drv\\ORIMC5.DDD"))
-    abort();
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &g_printer, &defaults)) abort();
-  g_session = ddm_OpenSession(g_printer);
-  if (!g_session) abort();
-  if (!ddm_BuildDefaults(g_session, reinterpret_cast<DriverDevmode*>(g_defaults.data()), nullptr, kPrinter)) abort();
-  if (!dm_InitFromPrinterData(g_printer, reinterpret_cast<PrinterDataBuffer*>(g_printerData.data()), g_session))
-    abort();
+  fuzz_OpenSample("config-fuzz", kPrinter, &g_sample);
   atexit(local_Stop);
   return 0;
 }
@@ -113,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DependencyRules* rules = cfg_ReadSpecialSettings(kModel, kPath);
   if (!rules) return 0;
   for (int mode : {0, 1}) {
-    std::vector<BYTE> devmode(g_defaults);
-    std::vector<BYTE> printerData(g_printerData);
+    std::vector<BYTE> devmode(g_sample.devmode);
+    std::vector<BYTE> printerData(g_sample.printerData);
     dep_ApplyRules(rules, reinterpret_cast<DriverDevmode*>(devmode.data()),
                    reinterpret_cast<PrinterDataBuffer*>(printerData.data()), mode);
   }

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -178,12 +177,12 @@ void local_WriteSeeds(const std::string& folder) {
     std::vector<uint8_t> one = {0x00, static_cast<uint8_t>(v)};
     for (int i = 0; i < 48; ++i) one.push_back(static_cast<uint8_t>(i * 37 + v));
     all.insert(all.end(), one.begin() + 1, one.end());
-    std::ofstream out(folder + "/verb-" + std::to_string(v) + ".bin", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(one.data()), static_cast<std::streamsize>(one.size()));
+    fuzz_WriteFile(folder + "/verb-" + std::to_string(v) + ".bin", one.data(), one.size());
   }
-  std::ofstream out(folder + "/every-verb.bin", std::ios::binary);
-  out.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size()));
-  if (!out) abort();
+  fuzz_WriteFile(folder + "/every-verb.bin", all.data(), all.size());
+  // A script of the decoder's frame passes the reader and plays.
+  local_Play("devmode orientation=1\nenable\nsurface\nstartdoc Fuzz\nstartpage\nsendpage\nenddoc\n"
+             "disablesurface\ndisable\n");
 }
 
 }  // namespace
@@ -213,13 +212,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const HostVerb& verb : hst_Verbs())
     if ((verb.from & HST_IN_PAGE) && verb.to == 0 && verb.run != hst_PlayDevmode) g_pageVerbs.push_back(&verb);
   atexit(local_Stop);
-  if (const char* seeds = getenv("DRV_FUZZ_WRITE_SEEDS")) {
-    local_WriteSeeds(seeds);
-    // Every seed decodes into a script the reader takes and the player plays.
-    local_Play("devmode orientation=1\nenable\nsurface\nstartdoc Fuzz\nstartpage\nsendpage\nenddoc\n"
-               "disablesurface\ndisable\n");
-    exit(0);
-  }
+  fuzz_WriteSeedsIfAsked(local_WriteSeeds);
   return 0;
 }
 

@@ -179,9 +179,9 @@ void local_WriteSeeds(const std::string& folder) {
     std::string one = {static_cast<char>(i), static_cast<char>(bytes.size()), static_cast<char>(bytes.size() >> 8)};
     one += bytes;
     all += one;
-    local_Put(folder + "/file-" + std::to_string(i) + ".bin", one.data(), one.size());
+    fuzz_WriteFile(folder + "/file-" + std::to_string(i) + ".bin", one.data(), one.size());
   }
-  local_Put(folder + "/all-files.bin", all.data(), all.size());
+  fuzz_WriteFile(folder + "/all-files.bin", all.data(), all.size());
 }
 
 }  // namespace
@@ -201,10 +201,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const std::string& path : paths) g_files.push_back({path, local_Read(path)});
   if (g_files.empty()) abort();
   atexit(local_Stop);
-  if (const char* seeds = getenv("DRV_FUZZ_WRITE_SEEDS")) {
-    local_WriteSeeds(seeds);
-    exit(0);
-  }
+  fuzz_WriteSeedsIfAsked(local_WriteSeeds);
   return 0;
 }
 

@@ -15,26 +15,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "common/bytes.h"
-#include "common/defaults.h"
 #include "common/fax.h"
-#include "common/fmap.h"
 #include "common/margins.h"
-#include "common/migrate.h"
-#include "common/module.h"
 #include "common/ndev.h"
-#include "common/session.h"
 #include "common/spl.h"
 #include "common/stp.h"
 #include "common/text.h"
 #include "common/usr.h"
-#include "fuzz-machine.h"
-#include "platform/platform.h"
+#include "fuzz-sample.h"
 
 namespace {
 
@@ -73,17 +65,12 @@ constexpr Target kTargets[] = {
 constexpr size_t kTargetCount = std::size(kTargets);
 constexpr DWORD kTypes[] = {REG_BINARY, REG_DWORD, REG_SZ};
 
-std::string g_root;
-HANDLE g_printer = nullptr;
-DdmSession* g_session = nullptr;
+FuzzSample g_sample;
+HANDLE& g_printer = g_sample.printer;
+DdmSession*& g_session = g_sample.session;
 std::vector<size_t> g_written;  // the targets the last input wrote
 
-void local_Stop() {
-  if (g_session) ddm_CloseSession(g_session);
-  if (g_printer) ClosePrinter(g_printer);
-  std::error_code ignored;
-  if (!g_root.empty()) std::filesystem::remove_all(g_root, ignored);
-}
+void local_Stop() { fuzz_CloseSample(&g_sample); }
 
 // The key of a target outside the printer's data; null when it cannot be
 // opened (the reader then finds nothing either).
@@ -253,40 +240,20 @@ void local_WriteSeeds(const std::string& folder) {
                              static_cast<BYTE>(size), static_cast<BYTE>(size >> 8)};
     one.insert(one.end(), value.begin(), value.begin() + size);
     all.insert(all.end(), one.begin(), one.end());
-    std::ofstream out(folder + "/value-" + std::to_string(t) + ".bin", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(one.data()), static_cast<std::streamsize>(one.size()));
+    fuzz_WriteFile(folder + "/value-" + std::to_string(t) + ".bin", one.data(), one.size());
   }
-  std::ofstream out(folder + "/all-values.bin", std::ios::binary);
-  out.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size()));
-  if (!out) abort();
+  fuzz_WriteFile(folder + "/all-values.bin", all.data(), all.size());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_root = fuzz_MakeMachineRoot("stores-fuzz");
-  CreateDirectoryW(u"c:\\drv", nullptr);
-  for (const char16_t* name : {u"ORIMC5.DDD", u"ORIMC5L.DDD"}) {
-    const std::u16string to = std::u16string(u"c:\\drv\\") + name;
-    if (!fuzz_CopyFromProgram(name, to.c_str(), {u"..\\models\\", u"models\\"})) abort();
-  }
-  HMODULE self = GetModuleHandleW(nullptr);
-  mod_InitPaths(self, nullptr);
-  if (!fmap_Load(self)) abort();
-  if (!plat_SpoolerAddPrinter(kPrinter, u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll", u"c:\\drv\\ORIMC5.DDD"))
-    abort();
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &g_printer, &defaults)) abort();
-  g_session = ddm_OpenSession(g_printer);
-  if (!g_session) abort();
+  fuzz_OpenSample("stores-fuzz", kPrinter, &g_sample);
   // The printer's identity and the user's keys exist before any input.
   BYTE id[USR_PRNID_BYTES];
   if (!usr_EnsurePrnId(g_printer, id)) abort();
   atexit(local_Stop);
-  if (const char* seeds = getenv("DRV_FUZZ_WRITE_SEEDS")) {
-    local_WriteSeeds(seeds);
-    exit(0);
-  }
+  fuzz_WriteSeedsIfAsked(local_WriteSeeds);
   return 0;
 }
 

@@ -40,6 +40,14 @@ class TRACE_FIXTURE : public CommonTest {
     plat_DebugSinkRead(out, 2048);
     return out;
   }
+  // Every way of writing a line; each must write nothing.
+  void expectNoLineWritten() {
+    EXPECT_EQ(trc_WriteLine(u"planted"), 0);
+    EXPECT_EQ(trc_Print(u"planted %d", 1), 0);
+    trc_Open();
+    EXPECT_EQ(trc_WriteLine(u"planted"), 0);
+    trc_Close();
+  }
   // The calls an entry point makes.
   void traceAnEntryPoint() {
     trc_In(u"DrvDocumentEvent");
@@ -169,11 +177,7 @@ TEST_F(TRACE_FIXTURE, APlantedLinkReceivesNothing) {
   std::string victim = root() + "/c/victim.txt";
   ASSERT_TRUE(test_WriteHostFile(victim, "untouched"));
   fs::create_symlink(victim, test_TraceLogPath(root()));
-  EXPECT_EQ(trc_WriteLine(u"planted"), 0);
-  EXPECT_EQ(trc_Print(u"planted %d", 1), 0);
-  trc_Open();
-  EXPECT_EQ(trc_WriteLine(u"planted"), 0);
-  trc_Close();
+  expectNoLineWritten();
   EXPECT_EQ(test_ReadHostFile(victim), "untouched");
   // A dangling link does not create its target either.
   fs::remove(test_TraceLogPath(root()));
@@ -199,11 +203,7 @@ TEST_F(TRACE_FIXTURE, APlantedHardLinkReceivesNothing) {
   const std::string victim = root() + "/c/victim.txt";
   ASSERT_TRUE(test_WriteHostFile(victim, "untouched"));
   fs::create_hard_link(victim, test_TraceLogPath(root()));
-  EXPECT_EQ(trc_WriteLine(u"planted"), 0);
-  EXPECT_EQ(trc_Print(u"planted %d", 1), 0);
-  trc_Open();
-  EXPECT_EQ(trc_WriteLine(u"planted"), 0);
-  trc_Close();
+  expectNoLineWritten();
   EXPECT_EQ(test_ReadHostFile(victim), "untouched");
   // The log's own file, with one name, is written again.
   fs::remove(test_TraceLogPath(root()));

@@ -72,6 +72,19 @@ HostStep local_BitBltBrush(HostPlayer* player, const HostLine& line, BRUSHOBJ* b
   return HST_GO;
 }
 
+// DrvFillPath of a built path with a built brush; both are freed after it.
+HostStep local_FillPath(HostPlayer* player, PATHOBJ* path, BRUSHOBJ* brush, FLONG mode, const char* what) {
+  POINTL origin{0, 0};
+  DrawClip clip(player, plat_BuildTrivialClip(nullptr));
+  auto f = hst_Fn<FillPathFn>(player, INDEX_DrvFillPath);
+  const BOOL ok = f && path && brush ? f(player->target, path, clip.get(), brush, &origin, 0x0D0D, mode) : FALSE;
+  hst_Result(player, what, hst_BoolResult(ok));
+  clip.release();
+  plat_FreeBrush(brush);
+  plat_FreePath(path);
+  return HST_GO;
+}
+
 // The options of a text line.
 enum { TEXT_COLOUR, TEXT_PLAIN };
 
@@ -119,37 +132,21 @@ HostStep hst_PlayFillPattern(HostPlayer* player, const HostLine& line) {
 }
 
 HostStep hst_PlayFillTriangle(HostPlayer* player, const HostLine& line) {
-  POINTL origin{0, 0};
   POINTFIX pts[3];
   for (int i = 0; i < 3; ++i) pts[i] = local_Fix(line.values[2 * i].number, line.values[2 * i + 1].number);
   PATHOBJ* path = plat_BuildPolygonPath(pts, 3, TRUE);
   BRUSHOBJ* brush = plat_BuildHatchBrush(static_cast<ULONG>(line.values[6].number), line.values[7].colour,
                                          plat_EngColor(255, 255, 255), player->target);
-  DrawClip clip(player, plat_BuildTrivialClip(nullptr));
-  auto f = hst_Fn<FillPathFn>(player, INDEX_DrvFillPath);
-  const BOOL ok = f && path && brush ? f(player->target, path, clip.get(), brush, &origin, 0x0D0D, FP_ALTERNATEMODE) : FALSE;
-  hst_Result(player, "DrvFillPath hatch triangle", hst_BoolResult(ok));
-  clip.release();
-  plat_FreeBrush(brush);
-  plat_FreePath(path);
-  return HST_GO;
+  return local_FillPath(player, path, brush, FP_ALTERNATEMODE, "DrvFillPath hatch triangle");
 }
 
 HostStep hst_PlayFillEllipse(HostPlayer* player, const HostLine& line) {
-  POINTL origin{0, 0};
   const POINTFIX topLeft = local_Fix(line.values[0].number, line.values[1].number);
   const POINTFIX bottomRight = local_Fix(line.values[2].number, line.values[3].number);
   RECTFX bounds{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
   PATHOBJ* path = plat_BuildEllipsePath(&bounds);
   BRUSHOBJ* brush = plat_BuildSolidBrush(line.values[4].colour);
-  DrawClip clip(player, plat_BuildTrivialClip(nullptr));
-  auto f = hst_Fn<FillPathFn>(player, INDEX_DrvFillPath);
-  const BOOL ok = f && path ? f(player->target, path, clip.get(), brush, &origin, 0x0D0D, FP_WINDINGMODE) : FALSE;
-  hst_Result(player, "DrvFillPath ellipse", hst_BoolResult(ok));
-  clip.release();
-  plat_FreeBrush(brush);
-  plat_FreePath(path);
-  return HST_GO;
+  return local_FillPath(player, path, brush, FP_WINDINGMODE, "DrvFillPath ellipse");
 }
 
 HostStep hst_PlayStrokeBezier(HostPlayer* player, const HostLine& line) {

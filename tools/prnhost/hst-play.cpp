@@ -436,21 +436,26 @@ HostStep hst_PlayStartDoc(HostPlayer* player, const HostLine& line) {
   return ok ? HST_GO : HST_STOPPED;
 }
 
-HostStep hst_PlayStartPage(HostPlayer* player, const HostLine&) {
-  auto f = hst_Fn<BOOL (*)(SURFOBJ*)>(player, INDEX_DrvStartPage);
+namespace {
+
+// DrvStartPage or DrvSendPage. After a failed one the application gives
+// the document up: the close aborts it.
+HostStep local_PageCall(HostPlayer* player, ULONG index, const char* name) {
+  auto f = hst_Fn<BOOL (*)(SURFOBJ*)>(player, index);
   const BOOL ok = f ? f(player->target) : FALSE;
-  hst_Result(player, "DrvStartPage", hst_BoolResult(ok));
-  // The application gives the document up: the close aborts it.
+  hst_Result(player, name, hst_BoolResult(ok));
   if (!ok) player->state = HST_IN_DOCUMENT;
   return ok ? HST_GO : HST_STOPPED;
 }
 
+}  // namespace
+
+HostStep hst_PlayStartPage(HostPlayer* player, const HostLine&) {
+  return local_PageCall(player, INDEX_DrvStartPage, "DrvStartPage");
+}
+
 HostStep hst_PlaySendPage(HostPlayer* player, const HostLine&) {
-  auto f = hst_Fn<BOOL (*)(SURFOBJ*)>(player, INDEX_DrvSendPage);
-  const BOOL ok = f ? f(player->target) : FALSE;
-  hst_Result(player, "DrvSendPage", hst_BoolResult(ok));
-  if (!ok) player->state = HST_IN_DOCUMENT;
-  return ok ? HST_GO : HST_STOPPED;
+  return local_PageCall(player, INDEX_DrvSendPage, "DrvSendPage");
 }
 
 HostStep hst_PlayEndDoc(HostPlayer* player, const HostLine&) {
