@@ -144,7 +144,7 @@ std::string local_Script(Cursor& in) {
 void local_Play(const std::string& text) {
   HostScript script;
   std::vector<std::string> faults;
-  if (!hst_ReadScript(text, "fuzz", &script, &faults)) {
+  if (!hst_ReadScript(text, "fuzz", true, &script, &faults)) {
     for (const std::string& fault : faults) fprintf(stderr, "%s\n", fault.c_str());
     abort();
   }

@@ -2,6 +2,7 @@
 // prepared header block an application hands over, and the job comment.
 #pragma once
 
+#include "common/pesc.h"
 #include "pdev.h"
 
 // The block of prepared headers kept from escape 0x5025: its bytes as the
@@ -13,7 +14,6 @@ struct PjlHeaderBlock {
   BYTE* bytes;
 };
 
-constexpr DWORD JH_BLOCK_HEAD_BYTES = 20;
 constexpr DWORD JH_UEL_BYTES = 9;
 constexpr DWORD JH_COMMENT_PIECE = 255;
 constexpr DWORD JH_NAME_BYTES = 261;

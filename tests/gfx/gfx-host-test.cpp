@@ -66,7 +66,7 @@ TEST_F(GfxHostTest, InstallAndPrintTheSampleDocument) {
   EXPECT_EQ(std::u16string(info.pConfigFile), u"c:\\drv\\uicore.dll");
   ClosePrinter(printer);
   ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));
-  ASSERT_EQ(local_Run("print --root " + machine + " " + TEST_GFX_SCRIPTS "/sample.txt", machine + "/out.txt"), 0);
+  ASSERT_EQ(local_Run("print --direct --root " + machine + " " + TEST_GFX_SCRIPTS "/sample.txt", machine + "/out.txt"), 0);
   // The job's devmode is the model's own default devmode of 1,568 bytes,
   // and every call's result is printed.
   const std::string out = test_ReadHostFile(machine + "/out.txt");
@@ -87,7 +87,7 @@ TEST_F(GfxHostTest, TwoRunsUnderAFixedClockGiveTheSameTraceLog) {
   for (int run = 0; run < 2; ++run) {
     const std::string machine = rootPath("host" + std::to_string(run));
     ASSERT_EQ(test_RunHost("install --root " + machine + " --trace"), 0);
-    ASSERT_EQ(test_RunHost("print --root " + machine + " " + TEST_GFX_SCRIPTS "/sample.txt"), 0);
+    ASSERT_EQ(test_RunHost("print --direct --root " + machine + " " + TEST_GFX_SCRIPTS "/sample.txt"), 0);
     traces[run] = test_ReadHostFile(machine + "/c/DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt");
   }
   ASSERT_FALSE(traces[0].empty());
@@ -97,11 +97,11 @@ TEST_F(GfxHostTest, TwoRunsUnderAFixedClockGiveTheSameTraceLog) {
 TEST_F(GfxHostTest, ResetAndAbortVariantsRun) {
   const std::string machine = rootPath("host");
   ASSERT_EQ(local_Run("install --root " + machine), 0);
-  EXPECT_EQ(local_Run("print --root " + machine + " " + TEST_GFX_SCRIPTS "/reset.txt"), 0);
-  EXPECT_EQ(local_Run("print --root " + machine + " " + TEST_GFX_SCRIPTS "/abort.txt"), 0);
+  EXPECT_EQ(local_Run("print --direct --root " + machine + " " + TEST_GFX_SCRIPTS "/reset.txt"), 0);
+  EXPECT_EQ(local_Run("print --direct --root " + machine + " " + TEST_GFX_SCRIPTS "/abort.txt"), 0);
   // A script line the host cannot read is a script fault.
   ASSERT_TRUE(test_WriteHostFile(machine + "/bad.txt", "enable\nwobble 1 2\n"));
-  EXPECT_EQ(local_Run("print --root " + machine + " " + machine + "/bad.txt"), 2);
+  EXPECT_EQ(local_Run("print --direct --root " + machine + " " + machine + "/bad.txt"), 2);
 }
 
 TEST_F(GfxHostTest, SampleDocumentThroughTheRecordingDriver) {
@@ -110,7 +110,7 @@ TEST_F(GfxHostTest, SampleDocumentThroughTheRecordingDriver) {
   std::error_code ec;
   std::filesystem::copy_file(test_ProgramFolder() + "/recdriver.dll", machine + "/c/drv/recdriver.dll", ec);
   ASSERT_FALSE(ec);
-  ASSERT_EQ(local_Run("print --root " + machine + " --driver recdriver.dll " + TEST_GFX_SCRIPTS "/sample.txt"), 0);
+  ASSERT_EQ(local_Run("print --direct --root " + machine + " --driver recdriver.dll " + TEST_GFX_SCRIPTS "/sample.txt"), 0);
   const std::string log = test_ReadHostFile(machine + "/log/recdriver.log");
   std::vector<std::string> kinds;
   std::istringstream in(log);

@@ -74,13 +74,13 @@ TEST_F(PrnhostInstallTest, MessagesNameWhatIsMissingOrDamaged) {
     int exit;
     const char* says;
   } kCases[] = {
-      {"a driver not in the folder", "", "", "--driver missing.dll", 1,
+      {"a driver not in the folder", "", "", "--direct --driver missing.dll", 1,
        "the driver c:\\drv\\missing.dll is not in the machine root"},
       {"a driver that is no library", "c/drv/gfxcore.dll", "not a library", "", 1,
        "c:\\drv\\gfxcore.dll does not load: it is not a library"},
       {"a damaged model", "c/drv/ORIMC5.DDD", "damaged model bytes", "", 1,
        "the model c:\\drv\\ORIMC5.DDD cannot be read: the file is damaged"},
-      {"a driver name with a folder", "", "", "--driver ../x.dll", 2, "must be a file name in the driver folder"},
+      {"a driver name with a folder", "", "", "--direct --driver ../x.dll", 2, "must be a file name in the driver folder"},
   };
   for (const auto& c : kCases) {
     const std::string machine = rootPath("machine");

@@ -1,7 +1,9 @@
-// The print host's scripts: a line outside the engine's order or with a bad
-// argument is a fault "file:line: what" with exit code 2, and nothing of
-// the script is played; what a script leaves open is closed in the engine's
-// order; results say in words what a failure means.
+// The print host's scripts, played on the graphics module alone (--direct)
+// and through a printer device context: a line outside the engine's (or an
+// application's) order or with a bad argument is a fault "file:line: what"
+// with exit code 2, and nothing of the script is played; what a script
+// leaves open is closed in the engine's order; results say in words what a
+// failure means.
 #include <filesystem>
 #include <string>
 
@@ -20,11 +22,14 @@ class PrnhostScriptTest : public MachineTest {
     ASSERT_EQ(test_RunHost("install --root " + machine_), 0);
   }
 
-  // Prints the script; the exit code, the output in *out.
-  int print(const std::string& script, std::string* out) {
+  // Prints the script on the graphics module alone, or through a device
+  // context; the exit code, the output in *out.
+  int print(const std::string& script, std::string* out, bool direct = true) {
     const std::string file = rootPath("case.txt");
     EXPECT_TRUE(test_WriteHostFile(file, script));
-    const int code = test_RunHost("print --root " + machine_ + " " + file, rootPath("case.out"));
+    const int code =
+        test_RunHost("print " + std::string(direct ? "--direct " : "") + "--root " + machine_ + " " + file,
+                     rootPath("case.out"));
     *out = test_ReadHostFile(rootPath("case.out"));
     return code;
   }
@@ -60,11 +65,14 @@ TEST_F(PrnhostScriptTest, MalformedLinesAreFaultsWithFileAndLine) {
       {"enable\nsurface\nstartdoc " + std::string(4097, 'n') + "\n", "3: startdoc: NAME must have 0 to 4096 characters"},
   };
   for (const auto& c : kCases) {
-    std::string out;
-    EXPECT_EQ(print(c.script, &out), 2) << c.script;
-    EXPECT_NE(out.find(rootPath("case.txt") + ":" + c.says), std::string::npos) << c.script << "\n" << out;
-    // Nothing was played: the driver was never enabled.
-    EXPECT_EQ(out.find("DrvEnableDriver"), std::string::npos) << out;
+    for (const bool direct : {true, false}) {
+      std::string out;
+      EXPECT_EQ(print(c.script, &out, direct), 2) << c.script;
+      EXPECT_NE(out.find(rootPath("case.txt") + ":" + c.says), std::string::npos) << c.script << "\n" << out;
+      // Nothing was played: the driver was never enabled, no context made.
+      EXPECT_EQ(out.find("DrvEnableDriver"), std::string::npos) << out;
+      EXPECT_EQ(out.find("CreateDCW"), std::string::npos) << out;
+    }
   }
 }
 
@@ -94,6 +102,72 @@ TEST_F(PrnhostScriptTest, CallsOutsideTheEnginesOrderAreFaults) {
     EXPECT_EQ(out.find("DrvEnableDriver"), std::string::npos) << out;
   }
   EXPECT_TRUE(test_HostJobFiles(machine_, ".prn").empty());
+}
+
+TEST_F(PrnhostScriptTest, CallsOutsideAnApplicationsOrderAreFaultsThroughADeviceContext) {
+  const struct {
+    std::string script;
+    std::string says;
+  } kCases[] = {
+      // The context has its surface: a document starts right after enable.
+      {"enable\nenable\n", "2: enable comes with a surface, outside a document; an application makes this call "
+                           "only before enable or after disable"},
+      {"enable\nsurface\nsurface\nstartdoc Doc\nstartpage\nsurface\n", "6: surface comes on a page"},
+      {"fill rect 1 1 2 2 red\n", "1: fill rect comes before enable or after disable; an application makes this "
+                                  "call only on a page"},
+      {"enable\nstartdoc Doc\nfill rect 1 1 2 2 red\n", "3: fill rect comes in a document, between pages"},
+      {"escape 0x5020\n", "1: escape comes before enable or after disable"},
+      {"enable\nstartdoc Doc\nstartpage\nenddoc\n", "4: enddoc comes on a page"},
+      {"enable\nstartdoc Doc\nstartpage\nreset\n", "4: reset comes on a page"},
+      {"enable\nstartdoc Doc\ndisable\n", "3: disable comes in a document, between pages"},
+      {"enable\nstartdoc Doc\nsendpage\n", "3: sendpage comes in a document, between pages"},
+      {"enable\ndisable\ndisable\n", "3: disable comes before enable or after disable"},
+      {"enable\nstartdoc A\nstartdoc B\n", "3: startdoc comes in a document, between pages"},
+      {"enable\nstartdoc Doc\nsetting 270=1\n", "3: setting comes in a document, between pages"},
+  };
+  for (const auto& c : kCases) {
+    std::string out;
+    EXPECT_EQ(print(c.script, &out, false), 2) << c.script;
+    EXPECT_NE(out.find(rootPath("case.txt") + ":" + c.says), std::string::npos) << c.script << "\n" << out;
+    EXPECT_EQ(out.find("CreateDCW"), std::string::npos) << out;
+  }
+  EXPECT_TRUE(test_HostJobFiles(machine_, ".prn").empty());
+  // The graphics module alone has no --driver through a device context.
+  std::string out;
+  EXPECT_EQ(test_RunHost("print --root " + machine_ + " --driver gfxcore.dll " + rootPath("case.txt"),
+                         rootPath("case.out")),
+            2);
+  EXPECT_NE(test_ReadHostFile(rootPath("case.out")).find("--driver goes with --direct"), std::string::npos);
+}
+
+TEST_F(PrnhostScriptTest, ADocumentThroughADeviceContextIsAnApplicationsCalls) {
+  std::string out;
+  // The engine's surface lines stand where they would and do nothing.
+  ASSERT_EQ(print(std::string(kPage) + "fill rect 100 100 200 200 red\nescape 0x7777 out=0\n" + kEnd, &out, false),
+            0)
+      << out;
+  size_t at = 0;
+  for (const char* call : {"CreateDCW                                -> 1", "StartDocW                                -> ",
+                           "StartPage                                -> 1", "DrvBitBlt",
+                           "ExtEscape 0x7777                         -> 0 (not supported or failed)",
+                           "EndPage                                  -> 1", "EndDoc                                   -> 1",
+                           "DeleteDC                                 -> 1"}) {
+    const size_t found = out.find(call, at);
+    ASSERT_NE(found, std::string::npos) << call << "\n" << out;
+    at = found;
+  }
+  // The system, not the host, enabled the driver.
+  EXPECT_EQ(out.find("DrvEnableDriver"), std::string::npos) << out;
+  EXPECT_NE(out.find("document events: "), std::string::npos) << out;
+  EXPECT_EQ(test_HostJobFiles(machine_, ".prn").size(), 1u) << out;
+  const std::string events = test_ReadHostFile(machine_ + "/log/docevents.log");
+  EXPECT_NE(events.find("STARTDOCPOST"), std::string::npos) << events;
+  EXPECT_NE(events.find("escape 0x7777"), std::string::npos) << events;
+  EXPECT_NE(events.find("DELETEDC"), std::string::npos) << events;
+
+  // A document left open goes with the context: the system abandons it.
+  ASSERT_EQ(print("enable\nstartdoc Doc\nstartpage\nfill rect 100 100 200 200 red\n", &out, false), 0) << out;
+  EXPECT_NE(out.find("DeleteDC (the script left it in a document) -> 1"), std::string::npos) << out;
 }
 
 TEST_F(PrnhostScriptTest, WhatAScriptLeavesOpenIsClosedInTheEnginesOrder) {

@@ -169,7 +169,7 @@ TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenAreScriptFaults) {
   };
   for (const auto& c : kCases) {
     ASSERT_TRUE(test_WriteHostFile(machine + "/case.txt", c.script));
-    EXPECT_EQ(test_RunHost("print --root " + machine + " " + machine + "/case.txt", machine + "/case.out"), c.exit)
+    EXPECT_EQ(test_RunHost("print --direct --root " + machine + " " + machine + "/case.txt", machine + "/case.out"), c.exit)
         << c.script;
     const std::string out = test_ReadHostFile(machine + "/case.out");
     EXPECT_NE(out.find(c.says), std::string::npos) << c.script << out;

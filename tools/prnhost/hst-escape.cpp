@@ -16,6 +16,8 @@ namespace {
 enum EscapeItemKind { ESC_BYTES, ESC_ZEROS, ESC_LAST, ESC_PRINTERDATA, ESC_SETTINGS, ESC_HEADERS, ESC_OUT };
 
 constexpr long long kItemBytesMax = 1 << 20;
+// Items of one line: the input stays far inside what ExtEscape's int sizes hold.
+constexpr size_t kItemsMax = 64;
 constexpr size_t kSettingsBytes = 5456;
 constexpr DWORD kDefaultOutput = 64;
 
@@ -65,28 +67,39 @@ std::vector<BYTE> local_HeaderBlock(const HostPlayer* player) {
 }
 
 // What an escape's answer means: 0 and -1 are the failures.
-std::string local_EscapeResult(ULONG result) {
+std::string local_EscapeResult(LONG result) {
   if (result == 0) return "0 (not supported or failed)";
-  if (result == 0xFFFFFFFFu) return "-1 (error)";
-  return std::to_string(static_cast<LONG>(result));
+  if (result < 0) return std::to_string(result) + " (error)";
+  return std::to_string(result);
 }
 
+// The escape on the surface, or through the device context as an
+// application sends it (the system tells the configuration module first).
 HostStep local_Escape(HostPlayer* player, const std::string& code, ULONG value, const std::vector<BYTE>& input,
                       DWORD outputSize) {
   std::vector<BYTE> in(input);
   std::vector<BYTE> output(outputSize, 0);
-  auto f = hst_Fn<EscapeFn>(player, INDEX_DrvEscape);
-  const ULONG result = f ? f(player->target, value, static_cast<ULONG>(in.size()), in.empty() ? nullptr : in.data(),
-                             static_cast<ULONG>(output.size()), output.empty() ? nullptr : output.data())
-                         : 0;
+  LONG result = 0;
+  if (!player->direct) {
+    result = ExtEscape(player->dc, static_cast<int>(value), static_cast<int>(in.size()),
+                       in.empty() ? nullptr : reinterpret_cast<LPCSTR>(in.data()), static_cast<int>(output.size()),
+                       output.empty() ? nullptr : reinterpret_cast<LPSTR>(output.data()));
+  } else if (auto f = hst_Fn<EscapeFn>(player, INDEX_DrvEscape)) {
+    result = static_cast<LONG>(f(player->target, value, static_cast<ULONG>(in.size()), in.empty() ? nullptr : in.data(),
+                                 static_cast<ULONG>(output.size()), output.empty() ? nullptr : output.data()));
+  }
   if (!output.empty()) player->lastOutput = output;
-  hst_Result(player, "DrvEscape " + code, local_EscapeResult(result));
+  hst_Result(player, (player->direct ? "DrvEscape " : "ExtEscape ") + code, local_EscapeResult(result));
   return HST_GO;
 }
 
 }  // namespace
 
 bool hst_ReadEscapeItems(std::span<const std::string> words, std::vector<HostItem>* items, std::string* why) {
+  if (words.size() > kItemsMax) {
+    *why = "more than " + std::to_string(kItemsMax) + " items";
+    return false;
+  }
   for (const std::string& word : words) {
     HostItem item;
     if (word == "last") {

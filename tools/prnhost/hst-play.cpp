@@ -17,7 +17,6 @@ namespace {
 constexpr size_t kDevmodeBytes = 1568;
 constexpr size_t kSettingsBytes = 5456;  // the devmode with the full settings behind it
 constexpr size_t kPrinterDataBytes = 5312;
-constexpr const char16_t* kPrinterName = u"Orim Office";
 
 // The public devmode fields a devmode line sets.
 struct DevmodeKey {
@@ -55,8 +54,7 @@ DHPDEV local_EnablePdev(HostPlayer* player, HDEV device) {
   DEVINFO dev{};
   HSURF patterns[HS_DDI_MAX] = {};
   return enable(reinterpret_cast<DEVMODEW*>(player->devmode.data()), nullptr, HS_DDI_MAX, patterns, sizeof gdi,
-                reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, device, const_cast<LPWSTR>(kPrinterName),
-                player->printer);
+                reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, device, player->printerName.data(), player->printer);
 }
 
 void local_Complete(HostPlayer* player, DHPDEV pdev, HDEV device) {
@@ -117,32 +115,13 @@ bool local_DefaultDevmode(HostPlayer* player) {
   DRIVER_INFO_2W driver{};
   if (GetPrinterDriverW(player->printer, nullptr, 2, info.data(), static_cast<DWORD>(info.size()), &needed))
     memcpy(&driver, info.data(), sizeof driver);
-  bool ok = false;
-  DdmSession* session = driver.pDataFile ? ddm_AllocSession() : nullptr;
-  const int opened = session ? ddd_OpenFile(driver.pDataFile, &session->main, &session->linked) : DDD_ERR_NOT_FOUND;
-  if (opened == DDD_OK) {
-    std::vector<BYTE> settings(kSettingsBytes, 0);
-    ok = ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(settings.data()), nullptr, kPrinterName) != FALSE;
-    if (ok) {
-      player->devmode.assign(settings.begin(), settings.begin() + kDevmodeBytes);
-      player->settings = settings;
-    }
-    std::vector<BYTE> data(kPrinterDataBytes, 0);
-    if (ok && dm_InitFromPrinterData(player->printer, reinterpret_cast<PrinterDataBuffer*>(data.data()), session))
-      player->printerData = data;
-    ddd_CloseFiles(&session->main, &session->linked);
-    if (!ok) std::fprintf(stderr, "prnhost: the model's defaults cannot be built from its settings database\n");
-  } else {
-    std::string path;
-    for (const WCHAR* p = driver.pDataFile; p && *p; ++p) path.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
-    const char* what = opened == DDD_ERR_NOT_FOUND ? "the file is missing"
-                       : opened == DDD_ERR_VERSION ? "a version the reader does not know"
-                       : opened == DDD_ERR_NO_MEMORY ? "out of memory"
-                                                     : "the file is damaged";
-    std::fprintf(stderr, "prnhost: the model %s cannot be read: %s (reader result %d)\n",
-                 path.empty() ? "(none named)" : path.c_str(), what, opened);
+  std::vector<BYTE> settings;
+  const bool ok = hst_ModelDefaults(driver.pDataFile, player->printerName.c_str(), player->printer, &settings,
+                                    &player->printerData);
+  if (ok) {
+    player->devmode.assign(settings.begin(), settings.begin() + kDevmodeBytes);
+    player->settings = settings;
   }
-  if (session) ddm_FreeSession(session);
   fmap_Release();
   return ok;
 }
@@ -150,6 +129,11 @@ bool local_DefaultDevmode(HostPlayer* player) {
 // Closes what is open in the engine's order, as the engine does when a
 // device context goes away.
 void local_CloseAll(HostPlayer* player) {
+  if (!player->direct) {
+    hst_CloseDc(player);
+    player->state = HST_IN_IDLE;
+    return;
+  }
   if (player->state & (HST_IN_DOCUMENT | HST_IN_PAGE)) {
     hst_Result(player, "DrvEndDoc abort (the script left it open)", hst_BoolResult(local_EndDoc(player, ED_ABORTDOC)));
     player->state = HST_IN_SURFACE;
@@ -171,22 +155,8 @@ void local_CloseAll(HostPlayer* player) {
   player->state = HST_IN_IDLE;
 }
 
-}  // namespace
-
-void hst_Result(HostPlayer* player, const std::string& what, const std::string& result) {
-  ++player->step;
-  if (player->out) std::fprintf(player->out, "%3d %-40s -> %s\n", player->step, what.c_str(), result.c_str());
-}
-
-std::string hst_BoolResult(BOOL value) { return value ? "1" : "0 (failed)"; }
-
-HostStep hst_Fault(HostPlayer* player, const HostLine& line, const std::string& what) {
-  const std::string name = player->script ? player->script->name : std::string("script");
-  std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), line.number, what.c_str());
-  return HST_FAULT;
-}
-
-bool hst_StartPlayer(HostPlayer* player, const char16_t* printerName) {
+// DrvEnableDriver and DrvQueryDriverInfo; the entry points the driver gives.
+bool local_EnableDriver(HostPlayer* player) {
   HostDriver& driver = player->driver;
   if (driver.module) {
     driver.enableDriver = reinterpret_cast<BOOL (*)(ULONG, ULONG, DRVENABLEDATA*)>(
@@ -212,6 +182,55 @@ bool hst_StartPlayer(HostPlayer* player, const char16_t* printerName) {
   DWORD userMode = 0, needed = 0;
   hst_Result(player, "DrvQueryDriverInfo",
              hst_BoolResult(driver.queryInfo ? driver.queryInfo(DRVQUERY_USERMODE, &userMode, 4, &needed) : 0));
+  return true;
+}
+
+}  // namespace
+
+void hst_Result(HostPlayer* player, const std::string& what, const std::string& result) {
+  ++player->step;
+  if (player->out) std::fprintf(player->out, "%3d %-40s -> %s\n", player->step, what.c_str(), result.c_str());
+}
+
+std::string hst_BoolResult(BOOL value) { return value ? "1" : "0 (failed)"; }
+
+HostStep hst_Fault(HostPlayer* player, const HostLine& line, const std::string& what) {
+  const std::string name = player->script ? player->script->name : std::string("script");
+  std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), line.number, what.c_str());
+  return HST_FAULT;
+}
+
+bool hst_ModelDefaults(const WCHAR* dataFile, const char16_t* printerName, HANDLE printer, std::vector<BYTE>* settings,
+                       std::vector<BYTE>* printerData) {
+  bool ok = false;
+  DdmSession* session = dataFile ? ddm_AllocSession() : nullptr;
+  const int opened = session ? ddd_OpenFile(dataFile, &session->main, &session->linked) : DDD_ERR_NOT_FOUND;
+  if (opened == DDD_OK) {
+    settings->assign(kSettingsBytes, 0);
+    ok = ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(settings->data()), nullptr, printerName) != FALSE;
+    std::vector<BYTE> data(kPrinterDataBytes, 0);
+    if (ok && printer && printerData &&
+        dm_InitFromPrinterData(printer, reinterpret_cast<PrinterDataBuffer*>(data.data()), session))
+      *printerData = data;
+    ddd_CloseFiles(&session->main, &session->linked);
+    if (!ok) std::fprintf(stderr, "prnhost: the model's defaults cannot be built from its settings database\n");
+  } else {
+    std::string path;
+    for (const WCHAR* p = dataFile; p && *p; ++p) path.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
+    const char* what = opened == DDD_ERR_NOT_FOUND ? "the file is missing"
+                       : opened == DDD_ERR_VERSION ? "a version the reader does not know"
+                       : opened == DDD_ERR_NO_MEMORY ? "out of memory"
+                                                     : "the file is damaged";
+    std::fprintf(stderr, "prnhost: the model %s cannot be read: %s (reader result %d)\n",
+                 path.empty() ? "(none named)" : path.c_str(), what, opened);
+  }
+  if (session) ddm_FreeSession(session);
+  return ok;
+}
+
+bool hst_StartPlayer(HostPlayer* player, const char16_t* printerName) {
+  player->printerName = printerName;
+  if (player->direct && !local_EnableDriver(player)) return false;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &player->printer, &defaults)) {
     std::fprintf(stderr, "prnhost: the printer is not installed (error %u)\n", GetLastError());
@@ -235,10 +254,11 @@ void hst_StopPlayer(HostPlayer* player) {
   local_CloseAll(player);
   if (player->printer) ClosePrinter(player->printer);
   player->printer = nullptr;
+  player->fn.clear();
+  if (!player->direct) return;
   if (player->driver.disableDriver) player->driver.disableDriver();
   hst_Result(player, "DrvDisableDriver", "1");
   plat_EngRegisterDriver(nullptr, 0);
-  player->fn.clear();
 }
 
 int hst_Play(HostPlayer* player, const HostScript& script) {
@@ -246,18 +266,18 @@ int hst_Play(HostPlayer* player, const HostScript& script) {
   HostStep step = HST_GO;
   for (const HostLine& line : script.lines) {
     // The reader checked the order; a stop below keeps it.
-    if (!(line.verb->from & player->state)) {
-      step = hst_Fault(player, line, hst_OrderFault(*line.verb, player->state));
+    if (!(hst_From(*line.verb, player->direct) & player->state)) {
+      step = hst_Fault(player, line, hst_OrderFault(*line.verb, player->state, player->direct));
       break;
     }
-    step = line.verb->run(player, line);
+    step = hst_Run(*line.verb, player->direct)(player, line);
     if (step != HST_GO) {
       if (step == HST_STOPPED)
         std::fprintf(stderr, "%s:%d: the engine makes no further calls on this context\n", script.name.c_str(),
                      line.number);
       break;
     }
-    if (line.verb->to) player->state = line.verb->to;
+    if (const unsigned to = hst_To(*line.verb, player->direct)) player->state = to;
   }
   local_CloseAll(player);
   player->script = nullptr;

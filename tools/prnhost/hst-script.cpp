@@ -189,7 +189,7 @@ bool hst_ParseNumber(const std::string& text, long long min, long long max, bool
   return true;
 }
 
-bool hst_ReadScript(const std::string& text, const std::string& name, HostScript* script,
+bool hst_ReadScript(const std::string& text, const std::string& name, bool direct, HostScript* script,
                     std::vector<std::string>* faults) {
   script->name = name;
   script->lines.clear();
@@ -215,10 +215,10 @@ bool hst_ReadScript(const std::string& text, const std::string& name, HostScript
       fault(why);
       continue;
     }
-    const bool inOrder = (line.verb->from & state) != 0;
-    if (!inOrder) fault(hst_OrderFault(*line.verb, state));
+    const bool inOrder = (hst_From(*line.verb, direct) & state) != 0;
+    if (!inOrder) fault(hst_OrderFault(*line.verb, state, direct));
     // Later lines are checked as if this one had run.
-    if (line.verb->to) state = line.verb->to;
+    if (const unsigned to = hst_To(*line.verb, direct)) state = to;
     if (inOrder) script->lines.push_back(std::move(line));
   }
   if (found > kFaultLimit) faults->push_back(name + ": " + std::to_string(found - kFaultLimit) + " more faults");

@@ -50,6 +50,23 @@ constexpr HostArg kEscape4210[] = {{"TOTAL", HST_ARG_INT, 0, 0xFFFFFFFFLL},
 
 constexpr unsigned kWithSurface = HST_IN_SURFACE | HST_IN_DOCUMENT | HST_IN_PAGE;
 
+// The lifecycle lines through a printer device context. The context has its
+// surface from CreateDCW to DeleteDC; surface and disablesurface stand where
+// the engine's calls would and do nothing.
+constexpr HostDcPlay kDcEnable{HST_IN_IDLE, HST_IN_SURFACE, hst_PlayDcEnable,
+                               "CreateDCW of the printer with the job's devmode, which makes the context with its surface"};
+constexpr HostDcPlay kDcSurface{HST_IN_SURFACE, 0, hst_PlayDcSurface, "does nothing (the context has its surface)"};
+constexpr HostDcPlay kDcStartDoc{HST_IN_SURFACE, HST_IN_DOCUMENT, hst_PlayDcStartDoc, "StartDocW"};
+constexpr HostDcPlay kDcStartPage{HST_IN_DOCUMENT, HST_IN_PAGE, hst_PlayDcStartPage, "StartPage"};
+constexpr HostDcPlay kDcEndPage{HST_IN_PAGE, HST_IN_DOCUMENT, hst_PlayDcEndPage, "EndPage"};
+constexpr HostDcPlay kDcAbortDoc{HST_IN_DOCUMENT | HST_IN_PAGE, HST_IN_SURFACE, hst_PlayDcAbortDoc, "AbortDoc"};
+constexpr HostDcPlay kDcEndDoc{HST_IN_DOCUMENT, HST_IN_SURFACE, hst_PlayDcEndDoc, "EndDoc"};
+constexpr HostDcPlay kDcDisableSurface{HST_IN_SURFACE, 0, hst_PlayDcSurface,
+                                       "does nothing (the surface goes with the context)"};
+constexpr HostDcPlay kDcDisable{HST_IN_SURFACE, HST_IN_IDLE, hst_PlayDcDelete, "DeleteDC"};
+constexpr HostDcPlay kDcReset{HST_IN_SURFACE | HST_IN_DOCUMENT, 0, hst_PlayDcReset,
+                              "ResetDCW with the job's devmode; a document goes on in the new context"};
+
 constexpr HostVerb kVerbs[] = {
     {"devmode", {}, hst_ReadDevmodeItems, "KEY=VALUE ...", HST_IN_ANY, 0, hst_PlayDevmode,
      "public fields of the job's devmode (the model's defaults, 1,568 bytes) for the next enable or reset; "
@@ -59,22 +76,22 @@ constexpr HostVerb kVerbs[] = {
      "numbered settings (ID 0..65535, VALUE a 32-bit number) written through the field map, each in its own "
      "type, into the job's devmode or the printer's data; all or none"},
     {"enable", {}, nullptr, nullptr, HST_IN_IDLE, HST_IN_CONTEXT, hst_PlayEnable,
-     "DrvEnablePDEV and DrvCompletePDEV with the job's devmode"},
-    {"surface", {}, nullptr, nullptr, HST_IN_CONTEXT, HST_IN_SURFACE, hst_PlaySurface, "DrvEnableSurface"},
+     "DrvEnablePDEV and DrvCompletePDEV with the job's devmode", &kDcEnable},
+    {"surface", {}, nullptr, nullptr, HST_IN_CONTEXT, HST_IN_SURFACE, hst_PlaySurface, "DrvEnableSurface", &kDcSurface},
     {"startdoc", kName, nullptr, nullptr, HST_IN_SURFACE, HST_IN_DOCUMENT, hst_PlayStartDoc,
-     "a spooler job, then DrvStartDoc (after a reset: the same job)"},
-    {"startpage", {}, nullptr, nullptr, HST_IN_DOCUMENT, HST_IN_PAGE, hst_PlayStartPage, "DrvStartPage"},
-    {"sendpage", {}, nullptr, nullptr, HST_IN_PAGE, HST_IN_DOCUMENT, hst_PlaySendPage, "DrvSendPage"},
+     "a spooler job, then DrvStartDoc (after a reset: the same job)", &kDcStartDoc},
+    {"startpage", {}, nullptr, nullptr, HST_IN_DOCUMENT, HST_IN_PAGE, hst_PlayStartPage, "DrvStartPage", &kDcStartPage},
+    {"sendpage", {}, nullptr, nullptr, HST_IN_PAGE, HST_IN_DOCUMENT, hst_PlaySendPage, "DrvSendPage", &kDcEndPage},
     {"enddoc abort", {}, nullptr, nullptr, HST_IN_DOCUMENT | HST_IN_PAGE, HST_IN_SURFACE, hst_PlayEndDocAbort,
-     "DrvEndDoc with ED_ABORTDOC, on a page or between pages"},
+     "DrvEndDoc with ED_ABORTDOC, on a page or between pages", &kDcAbortDoc},
     {"enddoc", {}, nullptr, nullptr, HST_IN_DOCUMENT, HST_IN_SURFACE, hst_PlayEndDoc,
-     "DrvEndDoc, then the spooler job ends"},
+     "DrvEndDoc, then the spooler job ends", &kDcEndDoc},
     {"disablesurface", {}, nullptr, nullptr, HST_IN_SURFACE, HST_IN_CONTEXT, hst_PlayDisableSurface,
-     "DrvDisableSurface"},
-    {"disable", {}, nullptr, nullptr, HST_IN_CONTEXT, HST_IN_IDLE, hst_PlayDisable, "DrvDisablePDEV"},
+     "DrvDisableSurface", &kDcDisableSurface},
+    {"disable", {}, nullptr, nullptr, HST_IN_CONTEXT, HST_IN_IDLE, hst_PlayDisable, "DrvDisablePDEV", &kDcDisable},
     {"reset", {}, nullptr, nullptr, HST_IN_SURFACE | HST_IN_DOCUMENT, HST_IN_SURFACE, hst_PlayReset,
      "a new context (DrvEnablePDEV, DrvCompletePDEV) takes the old one over (DrvResetPDEV), the old one is "
-     "disabled, the new one gets its surface; a document goes on with startdoc"},
+     "disabled, the new one gets its surface; a document goes on with startdoc", &kDcReset},
     {"clip none", {}, nullptr, nullptr, HST_IN_ANY, 0, hst_PlayClipNone,
      "the drawing lines use their own clips again"},
     {"clip rect", kRect, nullptr, nullptr, HST_IN_ANY, 0, hst_PlayClipRect,
@@ -105,7 +122,7 @@ constexpr HostVerb kVerbs[] = {
      "one chunk of a JPEG picture of TOTAL bytes: LENGTH bytes at OFFSET, sequence SEQ"},
     {"escape", kEscape, hst_ReadEscapeItems,
      "[HEX-BYTES | zeros=N | last | printerdata | settings | headers | out=N] ...", kWithSurface, 0, hst_PlayEscape,
-     "DrvEscape; the input is the items in turn: bytes in hex, N zero bytes, the latest escape output, the "
+     "DrvEscape (through a device context: ExtEscape); the input is the items in turn: bytes in hex, N zero bytes, the latest escape output, the "
      "printer's data, the job's full 5,456-byte settings with the setting lines applied, the prepared job "
      "header; out=N: the output size (64); N 0..1048576"},
 };
@@ -157,7 +174,9 @@ void hst_WriteHelp(FILE* out) {
                "noted; coordinates are device pixels; COLOUR is #RRGGBB or black, white, red, green, blue,\n"
                "cyan, magenta, yellow, gray). The host plays a strict engine: a line outside the engine's\n"
                "order or with a bad argument stops the script before anything runs (\"file:line: what\",\n"
-               "exit code 2).\n\n");
+               "exit code 2). Through a printer device context (print without --direct) the lifecycle\n"
+               "lines are an application's calls, in an application's order; the drawing lines call the\n"
+               "graphics module's entry points on the context's surface.\n\n");
   for (const HostVerb& verb : kVerbs) {
     std::string usage = verb.name;
     for (const HostArg& arg : verb.args) usage += std::string(" ") + arg.name;
@@ -178,12 +197,16 @@ void hst_WriteHelp(FILE* out) {
     for (size_t i = 0; i < ranges.size(); ++i)
       text += (i == 0 ? " " : "; ") + ranges[i].first + " " + ranges[i].second + (i + 1 == ranges.size() ? "." : "");
     if (verb.from != HST_IN_ANY) text += " Only " + local_StatesText(verb.from) + ".";
+    if (verb.dc) {
+      text += std::string(" Through a device context: ") + verb.dc->help;
+      text += verb.dc->from == verb.from ? "." : ", only " + local_StatesText(verb.dc->from) + ".";
+    }
     std::fprintf(out, "  %s\n", usage.c_str());
     local_Wrap(out, text);
   }
 }
 
-std::string hst_OrderFault(const HostVerb& verb, unsigned state) {
-  return std::string(verb.name) + " comes " + hst_StateName(state) + "; the engine makes this call only " +
-         local_StatesText(verb.from);
+std::string hst_OrderFault(const HostVerb& verb, unsigned state, bool direct) {
+  return std::string(verb.name) + " comes " + hst_StateName(state) + (direct ? "; the engine" : "; an application") +
+         " makes this call only " + local_StatesText(hst_From(verb, direct));
 }

@@ -1,6 +1,9 @@
 // The script player of the print host: a checked reader of document scripts
 // and a player that makes the graphics engine's calls of each line on a
-// graphics driver, in the engine's own order and nothing else.
+// graphics driver, in the engine's own order and nothing else; or, through
+// a printer device context, an application's calls (CreateDCW, StartDocW,
+// StartPage, EndPage, EndDoc or AbortDoc, ResetDCW, DeleteDC, ExtEscape),
+// with the drawing lines on the context's surface.
 //
 // A script is read whole before anything runs: every line must name a verb
 // of the table (hst-verbs.cpp) with its arguments in range, and every call
@@ -19,7 +22,8 @@
 #include "platform/platform.h"
 
 // Where the engine is with the driver; a verb lists the states it may come
-// in (HST_IN_*) and the one it leaves (or keeps).
+// in (HST_IN_*) and the one it leaves (or keeps). A printer device context
+// has its surface from the start: through one, HST_IN_CONTEXT never comes.
 enum : unsigned {
   HST_IN_IDLE = 1u << 0,      // no device context (before enable, after disable)
   HST_IN_CONTEXT = 1u << 1,   // a device context without a surface
@@ -77,6 +81,15 @@ typedef HostStep (*HostVerbFn)(HostPlayer* player, const HostLine& line);
 // Reads the items after the fixed arguments; false with *why for a bad one.
 typedef bool (*HostItemsFn)(std::span<const std::string> words, std::vector<HostItem>* items, std::string* why);
 
+// How a lifecycle line plays through a printer device context, where that
+// differs from the engine's calls.
+struct HostDcPlay {
+  unsigned from;  // HST_IN_* where an application makes the call
+  unsigned to;    // the state after it; 0: unchanged
+  HostVerbFn run;
+  const char* help;
+};
+
 struct HostVerb {
   const char* name;               // "enable", "fill rect" (a verb and its shape)
   std::span<const HostArg> args;  // fixed arguments
@@ -86,7 +99,14 @@ struct HostVerb {
   unsigned to;                    // the state after it; 0: unchanged
   HostVerbFn run;
   const char* help;               // what the line does
+  const HostDcPlay* dc = nullptr; // through a device context; null: as above
 };
+
+// The states, the next state and the handler of a verb for a player that
+// plays the engine (direct) or an application on a device context.
+inline unsigned hst_From(const HostVerb& verb, bool direct) { return !direct && verb.dc ? verb.dc->from : verb.from; }
+inline unsigned hst_To(const HostVerb& verb, bool direct) { return !direct && verb.dc ? verb.dc->to : verb.to; }
+inline HostVerbFn hst_Run(const HostVerb& verb, bool direct) { return !direct && verb.dc ? verb.dc->run : verb.run; }
 
 struct HostLine {
   int number = 0;           // in the script file
@@ -108,10 +128,11 @@ std::span<const HostVerb> hst_Verbs();
 // hst_StateName: words for one HST_IN_* state ("on a page").
 const char* hst_StateName(unsigned state);
 
-// hst_ReadScript: reads and checks the script text; name is used in
-// messages. Returns true with *script filled, or false with each fault in
-// *faults ("name:line: what is wrong").
-bool hst_ReadScript(const std::string& text, const std::string& name, HostScript* script,
+// hst_ReadScript: reads and checks the script text for a player that plays
+// the engine (direct) or an application on a device context; name is used
+// in messages. Returns true with *script filled, or false with each fault
+// in *faults ("name:line: what is wrong").
+bool hst_ReadScript(const std::string& text, const std::string& name, bool direct, HostScript* script,
                     std::vector<std::string>* faults);
 
 // hst_ParseNumber: a whole number in [min, max], decimal or (hex true) 0x
@@ -119,8 +140,8 @@ bool hst_ReadScript(const std::string& text, const std::string& name, HostScript
 bool hst_ParseNumber(const std::string& text, long long min, long long max, bool hex, long long* value);
 
 // hst_OrderFault: words for a verb that comes in a state where the engine
-// never makes its call.
-std::string hst_OrderFault(const HostVerb& verb, unsigned state);
+// (or, not direct, an application) never makes its call.
+std::string hst_OrderFault(const HostVerb& verb, unsigned state, bool direct);
 
 // hst_WriteHelp: the script language, one verb a line, to out.
 void hst_WriteHelp(FILE* out);
@@ -141,11 +162,14 @@ struct HostDriver {
 enum HostClip { HST_CLIP_OWN, HST_CLIP_RECT, HST_CLIP_REGION };
 
 struct HostPlayer {
-  HostDriver driver;
+  HostDriver driver;    // direct: the driver played; else the module whose strings name the field map
+  bool direct = true;   // false: through a printer device context
   FILE* out = nullptr;  // each call's result; null: quiet
   const HostScript* script = nullptr;
   std::map<ULONG, PFN> fn;
+  std::u16string printerName;
   HANDLE printer = nullptr;
+  HDC dc = nullptr;  // the printer device context, when not direct
   HDEV device = nullptr;
   DHPDEV pdev = nullptr;
   HSURF surface = nullptr;
@@ -164,19 +188,30 @@ struct HostPlayer {
   POINTFIX clipRegion[3]{};
 };
 
-// hst_StartPlayer: enables the driver and opens the printer; false with a
-// message on stderr when either fails (the player is then stopped again).
+// hst_StartPlayer: enables the driver (direct only) and opens the printer;
+// false with a message on stderr when either fails (the player is then
+// stopped again).
 bool hst_StartPlayer(HostPlayer* player, const char16_t* printerName);
 
-// hst_Play: plays the script. Returns 0 when every line ran, 1 when the
-// engine gave up on the context (a failed enable, surface, document or
-// page), 2 for a fault found while playing (a setting the field map
-// refuses). Whatever is left open is closed in the engine's order.
+// hst_Play: plays the script (read for the player's kind). Returns 0 when
+// every line ran, 1 when the engine gave up on the context (a failed
+// enable, surface, document, page or reset), 2 for a fault found while
+// playing (a setting the field map refuses). Whatever is left open is
+// closed in the engine's order (through a device context: DeleteDC).
 int hst_Play(HostPlayer* player, const HostScript& script);
 
-// hst_StopPlayer: closes the printer, disables the driver; the player can
-// start again.
+// hst_StopPlayer: closes the printer, disables the driver (direct); the
+// player can start again.
 void hst_StopPlayer(HostPlayer* player);
+
+// hst_ModelDefaults: the model's default settings (the devmode with the
+// full settings behind it, 5,456 bytes) built by the common library from
+// the settings database dataFile for printerName; with printer, also the
+// printer's 5,312-byte data buffer (printerData may then be null to skip
+// it). The field map must be loaded. False with a message on stderr that
+// names the file and what its reader said.
+bool hst_ModelDefaults(const WCHAR* dataFile, const char16_t* printerName, HANDLE printer, std::vector<BYTE>* settings,
+                       std::vector<BYTE>* printerData);
 
 // hst_Result: prints one call's result with what it means.
 void hst_Result(HostPlayer* player, const std::string& what, const std::string& result);
@@ -208,6 +243,20 @@ HostStep hst_PlayReset(HostPlayer* player, const HostLine& line);
 HostStep hst_PlayClipNone(HostPlayer* player, const HostLine& line);
 HostStep hst_PlayClipRect(HostPlayer* player, const HostLine& line);
 HostStep hst_PlayClipRegion(HostPlayer* player, const HostLine& line);
+
+// The lifecycle through a printer device context (hst-dc.cpp).
+HostStep hst_PlayDcEnable(HostPlayer* player, const HostLine& line);
+HostStep hst_PlayDcSurface(HostPlayer* player, const HostLine& line);
+HostStep hst_PlayDcStartDoc(HostPlayer* player, const HostLine& line);
+HostStep hst_PlayDcStartPage(HostPlayer* player, const HostLine& line);
+HostStep hst_PlayDcEndPage(HostPlayer* player, const HostLine& line);
+HostStep hst_PlayDcEndDoc(HostPlayer* player, const HostLine& line);
+HostStep hst_PlayDcAbortDoc(HostPlayer* player, const HostLine& line);
+HostStep hst_PlayDcReset(HostPlayer* player, const HostLine& line);
+HostStep hst_PlayDcDelete(HostPlayer* player, const HostLine& line);
+// hst_CloseDc: deletes a context the script left (the system abandons an
+// open document).
+void hst_CloseDc(HostPlayer* player);
 
 HostStep hst_PlayFillRect(HostPlayer* player, const HostLine& line);
 HostStep hst_PlayFillPattern(HostPlayer* player, const HostLine& line);

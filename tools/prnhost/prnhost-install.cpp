@@ -1,18 +1,24 @@
 // The print host's install step: a machine root with the driver folder
 // c:\drv (deliverables with devquery and the SNMP core, stand-ins, the
 // sample model and every file its driver-data table names), the driver and a
-// printer in the spooler, the Winlogon default user, and on request the
-// trace switch and the document monitor's key.
+// printer in the spooler with the model's default devmode, the Winlogon
+// default user, and on request the trace switch and the document monitor's
+// key.
 //
 // The root folder is emptied first, so the step touches only a folder that
 // is new, empty, or one it made itself (it holds the marker file).
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "common/ddd.h"
+#include "common/fmap.h"
+#include "common/module.h"
 #include "common/session.h"
+#include "hst.h"
 #include "prnhost.h"
 
 namespace fs = std::filesystem;
@@ -125,6 +131,53 @@ int local_InstallModelFiles(const fs::path& bin, const fs::path& drv) {
   return result;
 }
 
+// The model's default devmode (the defaults the settings database gives,
+// with the field map the graphics module's strings name) as the printer's
+// default devmode, as the driver's installation leaves it.
+int local_StoreDefaultDevmode() {
+  HMODULE module = LoadLibraryW(u"c:\\drv\\gfxcore.dll");
+  if (!module) {
+    std::fprintf(stderr, "prnhost: c:\\drv\\gfxcore.dll does not load: %s\n", prn_LoadError(GetLastError()).c_str());
+    return 1;
+  }
+  mod_InitPaths(module, nullptr);
+  std::vector<BYTE> settings;
+  bool ok = false;
+  if (!fmap_Load(mod_GetInstance())) {
+    std::fprintf(stderr, "prnhost: the field map gfxcore.dll names does not load\n");
+  } else {
+    ok = hst_ModelDefaults(u"c:\\drv\\ORIMC5.DDD", kPrnPrinter, nullptr, &settings, nullptr);
+    fmap_Release();
+  }
+  mod_Shutdown();
+  FreeLibrary(module);
+  if (!ok) return 1;
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrnPrinter), &printer, &defaults)) {
+    std::fprintf(stderr, "prnhost: the printer does not open (error %u)\n", GetLastError());
+    return 1;
+  }
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(std::max<DWORD>(needed, 1));
+  ok = needed >= sizeof(PRINTER_INFO_2W) && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+  if (ok) {
+    PRINTER_INFO_2W info;
+    memcpy(&info, buffer.data(), sizeof info);
+    info.pDevMode = reinterpret_cast<DEVMODEW*>(settings.data());
+    ok = SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
+  }
+  const DWORD error = ok ? 0 : GetLastError();
+  ClosePrinter(printer);
+  if (!ok) {
+    std::fprintf(stderr, "prnhost: the spooler does not keep the printer's default devmode (error %u)\n", error);
+    return 1;
+  }
+  std::printf("stored the model's default devmode as the printer's\n");
+  return 0;
+}
+
 }  // namespace
 
 bool prn_OpenRoot(const std::string& root) {
@@ -193,6 +246,7 @@ int prn_Install(const std::string& root, bool trace, bool monitor) {
   }
   std::printf("added printer Orim Office (driver c:\\drv\\gfxcore.dll, data file c:\\drv\\ORIMC5.DDD, "
               "configuration file c:\\drv\\uicore.dll, port FILE:)\n");
+  if (local_StoreDefaultDevmode() != 0) return 1;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {

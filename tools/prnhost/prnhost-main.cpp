@@ -1,6 +1,7 @@
 // prnhost: the print host. It plays the system around the driver: it
-// installs the driver into a machine root and prints a document script
-// through the graphics module's entry points. prnhost --help tells how.
+// installs the driver into a machine root and prints a document script as
+// an application does, through a printer device context, or through the
+// graphics module's entry points alone. prnhost --help tells how.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,14 +15,16 @@ namespace {
 struct Options {
   std::string root;
   std::string driver = "gfxcore.dll";
+  bool driverGiven = false;
   std::string script;
+  bool direct = false;
   bool trace = false;
   bool monitor = false;
 };
 
 constexpr const char* kUsage =
     "usage: prnhost install --root DIR [--trace] [--monitor]\n"
-    "       prnhost print --root DIR [--driver FILE] SCRIPT\n"
+    "       prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n"
     "       prnhost fieldmap --root DIR\n"
     "       prnhost --help\n";
 
@@ -31,13 +34,18 @@ void local_Help() {
       "\n"
       "install   prepares the machine root DIR: the driver folder c:\\drv with the deliverables, the\n"
       "          stand-ins and the sample model, the driver (driver file, data file, configuration\n"
-      "          file) and the printer \"Orim Office\" on a file port in the spooler, and the Winlogon\n"
-      "          default user. DIR must be new, empty, or a machine root prnhost install made (it holds\n"
-      "          the file .prnhost-machine); such a root is emptied first. --trace writes the trace\n"
-      "          switch; --monitor registers the document-monitor stand-in.\n"
-      "print     loads gfxcore.dll (or FILE, another graphics driver in c:\\drv) by file name and plays\n"
-      "          SCRIPT, printing each call's result. The job's bytes land in DIR/out/job-ID.prn with\n"
-      "          the back end's call log beside them (job-ID.log).\n"
+      "          file) and the printer \"Orim Office\" on a file port in the spooler with the model's\n"
+      "          default devmode as its own, and the Winlogon default user. DIR must be new, empty,\n"
+      "          or a machine root prnhost install made (it holds the file .prnhost-machine); such a\n"
+      "          root is emptied first. --trace writes the trace switch; --monitor registers the\n"
+      "          document-monitor stand-in.\n"
+      "print     plays SCRIPT as an application prints, through a printer device context of the\n"
+      "          installed printer: the system loads gfxcore and uicore, uicore hears each step as a\n"
+      "          document event and sends its private escapes (events and escapes are logged to\n"
+      "          DIR/log/docevents.log). --direct plays the graphics module alone: gfxcore.dll (or\n"
+      "          FILE, another graphics driver in c:\\drv) is loaded by file name and each line is its\n"
+      "          entry point's call. Each call's result is printed. The job's bytes land in\n"
+      "          DIR/out/job-ID.prn with the back end's call log beside them (job-ID.log).\n"
       "fieldmap  loads the field map of an installed DIR and writes and reads back settings of every\n"
       "          area and type.\n"
       "\n"
@@ -69,6 +77,9 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if ((arg == "--root" || arg == "--driver") && i + 1 < argc) {
       (arg == "--root" ? options.root : options.driver) = argv[++i];
+      if (arg == "--driver") options.driverGiven = true;
+    } else if (arg == "--direct") {
+      options.direct = true;
     } else if (arg == "--trace") {
       options.trace = true;
     } else if (arg == "--monitor") {
@@ -82,7 +93,11 @@ int main(int argc, char** argv) {
   if (options.root.empty()) return local_UsageError("--root DIR is required");
   const std::string root = std::filesystem::absolute(options.root).lexically_normal().string();
   if (command == "install" && options.script.empty()) return prn_Install(root, options.trace, options.monitor);
-  if (command == "print" && !options.script.empty()) return prn_Print(root, options.script, options.driver);
+  // Through a device context the system loads the printer's own driver.
+  if (options.driverGiven && !options.direct) return local_UsageError("--driver goes with --direct");
+  if (options.direct && command != "print") return local_UsageError("--direct goes with print");
+  if (command == "print" && !options.script.empty())
+    return prn_Print(root, options.script, options.driver, options.direct);
   if (command == "fieldmap" && options.script.empty()) return prn_FieldMapDemo(root);
   return local_UsageError("unknown command or arguments");
 }

@@ -1,6 +1,8 @@
-// The print host's print command: the driver loaded by file name from the
-// driver folder of an installed machine root, the script read and checked
-// whole, then played; each job's bytes and the back end's call log kept.
+// The print host's print command: the script read and checked whole, then
+// played through a printer device context of the installed printer (the
+// driver loaded by file name from the driver folder names the field map of
+// the script's settings) or, direct, on that driver alone; each job's bytes
+// and the back end's call log kept.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +50,7 @@ std::string prn_ProgramFolder() {
   return ec ? std::string(".") : self.parent_path().string();
 }
 
-int prn_Print(const std::string& root, const std::string& scriptPath, const std::string& driver) {
+int prn_Print(const std::string& root, const std::string& scriptPath, const std::string& driver, bool direct) {
   std::ifstream file(scriptPath, std::ios::binary);
   if (!file) {
     std::fprintf(stderr, "prnhost: cannot read the script %s\n", scriptPath.c_str());
@@ -58,7 +60,7 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
   text << file.rdbuf();
   HostScript script;
   std::vector<std::string> faults;
-  if (!hst_ReadScript(text.str(), scriptPath, &script, &faults)) {
+  if (!hst_ReadScript(text.str(), scriptPath, direct, &script, &faults)) {
     for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
     return 2;
   }
@@ -76,6 +78,7 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
   std::u16string path(kPrnDriverFolder);
   for (unsigned char c : driver) path.push_back(static_cast<char16_t>(c));
   HostPlayer player;
+  player.direct = direct;
   player.out = stdout;
   player.driver.module = LoadLibraryW(path.c_str());
   if (!player.driver.module) {
@@ -83,13 +86,21 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
                  prn_LoadError(GetLastError()).c_str());
     return 1;
   }
+  const DWORD firstJob = plat_SpoolerGetLastJobId() + 1;
   int code = 1;
   if (hst_StartPlayer(&player, kPrnPrinter)) {
     code = hst_Play(&player, script);
     hst_StopPlayer(&player);
   }
   FreeLibrary(player.driver.module);
+  // Through a device context every job of the document: a fax makes one
+  // for each recipient.
+  if (!direct) {
+    player.jobs.clear();
+    for (DWORD id = firstJob; id <= plat_SpoolerGetLastJobId(); ++id) player.jobs.push_back(id);
+  }
   std::printf("engine log: %s\n", plat_EngLogPath());
+  if (!direct) std::printf("document events: %s/log/docevents.log\n", plat_GetMachineRoot());
   local_KeepJobFiles(player);
   return code;
 }

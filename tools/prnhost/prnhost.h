@@ -17,9 +17,10 @@ int prn_Install(const std::string& root, bool trace, bool monitor);
 // False with a message on stderr otherwise.
 bool prn_OpenRoot(const std::string& root);
 
-// prn_Print: loads the driver from the driver folder and plays the script.
-// Returns the exit code (see prnhost --help).
-int prn_Print(const std::string& root, const std::string& script, const std::string& driver);
+// prn_Print: plays the script through a printer device context of the
+// installed printer, or (direct) on the driver loaded from the driver
+// folder. Returns the exit code (see prnhost --help).
+int prn_Print(const std::string& root, const std::string& script, const std::string& driver, bool direct);
 
 // prn_FieldMapDemo: the field map of the installed machine root at work.
 int prn_FieldMapDemo(const std::string& root);
