@@ -1,9 +1,10 @@
 // The print host's install step: a machine root with the driver folder
-// c:\drv (deliverables with devquery and the SNMP core, stand-ins, the
-// sample model and every file its driver-data table names), the driver and a
-// printer in the spooler with the model's default devmode, the Winlogon
-// default user, and on request the trace switch and the document monitor's
-// key.
+// c:\drv (deliverables with devquery and the SNMP core, devconfig and the
+// port library with their settings, stand-ins, the sample model and every
+// file its driver-data table names), the common property-sheet library in
+// c:\windows\system32, the driver and a printer in the spooler with the
+// model's default devmode, the Winlogon default user, and on request the
+// trace switch and the document monitor's key.
 //
 // The root folder is emptied first, so the step touches only a folder that
 // is new, empty, or one it made itself (it holds the marker file).
@@ -206,7 +207,8 @@ int prn_Install(const std::string& root, bool trace, bool monitor) {
   // Deliverables and stand-ins that exist in this build.
   for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "fieldmap32.dll", "texbank.rsb", "uicore.dll",
                            "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll", "devquery.dll",
-                           "pmcnet.dll", "pmcnet.ini"}) {
+                           "pmcnet.dll", "pmcnet.ini", "devconfig.dll", "devconfig.ini", "portaddr.dll",
+                           "portlib.ini"}) {
     if (fs::exists(bin / file)) {
       fs::copy_file(bin / file, drv / file, fs::copy_options::overwrite_existing, ec);
       if (ec) {
@@ -215,6 +217,18 @@ int prn_Install(const std::string& root, bool trace, bool monitor) {
       }
       std::printf("installed %s\n", file);
     }
+  }
+  // The system's common property-sheet library, where the loader's
+  // bare-name lookup finds it after the caller's own folder.
+  if (fs::exists(bin / "compstui.dll")) {
+    const fs::path system = fs::path(plat_GetMachineRoot()) / "c" / "windows" / "system32";
+    fs::create_directories(system, ec);
+    fs::copy_file(bin / "compstui.dll", system / "compstui.dll", fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "prnhost: cannot copy compstui.dll: %s\n", ec.message().c_str());
+      return 1;
+    }
+    std::printf("installed compstui.dll in c:\\windows\\system32\n");
   }
   if (!fs::exists(drv / "gfxcore.dll")) {
     std::fprintf(stderr, "prnhost: gfxcore.dll is not built (not in %s)\n", bin.c_str());

@@ -1,13 +1,15 @@
 // prnhost: the print host. It plays the system around the driver: it
 // installs the driver into a machine root and prints a document script as
 // an application does, through a printer device context, or through the
-// graphics module's entry points alone. prnhost --help tells how.
+// graphics module's entry points alone; it opens a printer's property sheet
+// headless. prnhost --help tells how.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "hst.h"
+#include "prnhost-sheet.h"
 #include "prnhost.h"
 
 namespace {
@@ -20,11 +22,13 @@ struct Options {
   bool direct = false;
   bool trace = false;
   bool monitor = false;
+  PrnSheetOptions sheet;
 };
 
 constexpr const char* kUsage =
     "usage: prnhost install --root DIR [--trace] [--monitor]\n"
     "       prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n"
+    "       prnhost sheet --root DIR [--printer NAME] --host app|prefs|device [--script FILE] [--png DIR]\n"
     "       prnhost fieldmap --root DIR\n"
     "       prnhost --help\n";
 
@@ -46,6 +50,14 @@ void local_Help() {
       "          FILE, another graphics driver in c:\\drv) is loaded by file name and each line is its\n"
       "          entry point's call. Each call's result is printed. The job's bytes land in\n"
       "          DIR/out/job-ID.prn with the back end's call log beside them (job-ID.log).\n"
+      "sheet     opens the property sheet of the printer NAME (\"Orim Office\" by default) of an\n"
+      "          installed DIR headless: in an application's print dialog (app), the printers\n"
+      "          folder's Printing Preferences (prefs) or Printer Properties (device). The steps of\n"
+      "          FILE (tools/sheethost/sht.h tells them; without it the sheet closes with OK) run\n"
+      "          inside it; --png DIR gets one picture per page first. Prints the changed DDMIDs of\n"
+      "          the devmode that came back and the stored values (printer data, the user's\n"
+      "          registry). Exit codes: 0 the sheet closed as the script said, 1 it did not, 2 a\n"
+      "          wrong command line or script.\n"
       "fieldmap  loads the field map of an installed DIR and writes and reads back settings of every\n"
       "          area and type.\n"
       "\n"
@@ -84,6 +96,13 @@ int main(int argc, char** argv) {
       options.trace = true;
     } else if (arg == "--monitor") {
       options.monitor = true;
+    } else if (command == "sheet" && (arg == "--printer" || arg == "--host" || arg == "--script" || arg == "--png") &&
+               i + 1 < argc) {
+      std::string& value = arg == "--printer" ? options.sheet.printer
+                           : arg == "--host"  ? options.sheet.host
+                           : arg == "--script" ? options.sheet.script
+                                               : options.sheet.png;
+      value = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && options.script.empty()) {
       options.script = arg;
     } else {
@@ -99,5 +118,7 @@ int main(int argc, char** argv) {
   if (command == "print" && !options.script.empty())
     return prn_Print(root, options.script, options.driver, options.direct);
   if (command == "fieldmap" && options.script.empty()) return prn_FieldMapDemo(root);
+  if (command == "sheet" && options.script.empty() && !options.trace && !options.monitor)
+    return prn_Sheet(root, options.sheet);
   return local_UsageError("unknown command or arguments");
 }
