@@ -145,13 +145,19 @@ bool dup_NeedsGuide(const DupPrinterEntry* entry) {
   return false;
 }
 
-DupJobNode* dup_TakeJobs(DupPrinterEntry* entry) {
+DWORD dup_EndWatcher(DupPrinterEntry* entry, void (*finish)(DupJobNode* job)) {
   dup_Lock();
   entry->closing = 1;
   DupJobNode* jobs = entry->jobs;
   entry->jobs = nullptr;
   dup_Unlock();
-  return jobs;
+  while (jobs) {
+    DupJobNode* next = jobs->next;
+    finish(jobs);
+    jobs = next;
+  }
+  PostMessageW(g_dup.mainWindow, WM_DUP_THREADDONE, 0, reinterpret_cast<LPARAM>(entry));
+  return 0;
 }
 
 void dup_RemoveEntry(DupPrinterEntry* entry) {

@@ -102,12 +102,5 @@ DWORD dup_EventWatchThread(LPVOID parameter) {
     if (last) break;
   }
 
-  DupJobNode* jobs = dup_TakeJobs(entry);
-  while (jobs) {
-    DupJobNode* next = jobs->next;
-    local_Finish(jobs);
-    jobs = next;
-  }
-  PostMessageW(g_dup.mainWindow, WM_DUP_THREADDONE, 0, reinterpret_cast<LPARAM>(entry));
-  return 0;
+  return dup_EndWatcher(entry, local_Finish);
 }

@@ -219,12 +219,6 @@ DWORD dup_QueueWatchThread(LPVOID parameter) {
   dup_Unlock();
   local_Close(&watch);
   dup_CloseGuide(guide, entry);
-  DupJobNode* jobs = dup_TakeJobs(entry);
-  while (jobs) {
-    DupJobNode* next = jobs->next;
-    dup_JobFree(jobs);
-    jobs = next;
-  }
-  PostMessageW(g_dup.mainWindow, WM_DUP_THREADDONE, 0, reinterpret_cast<LPARAM>(entry));
-  return 0;
+  // The guide is gone: its jobs need only their events closed.
+  return dup_EndWatcher(entry, dup_JobFree);
 }

@@ -155,9 +155,11 @@ DWORD dup_EventWatchThread(LPVOID entry);
 // dup_NeedsGuide: whether any job of the entry is printed two-sided (lock
 // held; false for an empty list).
 bool dup_NeedsGuide(const DupPrinterEntry* entry);
-// dup_TakeJobs: marks the entry closing and takes its whole job list, under
-// the lock; the caller frees the records.
-DupJobNode* dup_TakeJobs(DupPrinterEntry* entry);
+// dup_EndWatcher: a watcher's last step: the entry marked closing and its
+// remaining jobs taken off under the lock, each handed to finish after the
+// release, then WM_DUP_THREADDONE posted with the entry. Returns 0, the
+// thread's result.
+DWORD dup_EndWatcher(DupPrinterEntry* entry, void (*finish)(DupJobNode* job));
 
 // The list lock.
 void dup_Lock();

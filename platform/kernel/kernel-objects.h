@@ -13,13 +13,34 @@
 // it, and a process that dies lets go by itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kernel-private.h"
 #include "platform/handles.h"
+
+// ---------------------------------------------------------------- switches
+
+// A switch of this process that a test sets by a call; until then (and
+// after kern_SwitchForget, which a machine-reset hook calls) the environment
+// variable decides: on when it is "1".
+struct KernSwitch {
+  const char* variable;
+  std::atomic<int> setting{-1};  // -1: not set by a call
+};
+inline void kern_SwitchSet(KernSwitch* sw, bool on) { sw->setting = on ? 1 : 0; }
+inline void kern_SwitchForget(KernSwitch* sw) { sw->setting = -1; }
+inline bool kern_SwitchOn(const KernSwitch* sw) {
+  const int setting = sw->setting;
+  if (setting >= 0) return setting != 0;
+  const char* value = std::getenv(sw->variable);
+  return value && std::strcmp(value, "1") == 0;
+}
 
 // ------------------------------------------------------------ name spaces
 

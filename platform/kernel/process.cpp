@@ -27,25 +27,13 @@ extern char** environ;
 namespace {
 
 constexpr char kCommandLineVariable[] = "DRV_COMMAND_LINE";
-constexpr char kRecordOnlyVariable[] = "DRV_PROCESS_RECORD_ONLY";
 
 std::mutex& local_Lock() {
   static auto* lock = new std::mutex;
   return *lock;
 }
 
-int& local_RecordOnly() {
-  // -1: not set by a call; the environment decides.
-  static int recordOnly = -1;
-  return recordOnly;
-}
-
-bool local_IsRecordOnly() {
-  std::lock_guard<std::mutex> guard(local_Lock());
-  if (local_RecordOnly() >= 0) return local_RecordOnly() != 0;
-  const char* value = std::getenv(kRecordOnlyVariable);
-  return value && std::strcmp(value, "1") == 0;
-}
+KernSwitch g_recordOnly{"DRV_PROCESS_RECORD_ONLY"};
 
 // A started child: a thread of its own waits for its end (so no zombie
 // stays behind) and wakes the waits on its handle, which may be closed
@@ -159,16 +147,12 @@ void kern_AppendLogLine(const char* fileName, std::string_view line) {
   std::fclose(file);
 }
 
-void local_ForgetRecordOnly() {
-  std::lock_guard<std::mutex> guard(local_Lock());
-  local_RecordOnly() = -1;
-}
+void local_ForgetRecordOnly() { kern_SwitchForget(&g_recordOnly); }
 
 PLATAPI void plat_SetProcessRecordOnly(BOOL recordOnly) {
   // A machine reset lets the environment decide again.
   plat_AddResetHook(local_ForgetRecordOnly);
-  std::lock_guard<std::mutex> guard(local_Lock());
-  local_RecordOnly() = recordOnly ? 1 : 0;
+  kern_SwitchSet(&g_recordOnly, recordOnly != FALSE);
 }
 
 PLATAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
@@ -196,7 +180,7 @@ PLATAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECUR
     return FALSE;
   }
   auto* child = new ChildProcess;
-  if (local_IsRecordOnly()) {
+  if (kern_SwitchOn(&g_recordOnly)) {
     // Nothing runs: the handle is signalled at once, as a program that ended.
     child->ended = true;
     child->exitCode = 0;

@@ -6,36 +6,14 @@
 //   <event> pid=<process> template=<id> language=<id> class="<class>" caption="<caption>"
 // template and language are a dialog's (0 for other windows); '"', '\' and
 // line ends inside the quotes are written \", \\, \n and \r.
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
-
+#include "../kernel/kernel-objects.h"
 #include "user-private.h"
 
 namespace {
 
-std::mutex& local_Lock() {
-  static auto* lock = new std::mutex;
-  return *lock;
-}
+KernSwitch g_journal{"DRV_WINDOW_JOURNAL"};
 
-// -1: not set by a call; the environment decides.
-int& local_Setting() {
-  static int setting = -1;
-  return setting;
-}
-
-void local_Forget() {
-  std::lock_guard<std::mutex> guard(local_Lock());
-  local_Setting() = -1;
-}
-
-bool local_On() {
-  std::lock_guard<std::mutex> guard(local_Lock());
-  if (local_Setting() >= 0) return local_Setting() != 0;
-  const char* value = std::getenv("DRV_WINDOW_JOURNAL");
-  return value && std::strcmp(value, "1") == 0;
-}
+void local_Forget() { kern_SwitchForget(&g_journal); }
 
 std::string local_Quoted(std::u16string_view text) {
   std::string out = "\"";
@@ -67,8 +45,7 @@ thread_local PendingTemplate t_next;
 PLATAPI void plat_SetWindowJournal(BOOL on) {
   // A machine reset lets the environment decide again.
   plat_AddResetHook(local_Forget);
-  std::lock_guard<std::mutex> guard(local_Lock());
-  local_Setting() = on ? 1 : 0;
+  kern_SwitchSet(&g_journal, on != FALSE);
 }
 
 void usr_SetNextTemplate(DWORD id, WORD language) { t_next = PendingTemplate{true, id, language}; }
@@ -82,7 +59,7 @@ bool usr_TakeNextTemplate(DWORD* id, WORD* language) {
 }
 
 void usr_Journal(HWND window, const char* event) {
-  if (!local_On()) return;
+  if (!kern_SwitchOn(&g_journal)) return;
   std::string line;
   {
     std::lock_guard<std::recursive_mutex> guard(usr_Lock());
