@@ -1,0 +1,413 @@
+// The property-sheet engine: the records every page of the document and
+// device sheets runs on (the sheet's state, the per-window session with its
+// settings sets, the per-message control context, the static page tables
+// and the run-time states of controls and settings), and the engine's
+// services over them.
+//
+// Every record is a zero-filled GlobalAlloc block freed by the free function
+// named with it. Accessors tolerate a null record and answer 0, -1 or null
+// as each comment says.
+#pragma once
+
+#include <cstddef>
+
+#include "common/cst.h"
+#include "common/ddm-types.h"
+#include "common/opt.h"
+#include "common/ui-state.h"
+#include "common/values.h"
+#include "platform/platform.h"
+
+struct ControlRecord;
+struct ControlContext;
+struct PageMessageInfo;
+
+// ---------------------------------------------------------------- records
+
+// A node of a KeyedList; the list never frees the data.
+struct KeyedListNode {
+  DWORD64 key1;
+  DWORD64 key2;
+  KeyedListNode* next;
+  void* data;
+};
+
+// A singly linked list with a count; new entries go to the head.
+struct KeyedList {
+  LONG count;
+  KeyedListNode* head;
+};
+
+// A second key that matches any second key in a lookup.
+constexpr DWORD64 LST_ANY_KEY = 0xFFFF;
+
+// The current value of one setting as the controls hold it: the number, or
+// for types 6 and 9 the pointer the settings read returned.
+struct SettingValue {
+  DDMID id;
+  WORD type;
+  DWORD size;
+  DdmValue value;
+};
+static_assert(sizeof(void*) != 8 || sizeof(SettingValue) == 16);
+
+// One complete copy of the settings a sheet edits.
+struct SettingsSet {
+  DriverDevmode* devmode;         // the full devmode with its settings block
+  PrinterDataBuffer* printerData;  // 5,312 bytes
+  WORD extraSize;
+  void* extra;                    // the fax send list, or null
+};
+
+constexpr DWORD UI_PRINTERDATA_BYTES = 5312;
+
+// The two state lists of a SheetSession.
+struct ControlStateLists {
+  KeyedList* controls;     // ControlState, keyed by (control id, page window)
+  KeyedList* constraints;  // ConstraintState, keyed by (DDMID, 0xFFFF)
+};
+
+// A control handler: (context, message, wParam, lParam, record, the
+// record's extra data) -> result.
+using ControlHandler = LONG (*)(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                                const ControlRecord* record, const void* extra);
+
+// A page callback: (page window, message, wParam, lParam, page index,
+// info) -> what the page procedure answers.
+using PageCallback = INT_PTR (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                                 PageMessageInfo* info);
+
+// One dispatched page message.
+struct ControlContext {
+  LONG message;
+  LONG actionResult;  // of the last button action, 1 accepted
+  HWND window;
+  HWND owner;
+  LONG permission;
+  LONG pageIndex;
+  LONG outcome;       // 1: refresh the settings of refreshIds after the handler
+  WORD* refreshIds;   // zero-terminated, owned by the context
+  ControlHandler nextHandler;
+  const ControlRecord* control;
+  LONG mode;          // the running button action
+  DdmSession* session;
+  DriverDevmode* devmode;
+  PrinterDataBuffer* printerData;
+  SHORT pageKind;
+};
+
+// Built on the stack for each page callback.
+struct PageMessageInfo {
+  ControlContext* context;
+  const ControlRecord* records;
+  LONG count;
+  SHORT pageKind;
+};
+
+// Page kinds.
+constexpr SHORT UI_KIND_PAGE = 1;       // a page of the common property sheet
+constexpr SHORT UI_KIND_SUBSHEET = 3;   // a page of a sub-sheet
+constexpr SHORT UI_KIND_SUBDIALOG = 4;  // a sub-dialog
+
+// Page indexes 0-48; -4 marks a page without an index.
+constexpr LONG UI_PAGE_SLOTS = 49;
+constexpr LONG UI_NO_PAGE = -4;
+// "none" in control ids and string ids.
+constexpr LONG UI_NONE = -3;
+
+struct ControlList;
+struct PageDescriptor;
+
+struct PageEntry {
+  LONG pageIndex;
+  const ControlList* controls;
+  const PageDescriptor* descriptor;  // null for sub-dialogs and sub-sheet pages
+};
+
+struct PageDescriptor {
+  DWORD templateId;
+  DLGPROC procedure;
+  LONG pageIndex;
+  LONG titleId;      // -3: no resource title
+  WORD titleItem;    // driver-data text item of the title when titleId is -3
+  const PageEntry* const* subEntries;
+  WORD subCount;
+};
+
+struct HelpPair {
+  LONG controlId;  // 0 ends the pairs
+  LONG helpId;
+};
+
+struct ControlList {
+  const ControlRecord* records;
+  LONG count;
+  LONG helpId;
+  const HelpPair* helpPairs;
+  const LONG* readOnlyIds;  // ended by -3
+  // The pending-reload flag of a page lives in the sheet's PageTable: these
+  // tables are shared by every sheet of the process. Never written.
+  LONG pendingReload;
+  LONG templateOrIndex;  // dialog template (root pages) or page index
+};
+
+// Record flags.
+constexpr DWORD UI_RECORD_KEEP_ENABLED = 0x0001;
+constexpr DWORD UI_RECORD_NO_RESTORE = 0x0002;
+constexpr DWORD UI_RECORD_LABEL_FOLLOWS = 0x0004;
+
+// Check flags in the high half of a DDMID entry.
+constexpr DWORD UI_CHECK_ON_ACTIVATE = 0x00010000;
+constexpr DWORD UI_CHECK_ON_REFRESH = 0x00020000;
+
+struct ControlRecord {
+  LONG controlId;   // -3: no window
+  LONG idCount;     // 0 or -1: none
+  const DWORD* ids;  // DDMID in the low half, check flags in the high half
+  DWORD64 type;     // the control type in the low 16 bits
+  ControlHandler handler;  // null: the type's default
+  const void* extra;
+  LONG labelId;         // -3 none
+  LONG accessKeyTextId;  // -3 none
+  const DWORD* flags;   // record flags, or null
+};
+
+// The five records every page and sub-dialog shares.
+constexpr int UI_COMMON_RECORDS = 5;
+extern const ControlRecord CommonControlRecords[UI_COMMON_RECORDS];
+
+// The sheet's tables: one ControlList per page index, the option lists in
+// use and the pending-reload flag of each page index.
+struct PageTable {
+  const ControlList** lists;  // 49 slots, null where the sheet has no page
+  KeyedList* optionRefs;      // OptionListRef, keyed by (DDMID, 0xFFFF)
+  LONG pendingReload[UI_PAGE_SLOTS];
+};
+
+struct OptionListRef {
+  DDMID id;
+  OptionList* list;
+  LONG refCount;
+};
+
+// One DDMID of a control: its selected option (-1 none) and value.
+struct ControlStateEntry {
+  LONG selected;
+  SettingValue value;
+};
+
+constexpr LONG UI_NO_SETTING = -6;
+
+struct ControlState {
+  LONG controlId;
+  LONG currentIndex;  // -6: none chosen yet
+  ControlStateEntry* entries;  // one per DDMID of the record
+  LONG entryCount;
+};
+
+struct ConstraintState {
+  DDMID id;
+  LONG optionCount;
+  ConflictResult* result;    // of the setting
+  ConflictResult** options;  // one per option
+};
+
+// A page item of the page item lists 0-2.
+struct PageItem {
+  LONG controlId;
+  void* data;
+};
+
+// One picture control's cached drawing.
+struct PictureNode {
+  LONG controlId;
+  HDC dc;
+  HBITMAP bitmap;
+  LONG value1;
+  LONG value2;
+  PictureNode* next;
+};
+
+// Display states as the engine reads them.
+constexpr SHORT UI_STATE_SHOWN = 0;
+constexpr SHORT UI_STATE_DISABLED = 1;
+constexpr SHORT UI_STATE_HIDDEN = 6;
+constexpr SHORT UI_STATE_READONLY = 14;
+constexpr SHORT UI_STATE_DISABLED_KEEP = 15;
+
+// ------------------------------------------------------------ KeyedList
+
+KeyedList* lst_Create(void);
+BOOL lst_PushFront(KeyedList* list, DWORD64 key1, DWORD64 key2, void* data);
+// lst_Find: the node of the keys (second key 0xFFFF matches any), with the
+// node before it in *previous (null for the head; previous may be null).
+KeyedListNode* lst_Find(KeyedList* list, DWORD64 key1, DWORD64 key2, KeyedListNode** previous);
+void* lst_FindData(KeyedList* list, DWORD64 key1, DWORD64 key2);
+BOOL lst_Remove(KeyedList* list, DWORD64 key1, DWORD64 key2);
+// lst_Destroy: frees the nodes and the list, clears *list; 1 also for a null
+// *list, 0 for a null pointer.
+BOOL lst_Destroy(KeyedList** list);
+// lst_First / lst_Next: walk from the newest entry; each returns the data
+// and leaves the node in *cursor (null past the end).
+void* lst_First(KeyedList* list, KeyedListNode** cursor);
+void* lst_Next(KeyedListNode* cursor, KeyedListNode** next);
+// Positions count from the oldest entry (0); i below the count.
+void* lst_At(KeyedList* list, LONG i);
+BOOL lst_RemoveAt(KeyedList* list, LONG i);
+BOOL lst_InsertAt(KeyedList* list, LONG i, DWORD64 key1, DWORD64 key2, void* data);
+LONG lst_GetCount(const KeyedList* list);
+
+// ---------------------------------------------- SheetSession and sets
+
+// ses_Create: a SheetSession with current and initial sets copied from
+// current, a parent set when parent is valid, the three item lists and the
+// two state lists. Null on any failure (nothing left behind).
+SheetSession* ses_Create(HWND owner, UiState* state, const SettingsSet* current, const SettingsSet* parent);
+// ses_Destroy: frees everything of the session and clears *session; 1, 0
+// for a null pointer.
+BOOL ses_Destroy(SheetSession** session);
+// ses_InitSettingsSet: a set with a zero-filled full devmode and printer
+// data; 1, or 0 (nothing held) without memory.
+BOOL ses_InitSettingsSet(SettingsSet* set);
+// ses_FreeSettingsSet: frees the contents of the set and clears it.
+BOOL ses_FreeSettingsSet(SettingsSet* set);
+// ses_CopySettingsSet: the devmode, the printer data and a fresh copy of the
+// extra data; the target's buffers are made when missing. 0 for an invalid
+// source or no memory.
+BOOL ses_CopySettingsSet(SettingsSet* target, const SettingsSet* source);
+BOOL ses_IsSettingsSetValid(const SettingsSet* set);
+BOOL ses_FreeSettingsSets(SheetSession* session);
+// ses_RestoreCurrentSet: the parent set (when it exists and flag is 0) or
+// the initial set into the current set.
+BOOL ses_RestoreCurrentSet(SheetSession* session, LONG flag);
+BOOL ses_SaveParentSet(SheetSession* session);
+
+// ------------------------------------------------------ window accessors
+
+BOOL ui_GetPageSettings(HWND window, DriverDevmode** devmode, PrinterDataBuffer** printerData);
+BOOL ui_GetOriginalSettings(HWND window, DriverDevmode** devmode, PrinterDataBuffer** printerData);
+DdmSession* ui_GetDriverData(HWND window);
+
+// --------------------------------------------------- UiState accessors
+
+BOOL ui_LoadFeatureBits(UiState* state);
+BOOL ui_InitMeasureSystem(UiState* state);
+BOOL ui_ResetUnit(UiState* state);
+BOOL ui_SetUnit(UiState* state, SHORT unit);
+SHORT ui_GetUnit(const UiState* state);
+WCHAR* ui_GetHelpPathBuffer(UiState* state);
+BOOL ui_LoadHelpFilePath(UiState* state);
+const WCHAR* ui_GetHelpFilePath(const UiState* state);
+BOOL ui_LoadPortName(UiState* state);
+BOOL ui_FreePortName(UiState* state);
+LONG ui_GetSheetStepDone(const UiState* state);
+BOOL ui_SetSheetStepDone(UiState* state, LONG done);
+LONG ui_GetActivePage(const UiState* state);
+SHORT ui_GetPrevAccountMode(const UiState* state);
+BOOL ui_SetPrevAccountMode(UiState* state, SHORT mode);
+SHORT ui_GetSubDialogTitleItem(const UiState* state);
+BOOL ui_SetSubDialogTitleItem(UiState* state, SHORT item);
+// ui_AllocPageTitles: a null-terminated array of count slots (and the
+// terminator); an earlier array is freed first.
+BOOL ui_AllocPageTitles(UiState* state, LONG count);
+BOOL ui_FreePageTitles(UiState* state);
+// By page kind: 1, or any other kind (the tooltip of kinds 3 and 4).
+HWND ui_GetTooltipWindow(const UiState* state, SHORT pageKind);
+BOOL ui_SetTooltipWindow(UiState* state, SHORT pageKind, HWND tooltip);
+WCHAR* ui_GetTextBuffer(UiState* state);
+// ui_SetTextBuffer: takes the text only when its multibyte form is shorter
+// than 128 bytes (the buffer is emptied otherwise). 1 when taken.
+BOOL ui_SetTextBuffer(UiState* state, const WCHAR* text);
+void* ui_GetPictureTips(const UiState* state);
+BOOL ui_SetPictureTips(UiState* state, void* tips);
+void* ui_GetControlTips(const UiState* state);
+BOOL ui_SetControlTips(UiState* state, void* tips);
+BOOL ui_SetFavoriteCatalog(UiState* state, FavoriteCatalog* catalog);
+FavoriteCatalog* ui_GetFavoriteCatalog(const UiState* state);
+FavoriteCatalog* ui_GetPageFavoriteCatalog(HWND window);
+const DWORD* ui_GetFeatureWords(const UiState* state);
+
+// ------------------------------------------------------- picture cache
+
+PictureNode* pv_FindCachedPicture(HWND picture);
+BOOL pv_AddCachedPicture(HWND picture, HDC dc, HBITMAP bitmap, LONG value1, LONG value2);
+BOOL pv_RemoveCachedBitmap(UiState* state, LONG controlId);
+BOOL pv_FreeBackgroundCache(PictureNode* first);
+
+// --------------------------------------------------- ControlContext
+
+// ctx_Init: clears the context and fills it; permission and driver data
+// from the page's UiState, devmode and printer data from its current set
+// (permission 0 without a UiState).
+BOOL ctx_Init(ControlContext* context, HWND window, HWND owner, LONG pageIndex, LONG message, SHORT pageKind);
+LONG ctx_GetMessage(const ControlContext* context);
+BOOL ctx_SetMessage(ControlContext* context, LONG message);
+BOOL ctx_SetActionResult(ControlContext* context, LONG result);
+LONG ctx_GetActionResult(const ControlContext* context);
+HWND ctx_GetWindow(const ControlContext* context);
+HWND ctx_GetOwner(const ControlContext* context);
+LONG ctx_HasPermission(const ControlContext* context);
+LONG ctx_GetPageIndex(const ControlContext* context);
+LONG ctx_GetOutcome(const ControlContext* context);
+BOOL ctx_SetOutcomeCode(ControlContext* context, LONG code);
+// ctx_SetOutcome: the outcome, the refresh-id list (a previous, different
+// list is freed) and the control that caused it.
+BOOL ctx_SetOutcome(ControlContext* context, LONG code, WORD* refreshIds, const ControlRecord* control);
+WORD* ctx_GetRefreshIds(const ControlContext* context);
+// ctx_SetRefreshIds: does not free the old list.
+BOOL ctx_SetRefreshIds(ControlContext* context, WORD* refreshIds);
+BOOL ctx_IsRefreshId(const ControlContext* context, DDMID id);
+ControlHandler ctx_GetNextHandler(const ControlContext* context);
+const ControlRecord* ctx_GetControl(const ControlContext* context);
+LONG ctx_GetMode(const ControlContext* context);  // -1 for null
+BOOL ctx_SetMode(ControlContext* context, LONG mode);
+DdmSession* ctx_GetDriverData(const ControlContext* context);
+PrinterDataBuffer* ctx_GetPrinterData(const ControlContext* context);
+BOOL ctx_GetSettings(const ControlContext* context, DriverDevmode** devmode, PrinterDataBuffer** printerData);
+BOOL ctx_GetSettingsSet(const ControlContext* context, SettingsSet* set);
+SHORT ctx_GetPageKind(const ControlContext* context);
+// ctx_GetSettingValue: the setting read from the context's settings.
+BOOL ctx_GetSettingValue(const ControlContext* context, DDMID id, SettingValue* value);
+
+// ------------------------------------------------------- static tables
+
+const ControlList* ui_GetPageControlList(HWND window, LONG pageIndex);
+BOOL ui_GetPageControls(HWND window, LONG pageIndex, const ControlRecord** records, LONG* count);
+const ControlRecord* ui_GetPageControlArray(HWND window, LONG pageIndex);
+LONG ui_GetPageControlCount(HWND window, LONG pageIndex);  // -1 when none
+const ControlRecord* ui_FindPageControl(HWND window, LONG pageIndex, LONG controlId);
+LONG ctl_GetControlId(const ControlRecord* record);
+LONG ctl_GetSettingCount(const ControlRecord* record);  // -1 for none
+const void* ctl_GetExtraData(const ControlRecord* record);
+const DWORD* ctl_GetSettingEntry(const ControlRecord* record, LONG i);
+DDMID ctl_GetSettingId(const ControlRecord* record, LONG i);
+BOOL ctl_FindSettingIndex(const ControlRecord* record, DDMID id, LONG* index);
+const ControlRecord* ctl_GetRecordAt(const ControlRecord* records, LONG i);
+const void* ui_GetSubDescriptorAt(const void* descriptors, LONG i);
+const ControlRecord* ui_FindControlByType(const ControlContext* context, HWND window, const ControlRecord* record,
+                                          DWORD64 type);
+
+// ----------------------------------------------------------- page table
+
+PageTable* ui_CreatePageTable(const PageEntry* const* pages, LONG count);
+BOOL ui_FreePageTable(PageTable* table);
+PageTable* ui_GetPageControlLists(HWND window);
+KeyedList* ui_GetOptionListRefs(HWND window);
+// The pending-reload flag of a page index in the window's sheet.
+LONG ui_GetPendingReload(HWND window, LONG pageIndex);
+BOOL ui_SetPendingReload(HWND window, LONG pageIndex, LONG flag);
+
+// ------------------------------------------------------- SettingValue
+
+BOOL ui_ReadValueFields(const SettingValue* value, DDMID* id, WORD* type, DWORD* size, const void** data);
+DDMID ui_GetValueId(const SettingValue* value);
+WORD ui_GetValueType(const SettingValue* value);
+const void* ui_GetValueData(const SettingValue* value);
+
+// ----------------------------------------------------------- page items
+
+KeyedList* ui_GetPageItemList(LONG list, HWND window);
+void* ui_FindPageItemData(LONG list, HWND window, LONG controlId, HWND keyWindow);
+// ui_AddPageItemData: 0 added, 2 present, -1 null data or failure.
+LONG ui_AddPageItemData(LONG list, HWND window, LONG controlId, HWND keyWindow, void* data);
+BOOL ui_RemovePageItemData(LONG list, HWND window, LONG controlId, HWND keyWindow);
