@@ -411,3 +411,218 @@ void* ui_FindPageItemData(LONG list, HWND window, LONG controlId, HWND keyWindow
 // ui_AddPageItemData: 0 added, 2 present, -1 null data or failure.
 LONG ui_AddPageItemData(LONG list, HWND window, LONG controlId, HWND keyWindow, void* data);
 BOOL ui_RemovePageItemData(LONG list, HWND window, LONG controlId, HWND keyWindow);
+
+// ======================================================================
+// Control values, option lists, display and constraint states, refresh.
+
+// Rule flags of the driver configuration file for a DDMID.
+constexpr WORD UI_RULE_LOCKED = 0x0002;
+constexpr WORD UI_RULE_HIDE = 0x0004;
+constexpr WORD UI_RULE_DIMOUT = 0x0008;
+constexpr WORD UI_RULE_SHOW = 0x0010;
+
+// DDMIDs from here on name controls without a stored setting.
+constexpr DDMID UI_FIRST_UNSTORED_ID = 0x9000;
+
+// Evaluation modes of ui_EvaluateConstraints.
+constexpr LONG UI_EVAL_ACTIVATE = 1;
+constexpr LONG UI_EVAL_REFRESH = 2;
+// Modes of ui_UpdateLabels.
+constexpr LONG UI_LABELS_ACTIVATE = 0;
+constexpr LONG UI_LABELS_REFRESH = 1;
+
+// ----------------------------------------------------------- option lists
+
+// ui_AcquireOptionList: one more reference on the sheet's list of the DDMID
+// (built with opt_CreateList on first use). Returns 0 with *list; -1 without
+// a SheetSession or UiState, an out pointer or memory; -2 when the driver
+// data has no list for the DDMID.
+LONG ui_AcquireOptionList(HWND window, HMODULE resources, DdmSession* session, DDMID id, WORD extraCount,
+                          const WCHAR* const* extraTexts, OptionList** list);
+// ui_ReleaseOptionList: one reference less; the last frees the list.
+// Returns 1, 0 without a SheetSession or a list of the DDMID.
+BOOL ui_ReleaseOptionList(HWND window, DDMID id);
+OptionList* ui_GetOptionList(const ControlContext* context, DDMID id);
+OptionList* ui_FindSheetOptionList(HWND window, DDMID id);
+OptionList* ui_GetControlOptionList(HWND window, const ControlRecord* record, LONG i);
+OptionList* ui_GetCurrentOptionList(HWND window, const ControlRecord* record);
+OptionItem* ui_GetControlOptionItems(HWND window, const ControlRecord* record, LONG i);
+// ui_FindOptionIndex: the first option equal to the value, or -1.
+LONG ui_FindOptionIndex(const OptionList* list, const void* value, WORD type);
+// ui_GetCurrentOptionItem: the option of the DDMID's current value in the
+// context's settings (the list is acquired when the sheet has none; it
+// then stays until the page table goes). 1 with *item, else 0.
+BOOL ui_GetCurrentOptionItem(const ControlContext* context, DDMID id, OptionItem** item);
+BOOL ui_GetCurrentOptionText(const ControlContext* context, DDMID id, const WCHAR** text);
+
+// -------------------------------------------------------- control states
+
+// ui_CreateControlState: 0 created, 2 present, -1 failure or no DDMIDs.
+LONG ui_CreateControlState(HWND window, const ControlRecord* record, KeyedList* list);
+ControlState* ui_FindControlState(HWND window, const ControlRecord* record);
+BOOL ui_FreeControlState(HWND window, LONG controlId, KeyedList* list);
+// ui_GetCurrentSettingIndex: 0 for one DDMID, else the state's index (-6
+// none chosen); -1 without a record or state.
+LONG ui_GetCurrentSettingIndex(HWND window, const ControlRecord* record);
+BOOL ui_SetCurrentSettingIndex(HWND window, const ControlRecord* record, LONG i);
+DDMID ui_GetCurrentSettingId(HWND window, const ControlRecord* record);
+LONG ui_GetSelectedOption(HWND window, const ControlRecord* record, LONG i);
+LONG ui_GetCurrentSelectedOption(HWND window, const ControlRecord* record);
+BOOL ui_SetSelectedOption(HWND window, const ControlRecord* record, LONG i, LONG option);
+SettingValue* ui_GetControlValue(const ControlContext* context, const ControlRecord* record, LONG i);
+SettingValue* ui_GetCurrentValue(HWND window, const ControlRecord* record);
+// ui_SyncSettingIndex: the record shows the DDMID the control of controlId
+// on the page shows, when it lists it. 1 when it does.
+BOOL ui_SyncSettingIndex(HWND window, const ControlContext* context, const ControlRecord* record, LONG pageIndex,
+                         LONG controlId);
+// ui_GetControlRange: 1 with the range, 0 when it cannot be given. A combo
+// box of a DDMID without a fixed range answers 1 and leaves the outs.
+BOOL ui_GetControlRange(const ControlContext* context, const ControlRecord* record, LONG* minimum, LONG* maximum);
+
+// ----------------------------------------------------- constraint states
+
+LONG ui_CreateConstraintState(HWND window, DDMID id, LONG optionCount);
+ConstraintState* ui_FindConstraintState(HWND window, DDMID id);
+ConflictResult* ui_GetOptionConflict(HWND window, DDMID id, LONG i);
+BOOL ui_DeleteConstraintState(DDMID id, KeyedList* list, ConstraintState* state);
+BOOL ui_FreeConstraintState(DDMID id, KeyedList* list);
+// ui_GetSettingDisplayState: the configuration rule (hide 6, dim out 1,
+// show 0; no reason), else the state word and reason of the setting's
+// ConflictResult. 1 with *state, 0 when neither exists. reason may be null.
+BOOL ui_GetSettingDisplayState(HWND window, DDMID id, SHORT* state, LONG* reason);
+BOOL ui_SetSettingDisplayState(HWND window, DDMID id, SHORT state);
+BOOL ui_GetOptionDisplayState(HWND window, DDMID id, LONG option, SHORT* state, LONG* reason);
+BOOL ui_SetOptionDisplayState(HWND window, DDMID id, LONG option, SHORT state);
+BOOL ui_GetControlDisplayState(HWND window, const ControlRecord* record, SHORT* state, LONG* reason);
+BOOL ui_GetControlConflictIds(HWND window, const ControlRecord* record, const WORD** ids, WORD* count);
+// ui_GetRuleFlags: the configuration file's rule flags of a DDMID for the
+// window's sheet (0 without a rule).
+WORD ui_GetRuleFlags(HWND window, DDMID id);
+
+// ----------------------------------------------------- page-wide steps
+
+BOOL ui_CreateControlStates(HWND window, ControlContext* context, SheetSession* session, const ControlRecord* records,
+                            LONG count);
+BOOL ui_ReleaseControlStates(ControlContext* context, const ControlRecord* records, LONG count);
+BOOL ui_LoadControlValues(ControlContext* context, const ControlRecord* records, LONG count);
+BOOL ui_LoadControlValue(ControlContext* context, const ControlRecord* record);
+BOOL ui_SyncControlStates(ControlContext* context, const ControlRecord* records, LONG count);
+BOOL ui_EvaluateConstraints(ControlContext* context, const ControlRecord* records, LONG count, LONG mode,
+                            const WORD* refreshIds);
+BOOL ui_EvaluateSettingConstraints(ControlContext* context, const ControlRecord* record, LONG i, LONG mode,
+                                   const WORD* refreshIds);
+BOOL ui_UpdateLabels(ControlContext* context, const ControlRecord* records, LONG count, LONG mode);
+BOOL ui_SetLabelDisplayState(HWND label, const ControlRecord* record, LONG permission, SHORT state);
+BOOL ui_RefreshPage(ControlContext* context, const WORD* refreshIds);
+
+// ======================================================================
+// Page message dispatch and the page lifecycle.
+
+// The engine's private page messages.
+constexpr UINT WM_UI_REFRESH = 2524;         // lParam: the refresh-id list
+constexpr UINT WM_UI_VALIDATE = 2526;
+constexpr UINT WM_UI_RESTORE = 2527;
+constexpr UINT WM_UI_SHOWMESSAGES = 2528;
+constexpr UINT WM_UI_GETPAGEINDEX = 2529;    // lParam: LONG* that receives it
+constexpr UINT WM_UI_GETCONTROLDATA = 2530;  // wParam: the control id
+constexpr UINT WM_UI_CONTROLMESSAGE = 2531;  // wParam: the control id
+
+// wParam of the activation that follows a refused deactivation.
+constexpr WPARAM UI_REACTIVATE = static_cast<WPARAM>(-201);
+
+// One row of the MessageSlotTable; a row with message 0 ends it.
+struct MessageSlotRow {
+  WORD message;
+  SHORT notification;  // rows of WM_NOTIFY only
+  WORD slot;
+};
+constexpr int UI_SLOT_ROWS = 25;
+constexpr int UI_CALLBACK_SLOTS = 26;
+extern const MessageSlotRow MessageSlotTable[UI_SLOT_ROWS + 1];
+
+struct PageCallbackTable {
+  PageCallback slots[UI_CALLBACK_SLOTS];
+};
+// The tables of page kinds 1, 3 and 4.
+extern const PageCallbackTable PageCallbackTables[3];
+
+// ui_LookupMessageSlot: the slot of a message for a page kind and its
+// default callback (possibly none). Returns 1 when it has a slot (*slot -1
+// until a row matched).
+BOOL ui_LookupMessageSlot(UINT message, WPARAM wParam, LPARAM lParam, SHORT pageKind, PageCallback* callback,
+                          LONG* slot);
+// ui_SelectSlotCallback: *selected := callback when its slot is the one
+// dispatched. 0 when either slot is above 24 or selected is null, else 1.
+BOOL ui_SelectSlotCallback(PageCallback callback, LONG callbackSlot, PageCallback* selected, LONG slot);
+// ui_DispatchPageMessage: runs callback with a ControlContext of the page.
+// Returns its result; 0 without a callback or without memory.
+INT_PTR ui_DispatchPageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                               SHORT pageKind, PageCallback callback);
+// ui_CallControlHandlers: each record's handler (own, else its type's) in
+// order. WM_UI_VALIDATE: the first result other than defaultResult is
+// returned; otherwise the last such result, or defaultResult.
+LONG ui_CallControlHandlers(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                            const ControlRecord* records, LONG count, LONG defaultResult);
+LONG ui_InitPageDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam, SheetSession* session,
+                       LONG pageIndex, ControlContext* context, const ControlRecord** records, LONG* count,
+                       SHORT pageKind);
+
+// Default callbacks (page-callback signature; 1 for a message they do not
+// serve).
+INT_PTR ui_RouteControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                               PageMessageInfo* info);
+INT_PTR ui_DefInitPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex, PageMessageInfo* info);
+INT_PTR ui_DefInitSubSheetPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                               PageMessageInfo* info);
+INT_PTR ui_DefInitDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                         PageMessageInfo* info);
+INT_PTR ui_DefSetActive(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                        PageMessageInfo* info);
+INT_PTR ui_DefKillActive(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                         PageMessageInfo* info);
+INT_PTR ui_DefReset(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex, PageMessageInfo* info);
+INT_PTR ui_DefApply(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex, PageMessageInfo* info);
+INT_PTR ui_DefHelp(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex, PageMessageInfo* info);
+INT_PTR ui_DefMeasureItem(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                          PageMessageInfo* info);
+INT_PTR ui_DefEraseBackground(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                              PageMessageInfo* info);
+INT_PTR ui_DefPaintMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                            PageMessageInfo* info);
+INT_PTR ui_DefGetPageIndex(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                           PageMessageInfo* info);
+INT_PTR ui_DefShowMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                           PageMessageInfo* info);
+
+// The processing steps of the callbacks. lParam is the notification.
+LONG ui_OnSetActive(ControlContext* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                    const ControlRecord* records, LONG count);
+LONG ui_OnKillActive(ControlContext* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                     const ControlRecord* records, LONG count);
+LONG ui_OnApply(ControlContext* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                const ControlRecord* records, LONG count, SHORT pageKind);
+LONG ui_OnReset(ControlContext* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                const ControlRecord* records, LONG count, SHORT pageKind);
+BOOL ui_MakePageReadOnly(HWND window, LONG pageIndex, PageMessageInfo* info);
+// ui_ReportSheetResult: CPSUI_OK to the sheet's host for its first page.
+BOOL ui_ReportSheetResult(UiState* state);
+
+// A page procedure's parameters: its page index and kind and the slots it
+// handles itself. ui_RunPageProcedure follows the page procedure contract
+// with them; UI_PAGE_PROCEDURE makes a dialog procedure of one.
+struct PageSlotCallback {
+  LONG slot;
+  PageCallback callback;
+};
+struct PageProcedureParams {
+  LONG pageIndex;
+  SHORT pageKind;
+  const PageSlotCallback* own;
+  LONG ownCount;
+};
+INT_PTR ui_RunPageProcedure(const PageProcedureParams* params, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+template <const PageProcedureParams* Params>
+INT_PTR CALLBACK ui_PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ui_RunPageProcedure(Params, window, message, wParam, lParam);
+}

@@ -1,0 +1,48 @@
+// Synthetic pages of the engine tests: records over settings of the sample
+// model whose own handlers log each call and answer a chosen result, the
+// page list holding them, and a fixture that makes the sheet's state and
+// session and opens the pages.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sheet-fixture.h"
+
+constexpr LONG kSpyPageIndex = 40;
+constexpr int kSpyRecordCount = 5;
+constexpr DWORD kSpyPageTemplate = 39100;
+constexpr DWORD kSpyDialogTemplate = 39110;
+
+// Records: 1001 edit of 14 (label 2001), 1002 list of 16 (label 2002),
+// 1012 picture list of 7 without a handler, 1003 check box of 274, 278 and
+// 282 (label 2003, record flag bit 0), and a windowless record of 7.
+extern const ControlRecord kSpyRecords[kSpyRecordCount];
+extern const ControlList kSpyList;
+extern const PageEntry kSpyEntry;
+extern const PageProcedureParams kSpySubDialog;
+extern const PageProcedureParams kSpyPage;
+
+class SpySheetTest : public SheetTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The sub-dialog of the synthetic page, modeless over the fixture's
+  // session; closeSubDialog releases its states and destroys it.
+  HWND openSubDialog();
+  void closeSubDialog(HWND dialog);
+
+  // The spy's calls as "<MESSAGE> <control id>" (WM_NOTIFY: the PSN code's
+  // name), and the answer it gives for a message (and notification code).
+  static std::vector<std::string> spyLines();
+  static void spyClear();
+  static void setAnswer(UINT message, UINT code, LONG answer);
+  static std::u16string windowText(HWND window);
+
+  UiState state_{};
+  SettingsSet set_{};
+  SheetSession* sheet_ = nullptr;
+};
