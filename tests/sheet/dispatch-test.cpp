@@ -206,7 +206,7 @@ TEST_F(DispatchTest, ReadOnlySheetsDisableControlsButKeepFlaggedOnes) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1090)));  // restore defaults: no record flags
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1092)));   // bit 0
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1091)));
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1003)));   // its own bit 0
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1003)));  // its own bit 0
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1012)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1341)));  // the read-only list
   // Labels without record flags are shown disabled; bit 0 leaves them.

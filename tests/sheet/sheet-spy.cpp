@@ -28,24 +28,39 @@ LONG local_Spy(ControlContext* context, UINT message, WPARAM wParam, LPARAM lPar
 
 std::string local_MessageName(UINT message, UINT code) {
   switch (message) {
-    case WM_INITDIALOG: return "INITDIALOG";
-    case WM_COMMAND: return "COMMAND";
-    case WM_PAINT: return "PAINT";
-    case WM_VKEYTOITEM: return "VKEYTOITEM";
-    case WM_MEASUREITEM: return "MEASUREITEM";
-    case WM_DRAWITEM: return "DRAWITEM";
-    case WM_UI_REFRESH: return "REFRESH";
-    case WM_UI_VALIDATE: return "VALIDATE";
-    case WM_UI_RESTORE: return "RESTORE";
+    case WM_INITDIALOG:
+      return "INITDIALOG";
+    case WM_COMMAND:
+      return "COMMAND";
+    case WM_PAINT:
+      return "PAINT";
+    case WM_VKEYTOITEM:
+      return "VKEYTOITEM";
+    case WM_MEASUREITEM:
+      return "MEASUREITEM";
+    case WM_DRAWITEM:
+      return "DRAWITEM";
+    case WM_UI_REFRESH:
+      return "REFRESH";
+    case WM_UI_VALIDATE:
+      return "VALIDATE";
+    case WM_UI_RESTORE:
+      return "RESTORE";
     case WM_NOTIFY:
       switch (code) {
-        case PSN_SETACTIVE: return "SETACTIVE";
-        case PSN_KILLACTIVE: return "KILLACTIVE";
-        case PSN_APPLY: return "APPLY";
-        case PSN_RESET: return "RESET";
-        default: return "NOTIFY " + std::to_string(static_cast<int>(code));
+        case PSN_SETACTIVE:
+          return "SETACTIVE";
+        case PSN_KILLACTIVE:
+          return "KILLACTIVE";
+        case PSN_APPLY:
+          return "APPLY";
+        case PSN_RESET:
+          return "RESET";
+        default:
+          return "NOTIFY " + std::to_string(static_cast<int>(code));
       }
-    default: return std::to_string(message);
+    default:
+      return std::to_string(message);
   }
 }
 

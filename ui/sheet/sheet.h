@@ -17,6 +17,7 @@
 #include "common/ui-state.h"
 #include "common/values.h"
 #include "platform/platform.h"
+#include "sheet-host.h"
 
 struct ControlRecord;
 struct ControlContext;
@@ -626,3 +627,43 @@ template <const PageProcedureParams* Params>
 INT_PTR CALLBACK ui_PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return ui_RunPageProcedure(Params, window, message, wParam, lParam);
 }
+
+// ======================================================================
+// Page lists of the document and device sheets.
+
+// Sheet kinds of the page lists.
+constexpr LONG UI_SHEET_KIND_DEVICE = 1;
+constexpr LONG UI_SHEET_KIND_DOCUMENT = 2;
+
+// The root pages of each sheet, in order; each brings its sub-entries.
+constexpr int UI_DOCUMENT_ROOTS = 4;
+constexpr int UI_DEVICE_ROOTS = 2;
+extern const PageEntry* const DocumentRootPages[UI_DOCUMENT_ROOTS];
+extern const PageEntry* const DeviceRootPages[UI_DEVICE_ROOTS];
+
+// ui_SelectPageVariant: the entry that stands for a root in this sheet:
+// page 3 of a colour class 2 printer the template-537 page, page 5 with
+// feature 0x2000000 page 46; the root itself otherwise (null for null).
+const PageEntry* ui_SelectPageVariant(const PageEntry* root, const UiState* state);
+// ui_AllocPageList: a zero-filled list with room for the sheet kind's roots
+// (their variants) and their sub-entries, that number in *count. Another
+// kind gives an empty allocation and 0. Null without memory.
+const PageEntry** ui_AllocPageList(LONG sheetKind, const UiState* state, LONG* count);
+// ui_BuildPageList: fills a list of ui_AllocPageList: each root (variant)
+// followed by its sub-entries. 1, 0 for a null list.
+BOOL ui_BuildPageList(LONG sheetKind, const UiState* state, const PageEntry** pages);
+// ui_FlattenPageEntries: a new list of each of the n entries followed by
+// its sub-entries (one level), its length in *count. Null without memory.
+const PageEntry** ui_FlattenPageEntries(const PageEntry* const* entries, LONG n, LONG* count);
+// ui_CollectPageDescriptors: the descriptors of the entries that have one,
+// in order, their number in *count. Null without memory.
+const PageDescriptor** ui_CollectPageDescriptors(const PageEntry* const* pages, LONG length, LONG* count);
+// ui_BuildPropSheetPages: one page record of UI_PROPSHEETPAGE_SIZE (96)
+// bytes per entry with a descriptor, back to back (ui_PropSheetPageAt
+// steps through them): PSP_HASHELP, the template as an integer resource,
+// the descriptor's procedure and its title (a string id, or a driver-data
+// item's text kept in the UiState's page titles). *count the number of
+// records; null on failure (nothing held).
+PROPSHEETPAGEW* ui_BuildPropSheetPages(const PageEntry* const* pages, UiState* state, LONG length, LONG* count);
+// ui_PropSheetPageAt: record i of ui_BuildPropSheetPages' array.
+PROPSHEETPAGEW* ui_PropSheetPageAt(PROPSHEETPAGEW* pages, LONG i);
