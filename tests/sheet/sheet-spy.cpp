@@ -10,18 +10,23 @@ struct SpyCall {
   UINT message;
   UINT code;
   LONG controlId;
+  LONG pageIndex;
+  WPARAM wParam;
 };
 
 std::vector<SpyCall> g_calls;
 std::map<std::pair<UINT, UINT>, LONG> g_answers;
+SpyHook g_hook;
 
 LONG local_Spy(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                const void* extra) {
-  (void)context;
-  (void)wParam;
   (void)extra;
   UINT code = message == WM_NOTIFY && lParam ? reinterpret_cast<const NMHDR*>(lParam)->code : 0;
-  g_calls.push_back({message, code, record->controlId});
+  g_calls.push_back({message, code, record->controlId, ctx_GetPageIndex(context), wParam});
+  if (g_hook) {
+    LONG answer = g_hook(context, message, code, wParam, record);
+    if (answer != kSpyNoAnswer) return answer;
+  }
   auto found = g_answers.find({message, code});
   return found == g_answers.end() ? 0 : found->second;
 }
@@ -134,14 +139,19 @@ void SpySheetTest::closeSubDialog(HWND dialog) {
 std::vector<std::string> SpySheetTest::spyLines() {
   std::vector<std::string> lines;
   for (const SpyCall& call : g_calls)
-    lines.push_back(local_MessageName(call.message, call.code) + " " + std::to_string(call.controlId));
+    lines.push_back(local_MessageName(call.message, call.code) + " " + std::to_string(call.controlId) +
+                    (call.pageIndex == kSpyPageIndex ? "" : "@" + std::to_string(call.pageIndex)) +
+                    (call.wParam == UI_REACTIVATE ? " again" : ""));
   return lines;
 }
 
 void SpySheetTest::spyClear() {
   g_calls.clear();
   g_answers.clear();
+  g_hook = nullptr;
 }
+
+void SpySheetTest::setHook(SpyHook hook) { g_hook = std::move(hook); }
 
 void SpySheetTest::setAnswer(UINT message, UINT code, LONG answer) { g_answers[{message, code}] = answer; }
 

@@ -4,6 +4,7 @@
 // session and opens the pages.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,6 +26,11 @@ extern const PageEntry kSpyEntry;
 extern const PageProcedureParams kSpySubDialog;
 extern const PageProcedureParams kSpyPage;
 
+// A hook the spy asks first: its answer, or kSpyNoAnswer for the chosen one.
+constexpr LONG kSpyNoAnswer = -9999;
+using SpyHook =
+    std::function<LONG(ControlContext* context, UINT message, UINT code, WPARAM wParam, const ControlRecord* record)>;
+
 class SpySheetTest : public SheetTest {
  protected:
   void SetUp() override;
@@ -35,11 +41,13 @@ class SpySheetTest : public SheetTest {
   HWND openSubDialog();
   void closeSubDialog(HWND dialog);
 
-  // The spy's calls as "<MESSAGE> <control id>" (WM_NOTIFY: the PSN code's
-  // name), and the answer it gives for a message (and notification code).
+  // The spy's calls as "<MESSAGE> <control id>[@<page index>][ again]"
+  // (WM_NOTIFY: the PSN code's name; the page index when not 40; "again"
+  // for a re-activation), and the answer it gives for a message (and notification code).
   static std::vector<std::string> spyLines();
   static void spyClear();
   static void setAnswer(UINT message, UINT code, LONG answer);
+  static void setHook(SpyHook hook);
   static std::u16string windowText(HWND window);
 
   UiState state_{};
