@@ -667,3 +667,70 @@ const PageDescriptor** ui_CollectPageDescriptors(const PageEntry* const* pages, 
 PROPSHEETPAGEW* ui_BuildPropSheetPages(const PageEntry* const* pages, UiState* state, LONG length, LONG* count);
 // ui_PropSheetPageAt: record i of ui_BuildPropSheetPages' array.
 PROPSHEETPAGEW* ui_PropSheetPageAt(PROPSHEETPAGEW* pages, LONG i);
+
+// ======================================================================
+// The check of a changed value against the constraints, and the conflict
+// display.
+
+// Flag bits of a change (ConflictFlagTable).
+constexpr WORD UI_CHANGE_NEEDS_EDIT = 0x0008;     // the message takes the edit field's format
+constexpr WORD UI_CHANGE_STRING_RESET = 0x0020;   // emptied strings are announced first
+constexpr WORD UI_CHANGE_BINDING = 0x0080;        // the finishing positions follow
+constexpr WORD UI_CHANGE_UNLISTED = 0x0004;
+
+struct ConflictFlagRow {
+  DDMID id;  // 0 ends the table
+  WORD flags;
+  WORD flagsWithValue;
+};
+constexpr int UI_CONFLICT_FLAG_ROWS = 54;
+extern const ConflictFlagRow ConflictFlagTable[UI_CONFLICT_FLAG_ROWS + 1];
+
+// ui_GetChangeFlags: the flags of a change of the DDMID (with or without a
+// new value).
+WORD ui_GetChangeFlags(DDMID id, BOOL withValue);
+
+// Results of ui_ResolveValueChange.
+constexpr int UI_CHANGE_APPLIED = 4;
+constexpr int UI_CHANGE_NOTHING = 3;
+constexpr int UI_CHANGE_MESSAGE_SHOWN = 10;
+constexpr int UI_CHANGE_NO_NOTICE = 11;
+constexpr int UI_CHANGE_FAILED = 1;
+
+// ui_CheckValueChange: a control's new value (holder layout) of the setting
+// in value. 1 accepted (*changed: the changed DDMIDs, zero-terminated and
+// allocated, for ctx_SetOutcome), 2 not taken (locked, declined, a check
+// already running), 3 equal to the current value, -1 failure. unused is
+// not read.
+LONG ui_CheckValueChange(ControlContext* context, const ControlRecord* record, const SettingValue* value,
+                         const void* unused, const void* newValue, WORD** changed);
+// ui_ResolveValueChange: the engine's proposal for the change carried out:
+// 4 applied (*changed as above), 3 nothing to do, 10 a message was shown,
+// 11 the notice could not be prepared, 1 failure; other answers of the
+// dialogs pass (2 reported as 1). newValue null: the setting's current
+// value.
+int ui_ResolveValueChange(HWND window, HANDLE printer, LONG matchMode, DdmSession* session, DriverDevmode* devmode,
+                          PrinterDataBuffer* printerData, DDMID id, WORD type, const void* newValue, WORD** changed,
+                          ConflictResult* result);
+// ui_ShowConflict: the dialog of kind 1-4 for the change; the code it gives.
+int ui_ShowConflict(HWND window, HANDLE printer, const ConstraintContext* settings, const ConstraintChange* item,
+                    const ConflictResult* result, int dialogKind, const RangeMessage* message,
+                    const CstNotice* notice);
+// ui_FindEditControlFor: the format of the active page's first edit field
+// that shows the DDMID (match mode 0: the one it shows now; else any of its
+// DDMIDs): *decimals, and *flags 2 for a length in the sheet's unit plus 1
+// for a scaled number; *flags 4 when there is none. Returns 1.
+BOOL ui_FindEditControlFor(HWND window, LONG matchMode, DDMID id, LONG* decimals, WORD* flags);
+// ui_ApplyConflictItems: the item's new value and the follow-up values of
+// the result written, their DDMIDs added to the list (inline capacity 5).
+// 4 applied, 3 nothing to write, 1 failure, or an error of the engine.
+int ui_ApplyConflictItems(const ConstraintContext* settings, const ConstraintChange* item, LONG count,
+                          const CstItemValue* items, WORD** changed, WORD* changedCount, const ConflictResult* result);
+// ui_SyncBindingPositions: 267, 320 and 341 from the orientation (7) and
+// feed class (295) with the item's new value. 0, 1 on failure (or for
+// another DDMID).
+int ui_SyncBindingPositions(const ConstraintContext* settings, const ConstraintChange* item);
+// ui_ResetSettingToDefault: the setting's default through the conflict
+// handling. 1 done or no default, 0 failure.
+BOOL ui_ResetSettingToDefault(HWND window, DdmSession* session, DriverDevmode* devmode, DDMID id,
+                              PrinterDataBuffer* printerData);
