@@ -22,6 +22,7 @@
 struct ControlRecord;
 struct ControlContext;
 struct PageMessageInfo;
+struct ButtonParams;
 
 // ---------------------------------------------------------------- records
 
@@ -734,3 +735,34 @@ int ui_SyncBindingPositions(const ConstraintContext* settings, const ConstraintC
 // handling. 1 done or no default, 0 failure.
 BOOL ui_ResetSettingToDefault(HWND window, DdmSession* session, DriverDevmode* devmode, DDMID id,
                               PrinterDataBuffer* printerData);
+
+// ======================================================================
+// Button actions of the engine and the helpers controls share.
+
+// ui_ActionStoreAndClose: OK of a sub-dialog: its controls validate; then
+// deactivation and apply, and the dialog ends with 1. A refusal (of a
+// validation or of the deactivation) keeps it open. Returns 1, 0 without
+// the page's records.
+LONG ui_ActionStoreAndClose(HWND window, ControlContext* context, WPARAM wParam, LPARAM lParam,
+                            const ControlRecord* records, const ButtonParams* params);
+// ui_ActionCancel: Cancel of a sub-dialog: its controls drop their edits,
+// the settings are restored and the dialog ends with 2. Returns 1.
+LONG ui_ActionCancel(HWND window, ControlContext* context, WPARAM wParam, LPARAM lParam,
+                     const ControlRecord* records, const ButtonParams* params);
+// ui_ActionRestoreDefaults: the page's settings and the defaults the
+// checks ask for, after the person confirmed the latter. 1 done, 0
+// failure; the context's action result 1 restored, 2 declined, 0 failure.
+LONG ui_ActionRestoreDefaults(ControlContext* context, const ControlRecord* record);
+// ui_CollectPageDefaults: the DDMIDs of the page's records that take part
+// in restore-defaults (a window, record flag bit 1 clear, some DDMID),
+// into ids when given (room for all), reset when reset is set and listed
+// then only when the reset answered non-zero. The number listed.
+LONG ui_CollectPageDefaults(ControlContext* context, DriverDevmode* devmode, PrinterDataBuffer* printerData,
+                            BOOL reset, WORD* ids);
+// ui_RestorePageDefaults: ui_CollectPageDefaults with the reset into a new
+// zero-terminated list. 1 with *ids and *count; 0 (nothing held) on failure.
+BOOL ui_RestorePageDefaults(ControlContext* context, DriverDevmode* devmode, PrinterDataBuffer* printerData,
+                            LONG* count, WORD** ids);
+// ui_FilterChangedIds: keeps the ids not in watched and the watched ones
+// whose values differ between the two sets. 1, 0 on a failed read.
+BOOL ui_FilterChangedIds(WORD* ids, LONG* count, const WORD* watched, const SettingsSet* a, const SettingsSet* b);
