@@ -116,3 +116,101 @@ struct ButtonParams {
   LONG action;
   const void* target;  // SubDialogTarget, SubSheetTarget, FileDialogRecord or a string id
 };
+
+// ------------------------------------------------ file dialogs (8 and 9)
+
+// Check flags of a FileDialogRecord.
+constexpr WORD FILE_CHECK_DIR_CHARS = 0x0001;
+constexpr WORD FILE_CHECK_NAME_CHARS = 0x0002;
+constexpr WORD FILE_CHECK_DIR_LENGTH = 0x0004;
+constexpr WORD FILE_CHECK_NAME_LENGTH = 0x0008;
+constexpr WORD FILE_CHECK_PATH_LENGTH = 0x0010;
+constexpr WORD FILE_CUT_EXTENSION = 0x0020;
+
+// Flags -1 of a FileDialogRecord stand for these.
+constexpr DWORD FILE_DEFAULT_FLAGS = OFN_READONLY | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NONETWORKBUTTON;
+static_assert(FILE_DEFAULT_FLAGS == 0x20805);
+
+// The check callback: (context, full path, offset of the name, offset of
+// the extension) -> non-zero to accept.
+using FileCheckCallback = LONG (*)(ControlContext* context, const WCHAR* path, WORD nameOffset, WORD extensionOffset);
+
+// The character rules of a directory or name and the message of a refused
+// character.
+struct FileCharRules {
+  const LONG* singleRanges;
+  const LONG* doubleRanges;
+  const LONG* excludedSingle;
+  const LONG* excludedDouble;
+  LONG messageId;
+};
+
+struct FileDialogRecord {
+  LONG filterNameId;  // -3: no filter
+  LONG filterPatternId;
+  LONG filterIndex;
+  LONG nameMax;  // multibyte lengths; 0 stores nothing
+  LONG dirMax;
+  LONG pathMax;
+  LONG tooLongMessageId;
+  LONG refusedMessageId;  // 0: refused silently
+  DDMID initialNameId;
+  LONG initialDirId;    // string id; -3: the driver-data item's default
+  LONG initialDirItem;  // DDMID of that item, 0 none
+  LONG titleId;         // -3 none
+  LONG flags;           // OPENFILENAMEW flags; -1 FILE_DEFAULT_FLAGS
+  LONG extensionId;     // -3 none
+  FileCheckCallback check;
+  DDMID dirId;
+  DDMID nameId;
+  DDMID pathId;
+  WORD checkFlags;
+  const FileCharRules* dirRules;
+  const FileCharRules* nameRules;
+  DDMID refreshIds[2];
+};
+
+constexpr int FILE_TEXT_CHARS = 261;
+constexpr int FILE_SHORT_CHARS = 127;
+
+// The texts and record of one file dialog.
+struct FileDialogBuffer {
+  WCHAR directory[FILE_TEXT_CHARS];
+  WCHAR file[FILE_TEXT_CHARS];
+  WCHAR title[FILE_SHORT_CHARS];
+  WCHAR extension[FILE_SHORT_CHARS];
+  WCHAR filter[FILE_SHORT_CHARS];
+  WCHAR* expanded;  // allocated, or null
+  OPENFILENAMEW dialog;
+};
+
+// ui_PrepareFileDialog: the buffer for the record of params (its target):
+// the initial name and folder (the stored folder when it exists, else the
+// expanded default), title, extension, filter and the OPENFILENAMEW. 1, 0
+// on failure. ui_FreeFileDialog frees what it holds.
+BOOL ui_PrepareFileDialog(HWND window, ControlContext* context, const ControlRecord* record,
+                          const ButtonParams* params, FileDialogBuffer* buffer);
+void ui_FreeFileDialog(FileDialogBuffer* buffer);
+// ui_CheckFileDialogResult: the chosen path of buffer checked and stored
+// (name, folder, path as wide texts): 0 stored, 1 refused (message shown),
+// -1 failure.
+LONG ui_CheckFileDialogResult(HWND window, ControlContext* context, const ControlRecord* record,
+                              const ButtonParams* params, FileDialogBuffer* buffer);
+// ui_ShowFileNameMessage: the message of the string id (448 with the
+// record's limits); 1 when a box was shown.
+BOOL ui_ShowFileNameMessage(ControlContext* context, const FileDialogRecord* file, HWND window, LONG stringId);
+
+// ------------------------------------------------------------ helpers
+
+// ctl_ShowButtonState: on PSN_SETACTIVE and WM_UI_REFRESH the constraint
+// state of the control's current setting on its window (0); other
+// messages 1.
+LONG ctl_ShowButtonState(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                         const ControlRecord* record, const void* extra);
+// The icon callback: (context, DDMID shown, control id, icon id out) -> 0
+// to show the icon.
+using IconCallback = LONG (*)(ControlContext* context, DDMID id, LONG controlId, LONG* iconId);
+// ctl_UpdateIcon: on PSN_SETACTIVE and WM_UI_REFRESH the static shows the
+// icon the callback names. 0; 1 for other messages.
+LONG ctl_UpdateIcon(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
+                    IconCallback callback);

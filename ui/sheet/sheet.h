@@ -766,3 +766,20 @@ BOOL ui_RestorePageDefaults(ControlContext* context, DriverDevmode* devmode, Pri
 // ui_FilterChangedIds: keeps the ids not in watched and the watched ones
 // whose values differ between the two sets. 1, 0 on a failed read.
 BOOL ui_FilterChangedIds(WORD* ids, LONG* count, const WORD* watched, const SettingsSet* a, const SettingsSet* b);
+
+// ui_ExpandPathVariables: %SYSTEM%, %ICM% and %DRIVER% expanded (the text
+// ends with the variable); a text without '%' copied. 1 with an allocated
+// *out, 0 for another variable name.
+BOOL ui_ExpandPathVariables(const WCHAR* text, WCHAR** out);
+// ui_FormatRange: "(minimum - maximum unit)" of string 730 into out
+// (UI_RANGE_CHARS) with the decimals and the unit (0 mm, 1 inch). 1, 0
+// when it cannot be made.
+constexpr int UI_RANGE_CHARS = 128;
+BOOL ui_FormatRange(HMODULE resources, LONG minimum, LONG maximum, WORD decimals, SHORT unit, WCHAR* out);
+// ui_SetDpiFromMode: the resolution that follows the print mode after a
+// change of the DDMID (feature 0x80000 only). 1, 0 on a failed read or
+// write.
+BOOL ui_SetDpiFromMode(ControlContext* context, DDMID id);
+// ui_StripOptionText: the text without its last parenthesised part and
+// the blank before it, into out (chars, cut there).
+BOOL ui_StripOptionText(const WCHAR* text, WCHAR* out, LONG chars);
