@@ -783,3 +783,39 @@ BOOL ui_SetDpiFromMode(ControlContext* context, DDMID id);
 // ui_StripOptionText: the text without its last parenthesised part and
 // the blank before it, into out (chars, cut there).
 BOOL ui_StripOptionText(const WCHAR* text, WCHAR* out, LONG chars);
+
+// --------------------------------------------------------------- fonts
+
+constexpr int UI_DEVICE_FONT_CHARS = 32;
+
+struct FontNode {
+  FontNode* next;
+  WCHAR* face;     // allocated
+  LOGFONTW* font;  // allocated copy, width 0
+};
+
+// The screen's TrueType families and the driver data's device fonts.
+struct FontList {
+  LONG count;
+  FontNode* head;
+  WCHAR* deviceNames;  // deviceCount names, UI_DEVICE_FONT_CHARS apart
+  LONG deviceCount;
+};
+
+// ui_GetFontList: the font list of the screen and the driver data; null
+// when a device-font record cannot be read or without memory.
+FontList* ui_GetFontList(DdmSession* session);
+void ui_FreeFontList(FontList* list);
+// ui_FindFontByFace: the LOGFONTW of the UiState's font table with the
+// face (*status 0), else null with *status 2 (bad arguments), 10 (no
+// table) or 11 (not found).
+const LOGFONTW* ui_FindFontByFace(const UiState* state, const WCHAR* face, LONG* status);
+// ui_MapDeviceFontName: the screen face that stands for a device font into
+// out (LF_FACESIZE): the substitute when given, else strings 733/734/735.
+BOOL ui_MapDeviceFontName(HMODULE resources, WCHAR* out, const WCHAR* deviceName, const WCHAR* substitute);
+// ui_ResolveFontSetting: the face of the DDMID as the font table has it:
+// kind 1 a face of the table, 3 a device font's substitute (with its
+// character set and pitch), 2 an unknown face shown as string 735, 4 when
+// only string 735's face is found; null and kind 0 otherwise.
+const LOGFONTW* ui_ResolveFontSetting(HWND window, const UiState* state, DDMID id, LONG* kind, BYTE* charSet,
+                                      BYTE* pitch);
