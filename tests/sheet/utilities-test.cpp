@@ -471,3 +471,45 @@ TEST_F(UtilitiesTest, FoldersAreMadeLevelByLevelAndTestedWithoutMovingTheCurrent
   GetCurrentDirectoryW(MAX_PATH, after);
   EXPECT_EQ(std::u16string(before), std::u16string(after));
 }
+
+TEST_F(UtilitiesTest, OnlyAnEnabledAdministratorWritesTheMachinesKeys) {
+  struct Case {
+    int membership;
+    BOOL writes;
+  };
+  for (const Case& c : {Case{PLAT_ADMIN_ENABLED, TRUE}, Case{PLAT_ADMIN_DENY_ONLY, FALSE},
+                        Case{PLAT_ADMIN_ABSENT, FALSE}}) {
+    SCOPED_TRACE(c.membership);
+    ASSERT_TRUE(plat_SetAdministratorMembership(c.membership));
+    EXPECT_EQ(ui_CanWriteHklm(), c.writes);
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    EXPECT_EQ(RegQueryValueExW(HKEY_LOCAL_MACHINE, u"WriteCheck", nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                               &size),
+              ERROR_FILE_NOT_FOUND);
+    HKEY key = nullptr;
+    LONG made = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\SheetProbe", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &key, nullptr);
+    EXPECT_EQ(made == ERROR_SUCCESS, c.writes != FALSE);
+    if (key) RegCloseKey(key);
+    if (made == ERROR_SUCCESS) {
+      EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\SheetProbe"), ERROR_SUCCESS);
+    }
+    // The user's keys stay writable.
+    const DWORD one = 1;
+    EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_SUCCESS);
+  }
+  // A value a crashed probe left behind goes with the next probe.
+  ASSERT_TRUE(plat_SetAdministratorMembership(PLAT_ADMIN_ENABLED));
+  const DWORD one = 1;
+  ASSERT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, u"WriteCheck", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+            ERROR_SUCCESS);
+  EXPECT_TRUE(ui_CanWriteHklm());
+  DWORD size = 4;
+  DWORD value = 0;
+  EXPECT_EQ(RegQueryValueExW(HKEY_LOCAL_MACHINE, u"WriteCheck", nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                             &size),
+            ERROR_FILE_NOT_FOUND);
+}

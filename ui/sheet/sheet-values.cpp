@@ -62,9 +62,12 @@ LONG ui_AcquireOptionList(HWND window, HMODULE resources, DdmSession* session, D
   }
   DWORD units[2] = {};
   const DWORD* unitSettings = ui_GetUnitSettings(state, units) ? units : nullptr;
+  // A list that could not be made for want of memory is a failure, not a
+  // setting without options.
+  SetLastError(ERROR_SUCCESS);
   OptionList* made = opt_CreateList(state->printer, session, id, resources, extraCount, extraTexts,
                                     sheet->current->devmode, sheet->current->printerData, unitSettings);
-  if (!made) return -2;
+  if (!made) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? -1 : -2;
   auto* ref = static_cast<OptionListRef*>(GlobalAlloc(GPTR, sizeof(OptionListRef)));
   if (!ref || !lst_PushFront(refs, id, LST_ANY_KEY, ref)) {
     if (ref) GlobalFree(ref);

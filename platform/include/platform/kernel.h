@@ -145,6 +145,9 @@ PLATAPI HLOCAL LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags);
 
 // plat_GlobalLiveCount: global/local blocks allocated and not yet freed; for leak checks.
 PLATAPI DWORD plat_GlobalLiveCount(void);
+// plat_FailGlobalAlloc: the n-th GlobalAlloc (or LocalAlloc) from now on
+// fails with ERROR_NOT_ENOUGH_MEMORY, once; 0 turns the hook off.
+PLATAPI void plat_FailGlobalAlloc(DWORD n);
 
 // Private heaps.
 #define HEAP_NO_SERIALIZE 0x00000001u
