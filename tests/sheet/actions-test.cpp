@@ -9,22 +9,8 @@
 
 namespace {
 
-class ActionsTest : public SpySheetTest {
+class ActionsTest : public SubDialogTest {
  protected:
-  void SetUp() override {
-    SpySheetTest::SetUp();
-    if (HasFatalFailure()) return;
-    dialog_ = openSubDialog();
-    ASSERT_NE(dialog_, nullptr);
-    ShowWindow(dialog_, SW_SHOW);
-    ctx_Init(&context_, dialog_, nullptr, kSpyPageIndex, WM_COMMAND, UI_KIND_SUBDIALOG);
-    spyClear();
-  }
-  void TearDown() override {
-    if (context_.refreshIds) GlobalFree(context_.refreshIds);
-    if (dialog_) closeSubDialog(dialog_);
-    SpySheetTest::TearDown();
-  }
   bool shown() const { return (GetWindowLongW(dialog_, GWL_STYLE) & WS_VISIBLE) != 0; }
   std::vector<std::string> only(const std::string& prefix) {
     std::vector<std::string> kept;
@@ -33,9 +19,6 @@ class ActionsTest : public SpySheetTest {
     }
     return kept;
   }
-
-  HWND dialog_ = nullptr;
-  ControlContext context_{};
 };
 
 std::vector<WORD> local_Ids(const WORD* ids) {

@@ -9,10 +9,10 @@
 
 namespace {
 
-class FontsTest : public SpySheetTest {
+class FontsTest : public SubDialogTest {
  protected:
   void SetUp() override {
-    SpySheetTest::SetUp();
+    SubDialogTest::SetUp();
     if (HasFatalFailure()) return;
     const PlatFontFace faces[] = {{u"Arial", u"Arial", TRUE},
                                   {u"Arial", u"Arial Bold", TRUE},
@@ -20,12 +20,6 @@ class FontsTest : public SpySheetTest {
                                   {u"Courier PS", u"Courier PS", TRUE},
                                   {u"Modern", u"Modern", FALSE}};
     ASSERT_TRUE(plat_SetFontList(faces, 5));
-    dialog_ = openSubDialog();
-    ASSERT_NE(dialog_, nullptr);
-  }
-  void TearDown() override {
-    if (dialog_) closeSubDialog(dialog_);
-    SpySheetTest::TearDown();
   }
   void useTable(std::initializer_list<const char16_t*> faces) {
     table_.clear();
@@ -38,7 +32,6 @@ class FontsTest : public SpySheetTest {
     state_.fontCount = static_cast<LONG>(table_.size());
   }
 
-  HWND dialog_ = nullptr;
   std::vector<LOGFONTW> table_;
 };
 

@@ -19,22 +19,18 @@ namespace fs = std::filesystem;
 
 constexpr char kViewerKey[] = "CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32";
 
-class HelpTest : public SpySheetTest {
+class HelpTest : public SubDialogTest {
  protected:
   void SetUp() override {
-    SpySheetTest::SetUp();
+    SubDialogTest::SetUp();
     if (HasFatalFailure()) return;
     ui_ResetHelpBinding();
-    dialog_ = openSubDialog();
-    ASSERT_NE(dialog_, nullptr);
-    ShowWindow(dialog_, SW_SHOW);
     plat_ModalClear();
   }
   void TearDown() override {
     plat_SetWaitScale(100);
     ui_ResetHelpBinding();
-    if (dialog_) closeSubDialog(dialog_);
-    SpySheetTest::TearDown();
+    SubDialogTest::TearDown();
   }
   void useHelpFile(const char16_t* path) {
     ASSERT_TRUE(plat_SpoolerSetHelpFile(kSheetPrinter, path));
@@ -74,8 +70,6 @@ class HelpTest : public SpySheetTest {
     snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(v));
     return text;
   }
-
-  HWND dialog_ = nullptr;
 };
 
 }  // namespace

@@ -54,19 +54,8 @@ FileDialogRecord local_File(WORD checkFlags) {
   return file;
 }
 
-class HelpersTest : public SpySheetTest {
+class HelpersTest : public SubDialogTest {
  protected:
-  void SetUp() override {
-    SpySheetTest::SetUp();
-    if (HasFatalFailure()) return;
-    dialog_ = openSubDialog();
-    ASSERT_NE(dialog_, nullptr);
-    ctx_Init(&context_, dialog_, nullptr, kSpyPageIndex, WM_COMMAND, UI_KIND_SUBDIALOG);
-  }
-  void TearDown() override {
-    if (dialog_) closeSubDialog(dialog_);
-    SpySheetTest::TearDown();
-  }
   // The chosen path as the dialog gives it back.
   static void choose(FileDialogBuffer* buffer, const std::u16string& path, WORD nameOffset, WORD extension) {
     path.copy(buffer->file, path.size());
@@ -74,9 +63,6 @@ class HelpersTest : public SpySheetTest {
     buffer->dialog.nFileOffset = nameOffset;
     buffer->dialog.nFileExtension = extension;
   }
-
-  HWND dialog_ = nullptr;
-  ControlContext context_{};
 };
 
 }  // namespace

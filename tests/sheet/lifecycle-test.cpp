@@ -17,19 +17,6 @@ constexpr LONG kSecondPage = 41;
 const PageProcedureParams kSecondProc = {kSecondPage, UI_KIND_PAGE, nullptr, 0};
 const PageEntry kSecondEntry = {kSecondPage, &kSpyList, nullptr};
 
-struct HostCall {
-  UINT function;
-  LPARAM page;
-  LPARAM result;
-};
-std::vector<HostCall> g_hostCalls;
-
-LONG_PTR CALLBACK local_Host(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2) {
-  (void)handle;
-  g_hostCalls.push_back({function, lParam1, lParam2});
-  return 1;
-}
-
 class LifecycleTest : public SpySheetTest {
  protected:
   void SetUp() override {
@@ -39,9 +26,9 @@ class LifecycleTest : public SpySheetTest {
     const PageEntry* pages[] = {&kSpyEntry, &kSecondEntry};
     state_.pageTable = ui_CreatePageTable(pages, 2);
     ASSERT_NE(state_.pageTable, nullptr);
-    state_.hostCallback = reinterpret_cast<void*>(local_Host);
+    state_.hostCallback = reinterpret_cast<void*>(spyHost);
     state_.pageHandles = handles_;
-    g_hostCalls.clear();
+    spyHostCalls().clear();
   }
 
   // Runs the sheet of both pages with the steps; true when it went as
@@ -102,10 +89,10 @@ TEST_F(LifecycleTest, OkReportsOnceAfterTheFixUpsAndUnvisitedPagesGetNoApply) {
   ShtResult result;
   EXPECT_TRUE(runSheet("ok\n", &result));
   EXPECT_TRUE(result.ok);
-  ASSERT_EQ(g_hostCalls.size(), 1u);
-  EXPECT_EQ(g_hostCalls[0].function, static_cast<UINT>(CPSFUNC_SET_RESULT));
-  EXPECT_EQ(g_hostCalls[0].page, 0x4711);
-  EXPECT_EQ(g_hostCalls[0].result, CPSUI_OK);
+  ASSERT_EQ(spyHostCalls().size(), 1u);
+  EXPECT_EQ(spyHostCalls()[0].function, static_cast<UINT>(CPSFUNC_SET_RESULT));
+  EXPECT_EQ(spyHostCalls()[0].page, 0x4711);
+  EXPECT_EQ(spyHostCalls()[0].result, CPSUI_OK);
   EXPECT_EQ(local_Only(spyLines(), "APPLY"),
             (std::vector<std::string>{"APPLY 1001", "APPLY 1002", "APPLY 1003", "APPLY -3"}));
   EXPECT_NE(std::u16string(devmode->dmFormName), u"Wrong");
@@ -146,8 +133,8 @@ TEST_F(LifecycleTest, CancelAfterApplyRestoresTheAppliedSetAndReportsOk) {
   ASSERT_NE(sheet_->parent, nullptr);
   EXPECT_EQ(bytesOf(sheet_->parent), atApply);
   // Once at the Apply, once at the reset.
-  ASSERT_EQ(g_hostCalls.size(), 2u);
-  EXPECT_EQ(g_hostCalls[1].result, CPSUI_OK);
+  ASSERT_EQ(spyHostCalls().size(), 2u);
+  EXPECT_EQ(spyHostCalls()[1].result, CPSUI_OK);
   // Apply makes the page current again, which rebuilds what it released.
   EXPECT_EQ(local_Only(spyLines(), "SETACTIVE 1001"), (std::vector<std::string>{"SETACTIVE 1001", "SETACTIVE 1001"}));
   EXPECT_EQ(local_Only(spyLines(), "REFRESH 1001"), (std::vector<std::string>{"REFRESH 1001", "REFRESH 1001"}));
@@ -167,7 +154,7 @@ TEST_F(LifecycleTest, CancelWithoutApplyRestoresTheInitialSetAndReportsNothing) 
   ShtResult result;
   EXPECT_TRUE(runSheet("click 1003\ncancel\n", &result));
   EXPECT_EQ(bytesOf(sheet_->current), initial);
-  EXPECT_TRUE(g_hostCalls.empty());
+  EXPECT_TRUE(spyHostCalls().empty());
   expectStatesReleased();
 }
 
@@ -209,8 +196,8 @@ TEST_F(LifecycleTest, RefusedApplyKeepsThePageWorkingAndTheNextOkReportsAgain) {
   EXPECT_EQ(refusals, 2);
   // The first OK reported when the first page applied; the refusal lets the
   // next OK run the sheet-level step again.
-  ASSERT_EQ(g_hostCalls.size(), 2u);
-  EXPECT_EQ(g_hostCalls[1].result, CPSUI_OK);
+  ASSERT_EQ(spyHostCalls().size(), 2u);
+  EXPECT_EQ(spyHostCalls()[1].result, CPSUI_OK);
   EXPECT_EQ(local_Only(spyLines(), "APPLY 1001"),
             (std::vector<std::string>{"APPLY 1001", "APPLY 1001@41", "APPLY 1001", "APPLY 1001@41"}));
   expectStatesReleased();

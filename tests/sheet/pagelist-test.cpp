@@ -54,20 +54,6 @@ class PageListTest : public SheetTest {
   }
 };
 
-// The result call of the host, recorded.
-struct HostCall {
-  UINT function;
-  LPARAM page;
-  LPARAM result;
-};
-std::vector<HostCall> g_hostCalls;
-
-LONG_PTR CALLBACK local_Host(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2) {
-  (void)handle;
-  g_hostCalls.push_back({function, lParam1, lParam2});
-  return 1;
-}
-
 }  // namespace
 
 TEST_F(PageListTest, SheetsTakeTheirRootsVariantsAndSubEntries) {
@@ -188,7 +174,7 @@ TEST_F(PageListTest, SheetsOpenOnThePlaceholderPagesAndOkReportsOnce) {
     SCOPED_TRACE(kind);
     UiState state = stateFor(false, kind == UI_SHEET_KIND_DEVICE);
     HANDLE handles[1] = {reinterpret_cast<HANDLE>(0x4711)};
-    state.hostCallback = reinterpret_cast<void*>(local_Host);
+    state.hostCallback = reinterpret_cast<void*>(spyHost);
     state.pageHandles = handles;
     LONG count = 0;
     const PageEntry** pages = ui_AllocPageList(kind, &state, &count);
@@ -211,7 +197,7 @@ TEST_F(PageListTest, SheetsOpenOnThePlaceholderPagesAndOkReportsOnce) {
     header.nPages = static_cast<UINT>(records);
     header.ppsp = built;
 
-    g_hostCalls.clear();
+    spyHostCalls().clear();
     plat_PropSheetLogClear();
     ShtRequest request;
     request.host = SHT_HOST_PLAIN;
@@ -229,10 +215,10 @@ TEST_F(PageListTest, SheetsOpenOnThePlaceholderPagesAndOkReportsOnce) {
       if (line.find("INIT") != std::string::npos) inits.push_back(line);
     }
     EXPECT_EQ(inits.size(), static_cast<size_t>(records));
-    ASSERT_EQ(g_hostCalls.size(), 1u);
-    EXPECT_EQ(g_hostCalls[0].function, static_cast<UINT>(CPSFUNC_SET_RESULT));
-    EXPECT_EQ(g_hostCalls[0].page, 0x4711);
-    EXPECT_EQ(g_hostCalls[0].result, CPSUI_OK);
+    ASSERT_EQ(spyHostCalls().size(), 1u);
+    EXPECT_EQ(spyHostCalls()[0].function, static_cast<UINT>(CPSFUNC_SET_RESULT));
+    EXPECT_EQ(spyHostCalls()[0].page, 0x4711);
+    EXPECT_EQ(spyHostCalls()[0].result, CPSUI_OK);
     EXPECT_EQ(state.sheetApplied, 1u);
 
     ses_Destroy(&session);

@@ -160,3 +160,32 @@ std::u16string SpySheetTest::windowText(HWND window) {
   GetWindowTextW(window, text, 300);
   return text;
 }
+
+std::vector<SpyHostCall>& spyHostCalls() {
+  static std::vector<SpyHostCall> calls;
+  return calls;
+}
+
+LONG_PTR CALLBACK spyHost(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2) {
+  (void)handle;
+  spyHostCalls().push_back({function, lParam1, lParam2});
+  return 1;
+}
+
+void SubDialogTest::SetUp() {
+  SpySheetTest::SetUp();
+  if (HasFatalFailure()) return;
+  dialog_ = openSubDialog();
+  ASSERT_NE(dialog_, nullptr);
+  ShowWindow(dialog_, SW_SHOW);
+  ctx_Init(&context_, dialog_, nullptr, kSpyPageIndex, WM_COMMAND, UI_KIND_SUBDIALOG);
+  spyClear();
+}
+
+void SubDialogTest::TearDown() {
+  if (context_.refreshIds) GlobalFree(context_.refreshIds);
+  context_.refreshIds = nullptr;
+  if (dialog_) closeSubDialog(dialog_);
+  dialog_ = nullptr;
+  SpySheetTest::TearDown();
+}

@@ -54,3 +54,22 @@ class SpySheetTest : public SheetTest {
   SettingsSet set_{};
   SheetSession* sheet_ = nullptr;
 };
+
+// The result calls of a sheet's host (CPSFUNC_*), recorded by spyHost.
+struct SpyHostCall {
+  UINT function;
+  LPARAM page;
+  LPARAM result;
+};
+std::vector<SpyHostCall>& spyHostCalls();
+LONG_PTR CALLBACK spyHost(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2);
+
+// The synthetic sub-dialog open and shown, with a context of its page.
+class SubDialogTest : public SpySheetTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  HWND dialog_ = nullptr;
+  ControlContext context_{};
+};
