@@ -129,12 +129,20 @@ void* kern_WaitableObject(HANDLE handle, PlatHandleKind kind) {
   return waitable && waitable->kind == WK_EXTERNAL ? waitable->external : nullptr;
 }
 
+// Time-outs are scaled by this percentage (plat_SetWaitScale).
+std::atomic<DWORD> g_waitScale{100};
+
+PLATAPI void plat_SetWaitScale(DWORD percent) { g_waitScale.store(percent ? percent : 100); }
+
 void kern_WaitsLookAgain() {
   std::lock_guard<std::mutex> guard(kern_Sync().lock);
   kern_SyncChangedLocked();
 }
 
 PLATAPI DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+  if (milliseconds != INFINITE) {
+    milliseconds = static_cast<DWORD>(static_cast<ULONGLONG>(milliseconds) * g_waitScale.load() / 100);
+  }
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;

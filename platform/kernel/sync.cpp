@@ -2,6 +2,7 @@
 // threads), named ones across processes. All waitable state of the process
 // sits under one lock with one condition variable (sync-private.h); the
 // waits are in sync-wait.cpp.
+#include <atomic>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -623,6 +624,21 @@ PLATAPI DWORD GetCurrentThreadId(void) { return local_ThreadId(); }
 PLATAPI DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
 PLATAPI HANDLE GetCurrentThread(void) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
 PLATAPI HANDLE GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+
+// ---------------------------------------------------------------------------
+// The component library's start and end, counted for tests.
+
+static std::atomic<LONG> g_comInits{0};
+
+PLATAPI HRESULT CoInitialize(LPVOID reserved) {
+  (void)reserved;
+  ++g_comInits;
+  return S_OK;
+}
+
+PLATAPI void CoUninitialize(void) { --g_comInits; }
+
+PLATAPI LONG plat_ComInitCount(void) { return g_comInits.load(); }
 
 // ---------------------------------------------------------------------------
 // Time.
