@@ -65,6 +65,7 @@ struct Model {
   ppd_file_t* peer = nullptr;
   Change early, late;
   Change conflict, partner;
+  Change setup;  // written before the resolution rows, put back after them
   bool ready = false;
   DriverDevmode* dm() { return reinterpret_cast<DriverDevmode*>(devmode.data()); }
   PrinterDataBuffer* pd() { return reinterpret_cast<PrinterDataBuffer*>(printerData.data()); }
@@ -178,10 +179,12 @@ bool local_Setup() {
     if (key == "sample") m.late = Change{5001, CMN_TYPE_FLAGS, 1, "Opt41", "C2"};
   }
   Model& sample = g_machine.models["sample"];
-  // The sample's conflict: the paper size A4 with the duplex unit missing
-  // (a type-8 requirement); its partner in the PPD is the pair Opt2/Opt3.
-  sample.conflict = Change{16, CMN_TYPE_SHORT, 2, "Opt2", "C2"};
-  sample.partner = Change{4101, CMN_TYPE_BYTE, 0, "Opt3", "C3"};
+  // The sample's conflict: 2-Sided off with a custom paper narrower than its
+  // record allows (records c4 and c13, whose actions put back the default
+  // paper); its mirror in the PPD is the pair Opt2/Opt3.
+  sample.conflict = Change{16, CMN_TYPE_SHORT, 1, "Opt2", "C2"};
+  sample.partner = Change{8, CMN_TYPE_SHORT, 262, "Opt3", "C3"};
+  sample.setup = Change{5889, CMN_TYPE_WORD, 500, "", ""};
   g_machine.ready = true;
   return true;
 }
@@ -323,6 +326,13 @@ void local_OursResolve(benchmark::State& state, std::string key) {
   WORD partnerType = 0;
   DWORD partnerSize = 0;
   fmap_GetValue(p.id, m->dm(), m->pd(), &partnerType, &partnerSize, &partnerBefore);
+  DdmValue setupBefore{};
+  WORD setupType = 0;
+  DWORD setupSize = 0;
+  if (m->setup.id) {
+    fmap_GetValue(m->setup.id, m->dm(), m->pd(), &setupType, &setupSize, &setupBefore);
+    local_SetNumber(*m, m->setup.id, m->setup.type, m->setup.value);
+  }
   ConflictResult* result = cst_AllocResult();
   ConstraintContext context{m->session, m->dm(), m->pd()};
   int applied = 0;
@@ -342,6 +352,7 @@ void local_OursResolve(benchmark::State& state, std::string key) {
     benchmark::DoNotOptimize(applied);
   }
   fmap_SetValue(p.id, m->dm(), m->pd(), partnerType, partnerSize, &partnerBefore);
+  if (m->setup.id) fmap_SetValue(m->setup.id, m->dm(), m->pd(), setupType, setupSize, &setupBefore);
   state.counters["records"] = records;
   state.counters["applied"] = applied;
   cst_FreeResult(result);
