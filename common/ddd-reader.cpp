@@ -50,33 +50,13 @@ void local_FreeCache(DddStringCache* cache) {
   GlobalFree(cache);
 }
 
-// Steps from offset 224 to table id; leaves the position at its first
-// element (behind a stored count) and gives the count.
+// Leaves the position at table id's first element (behind a stored count)
+// and gives the count.
 bool local_SeekTable(DddFile* file, int id, DWORD* count) {
-  if (!file || !file->open || id < 0 || id >= DDD_TABLE_COUNT) return false;
-  file->pos = DDD_TABLES_OFFSET;
-  for (int t = 0;; ++t) {
-    const DddTableShape shape = ddd_kTableShapes[static_cast<size_t>(t)];
-    DWORD n = shape.count;
-    if (n == 0) {
-      WORD stored = 0;
-      if (!ddd_ReadU16(file, &stored)) return false;
-      n = stored;
-    }
-    if (t == id) {
-      *count = n;
-      return true;
-    }
-    for (DWORD e = 0; e < n; ++e) {
-      DWORD size = shape.size;
-      if (size == 0) {
-        WORD stored = 0;
-        if (!ddd_ReadU16(file, &stored)) return false;
-        size = stored;
-      }
-      if (!ddd_Skip(file, size)) return false;
-    }
-  }
+  DWORD at = 0;
+  if (!ddd_TableSpot(file, id, &at, count)) return false;
+  file->pos = at;
+  return true;
 }
 
 // Leaves the position at element n's data; gives its size.
@@ -304,6 +284,11 @@ int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
   file->kind = mainFile ? DDD_FILE_LINKED : DDD_FILE_MAIN;
   file->main = mainFile;
   file->cache = cache;
+  file->index = ddd_BuildIndex(file);
+  if (!file->index) {
+    ddd_CloseFile(file);
+    return DDD_ERR_NO_MEMORY;
+  }
   return DDD_OK;
 }
 
@@ -312,6 +297,7 @@ int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
 int ddd_CloseFile(DddFile* file) {
   if (!file || !file->open) return 1;
   if (file->image) GlobalFree(file->image);
+  ddd_FreeIndex(file->index);
   if (!file->main) local_FreeCache(file->cache);
   if (file->main && file->main->linked == file) file->main->linked = nullptr;
   memset(file, 0, sizeof *file);

@@ -41,6 +41,8 @@ struct DddStringCache {
   HMODULE library;  // the file's own resource library, loaded on first need
 };
 
+struct DddIndex;
+
 struct DddFile {
   BOOL open;
   BYTE* image;
@@ -52,6 +54,7 @@ struct DddFile {
   DddFile* main;    // the main file of a linked file
   DddFile* linked;  // the linked file of a main file, while both are open
   DddStringCache* cache;
+  DddIndex* index;  // built from the image when it is read; the file frees it
 };
 
 // The format version of the most recently opened main file (kept for

@@ -11,11 +11,20 @@
 
 struct DependencyRules;
 
+// What a session found once and keeps, as its database cannot change
+// under it: the size of the paper that the custom paper slots start from.
+struct DdmSessionFinds {
+  BYTE slotPaper;  // 0 not looked for, 1 found, 2 the paper setting has none
+  SHORT slotWidth;
+  SHORT slotLength;
+};
+
 struct DdmSession {
   DddFile main;
   DddFile linked;
   DependencyRules* rules;
   WCHAR dataFile[MAX_PATH];  // the database path the spooler named
+  DdmSessionFinds finds;
 };
 
 constexpr SHORT DDM_STATUS_OK = 0;
