@@ -5,6 +5,7 @@
 #include "common/ddd-internal.h"
 #include "common/module.h"
 #include "common/text.h"
+#include "common/units.h"
 #include "platform/platform.h"
 
 DWORD ddd_CurrentFormatVersion = 0;
@@ -122,6 +123,7 @@ bool local_LibraryPath(DddFile* file, DWORD number, WCHAR* path) {
 // Text S of a library into an allocated copy; false when the library is missing.
 bool local_ResourceText(DddFile* holder, DddStringCache* cache, DWORD library, DWORD number, WCHAR** out,
                         DWORD* bytes) {
+  ++cache->resourceTexts;
   HMODULE module = nullptr;
   bool own = library == 1;
   if (own) {
@@ -242,38 +244,52 @@ int ddd_ParseVersionText(const BYTE* text, DWORD size, DWORD* a, DWORD* b, DWORD
   return DDD_OK;
 }
 
-// ddd_OpenImage: reads a whole database file into memory.
+// ddd_OpenImage: reads a whole database file into memory. A file that has
+// settled shares the image (and index) of an earlier open of the same
+// unchanged file.
 // path: the file; file: zeroed out-file; mainFile: null for a main file.
 // Returns 0, or 1 when the file cannot be read, 4 without memory.
 int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
   if (!path || !file) return DDD_ERR_BAD;
   memset(file, 0, sizeof *file);
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE || !h) return DDD_ERR_BAD;
-  DWORD high = 0;
-  DWORD size = GetFileSize(h, &high);
-  if (size == INVALID_FILE_SIZE || high != 0 || size == 0) {
+  CmnFileStamp stamp{};
+  const bool shareable = cmn_GetFileStamp(path, &stamp) && stamp.exists && stamp.settled;
+  DddSharedImage* shared = shareable ? ddd_FindSharedImage(path, stamp) : nullptr;
+  const bool reused = shared != nullptr;
+  BYTE* image = reused ? shared->bytes.data() : nullptr;
+  DWORD size = reused ? static_cast<DWORD>(shared->bytes.size()) : 0;
+  if (!reused) {
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE || !h) return DDD_ERR_BAD;
+    DWORD high = 0;
+    size = GetFileSize(h, &high);
+    if (size == INVALID_FILE_SIZE || high != 0 || size == 0) {
+      CloseHandle(h);
+      return DDD_ERR_BAD;
+    }
+    HANDLE mapping = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    const BYTE* view = mapping ? static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+    int status = DDD_OK;
+    if (!view) {
+      status = DDD_ERR_BAD;
+    } else {
+      if (shareable) shared = ddd_NewSharedImage(path, stamp, size);
+      image = shared ? shared->bytes.data() : static_cast<BYTE*>(ddd_Alloc(size));
+      if (image) memcpy(image, view, size);
+      else status = DDD_ERR_NO_MEMORY;
+      UnmapViewOfFile(view);
+    }
+    if (mapping) CloseHandle(mapping);
     CloseHandle(h);
-    return DDD_ERR_BAD;
+    if (status != DDD_OK) {
+      ddd_ReleaseSharedImage(shared);
+      return status;
+    }
   }
-  HANDLE mapping = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  const BYTE* view = mapping ? static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
-  int status = DDD_OK;
-  BYTE* image = nullptr;
-  if (!view) {
-    status = DDD_ERR_BAD;
-  } else {
-    image = static_cast<BYTE*>(ddd_Alloc(size));
-    if (image) memcpy(image, view, size);
-    else status = DDD_ERR_NO_MEMORY;
-    UnmapViewOfFile(view);
-  }
-  if (mapping) CloseHandle(mapping);
-  CloseHandle(h);
-  if (status != DDD_OK) return status;
   DddStringCache* cache = mainFile ? mainFile->cache : static_cast<DddStringCache*>(ddd_Alloc(sizeof(DddStringCache)));
   if (!cache) {
-    GlobalFree(image);
+    if (shared) ddd_ReleaseSharedImage(shared);
+    else GlobalFree(image);
     return DDD_ERR_NO_MEMORY;
   }
   if (!mainFile) cache->resourcesAllowed = TRUE;
@@ -284,10 +300,18 @@ int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
   file->kind = mainFile ? DDD_FILE_LINKED : DDD_FILE_MAIN;
   file->main = mainFile;
   file->cache = cache;
-  file->index = ddd_BuildIndex(file);
+  file->shared = shared;
+  file->index = reused ? shared->index : ddd_BuildIndex(file);
   if (!file->index) {
     ddd_CloseFile(file);
     return DDD_ERR_NO_MEMORY;
+  }
+  if (shared && !reused) {
+    shared->index = file->index;
+    // Shared only when the file still has the stamp it had before the read.
+    CmnFileStamp after{};
+    if (cmn_GetFileStamp(path, &after) && cmn_SameFileStamp(stamp, after) && stamp.size == size)
+      ddd_AddSharedImage(shared);
   }
   return DDD_OK;
 }
@@ -296,8 +320,12 @@ int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
 // file: the file. Returns 0 when it was open, else 1.
 int ddd_CloseFile(DddFile* file) {
   if (!file || !file->open) return 1;
-  if (file->image) GlobalFree(file->image);
-  ddd_FreeIndex(file->index);
+  if (file->shared) {
+    ddd_ReleaseSharedImage(file->shared);
+  } else {
+    if (file->image) GlobalFree(file->image);
+    ddd_FreeIndex(file->index);
+  }
   if (!file->main) local_FreeCache(file->cache);
   if (file->main && file->main->linked == file) file->main->linked = nullptr;
   memset(file, 0, sizeof *file);

@@ -135,7 +135,13 @@ BOOL local_DefSlotSize(DdmSession* session, DDMID id, ItemDefaultParams* p) {
     DdmPaperMatch query{9, 0, 0, nullptr};
     DdmPaperMatch match{};
     SHORT status = 0;
+    // The walk reads the options' texts, but the size it answers does not
+    // depend on them: the texts it looks for in resource libraries do not
+    // count as read for the defaults run.
+    DddStringCache* texts = session ? session->main.cache : nullptr;
+    const DWORD resourceTexts = texts ? texts->resourceTexts : 0;
     BOOL found = ddm_FindPaper(session, 8, DDM_FIND_BY_CODE, &query, &match, &status);
+    if (texts) texts->resourceTexts = resourceTexts;
     if (!session) {
       ddm_FreePaperMatch(&match);
       return FALSE;

@@ -32,6 +32,26 @@ bool local_PaperOf(DdmSession* session, DDMID id, const void* value, DddPaperRec
 
 bool local_Within(int a, int b) { return a - b <= 10 && b - a <= 10; }
 
+// The match of a found record (freed here): its key, its size when it is a
+// paper, and a copy of its text.
+BOOL local_PaperMatch(DddRecord* sub, DdmPaperMatch* match, SHORT* status) {
+  const WCHAR* text = nullptr;
+  ddd_GetRecordText(sub, &text);
+  DddSizePair size{0, 0};
+  if (sub->type == 10) size = static_cast<DddPaperRecord*>(sub)->size;
+  match->paperCode = sub->key;
+  match->width = size.first;
+  match->length = size.second;
+  match->name = ddd_CopyText(text ? text : u"");
+  ddm_FreeRecord(&sub);
+  if (!match->name) {
+    local_Status(status, DDM_STATUS_NO_MEMORY);
+    return FALSE;
+  }
+  local_Status(status, DDM_STATUS_OK);
+  return TRUE;
+}
+
 }  // namespace
 
 SHORT ddm_StatusOf(int readerStatus) {
@@ -94,7 +114,7 @@ DdmSession* ddm_OpenSession(HANDLE printer) {
   SHORT status = 0;
   WCHAR* model = ddm_GetModelName(session, &status);
   WCHAR* cfgPath = cfg_GetConfigPath(session);
-  if (model && cfgPath) session->rules = cfg_ReadSpecialSettings(model, cfgPath);
+  if (model && cfgPath) session->rules = cfg_ReadSpecialSettingsOnce(model, cfgPath, &session->rulesRead);
   ddd_FreeMemory(model);
   ddd_FreeMemory(cfgPath);
   return session;
@@ -333,19 +353,7 @@ BOOL ddm_FindPaper(DdmSession* session, DDMID id, int mode, const DdmPaperMatch*
       while (a[i] && a[i] == query->name[i]) ++i;
       hit = a[i] == query->name[i];
     }
-    if (hit) {
-      match->paperCode = sub->key;
-      match->width = size.first;
-      match->length = size.second;
-      match->name = ddd_CopyText(text ? text : u"");
-      ddm_FreeRecord(&sub);
-      if (!match->name) {
-        local_Status(status, DDM_STATUS_NO_MEMORY);
-        return FALSE;
-      }
-      local_Status(status, DDM_STATUS_OK);
-      return TRUE;
-    }
+    if (hit) return local_PaperMatch(sub, match, status);
     ddm_FreeRecord(&sub);
   }
   local_Status(status, DDM_STATUS_NOT_FOUND);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "common/ddd.h"
+#include "common/units.h"
 
 // ------------------------------------------------------------------ views
 
@@ -88,6 +90,22 @@ struct DddIndex {
   std::array<DddTypeIndex, DDD_DIRECTORY_TYPES> types;
   std::array<DddTableSpot, DDD_TABLE_COUNT> tables;
 };
+
+// An image shared by the opens of an unchanged file (see ddd-images.cpp):
+// its bytes and index, and the stamp of the file they were read from.
+struct DddSharedImage {
+  std::u16string path;
+  CmnFileStamp stamp{};
+  std::vector<BYTE> bytes;
+  DddIndex* index = nullptr;
+  ULONGLONG generation = 0;  // given when it is shared; 0: private to one open
+  int users = 0;
+};
+
+DddSharedImage* ddd_FindSharedImage(const WCHAR* path, const CmnFileStamp& stamp);
+DddSharedImage* ddd_NewSharedImage(const WCHAR* path, const CmnFileStamp& stamp, DWORD size);
+void ddd_AddSharedImage(DddSharedImage* image);
+void ddd_ReleaseSharedImage(DddSharedImage* image);
 
 // ddd_BuildIndex: the index of an open file's image; null without memory.
 DddIndex* ddd_BuildIndex(const DddFile* file);

@@ -39,9 +39,11 @@ struct DddStringCache {
   DddStringBuffer buffers[DDD_STRING_BUFFERS];
   BOOL resourcesAllowed;
   HMODULE library;  // the file's own resource library, loaded on first need
+  DWORD resourceTexts;  // texts looked for in a resource library so far
 };
 
 struct DddIndex;
+struct DddSharedImage;
 
 struct DddFile {
   BOOL open;
@@ -55,6 +57,7 @@ struct DddFile {
   DddFile* linked;  // the linked file of a main file, while both are open
   DddStringCache* cache;
   DddIndex* index;  // built from the image when it is read; the file frees it
+  DddSharedImage* shared;  // set: the image and index belong to it
 };
 
 // The format version of the most recently opened main file (kept for
@@ -292,6 +295,10 @@ int ddd_OpenFile(const WCHAR* path, DddFile* main, DddFile* linked);
 // ddd_OpenImage: copies a whole file into file's image; mainFile null makes a
 // main file with a new string cache, else a linked file sharing mainFile's.
 int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile);
+// ddd_GetImageNumber: a number naming the bytes an open file reads: the
+// same for opens of an unchanged settled file, another after any change; 0
+// when the image is the open's own (not shared).
+ULONGLONG ddd_GetImageNumber(const DddFile* file);
 // ddd_CloseFile: 0 when the file was open (a main file frees its cache), else 1.
 int ddd_CloseFile(DddFile* file);
 // ddd_CloseFiles: closes linked then main; the OR of both results.

@@ -25,6 +25,7 @@ struct DdmSession {
   DependencyRules* rules;
   WCHAR dataFile[MAX_PATH];  // the database path the spooler named
   DdmSessionFinds finds;
+  ULONGLONG rulesRead;  // the configuration read the rules come from (0: not kept)
 };
 
 constexpr SHORT DDM_STATUS_OK = 0;
