@@ -23,6 +23,7 @@
 #include <cups/ppd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench-report.h"
@@ -151,18 +153,31 @@ bool local_Setup() {
   fs::remove_all(g_machine.root, ec);
   if (!plat_SetMachineRoot(g_machine.root.c_str())) return false;
   std::atexit(local_RemoveRoot);
+  // The driver folder as an installation leaves it: the databases and their
+  // companions, the field map, the resource module and a driver module
+  // whose folder the settings engine runs from.
   const std::string driver = g_machine.root + "/c/driver/";
   fs::create_directories(driver, ec);
-  for (const char* folder : {"models", "bench-models"}) {
-    for (const auto& entry : fs::directory_iterator(g_machine.program / folder, ec)) {
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), driver + entry.path().filename().string(), ec);
-    }
+  for (const auto& entry : fs::directory_iterator(g_machine.program / "models", ec)) {
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), driver + entry.path().filename().string(), ec);
   }
+  for (const auto& entry : fs::directory_iterator(g_machine.program / "bench-models", ec)) {
+    if (entry.path().extension() == ".DDD")
+      fs::copy_file(entry.path(), driver + entry.path().filename().string(), ec);
+  }
+  for (const char* file : {"fieldmap64.dll", "texbank.rsb", "benchmod.dll"})
+    fs::copy_file(g_machine.program / file, driver + file, ec);
   // The grown samples keep the sample's model name: they take its
   // configuration file too.
   for (const char* grown : {"G120.cfg", "G240.cfg"}) fs::copy_file(driver + "ORIMC5.cfg", driver + grown, ec);
-  mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
-  if (!fmap_Load(GetModuleHandleW(nullptr))) return false;
+  // An installed driver's files are not written moments before they are
+  // used (the driver may read files that changed within the last seconds
+  // afresh each time): the rows wait a little over two seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  HMODULE module = LoadLibraryW(u"c:\\driver\\benchmod.dll");
+  if (!module) return false;
+  mod_InitPaths(module, nullptr);
+  if (!fmap_Load(module)) return false;
   g_machine.resources = cmn_GetResourceModule();
   if (!local_AddModel("sample", "ORIMC5.DDD", "ORIMC5.PPD", nullptr) ||
       !local_AddModel("120", "G120.DDD", "G120.PPD", "G120.info") ||
