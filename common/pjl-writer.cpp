@@ -144,19 +144,21 @@ int local_WriteComments(PjlJobContext* context, PjlBuffer* out) {
   return total;
 }
 
-// The second-side marker; a failed marker is left out (its bytes undone).
+// The second-side marker; a marker that yields nothing is left out (its
+// bytes undone), one that passes the capacity fails the header (-310) as
+// every other write does: a header never goes out without its marker.
 int local_WriteSide2(PjlJobContext* context, PjlBuffer* out) {
   if (pjl_GetNumber(context, 16) == 1) return 0;
   char line[64];
   wsprintfA(line, "%s%5d", kSide2, static_cast<int>(context->side2Start));
   DWORD start = out->used;
   int n = pjl_WriteAnsiString(line, out);
-  if (n <= 0) {
+  int e = n > 0 ? local_EndLine(out) : 0;
+  if (n < 0 || e < 0) {
     out->used = start;
-    return 0;
+    return n < 0 ? n : e;
   }
-  int e = local_EndLine(out);
-  if (e <= 0) {
+  if (n == 0 || e == 0) {
     out->used = start;
     return 0;
   }
@@ -463,7 +465,10 @@ int pjl_BuildJobHeader(DddFile* main, DddFile* linked, PjlJobContext* context, B
     int n = local_WriteComments(context, &buffer);
     if (n < 0) result = n;
   }
-  if (result >= 0) local_WriteSide2(context, &buffer);
+  if (result >= 0) {
+    int n = local_WriteSide2(context, &buffer);
+    if (n < 0) result = n;
+  }
   if (result >= 0) {
     int n = local_WriteRecords(main, linked, context, &state, features, &owner, &buffer);
     if (n < 0) result = n;

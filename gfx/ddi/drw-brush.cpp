@@ -148,15 +148,16 @@ int local_SelectSolid(PdevContext* context, BYTE target, ULONG colour) {
     const DWORD ref = pdev_GetOption32(context, kWatermarkColour);
     const BYTE red = static_cast<BYTE>(ref), green = static_cast<BYTE>(ref >> 8), blue = static_cast<BYTE>(ref >> 16);
     const BYTE pixel[3] = {blue, green, red};
-    if (gcol_DetectColour(context->colourResult, &context->pageState.colours, context, pixel, 1, 1, nullptr, 0,
-                          GCOL_FORMAT_RGB, 24) != 0)
-      return 0;
+    if (gcol_DetectPixel(context, pixel) != 0) return 0;
     const BYTE operand[3] = {red, green, blue};
-    if (target == DRW_TARGET_BOTH && pws_SetColorParameter(writer, target, kKindRgb, kTransparent, operand) != 0)
-      return 0;
+    // The screen's background is transparent for every target: the mask
+    // pattern would otherwise take whatever background came last.
+    if (pws_SetColorParameter(writer, target, kKindRgb, kTransparent, operand) != 0) return 0;
     return pws_SetMaskPattern(writer, 0, 0, target, kKindRgb, operand, 8, 8, kScreenRows) == 0 ? 1 : 0;
   }
+  // A solid colour marks the page as any image does: detected before it is converted.
   const BYTE pixel[3] = {static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8), static_cast<BYTE>(colour >> 16)};
+  if (gcol_DetectPixel(context, pixel) != 0) return 0;
   BYTE converted[3] = {};
   ColourSettingsSource settings{pdev_Devmode(context), context->printerData};
   const int result = gcol_ConvertColour(context->colour, context->colourResult, context, &settings, pixel, converted, 1,

@@ -317,9 +317,7 @@ void local_Count(PdevContext* context, size_t which) { ++context->imageCounters[
 // detection and the graphics colour conversion.
 bool local_MaskColour(PdevContext* context, ULONG colour) {
   const BYTE pixel[3] = {static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8), static_cast<BYTE>(colour >> 16)};
-  if (gcol_DetectColour(context->colourResult, &context->pageState.colours, context, pixel, 1, 1, nullptr, 0,
-                        GCOL_FORMAT_RGB, 24) != 0)
-    return false;
+  if (gcol_DetectPixel(context, pixel) != 0) return false;
   BYTE converted[3] = {};
   ColourSettingsSource settings{pdev_Devmode(context), context->printerData};
   const int result = gcol_ConvertColour(context->colour, context->colourResult, context, &settings, pixel, converted,

@@ -110,6 +110,14 @@ int gcol_DetectColour(ColourResultCell* cell, PageColorSet* set, PdevContext* co
   return 0;
 }
 
+// gcol_DetectPixel: the detection of one drawn colour (a brush, a pen, a text or mask colour)
+// on the context's page. context (null: -1), pixel: blue, green, red (null: -1). Returns 0 / -1.
+int gcol_DetectPixel(PdevContext* context, const BYTE* pixel) {
+  if (!context || !pixel) return -1;
+  return gcol_DetectColour(context->colourResult, &context->pageState.colours, context, pixel, 1, 1, nullptr, 0,
+                           GCOL_FORMAT_RGB, 24);
+}
+
 // gcol_CreateResultCell: allocates the job's detection result cell (result 0).
 // out: receives the cell (null: -1). Returns 0, -1, or -2 without memory.
 int gcol_CreateResultCell(ColourResultCell** out) {

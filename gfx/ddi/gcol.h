@@ -46,6 +46,8 @@ int gcol_ScanIndexed(const BYTE* pixels, DWORD width, DWORD height, const BYTE* 
 int gcol_DetectColour(ColourResultCell* cell, PageColorSet* set, PdevContext* context, const BYTE* pixels,
                       DWORD width, DWORD height, const BYTE* palette, DWORD paletteCount, DWORD format,
                       DWORD bits);
+// One colour of three bytes (blue, green, red) through the detection of the context's page.
+int gcol_DetectPixel(PdevContext* context, const BYTE* pixel);
 int gcol_CreateResultCell(ColourResultCell** out);
 int gcol_FreeResultCell(ColourResultCell** cell);
 

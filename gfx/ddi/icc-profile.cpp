@@ -1,5 +1,6 @@
 // Loading an ICC profile into a colour transform: the header, the tag
-// table, the tone curves, primaries and media white of a matrix profile,
+// table, the tone curves (sampled and parametric), primaries and media
+// white of a matrix profile,
 // and the lut8/lut16 A2B0 table of a scanner profile resampled onto the
 // transform's 17-point grid.
 //
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <span>
 #include <string_view>
@@ -31,7 +33,8 @@ constexpr DWORD kMaxGrid = 255;
 constexpr DWORD kMaxLut16Entries = 4096;
 constexpr DWORD kOutputEntries = 4096;
 
-// The D50 white of the connection space.
+// The white the lookup-table path converts its connection-space values
+// with (Lab to XYZ, and the scaling to the media white).
 constexpr double kD50[3] = {0.9642, 1.0, 0.8294};
 
 DWORD local_U32(Bytes bytes, size_t offset) {
@@ -86,9 +89,9 @@ void local_Resample(const WORD* src, DWORD n, WORD* dst, DWORD count) {
   }
 }
 
-// A 'curv' tag as a 256-entry input curve; false when it is no such tag or its entries do not fit.
-bool local_ReadCurve(Bytes tag, WORD curve[ICC_CURVE_ENTRIES]) {
-  if (tag.size() < 12 || !local_Is(tag, 0, "curv")) return false;
+// A 'curv' tag as a 256-entry input curve; false when its entries do not fit.
+bool local_ReadSampledCurve(Bytes tag, WORD curve[ICC_CURVE_ENTRIES]) {
+  if (tag.size() < 12) return false;
   const DWORD n = local_U32(tag, 8);
   if (n > (tag.size() - 12) / 2) return false;
   if (n == 0) {
@@ -107,6 +110,56 @@ bool local_ReadCurve(Bytes tag, WORD curve[ICC_CURVE_ENTRIES]) {
   for (DWORD i = 0; i < n; ++i) stored[i] = local_U16(tag, 12 + 2 * static_cast<size_t>(i));
   local_Resample(stored.data(), n, curve, ICC_CURVE_ENTRIES);
   return true;
+}
+
+// Parameters of each function type of a 'para' tag: g; g a b; g a b c;
+// g a b c d; g a b c d e f.
+constexpr DWORD kParaCounts[] = {1, 3, 4, 5, 7};
+constexpr DWORD kParaMaxCount = 7;
+
+// Where a function of type 1 or 2 turns from its constant to its power:
+// X >= -b / a, for a = 0 by the sign of b.
+double local_ParaThreshold(double a, double b) {
+  if (a != 0.0) return -b / a;
+  if (b > 0.0) return -HUGE_VAL;
+  return HUGE_VAL;
+}
+
+// A 'para' tag as a 256-entry input curve, clamped to 0..1 and truncated as
+// the gamma form of 'curv'; false for an unknown type, parameters that do
+// not fit the tag, or a value that is not finite.
+bool local_ReadParametricCurve(Bytes tag, WORD curve[ICC_CURVE_ENTRIES]) {
+  if (tag.size() < 12) return false;
+  const DWORD type = local_U16(tag, 8);
+  if (type >= std::size(kParaCounts)) return false;
+  const DWORD count = kParaCounts[type];
+  if (tag.size() < 12 + 4 * static_cast<size_t>(count)) return false;
+  double p[kParaMaxCount] = {};
+  for (DWORD k = 0; k < count; ++k) p[k] = local_S15Fixed16(tag, 12 + 4 * static_cast<size_t>(k));
+  const double g = p[0], a = p[1], b = p[2], c = p[3], d = p[4], e = p[5], f = p[6];
+  const double threshold = type == 1 || type == 2 ? local_ParaThreshold(a, b) : d;
+  for (DWORD i = 0; i < ICC_CURVE_ENTRIES; ++i) {
+    const double x = i / 255.0;
+    double y;
+    switch (type) {
+      case 0: y = std::pow(x, g); break;
+      case 1: y = x >= threshold ? std::pow(a * x + b, g) : 0.0; break;
+      case 2: y = x >= threshold ? std::pow(a * x + b, g) + c : c; break;
+      case 3: y = x >= threshold ? std::pow(a * x + b, g) : c * x; break;
+      default: y = x >= threshold ? std::pow(a * x + b, g) + e : c * x + f; break;
+    }
+    if (!std::isfinite(y)) return false;
+    curve[i] = static_cast<WORD>(65535.0 * std::clamp(y, 0.0, 1.0));
+  }
+  return true;
+}
+
+// A curve tag of either type as a 256-entry input curve; false when it is
+// neither or does not fit.
+bool local_ReadCurve(Bytes tag, WORD curve[ICC_CURVE_ENTRIES]) {
+  if (local_Is(tag, 0, "curv")) return local_ReadSampledCurve(tag, curve);
+  if (local_Is(tag, 0, "para")) return local_ReadParametricCurve(tag, curve);
+  return false;
 }
 
 // An 'XYZ ' tag of one value.
@@ -277,20 +330,37 @@ int local_BuildTable(ColourTransform* t, const Lut& lut, bool lab, const double 
   return ICC_OK;
 }
 
-// The matrix of a matrix-and-curves profile; mode 0.
-int local_BuildMatrix(ColourTransform* t, const double primaries[3][3], const double white[3]) {
+// Whether the colorants add up to the connection space's white within 1%.
+bool local_SumsToConnectionWhite(const double m[3][3]) {
+  for (int r = 0; r < 3; ++r) {
+    const double sum = m[r][0] + m[r][1] + m[r][2];
+    if (!(std::fabs(sum - ConnectionWhite[r]) <= 0.01 * ConnectionWhite[r])) return false;
+  }
+  return true;
+}
+
+// The matrix of a matrix-and-curves profile; mode 0. Colorants are relative
+// to the connection space's D50 white and come out of it with the cone
+// response they were adapted in. Older profiles whose colorants do not add
+// up to D50 were made to add up to their media white instead: their rows
+// are scaled to that white and adapted from it.
+int local_BuildMatrix(ColourTransform* t, const double primaries[3][3], const double white[3], bool modern) {
   double m[3][3];  // columns are the red, green and blue primaries
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) m[r][c] = primaries[c][r];
   }
-  // Full red + green + blue gives the media white.
-  for (int r = 0; r < 3; ++r) {
-    const double sum = m[r][0] + m[r][1] + m[r][2];
-    if (!(sum != 0.0)) return ICC_NO_TRANSFORM;
-    for (int c = 0; c < 3; ++c) m[r][c] *= white[r] / sum;
-  }
   double adapt[3][3];
-  if (!icc_BuildAdaptation(adapt, white[0], white[1], white[2])) return ICC_NO_TRANSFORM;
+  if (modern || local_SumsToConnectionWhite(m)) {
+    if (!icc_BuildConnectionAdaptation(adapt)) return ICC_NO_TRANSFORM;
+  } else {
+    // Full red + green + blue gives the media white.
+    for (int r = 0; r < 3; ++r) {
+      const double sum = m[r][0] + m[r][1] + m[r][2];
+      if (!(sum != 0.0)) return ICC_NO_TRANSFORM;
+      for (int c = 0; c < 3; ++c) m[r][c] *= white[r] / sum;
+    }
+    if (!icc_BuildAdaptation(adapt, white[0], white[1], white[2])) return ICC_NO_TRANSFORM;
+  }
   double result[3][3];
   icc_Multiply3(adapt, m, result);
   for (int r = 0; r < 3; ++r) {
@@ -368,6 +438,8 @@ int local_Load(HANDLE file, ColourTransform* t) {
   const bool lab = local_Is(header, 20, "Lab ");
   if (!xyz && !lab) return ICC_NO_TRANSFORM;
   const bool scanner = local_Is(header, 12, "scnr");
+  // Version 4 on: colorants are always relative to the connection space.
+  const bool modern = local_U8(header, 8) >= 4;
   if (!scanner && !(local_Is(header, 12, "mntr") && xyz)) return ICC_WRONG_KIND;
 
   const uint64_t count = local_U32(header, 128);
@@ -407,7 +479,7 @@ int local_Load(HANDLE file, ColourTransform* t) {
                           tags.haveCurve[1] && tags.haveCurve[2] && tags.haveWhite;
   if (!matrixTags) return ICC_NO_TRANSFORM;
   std::memcpy(t->curves, tags.curves, sizeof(t->curves));
-  return local_BuildMatrix(t, tags.primaries, tags.white);
+  return local_BuildMatrix(t, tags.primaries, tags.white, modern);
 }
 
 }  // namespace

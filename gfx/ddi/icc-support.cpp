@@ -1,5 +1,5 @@
 // Support of the colour transforms: 3x3 matrix inverse and product, the
-// white-point adaptation, byte order, the locked moveable block of the
+// white-point adaptation, the adaptation out of the connection space, byte order, the locked moveable block of the
 // lookup table and reading a block from a file in pieces.
 #include <cstring>
 
@@ -110,6 +110,25 @@ BOOL icc_BuildAdaptation(double out[3][3], double whiteX, double whiteY, double 
   }
   double adapt[3][3];
   icc_Multiply3(p, scaledQ, adapt);
+  icc_Multiply3(XyzToLinearSrgb, adapt, out);
+  return TRUE;
+}
+
+BOOL icc_BuildConnectionAdaptation(double out[3][3]) {
+  if (out == nullptr) return FALSE;
+  // D65 of the same chromaticity the white-point adaptation aims at, Y = 1.
+  const double d65[3] = {kD65x / kD65y, 1.0, (1.0 - kD65x - kD65y) / kD65y};
+  double coneInverse[3][3];
+  if (!icc_Invert3(BradfordConeResponse, coneInverse)) return FALSE;
+  double scaledCone[3][3];  // diag(cone(D65) / cone(D50)) x cone
+  for (int r = 0; r < 3; ++r) {
+    const double* q = BradfordConeResponse[r];
+    const double from = q[0] * ConnectionWhite[0] + q[1] * ConnectionWhite[1] + q[2] * ConnectionWhite[2];
+    const double to = q[0] * d65[0] + q[1] * d65[1] + q[2] * d65[2];
+    for (int c = 0; c < 3; ++c) scaledCone[r][c] = to / from * q[c];
+  }
+  double adapt[3][3];
+  icc_Multiply3(coneInverse, scaledCone, adapt);
   icc_Multiply3(XyzToLinearSrgb, adapt, out);
   return TRUE;
 }

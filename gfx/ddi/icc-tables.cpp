@@ -410,3 +410,14 @@ constexpr double AdaptationPrimaries[3][3] = {
     {-5.9428, 6.914, 0.0288},
     {0.1748, 0.0044, 0.8208},
 };
+
+// The D50 white of the profile connection space.
+constexpr double ConnectionWhite[3] = {0.9642, 1.0, 0.8249};
+
+// The linearised Bradford cone response (XYZ to cone, rows), the adaptation
+// with which profiles bring their colorants into the connection space.
+constexpr double BradfordConeResponse[3][3] = {
+    {0.8951, 0.2664, -0.1614},
+    {-0.7502, 1.7135, 0.0367},
+    {0.0389, -0.0685, 1.0296},
+};

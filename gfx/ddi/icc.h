@@ -68,6 +68,10 @@ extern const double TemperaturePrimaries[3][3][3];
 extern const double XyzToLinearSrgb[3][3];
 // The columns (x, y, z) of the space in which white points are adapted: [column][component].
 extern const double AdaptationPrimaries[3][3];
+// The D50 white of the profile connection space, X, Y, Z.
+extern const double ConnectionWhite[3];
+// The linearised Bradford cone response, rows over X, Y, Z.
+extern const double BradfordConeResponse[3][3];
 
 // icc_InitTransform: an empty transform (mode -1, no table, flag 0).
 // transform: null does nothing.
@@ -96,6 +100,12 @@ void icc_FreeTransform(ColourTransform* transform);
 // followed by XyzToLinearSrgb.
 // out: the 3x3 result (null: FALSE). FALSE when the white is degenerate.
 BOOL icc_BuildAdaptation(double out[3][3], double whiteX, double whiteY, double whiteZ);
+
+// icc_BuildConnectionAdaptation: connection-space XYZ (D50) to linear sRGB,
+// adapted to D65 with the Bradford cone response that made the profile's
+// colorants, so that a D50 colorant set taken from sRGB gives sRGB back.
+// out: the 3x3 result (null: FALSE).
+BOOL icc_BuildConnectionAdaptation(double out[3][3]);
 
 // ------------------------------------------------------------ support
 

@@ -103,6 +103,7 @@ struct PageState {
   DWORD overlayUnclipped;
   WORD sideCounter;
   DWORD replayPass;
+  DWORD sideDrawn;  // 1 once a drawing call reached the current side
 };
 
 // A paper and its printable area, in 0.1 mm (32 bytes, also in work files).

@@ -165,10 +165,8 @@ bool local_SetTextColour(PdevContext* context, BRUSHOBJ* brush, MIX mix) {
   const ULONG solid = brush->iSolidColor == 0xFFFFFFFF ? 0 : brush->iSolidColor;
   // The engine's index is 0x00RRGGBB; pipeline pixels are blue, green, red.
   const BYTE pixel[3] = {static_cast<BYTE>(solid), static_cast<BYTE>(solid >> 8), static_cast<BYTE>(solid >> 16)};
+  if (gcol_DetectPixel(context, pixel) != 0) return false;
   if (doc_IsWatermarkDrawing(context)) {
-    if (gcol_DetectColour(context->colourResult, &context->pageState.colours, context, pixel, 1, 1, nullptr, 0,
-                          GCOL_FORMAT_RGB, 24) != 0)
-      return false;
     if (doc_GetWatermarkMode(context) != 0) {
       // First and third bytes exchanged, then packed (b0 << 16) | (b1 << 8) | b2.
       const BYTE b0 = pixel[2], b1 = pixel[1], b2 = pixel[0];

@@ -215,9 +215,9 @@ int doc_BeginPageBody(PdevContext* context) {
   return result;
 }
 
-// doc_EnsurePageBody: the gate of every drawing call: the page body exists
-// afterwards. 0, or -1.
-int doc_EnsurePageBody(PdevContext* context) {
+// doc_OpenPageBody: the page body exists afterwards (no page handling
+// while the watermark is drawn). 0, or -1.
+int doc_OpenPageBody(PdevContext* context) {
   if (!context || local_Aborted(context) || !local_Open(context)) return -1;
   if (doc_IsWatermarkDrawing(context) || context->pageState.watermarkDrawing) return 0;
   if (!(context->pageState.pageFlags & DOC_PAGE_BODY_BEGUN)) {
@@ -227,6 +227,14 @@ int doc_EnsurePageBody(PdevContext* context) {
   if (!(context->pageState.pageFlags & DOC_PAGE_BODY_BEGUN)) return -1;
   doc_CompletePendingSide(context);
   return 0;
+}
+
+// doc_EnsurePageBody: the gate of every drawing call: the page body exists
+// afterwards and the side counts as drawn. 0, or -1.
+int doc_EnsurePageBody(PdevContext* context) {
+  const int result = doc_OpenPageBody(context);
+  if (result == 0) context->pageState.sideDrawn = 1;
+  return result;
 }
 
 // doc_SendPage: body of DrvSendPage. 0, or -1 (aborted, no writer state).

@@ -39,13 +39,17 @@ LONG doc_FormToPaperUnits(DWORD value) {
 }
 
 // doc_ReadFormPaper: the paper block of the logical form, its landscape flag
-// and whether its paper record lacks a device code. 0, or -1 for a missing
-// argument or a dmOrientation other than 1 or 2.
+// and whether its paper record lacks a device code. The paper code is the
+// one escape 0x5010 stored, else the code of the form's paper record.
+// 0, or -1 for a missing argument or a dmOrientation other than 1 or 2.
 int doc_ReadFormPaper(PdevContext* context, DriverDevmode* devmode, PaperBlock* paper, DWORD* landscape,
                       DWORD* noDeviceCode) {
   if (!context || !devmode || !paper || !landscape || !noDeviceCode) return -1;
   const FormGeometry& form = context->logicalForm;
-  paper->paperCode = context->page.escapePaperValues[4];
+  // Without a stored code the form keeps its record's code, the one the
+  // output paper carries: an unchanged paper is then never a paper change.
+  const SHORT stored = context->page.escapePaperValues[4];
+  paper->paperCode = stored != 0 || !form.paper ? stored : static_cast<SHORT>(form.paper->key);
   local_Sizes(form, paper);
   if (form.landscape) {
     std::swap(paper->width, paper->height);

@@ -233,7 +233,12 @@ int doc_ReplaySide(PdevContext* context, int side, DWORD flags, const PlMatrix* 
   if (side < 0 || side > 0xFFFF) return -1;
   DWORD code = 0;
   int result = doc_SetReplayColour(context, side, otherSide, jobColourMode, &code);
+  const DWORD items = pji_ItemCount(context);
   result |= doc_PlayStoredSide(context, static_cast<WORD>(side), flags, placement, code, trayCode);
+  // The page a blank side starts (with a blank partner) stays empty.
+  const bool blank = pji_IsBlankSide(context, static_cast<WORD>(side)) &&
+                     (otherSide < 0 || otherSide > 0xFFFF || pji_IsBlankSide(context, static_cast<WORD>(otherSide)));
+  if (blank) pji_MarkEmpty(context, items);
   return result != 0 ? -1 : 0;
 }
 

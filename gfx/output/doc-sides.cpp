@@ -8,6 +8,7 @@
 #include "common/units.h"
 #include "doc-pages.h"
 #include "doc-sides.h"
+#include "pji.h"
 #include "pl.h"
 #include "pws.h"
 #include "wkf.h"
@@ -272,6 +273,8 @@ int doc_SetupSheetSide(PdevContext* context) {
     }
   }
   s.pageFlags |= kSideSetUp;
+  s.sideDrawn = 0;
+  pji_BeginSide(context);
   if (context->escape.colourModeActive) result |= doc_SetPageColourMode(context, context->escape.colourMode);
   else s.pageColourMode = job.colourMode;
   result |= doc_ResetWriter(context, FALSE);
@@ -302,7 +305,8 @@ int doc_EndLogicalPage(PdevContext* context) {
   PageState& s = context->pageState;
   if (!(s.pageFlags & DOC_PAGE_BODY_BEGUN)) {
     if (context->job.dropBlankPages) return 0;  // dropped: nothing counted
-    doc_EnsurePageBody(context);
+    // A blank page's body: the side does not count as drawn by it.
+    doc_OpenPageBody(context);
     if (!(s.pageFlags & DOC_PAGE_BODY_BEGUN)) return 0;
   }
   s.pageFlags &= ~(DOC_PAGE_BODY_BEGUN | DOC_PAGE_RESET);
@@ -349,6 +353,9 @@ int doc_EndSheetSide(PdevContext* context) {
     else if (job.colourMode != 0 && !job.collectPageColours) return -1;
     else result |= doc_ReplaySingleSide(context);
   }
+  // A side that drew nothing is an empty page of the job information.
+  pji_EndSide(context, s.sideIndex, s.sideDrawn ? TRUE : FALSE);
+  s.sideDrawn = 0;
   local_CountSide(context);
   s.pageFlags &= ~kSideSetUp;
   return result != 0 ? -1 : 0;

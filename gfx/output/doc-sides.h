@@ -33,6 +33,7 @@ int doc_HasWriterState(PdevContext* context);
 int doc_ResetWriter(PdevContext* context, BOOL forced);
 int doc_StartJobOutput(PdevContext* context);
 int doc_BeginPageBody(PdevContext* context);
+int doc_OpenPageBody(PdevContext* context);
 int doc_EnsurePageBody(PdevContext* context);
 int doc_AbortJob(PdevContext* context);
 int doc_ReleaseJobObjects(PdevContext* context);

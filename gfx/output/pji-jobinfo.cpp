@@ -177,12 +177,13 @@ int pji_CreateJobInfo(PdevContext* context) {
   return 0;
 }
 
-// pji_FreeJobInfo: frees the record and its page list.
+// pji_FreeJobInfo: frees the record, its page list and its blank sides.
 // A context without one: nothing.
 void pji_FreeJobInfo(PdevContext* context) {
   if (!context || !context->jobInfo) return;
   for (PjiPageItem* block : context->jobInfo->pages.blocks)
     if (block) HeapFree(GetProcessHeap(), 0, block);
+  if (context->jobInfo->blankSides) HeapFree(GetProcessHeap(), 0, context->jobInfo->blankSides);
   HeapFree(GetProcessHeap(), 0, context->jobInfo);
   context->jobInfo = nullptr;
 }
@@ -291,6 +292,65 @@ int pji_AddPageInfo(PdevContext* context, BOOL emptySide) {
   ++r.pages.count;
   r.pages.current = r.pages.count;
   return 0;
+}
+
+// pji_BeginSide: notes where the items of the side being set up begin.
+// A context without a record: nothing.
+void pji_BeginSide(PdevContext* context) {
+  if (context && context->jobInfo) context->jobInfo->sideFirstItem = context->jobInfo->pages.count;
+}
+
+// pji_EndSide: at the end of a side: a side that drew nothing makes the
+// items it started EMPTY and is remembered for its replays. context (no
+// record: 0), side number, drew. Returns 0, or -1 when the side cannot be
+// remembered (its later replays keep their mode).
+int pji_EndSide(PdevContext* context, WORD side, BOOL drew) {
+  if (!context || !context->jobInfo) return 0;
+  PjlJobInfoRecord& r = *context->jobInfo;
+  const DWORD at = side / 8u;
+  const BYTE bit = static_cast<BYTE>(1u << (side % 8u));
+  if (drew) {
+    if (at < r.blankSideBytes) r.blankSides[at] = static_cast<BYTE>(r.blankSides[at] & ~bit);
+    return 0;
+  }
+  pji_MarkEmpty(context, r.sideFirstItem);
+  if (at >= r.blankSideBytes) {
+    // Room for every side number up to this one, in steps of 64 sides.
+    const DWORD bytes = (at / 8u + 1u) * 8u;
+    HANDLE heap = GetProcessHeap();
+    void* grown = r.blankSides ? HeapReAlloc(heap, HEAP_ZERO_MEMORY, r.blankSides, bytes)
+                               : HeapAlloc(heap, HEAP_ZERO_MEMORY, bytes);
+    if (!grown) return -1;
+    r.blankSides = static_cast<BYTE*>(grown);
+    r.blankSideBytes = bytes;
+  }
+  r.blankSides[at] = static_cast<BYTE>(r.blankSides[at] | bit);
+  return 0;
+}
+
+// pji_IsBlankSide: whether a side ended without drawing. FALSE without a record.
+BOOL pji_IsBlankSide(const PdevContext* context, WORD side) {
+  if (!context || !context->jobInfo) return FALSE;
+  const PjlJobInfoRecord& r = *context->jobInfo;
+  const DWORD at = side / 8u;
+  return at < r.blankSideBytes && (r.blankSides[at] & (1u << (side % 8u))) ? TRUE : FALSE;
+}
+
+// pji_ItemCount: the page items so far. 0 without a record.
+DWORD pji_ItemCount(const PdevContext* context) {
+  return context && context->jobInfo ? context->jobInfo->pages.count : 0;
+}
+
+// pji_MarkEmpty: the items from firstItem (0-based) to the last become EMPTY.
+// A context without a record: nothing.
+void pji_MarkEmpty(PdevContext* context, DWORD firstItem) {
+  if (!context || !context->jobInfo) return;
+  PjiPageList& list = context->jobInfo->pages;
+  for (DWORD i = firstItem; i < list.count; ++i) {
+    PjiPageItem* item = local_Item(list, i);
+    item->mode = PJI_MODE_EMPTY;
+    item->colourCount = 0;
+  }
 }
 
 // pji_WriteLines: the next lines of the pass that fit size bytes; *more is

@@ -70,12 +70,22 @@ struct PjlJobInfoRecord {
   DWORD currentItem;
   DWORD itemCount;
   DWORD warnings;
+  // Sides that drew nothing: the item count when the current side was set
+  // up, and one bit per side number for the later replays of stored sides.
+  DWORD sideFirstItem;
+  BYTE* blankSides;
+  DWORD blankSideBytes;
 };
 
 int pji_CreateJobInfo(PdevContext* context);
 void pji_FreeJobInfo(PdevContext* context);
 void pji_FillFromJobSettings(PdevContext* context);
 int pji_AddPageInfo(PdevContext* context, BOOL emptySide);
+void pji_BeginSide(PdevContext* context);
+int pji_EndSide(PdevContext* context, WORD side, BOOL drew);
+BOOL pji_IsBlankSide(const PdevContext* context, WORD side);
+DWORD pji_ItemCount(const PdevContext* context);
+void pji_MarkEmpty(PdevContext* context, DWORD firstItem);
 DWORD pji_WriteLines(PdevContext* context, char* buffer, DWORD size, DWORD* more, DWORD* warnings);
 DWORD pji_GetChunkSize(void);
 // The input-tray code of the lines for a tray number.

@@ -97,21 +97,19 @@ int pl_GetPosterGuideTransform(PdevContext* context, PlMatrix* out) {
   return pl_GetCellTransform(context, out, &copy, context->pageState.cellIndex, context->pageState.sheetSide);
 }
 
-// pl_BuildShiftedTransform: the page transform moved by an offset in device pixels and turned with the page.
-// context (null: -1), out (null: -1), x, y offsets (moving the paper beyond 16 bits: -1), landscape. Returns 0 / -1.
+// pl_BuildShiftedTransform: the page transform of the draw-offset escape moved by an offset in device pixels
+// of the page, so that the shift turns with the page's orientation.
+// context (null: -1), out (null: -1), x, y offsets (beyond a paper's 16-bit size: -1), landscape. Returns 0 / -1.
 int pl_BuildShiftedTransform(PdevContext* context, PlMatrix* out, LONG x, LONG y, DWORD landscape) {
   if (!context || !out) return -1;
   const PageSetup& page = context->page;
-  PageSetup copy = local_SheetSetup(page);
   // The offset comes from an application: it is range-checked, not wrapped.
   const int64_t dx = page.resolutionX ? static_cast<int64_t>(x) * 254 / page.resolutionX : 0;
   const int64_t dy = page.resolutionY ? static_cast<int64_t>(y) * 254 / page.resolutionY : 0;
+  if (dx < INT16_MIN || dx > INT16_MAX || dy < INT16_MIN || dy > INT16_MAX) return -1;
+  // The sheet's printable area as the page, its margins the centred ones.
+  PageSetup copy = local_SheetSetup(page);
   PaperBlock& form = copy.formPaper;
-  const int64_t left = landscape ? form.centredLeft + dy : form.centredLeft + dx;
-  const int64_t top = landscape ? form.centredTop + dx : form.centredTop - dy;
-  if (left < INT16_MIN || left > INT16_MAX || top < INT16_MIN || top > INT16_MAX) return -1;
-  form.centredLeft = static_cast<SHORT>(left);
-  form.centredTop = static_cast<SHORT>(top);
   form.marginLeft = form.centredLeft;
   form.marginRight = form.centredLeft;
   form.marginTop = form.centredTop;
@@ -124,16 +122,19 @@ int pl_BuildShiftedTransform(PdevContext* context, PlMatrix* out, LONG x, LONG y
   copy.landscape = landscape;
   copy.pageLandscape = landscape;
   copy.sheetLandscape = landscape;
-  PlMatrix result;
-  if (pl_GetCellTransform(context, &result, &copy, 0, context->pageState.sheetSide) != 0) return -1;
+  PlMatrix placed;
+  if (pl_GetCellTransform(context, &placed, &copy, 0, context->pageState.sheetSide) != 0) return -1;
   LayoutRecord record;
   pl_BuildLayoutRecord(&record, &copy);
   const bool booklet = context->job.booklet != 0;
-  if (booklet && !landscape) pl_Turn180(&result, record.outputWidth, record.outputHeight);
+  if (booklet && !landscape) pl_Turn180(&placed, record.outputWidth, record.outputHeight);
   if (!booklet && page.pagesPerSheet == 1 && pl_IsBindingTurn(page.bindingEdgeKind, landscape)) {
-    pl_Turn180(&result, record.outputWidth, record.outputHeight);
+    pl_Turn180(&placed, record.outputWidth, record.outputHeight);
   }
-  if (booklet && page.bookletFoldKind == 2) pl_Turn180(&result, record.outputWidth, record.outputHeight);
-  *out = result;
+  if (booklet && page.bookletFoldKind == 2) pl_Turn180(&placed, record.outputWidth, record.outputHeight);
+  // The offset moves the page in its own coordinates, before the placement
+  // turns it onto the sheet.
+  const PlMatrix shift = {1, 0, 0, 1, static_cast<float>(x), static_cast<float>(y)};
+  pl_Multiply(out, &shift, &placed);
   return 0;
 }

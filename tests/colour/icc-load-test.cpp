@@ -1,10 +1,11 @@
 // Loading ICC profiles into colour transforms: the result codes for
 // damaged and unsuitable profiles, the kinds of transform built, and the
-// input curves made from 'curv' tags.
+// input curves made from 'curv' and 'para' tags.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colour-fixture.h"
@@ -309,6 +310,59 @@ TEST_F(IccCurves, CurveTagsByEntryCount) {
   EXPECT_EQ(many[100], 25675);
   EXPECT_EQ(many[254], 65215);
   EXPECT_EQ(many[255], 65472);
+}
+
+TEST_F(IccCurves, ParametricCurvesByFunctionType) {
+  // Entry i is 65535 f(i / 255) clamped to 0..1 and truncated, f of the
+  // parameters as stored (s15Fixed16).
+  struct Case {
+    const char* name;
+    uint16_t type;
+    std::vector<double> parameters;
+    std::vector<std::pair<int, WORD>> entries;
+  } const cases[] = {
+      // X^2: as the 'curv' gamma 2.0.
+      {"para0.icc", 0, {2.0}, {{0, 0}, {51, 2621}, {128, 16512}, {200, 40313}, {255, 65535}}},
+      // (1.25 X - 0.25)^2 from X = 0.2, else 0.
+      {"para1.icc", 1, {2.0, 1.25, -0.25}, {{0, 0}, {51, 0}, {100, 3780}, {128, 9336}, {255, 65535}}},
+      // 0.5 X + 0.25 + 0.125 everywhere (-b / a lies below 0).
+      {"para2.icc", 2, {1.0, 0.5, 0.25, 0.125}, {{0, 24575}, {10, 25860}, {128, 41023}, {255, 57343}}},
+      // The sRGB decoding: ((X + 0.055) / 1.055)^2.4 from 0.04045, else X / 12.92.
+      {"para3.icc", 3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045},
+       {{0, 0}, {10, 198}, {51, 2169}, {128, 14146}, {200, 37851}, {255, 65535}}},
+      // X^2 + 0.25 from 0.5 (clamped to 1 at the top), else 0.5 X - 0.0625 (clamped to 0 at the foot).
+      {"para4.icc", 4, {2.0, 1.0, 0.0, 0.5, 0.5, 0.25, -0.0625},
+       {{0, 0}, {10, 0}, {51, 2457}, {100, 8754}, {128, 32896}, {200, 56697}, {255, 65535}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<WORD> curve = local_CurveOf(this, c.name, iccw_Para(c.type, c.parameters));
+    for (const auto& [i, expected] : c.entries) EXPECT_EQ(curve[i], expected) << c.name << " entry " << i;
+  }
+}
+
+TEST_F(IccLoadCodes, UnusableParametricCurves) {
+  struct Case {
+    const char* name;
+    std::string curve;
+  } const cases[] = {
+      {"para-type5.icc", iccw_Para(5, {2.2, 1, 0, 0, 0, 0, 0})},
+      // Type 3 needs five parameters; the tag holds four.
+      {"para-short.icc", iccw_Para(3, {2.4, 1, 0, 0.1})},
+      {"para-no-type.icc", iccw_Para(0, {}).substr(0, 10)},
+      // 0^-1 is infinite.
+      {"para-infinite.icc", iccw_Para(0, {-1.0})},
+      // (0.5 - X)^0.5 from X = 0.5 on: the root of a negative number.
+      {"para-nan.icc", iccw_Para(1, {0.5, -1.0, 0.5})},
+  };
+  for (const Case& c : cases) {
+    IccwProfile p = local_Display();
+    p.tags[5].data = c.curve;  // bTRC
+    EXPECT_EQ(Load(WriteProfile(c.name, p)), ICC_NO_TRANSFORM) << c.name;
+  }
+  // Type 0 with its one parameter loads.
+  IccwProfile good = local_Display();
+  good.tags[5].data = iccw_Para(0, {2.2});
+  EXPECT_EQ(Load(WriteProfile("para-good.icc", good)), ICC_OK);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ std::vector<uint16_t> local_Identity(int entries) {
 
 std::string iccw_Build(const IccwProfile& profile) {
   std::string out(128, '\0');
-  local_Set32(&out, 8, 0x02100000u);  // version 2.1
+  local_Set32(&out, 8, profile.version);
   local_SetText(&out, 12, profile.deviceClass);
   local_SetText(&out, 16, profile.colourSpace);
   local_SetText(&out, 20, profile.connection);
@@ -79,6 +79,15 @@ std::string iccw_Curve(const std::vector<uint16_t>& entries) {
 
 std::string iccw_Gamma(double gamma) {
   return iccw_Curve({static_cast<uint16_t>(std::lround(gamma * 256.0))});
+}
+
+std::string iccw_Para(uint16_t type, const std::vector<double>& parameters) {
+  std::string out = "para";
+  local_Put32(&out, 0);
+  local_Put16(&out, type);
+  local_Put16(&out, 0);
+  for (double v : parameters) local_Put32(&out, local_S15(v));
+  return out;
 }
 
 std::string iccw_Xyz(double x, double y, double z) {

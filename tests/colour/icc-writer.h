@@ -1,7 +1,7 @@
 // A small ICC profile writer for the colour tests and the fuzz seeds: the
-// 128-byte header, the tag table and the curve, XYZ, lut8 and lut16 tag
-// types, big-endian throughout. Profiles come out a few hundred bytes long
-// (a lut grows with its grid).
+// 128-byte header, the tag table and the curve, parametric curve, XYZ, lut8
+// and lut16 tag types, big-endian throughout. Profiles come out a few
+// hundred bytes long (a lut grows with its grid).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ struct IccwTag {
 };
 
 struct IccwProfile {
+  uint32_t version = 0x02100000u;  // header bytes 8-11: 2.1
   std::string deviceClass = "mntr";
   std::string colourSpace = "RGB ";
   std::string connection = "XYZ ";
@@ -36,6 +37,9 @@ std::string iccw_Curve(const std::vector<uint16_t>& entries);
 std::string iccw_Gamma(double gamma);
 // A 'curv' tag whose count says more entries than it holds.
 std::string iccw_CurveWithCount(uint32_t count, const std::vector<uint16_t>& entries);
+// A 'para' tag of this function type and these parameters (g, a, b, c, d,
+// e, f as far as the type has them; more or fewer are written as given).
+std::string iccw_Para(uint16_t type, const std::vector<double>& parameters);
 // An 'XYZ ' tag of one s15Fixed16 value.
 std::string iccw_Xyz(double x, double y, double z);
 

@@ -75,12 +75,13 @@ TEST_F(JobSettingsPaperTest, A4AndLetterAt600DpiByteForByte) {
     DWORD outputFlag;
   } cases[] = {
       // code, w, h, pw, ph, cl, ct, 0, 0, left, right, top, bottom, pad.
+      // Without escape 0x5010 the form paper takes its record's code too.
       {"A4, paper 267 takes the record's code", kA4W, kA4L, kA4M, 9, 267,
-       {0, 2100, 2970, 2015, 2885, 43, 43, 0, 0, 43, 42, 43, 42, 0},
+       {9, 2100, 2970, 2015, 2885, 43, 43, 0, 0, 43, 42, 43, 42, 0},
        {9, 2100, 2970, 2015, 2885, 43, 43, 0, 0, 43, 43, 43, 43, 0}, 1},
       // Letter lies outside its record's range (wider than 2150).
       {"Letter", kLtrW, kLtrL, kLtrM, 1, 1,
-       {0, 2159, 2794, 2032, 2667, 64, 64, 0, 0, 64, 63, 64, 63, 0},
+       {1, 2159, 2794, 2032, 2667, 64, 64, 0, 0, 64, 63, 64, 63, 0},
        {1, 2159, 2794, 2032, 2667, 64, 64, 0, 0, 64, 64, 64, 64, 0}, 0},
   };
   for (const auto& c : cases) {
@@ -108,7 +109,7 @@ TEST_F(JobSettingsPaperTest, TurnedFormIsExchangedBack) {
   DWORD landscape = 0;
   PaperBlock block = formPaper(&result, &landscape);
   ASSERT_EQ(result, 0);
-  const SHORT expected[14] = {0, 2100, 2970, 2015, 2885, 43, 43, 0, 0, 43, 42, 43, 42, 0};
+  const SHORT expected[14] = {9, 2100, 2970, 2015, 2885, 43, 43, 0, 0, 43, 42, 43, 42, 0};
   EXPECT_EQ(js_PaperBytes(block), js_ExpectedPaperBytes(expected, 1));
   EXPECT_EQ(landscape, 1u);
 
@@ -129,7 +130,7 @@ TEST_F(JobSettingsPaperTest, FullPageHasNoMargins) {
   int result = 0;
   PaperBlock block = formPaper(&result);
   ASSERT_EQ(result, 0);
-  const SHORT form[14] = {0, 2100, 2970, 2100, 2970, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const SHORT form[14] = {9, 2100, 2970, 2100, 2970, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(js_PaperBytes(block), js_ExpectedPaperBytes(form, 1));
   block = outputPaper(0, &result);
   ASSERT_EQ(result, 0);
@@ -144,11 +145,12 @@ TEST_F(JobSettingsPaperTest, EscapeMarginsOnlyWhenTheyLeaveRoom) {
     const char* what;
     SHORT escape[5];  // left, right, top, bottom, paper code
     SHORT margins[4];
+    SHORT code;  // the escape's code, else the paper record's
   } cases[] = {
-      {"accepted", {50, 60, 70, 80, 9}, {50, 60, 70, 80}},
-      {"just room across", {1000, 1099, 0, 0, 9}, {1000, 1099, 0, 0}},
-      {"no room across", {1000, 1100, 70, 80, 9}, {43, 42, 43, 42}},
-      {"no room down", {50, 60, 2000, 970, 0}, {43, 42, 43, 42}},
+      {"accepted", {50, 60, 70, 80, 9}, {50, 60, 70, 80}, 9},
+      {"just room across", {1000, 1099, 0, 0, 11}, {1000, 1099, 0, 0}, 11},
+      {"no room across", {1000, 1100, 70, 80, 9}, {43, 42, 43, 42}, 9},
+      {"no room down", {50, 60, 2000, 970, 0}, {43, 42, 43, 42}, 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,7 +158,7 @@ TEST_F(JobSettingsPaperTest, EscapeMarginsOnlyWhenTheyLeaveRoom) {
     int result = 0;
     PaperBlock block = formPaper(&result);
     ASSERT_EQ(result, 0);
-    EXPECT_EQ(block.paperCode, c.escape[4]);
+    EXPECT_EQ(block.paperCode, c.code);
     EXPECT_EQ(block.marginLeft, c.margins[0]);
     EXPECT_EQ(block.marginRight, c.margins[1]);
     EXPECT_EQ(block.marginTop, c.margins[2]);
@@ -170,6 +172,7 @@ TEST_F(JobSettingsPaperTest, EscapeMarginsOnlyWhenTheyLeaveRoom) {
 }
 
 TEST_F(JobSettingsPaperTest, NoDeviceCodeFlag) {
+  // The paper code is the record's (0 without a record).
   const struct {
     WORD paper;
     DWORD noCode;
@@ -178,9 +181,10 @@ TEST_F(JobSettingsPaperTest, NoDeviceCodeFlag) {
     a4Forms(c.paper, 0);
     int result = 0;
     DWORD noCode = 9;
-    formPaper(&result, nullptr, &noCode);
+    const PaperBlock block = formPaper(&result, nullptr, &noCode);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(noCode, c.noCode) << c.paper;
+    EXPECT_EQ(block.paperCode, static_cast<SHORT>(c.paper)) << c.paper;
   }
 }
 

@@ -155,21 +155,23 @@ struct ShiftCase {
   DWORD fold;
   DWORD binding;
   DWORD pages;
-  PlMatrix want;
+  PlMatrix unshifted;
 };
 
 TEST_F(LayoutContextTest, ShiftedTransform) {
-  // Offsets (10, 20) pixels; the margins follow the moved offsets.
+  // The sheet's printable area as the page, turned with the page; an offset
+  // (10, 20) in the page's pixels moves it by exactly that much in the
+  // page's own directions: the sheet sees (10, 20) through the turn.
   const ShiftCase cases[] = {
-      {"Portrait", 0, 0, 1, 0, 1, {1, 0, 0, 1, 50, -30}},
-      {"Landscape", 1, 0, 1, 0, 1, {0, -1, 1, 0, 120, 2739}},
-      {"PortraitBinding2", 0, 0, 1, 2, 1, {-1, 0, 0, -1, 1950, 2830}},
-      {"PortraitBinding2FourUp", 0, 0, 1, 2, 4, {1, 0, 0, 1, 50, -30}},
-      {"LandscapeBinding1", 1, 0, 1, 1, 1, {0, 1, -1, 0, 1880, 61}},
-      {"BookletPortrait", 0, 1, 1, 0, 1, {-1, 0, 0, -1, 1950, 2830}},
-      {"BookletPortraitFold2", 0, 1, 2, 0, 1, {1, 0, 0, 1, 50, -30}},
-      {"BookletLandscape", 1, 1, 1, 0, 1, {0, -1, 1, 0, 120, 2739}},
-      {"BookletLandscapeFold2", 1, 1, 2, 0, 1, {0, 1, -1, 0, 1880, 61}},
+      {"Portrait", 0, 0, 1, 0, 1, {1, 0, 0, 1, 50, 50}},
+      {"Landscape", 1, 0, 1, 0, 1, {0, -1, 1, 0, 50, 2749}},
+      {"PortraitBinding2", 0, 0, 1, 2, 1, {-1, 0, 0, -1, 1950, 2750}},
+      {"PortraitBinding2FourUp", 0, 0, 1, 2, 4, {1, 0, 0, 1, 50, 50}},
+      {"LandscapeBinding1", 1, 0, 1, 1, 1, {0, 1, -1, 0, 1950, 51}},
+      {"BookletPortrait", 0, 1, 1, 0, 1, {-1, 0, 0, -1, 1950, 2750}},
+      {"BookletPortraitFold2", 0, 1, 2, 0, 1, {1, 0, 0, 1, 50, 50}},
+      {"BookletLandscape", 1, 1, 1, 0, 1, {0, -1, 1, 0, 50, 2749}},
+      {"BookletLandscapeFold2", 1, 1, 2, 0, 1, {0, 1, -1, 0, 1950, 51}},
   };
   for (const ShiftCase& c : cases) {
     PageSetup s = layout_Setup();
@@ -181,9 +183,21 @@ TEST_F(LayoutContextTest, ShiftedTransform) {
     context_->page = s;
     context_->job.booklet = c.booklet;
     PlMatrix got = {};
+    ASSERT_EQ(pl_BuildShiftedTransform(context_, &got, 0, 0, c.landscape), 0) << c.name;
+    EXPECT_TRUE(layout_Near(got, c.unshifted)) << c.name;
     ASSERT_EQ(pl_BuildShiftedTransform(context_, &got, 10, 20, c.landscape), 0) << c.name;
-    EXPECT_TRUE(layout_Near(got, c.want)) << c.name;
+    const PlMatrix& u = c.unshifted;
+    const PlMatrix want = {u.m11, u.m12, u.m21, u.m22, u.tx + 10 * u.m11 + 20 * u.m21, u.ty + 10 * u.m12 + 20 * u.m22};
+    EXPECT_TRUE(layout_Near(got, want)) << c.name;
   }
+  // Portrait moves by (10, 20) itself, landscape by (20, -10) on the sheet.
+  context_->page = layout_Setup();
+  context_->job.booklet = 0;
+  PlMatrix moved = {};
+  ASSERT_EQ(pl_BuildShiftedTransform(context_, &moved, 10, 20, 0), 0);
+  EXPECT_TRUE(layout_Near(moved, {1, 0, 0, 1, 60, 70}));
+  ASSERT_EQ(pl_BuildShiftedTransform(context_, &moved, 10, 20, 1), 0);
+  EXPECT_TRUE(layout_Near(moved, {0, -1, 1, 0, 70, 2739}));
   // An offset that moves the paper beyond 16 bits is refused.
   PlMatrix got = {};
   EXPECT_EQ(pl_BuildShiftedTransform(context_, &got, 0x7FFFFFFF, 0, 0), -1);

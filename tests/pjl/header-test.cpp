@@ -144,15 +144,16 @@ TEST_F(HeaderTest, CapacityStopsTheWriterWithoutTouchingTheGuard) {
 }
 
 TEST_F(HeaderTest, SizeBoundFollowsItsTable) {
-  // Sample: bits 2, 3, 18, 21 and 26 set, fax kind 2 with tables 24 and 25.
+  // Sample: bits 2, 3, 18, 21 and 26 set; a printer (kind 1), no fax part.
   ASSERT_TRUE(open("ORIMC5.DDD"));
-  EXPECT_EQ(bound(), 0x00010002 + 9 + 20 + 125 + 37 + 47 + 66 + 66 + (24 * 25 + 40) + 178 + 718);
+  EXPECT_EQ(bound(), 0x00010002 + 9 + 20 + 125 + 37 + 47 + 66 + 66 + 178 + 718);
   ASSERT_TRUE(open("PJLA.DDD"));
   EXPECT_EQ(bound(), 2000 + 9 + 84 + 47 + 178 + 718);
   ASSERT_TRUE(open("PJLT.DDD"));
   EXPECT_EQ(bound(), 2000 + 9 + 20 + 125 + 66 + 178 + 718);
   ASSERT_TRUE(open("PJLO.DDD"));
   EXPECT_EQ(bound(), 2000 + 9 + 84 + 18 + 47 + 178 + 718);
+  // A fax model (kind 2) adds tables 24 x 25 and its line.
   ASSERT_TRUE(open("PJLP.DDD"));
   EXPECT_EQ(bound(), 2000 + 9 + 84 + 47 + (24 * 25 + 21) + 178 + 718);
   ASSERT_TRUE(open("PJLZ.DDD"));

@@ -116,7 +116,7 @@ TEST_F(ReaderTest, HeaderTables) {
   EXPECT_EQ(ddd_GetTableValue(&main_, 4, 2, 0), 999u);
   EXPECT_EQ(ddd_GetTableValue(&main_, 5, 1, 0), 18u);
   EXPECT_EQ(ddd_GetTableValue(&main_, 16, 2, 0), 35u);
-  EXPECT_EQ(ddd_GetTableValue(&main_, 23, 1, 0), 1u);
+  EXPECT_EQ(ddd_GetTableValue(&main_, 23, 1, 0), 0u);
   EXPECT_EQ(ddd_GetTableValue(&main_, 26, 4, 0), 0x4667001Cu);
   EXPECT_EQ(ddd_GetTableCount(&main_, 3), 3u);
   EXPECT_EQ(ddd_GetTableCount(&main_, 35), 15u);

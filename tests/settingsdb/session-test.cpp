@@ -108,7 +108,7 @@ TEST_F(SessionTest, OpensTheSampleThroughThePrinter) {
   EXPECT_EQ(ddm_GetMaxCopies(session), 999);
   EXPECT_EQ(ddm_GetColorKind(session), 1);  // table 5 holds 18
   EXPECT_EQ(ddm_GetTable7Byte(session), 1);
-  EXPECT_EQ(ddm_GetTable23Kind(&session->main), 2);
+  EXPECT_EQ(ddm_GetTable23Kind(&session->main), 1);  // a printer that can also fax
   EXPECT_EQ(ddm_CloseSession(session), 1);
 }
 

@@ -53,11 +53,12 @@ std::string local_AttributeTrailer() {
                           "PAGEORDER=1TON",
                           "SLIPSHEET=NOSLIPSHEET",
                           "TONERSAVE=OFF",
-                          "PHYSICALPAGES=2",
+                          // Neither side drew: no physical page, two empty items.
+                          "PHYSICALPAGES=0",
                           "LOGICALPAGES=2",
                           "PAGEINFOBEGIN",
-                          "PAGEINFO=SIZE[210.0X297.0]:MODE[MONOCHROME]:INTRAY[1]",
-                          "PAGEINFO=SIZE[210.0X297.0]:MODE[MONOCHROME]:INTRAY[1]",
+                          "PAGEINFO=SIZE[210.0X297.0]:MODE[EMPTY]:INTRAY[1]",
+                          "PAGEINFO=SIZE[210.0X297.0]:MODE[EMPTY]:INTRAY[1]",
                           "PAGEINFOEND",
                           "END"};
   for (const char* body : bodies) out += std::string("@PJL COMMENT VTJOBINFO ") + body + "\n";

@@ -144,7 +144,7 @@ TEST_F(StoredJobHostTest, StoredRunMatchesTheGoldenJobAndLog) {
 
 TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenFailTheRun) {
   const std::string machine = rootPath("host");
-  ASSERT_EQ(test_RunHost("install --root " + machine), 0);
+  ASSERT_EQ(test_InstallDriver(machine), 0);
   const struct {
     const char* script;
     int exit;
@@ -157,6 +157,8 @@ TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenFailTheRun) {
       {"setting 1312=1x\nenable\ndisable\n", 1},   // trailing text
       {"setting\nenable\ndisable\n", 1},           // no item
       {"setting 329=1\nenable\ndisable\n", 1},     // a text setting takes no number
+      {"setting 297=\"Draft\"\nenable\ndisable\n", 0},  // a text in quotes
+      {"setting 270=\"Draft\"\nenable\ndisable\n", 1},  // a number setting takes no text
       {"setting 1312=1 65000=1\nenable\ndisable\n", 1},
       {"enable\nsetting 1312=1\ndisable\n", 1},    // after the context read its settings
   };

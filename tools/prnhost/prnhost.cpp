@@ -2,7 +2,9 @@
 //
 //   prnhost install --root DIR [--trace] [--monitor]
 //       prepares the machine root DIR: the driver folder c:\drv with the
-//       deliverables, the stand-ins and the sample model, the driver (driver
+//       deliverables (devquery with the SNMP core pmcnet and its settings
+//       among them), the stand-ins and the sample model with every file
+//       its driver-data table names that the build has, the driver (driver
 //       file, data file, configuration file) and a printer "Orim Office" on
 //       a file port registered with the spooler,
 //       the Winlogon default user value; --trace writes the trace switch;
@@ -18,10 +20,12 @@
 //                                devmode (the model's defaults, 1,568
 //                                bytes): orientation paper copies quality
 //                                color duplex scale
-//   setting ID=VALUE ...         numbered settings (ID and VALUE decimal)
-//                                written through the field map, each in
-//                                its own type, into the job's devmode or
-//                                the printer's data buffer; before enable
+//   setting ID=VALUE ...         numbered settings (ID and VALUE decimal,
+//                                or "TEXT" without blanks for a text
+//                                setting) written through the field map,
+//                                each in its own type, into the job's
+//                                devmode or the printer's data buffer;
+//                                before enable
 //   enable | surface | startdoc NAME | startpage | sendpage
 //   enddoc [abort] | disablesurface | disable | reset
 //   fill rect L T R B COLOUR                 DrvBitBlt, solid brush
@@ -32,14 +36,17 @@
 //   stretch24 W H L T R B                    DrvStretchBlt of a 24-bit bitmap
 //   copy8 W H X Y                            DrvCopyBits of an 8-bit indexed bitmap
 //   mask1 W H X Y ROP COLOUR                 DrvBitBlt of a 1-bit mask
-//   text X Y STRING                          DrvTextOut with opaque and underline
+//   text X Y STRING [COLOUR] [plain]         DrvTextOut in COLOUR (black) with opaque
+//                                            and underline; plain: the glyphs alone
 //   escape CODE [ITEM ...]                   DrvEscape; CODE decimal or 0x hex; the
 //                                            input is made of the items in turn:
 //                                            HEX-BYTES, zeros=N (N zero bytes),
 //                                            last (the latest escape output),
 //                                            printerdata (the printer's data
 //                                            buffer, as the common library
-//                                            fills it);
+//                                            fills it), settings (the job's
+//                                            full 5,456-byte settings with
+//                                            the setting lines applied);
 //                                            out=N sets the output size (64);
 //                                            no items: no input
 //   escape4209 SUB ARG                       the query escape
@@ -107,6 +114,48 @@ int local_RegisterMonitor() {
   return 0;
 }
 
+// Every file the model's driver-data table (table 35) names that this
+// build made (in the program folder or beside the models), so that the
+// driver finds on the machine what the model tells it to load.
+int local_InstallModelFiles(const fs::path& bin, const fs::path& drv) {
+  DdmSession* session = ddm_AllocSession();
+  if (!session || ddd_OpenFile(u"c:\\drv\\ORIMC5.DDD", &session->main, &session->linked) != DDD_OK) {
+    if (session) ddm_FreeSession(session);
+    std::fprintf(stderr, "prnhost: cannot read the sample model's file list\n");
+    return 1;
+  }
+  int result = 0;
+  WCHAR* wide = nullptr;
+  for (DWORD n = 0; ddd_ReadTableString(&session->main, 35, n, &wide) == DDD_OK; ++n) {
+    std::string name;
+    for (const WCHAR* c = wide; c && *c; ++c) name.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
+    ddd_FreeMemory(wide);
+    wide = nullptr;
+    // Only a plain file name of the driver folder.
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:?") != std::string::npos) continue;
+    if (fs::exists(drv / name)) continue;
+    fs::path from;
+    for (const fs::path& folder : {bin, bin / "models"})
+      if (from.empty() && fs::is_regular_file(folder / name)) from = folder / name;
+    if (from.empty()) {
+      std::printf("not in this build: %s\n", name.c_str());
+      continue;
+    }
+    std::error_code ec;
+    fs::copy_file(from, drv / name, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "prnhost: cannot copy %s\n", name.c_str());
+      result = 1;
+      break;
+    }
+    std::printf("installed %s\n", name.c_str());
+  }
+  ddd_FreeMemory(wide);
+  ddd_CloseFiles(&session->main, &session->linked);
+  ddm_FreeSession(session);
+  return result;
+}
+
 int local_Install(const std::string& root, bool trace, bool monitor) {
   std::error_code ec;
   fs::remove_all(root, ec);
@@ -119,7 +168,8 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
   const fs::path bin = local_ProgramFolder();
   // Deliverables and stand-ins that exist in this build.
   for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "fieldmap32.dll", "texbank.rsb", "uicore.dll",
-                           "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll"}) {
+                           "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll", "devquery.dll",
+                           "pmcnet.dll", "pmcnet.ini"}) {
     if (fs::exists(bin / file)) {
       fs::copy_file(bin / file, drv / file, fs::copy_options::overwrite_existing, ec);
       if (ec) {
@@ -146,6 +196,7 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
     fs::copy_file(entry.path(), drv / name, fs::copy_options::overwrite_existing, ec);
   }
   std::printf("installed the sample model ORIMC5.DDD\n");
+  if (local_InstallModelFiles(bin, drv) != 0) return 1;
   if (!plat_SpoolerAddPrinter(kPrinter, u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
                               u"c:\\drv\\ORIMC5.DDD")) {
     std::fprintf(stderr, "prnhost: the spooler refused the printer (error %u)\n", GetLastError());
@@ -188,6 +239,7 @@ struct Host {
   HSURF surface = nullptr;
   SURFOBJ* target = nullptr;
   std::vector<BYTE> devmode;      // the job's 1,568-byte devmode
+  std::vector<BYTE> settings;     // the job's full settings behind it (5,456 bytes)
   std::vector<BYTE> printerData;  // the printer's 5,312-byte data buffer
   int step = 0;
   std::vector<BYTE> lastOutput;  // the latest output an escape was given
@@ -291,7 +343,10 @@ bool local_DefaultDevmode(Host& host) {
   if (session && ddd_OpenFile(driver.pDataFile, &session->main, &session->linked) == DDD_OK) {
     std::vector<BYTE> settings(5456, 0);  // with room for the full settings
     ok = ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(settings.data()), nullptr, kPrinter) != FALSE;
-    if (ok) host.devmode.assign(settings.begin(), settings.begin() + 1568);
+    if (ok) {
+      host.devmode.assign(settings.begin(), settings.begin() + 1568);
+      host.settings = settings;
+    }
     std::vector<BYTE> data(5312, 0);
     if (ok && dm_InitFromPrinterData(host.printer, reinterpret_cast<PrinterDataBuffer*>(data.data()), session)) {
       host.printerData = data;
@@ -331,7 +386,13 @@ bool local_DevmodeLine(Host& host, std::istringstream& in) {
 // 1,568 bytes are kept. Nothing is kept when one item fails.
 bool local_SettingLine(Host& host, std::istringstream& in) {
   if (host.pdev) return false;  // the context reads its settings at enable
-  std::vector<std::pair<DDMID, long>> items;
+  struct Item {
+    DDMID id;
+    long value;
+    bool isText;
+    std::u16string text;
+  };
+  std::vector<Item> items;
   for (std::string item; in >> item;) {
     const size_t eq = item.find('=');
     if (eq == std::string::npos || eq == 0) return false;
@@ -339,9 +400,13 @@ bool local_SettingLine(Host& host, std::istringstream& in) {
     const unsigned long id = std::stoul(item.substr(0, eq), &used, 10);
     if (used != eq || id > 0xFFFF) return false;
     const std::string text = item.substr(eq + 1);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+      items.push_back({static_cast<DDMID>(id), 0, true, local_Widen(text.substr(1, text.size() - 2))});
+      continue;
+    }
     const long value = std::stol(text, &used, 10);
     if (used != text.size()) return false;
-    items.emplace_back(static_cast<DDMID>(id), value);
+    items.push_back({static_cast<DDMID>(id), value, false, {}});
   }
   if (items.empty()) return false;
   // A driver whose devmode carries none of its own settings, or without the
@@ -351,28 +416,32 @@ bool local_SettingLine(Host& host, std::istringstream& in) {
     std::printf("setting lines skipped: the driver keeps no settings of its own\n");
     return true;
   }
-  std::vector<BYTE> settings(5456, 0);
+  std::vector<BYTE> settings(host.settings);
+  settings.resize(5456, 0);
   memcpy(settings.data(), host.devmode.data(), host.devmode.size());
   std::vector<BYTE> data = host.printerData;
   auto* dm = reinterpret_cast<DriverDevmode*>(settings.data());
   auto* pd = reinterpret_cast<PrinterDataBuffer*>(data.data());
   bool ok = true;
-  for (const auto& [id, value] : items) {
+  for (const Item& item : items) {
+    const DDMID id = item.id;
     WORD type = 0;
     DWORD size = 8;
     BYTE current[8] = {};
     const WORD read = fmap_GetValue(id, dm, pd, &type, &size, current);
-    // Only numbers are written: a text or font setting is refused.
+    // A number goes to a number setting, a text to a text setting; a font
+    // setting is refused.
     const bool number = type == CMN_TYPE_FLAGS || type == CMN_TYPE_SHORT || type == CMN_TYPE_WORD ||
                         type == CMN_TYPE_INT || type == CMN_TYPE_DWORD || type == CMN_TYPE_BYTE ||
                         type == CMN_TYPE_LONG;
-    if (read != 0 || !number) {
+    if (read != 0 || (item.isText ? type != CMN_TYPE_WSTR : !number)) {
       ok = false;
       break;
     }
-    const WORD written = fmap_SetTyped(dm, pd, id, static_cast<int>(type), static_cast<int>(value));
+    const WORD written = item.isText ? fmap_SetTyped(dm, pd, id, static_cast<int>(type), item.text.c_str())
+                                     : fmap_SetTyped(dm, pd, id, static_cast<int>(type), static_cast<int>(item.value));
     std::printf("setting %u (type %u) = %ld -> %u\n", static_cast<unsigned>(id), static_cast<unsigned>(type),
-                value, static_cast<unsigned>(written));
+                item.value, static_cast<unsigned>(written));
     if (written != 0) {
       ok = false;
       break;
@@ -381,6 +450,7 @@ bool local_SettingLine(Host& host, std::istringstream& in) {
   fmap_Release();
   if (!ok) return false;
   memcpy(host.devmode.data(), settings.data(), host.devmode.size());
+  host.settings = settings;
   host.printerData = data;
   return true;
 }
@@ -584,8 +654,13 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
   }
   if (verb == "text") {
     LONG x, y;
-    std::string word;
+    std::string word, colour = "black";
     in >> x >> y >> word;
+    bool plain = false;
+    for (std::string option; in >> option;) {
+      if (option == "plain") plain = true;
+      else colour = option;
+    }
     std::u16string text = local_Widen(word);
     std::vector<HGLYPH> glyphs;
     std::vector<POINTL> positions;
@@ -610,14 +685,16 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
     STROBJ* string = plat_BuildString(&str);
     RECTL opaque = str.background;
     RECTL extra[2] = {{x, y + 4, x + 30 * static_cast<LONG>(text.size()), y + 6}, {0, 0, 0, 0}};
-    BRUSHOBJ* fore = plat_BuildSolidBrush(plat_EngColor(0, 0, 0));
+    BRUSHOBJ* fore = plat_BuildSolidBrush(local_Colour(colour));
     BRUSHOBJ* back = plat_BuildSolidBrush(plat_EngColor(255, 255, 0));
     CLIPOBJ* clip = plat_BuildTrivialClip(nullptr);
     // The engine asks how the font's glyphs are wanted before it draws them.
     auto mode = local_Fn<ULONG (*)(DHPDEV, FONTOBJ*)>(host, INDEX_DrvGetGlyphMode);
     local_Result(host, "DrvGetGlyphMode", mode ? static_cast<long long>(mode(host.pdev, font)) : 0);
     auto f = local_Fn<TextOutFn>(host, INDEX_DrvTextOut);
-    BOOL ok = f ? f(host.target, string, font, clip, extra, &opaque, fore, back, &origin, 0x0D0D) : FALSE;
+    BOOL ok = f ? f(host.target, string, font, clip, plain ? nullptr : extra, plain ? nullptr : &opaque, fore, back,
+                    &origin, 0x0D0D)
+                : FALSE;
     local_Result(host, "DrvTextOut \"" + word + "\"", ok);
     plat_FreeClip(clip);
     plat_FreeBrush(back);
@@ -690,6 +767,12 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
           input.insert(input.end(), host.lastOutput.begin(), host.lastOutput.end());
         } else if (word == "printerdata") {
           input.insert(input.end(), host.printerData.begin(), host.printerData.end());
+        } else if (word == "settings") {
+          // The devmode lines changed the public part in the devmode only.
+          std::vector<BYTE> full(host.settings);
+          full.resize(5456, 0);
+          std::copy(host.devmode.begin(), host.devmode.end(), full.begin());
+          input.insert(input.end(), full.begin(), full.end());
         } else if (word == "headers") {
           // The prepared job header the user-interface module sends: one
           // header for this document, written by the common header writer.
