@@ -173,20 +173,18 @@ int local_ViewEquals(const DddOptionView& option, const void* given, bool* equal
 
 // The first option, in the order keyAt gives them, whose value equals the
 // holder-like value: the value type of the first option decides, and an
-// item whose first option does not read matches nothing. The matching
-// option is parsed in mode.
+// item whose first option does not read matches nothing. The options are
+// read in mode; the match is left where it lies (its file and offset).
 template <typename KeyAt>
-int local_MatchOption(int mode, DddFile* main, DddFile* linked, int itemType, WORD itemFile, DWORD count,
-                      KeyAt keyAt, const void* value, DddRecord** out) {
+int local_MatchOptionAt(int mode, DddFile* main, DddFile* linked, int itemType, WORD itemFile, DWORD count,
+                        KeyAt keyAt, const void* value, DddFile** holder, DWORD* offset) {
   const int optionType = local_OptionType(itemType);
   DddFile* dir = local_OptionDirectory(main, linked, itemFile);
   int firstType = -1;
   for (DWORD n = 1; n <= count; ++n) {
-    DddFile* holder = nullptr;
-    DWORD offset = 0;
     DddOptionView option;
-    int s = local_Locate(dir, main, linked, optionType, keyAt(n - 1), &holder, &offset);
-    if (s == DDD_OK) s = ddd_ViewOption(mode, holder, offset, &option);
+    int s = local_Locate(dir, main, linked, optionType, keyAt(n - 1), holder, offset);
+    if (s == DDD_OK) s = ddd_ViewOption(mode, *holder, *offset, &option);
     if (s == DDD_ERR_NO_MEMORY) return s;
     if (s != DDD_OK) {
       if (n == 1) return DDD_ERR_NOT_FOUND;
@@ -197,11 +195,21 @@ int local_MatchOption(int mode, DddFile* main, DddFile* linked, int itemType, WO
     bool equal = false;
     s = local_ViewEquals(option, value, &equal);
     if (s == DDD_ERR_NO_MEMORY) return s;
-    if (s != DDD_OK || !equal) continue;
-    holder->pos = offset;
-    return ddd_ParseRecord(mode, holder, main, linked, optionType, out);
+    if (s == DDD_OK && equal) return DDD_OK;
   }
   return DDD_ERR_NOT_FOUND;
+}
+
+// The same, the matching option parsed in mode.
+template <typename KeyAt>
+int local_MatchOption(int mode, DddFile* main, DddFile* linked, int itemType, WORD itemFile, DWORD count,
+                      KeyAt keyAt, const void* value, DddRecord** out) {
+  DddFile* holder = nullptr;
+  DWORD offset = 0;
+  int s = local_MatchOptionAt(mode, main, linked, itemType, itemFile, count, keyAt, value, &holder, &offset);
+  if (s != DDD_OK) return s;
+  holder->pos = offset;
+  return ddd_ParseRecord(mode, holder, main, linked, local_OptionType(itemType), out);
 }
 
 // An allocated copy of a value (a text for type 6): at least 8 bytes so that
@@ -602,4 +610,35 @@ int ddd_CheckOptionMask(DddFile* main, DddFile* linked, DDMID id) {
   if (ddd_ReadTable(main, 12, 4, 0, bytes) != 0) return 1;
   DWORD mask = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<DWORD>(bytes[3]) << 24);
   return (mask >> (id - 0x1001)) & 1 ? 0 : 1;
+}
+
+// ddd_LocateItemRecord: where the record that ddd_GetItemRecord would parse
+// lies (its file, offset and type), found the same way; status 1 for the
+// model name, which is no record.
+int ddd_LocateItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddFile** holder,
+                         DWORD* offset, int* type) {
+  *holder = nullptr;
+  *offset = 0;
+  *type = 0;
+  if (!main || !main->open) return DDD_ERR_BAD;
+  ItemClass c = local_Classify(id);
+  if (c.type == 0) return DDD_ERR_BAD;
+  if (c.keyFromValue) {
+    if (!value) return DDD_ERR_BAD;
+    c.key = local_ValueKey(value);
+  }
+  if ((c.type == 3 || c.type == 4) && value) {
+    DddItemView item;
+    DddFile* itemFile = nullptr;
+    int s = local_ItemView(main, linked, c.type, c.key, &item, &itemFile);
+    if (s != DDD_OK) return s;
+    s = local_MatchOptionAt(mode, main, linked, c.type, itemFile->kind, item.options.count,
+                            [&item](DWORD i) { return item.options.get(static_cast<WORD>(i)); }, value, holder,
+                            offset);
+    if (s == DDD_OK) *type = local_OptionType(c.type);
+    return s;
+  }
+  int s = local_Locate(main, main, linked, c.type, c.key, holder, offset);
+  if (s == DDD_OK) *type = c.type;
+  return s;
 }

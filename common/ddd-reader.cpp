@@ -47,6 +47,7 @@ void local_FreeCache(DddStringCache* cache) {
   for (DddStringBuffer& b : cache->buffers) {
     if (b.data) GlobalFree(b.data);
   }
+  ddd_FreeShelf(cache->shelf);
   if (cache->library) FreeLibrary(cache->library);
   GlobalFree(cache);
 }

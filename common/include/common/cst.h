@@ -399,6 +399,9 @@ BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* wi
 // cst_FetchRecord: constraint record index (1-based) of type 7 or 8, full
 // parse. Returns the reader's status.
 int cst_FetchRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out);
+// cst_BorrowRecord: the same record parsed once for the session and lent
+// (never freed by the caller; see ddd_BorrowNthRecord).
+int cst_BorrowRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out);
 
 // ------------------------------------------------------- device capabilities
 

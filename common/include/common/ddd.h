@@ -34,12 +34,15 @@ struct DddStringBuffer {
   BOOL inUse;
 };
 
+struct DddShelf;
+
 // Shared by a main file and its linked file; the main file frees it.
 struct DddStringCache {
   DddStringBuffer buffers[DDD_STRING_BUFFERS];
   BOOL resourcesAllowed;
   HMODULE library;  // the file's own resource library, loaded on first need
   DWORD resourceTexts;  // texts looked for in a resource library so far
+  DddShelf* shelf;      // records parsed once for this open (ddd-shelf.cpp)
 };
 
 struct DddIndex;
