@@ -141,6 +141,17 @@ int cst_AddRelatedIds(DDMID id, ConflictResult* result) {
   return 0;
 }
 
+// cst_HasBuiltInRule: 1 for the settings cst_CheckSpecialItem handles
+// itself (those it does not answer 6 for), else 0.
+BOOL cst_HasBuiltInRule(DDMID id) {
+  switch (id) {
+    case 293: case 321: case 1284: case 1333: case 5138: case 1286: case 36866: case 36865: case 36867:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 // cst_CheckSpecialItem: the built-in rules. Returns 0 handled, 6 not
 // special, 1 error, 2 out of memory.
 int cst_CheckSpecialItem(HANDLE printer, const ConstraintContext* context, const ConstraintChange* changed,

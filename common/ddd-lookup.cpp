@@ -642,3 +642,29 @@ int ddd_LocateItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, con
   if (s == DDD_OK) *type = c.type;
   return s;
 }
+
+// ddd_ItemRules: whether the item record of a setting or one of its options
+// lists constraint records: 1 yes (also when one of them cannot be read), 0
+// no, -1 when the setting has no item record that reads.
+int ddd_ItemRules(DddFile* main, DddFile* linked, DDMID id) {
+  DddFile* holder = nullptr;
+  DWORD offset = 0;
+  int type = 0;
+  if (ddd_LocateItemRecord(DDD_PARSE_FULL, main, linked, id, nullptr, &holder, &offset, &type) != DDD_OK ||
+      (type != 3 && type != 4))
+    return -1;
+  DddItemView item;
+  if (ddd_ViewItem(holder, offset, &item) != DDD_OK) return -1;
+  if (item.list2.count || item.list3.count) return 1;
+  DddFile* dir = local_OptionDirectory(main, linked, holder->kind);
+  for (WORD n = 0; n < item.options.count; ++n) {
+    DddFile* at = nullptr;
+    DWORD body = 0;
+    DddOptionView option;
+    if (local_Locate(dir, main, linked, local_OptionType(type), item.options.get(n), &at, &body) != DDD_OK ||
+        ddd_ViewOption(DDD_PARSE_FULL, at, body, &option) != DDD_OK)
+      return 1;
+    if (option.list1.count || option.list2.count) return 1;
+  }
+  return 0;
+}

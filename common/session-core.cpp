@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/cfg.h"
+#include "common/ddd-internal.h"
 #include "common/session.h"
 #include "platform/platform.h"
 
@@ -71,6 +72,7 @@ DdmSession* ddm_AllocSession(void) {
 // session: null is ignored.
 void ddm_FreeSession(DdmSession* session) {
   if (!session) return;
+  ddm_FreeCheckPlan(session->checkPlan);
   cfg_FreeSpecialSettings(session->rules);
   GlobalFree(session);
 }
@@ -223,6 +225,20 @@ BOOL ddm_GetOptionParts(const DddOptionValueRecord* record, const void** value, 
 
 void ddm_FreeRecord(DddRecord** slot) {
   if (slot && *slot) ddd_FreeRecord(slot, -1);
+}
+
+// ddm_HasItemRecord: the item record ddm_GetItemInfo finds, looked for
+// without parsing it. Returns 1 when there is one of type 3 or 4.
+BOOL ddm_HasItemRecord(DdmSession* session, DDMID id) {
+  if (!local_Usable(session)) return FALSE;
+  return ddd_ItemRules(&session->main, &session->linked, id) >= 0;
+}
+
+// ddm_ItemHasRules: 1 when the item or an option lists constraint records
+// (or cannot be read); 0 when none does or there is no item record.
+BOOL ddm_ItemHasRules(DdmSession* session, DDMID id) {
+  if (!local_Usable(session)) return FALSE;
+  return ddd_ItemRules(&session->main, &session->linked, id) == 1;
 }
 
 // ddm_HasItem: 1 when the setting has a record for the value.

@@ -256,6 +256,10 @@ int cst_CheckItemRules(int mode, HANDLE printer, const ConstraintContext* contex
 int cst_CheckSpecialItem(HANDLE printer, const ConstraintContext* context, const ConstraintChange* changed,
                          const ConflictResult* previous, ConflictResult* result, WORD** changedIds, WORD* count);
 
+// cst_HasBuiltInRule: 1 for the settings cst_CheckSpecialItem answers for
+// itself (not 6), else 0.
+BOOL cst_HasBuiltInRule(DDMID id);
+
 // cst_AddRelatedIds: the built-in related DDMIDs of a setting. 0 or a list error.
 int cst_AddRelatedIds(DDMID id, ConflictResult* result);
 

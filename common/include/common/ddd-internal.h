@@ -63,6 +63,11 @@ int ddd_ViewValue(const DddOptionView& option, DddValue* out);
 int ddd_LocateItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddFile** holder,
                          DWORD* offset, int* type);
 
+// ddd_ItemRules: 1 when the item record of id or one of its options lists
+// constraint records (or one cannot be read), 0 when none does, -1 without
+// an item record (of type 3 or 4) that reads.
+int ddd_ItemRules(DddFile* main, DddFile* linked, DDMID id);
+
 // ddd_FreeShelf: frees a shelf and its records (null ignored).
 void ddd_FreeShelf(DddShelf* shelf);
 // ddd_BorrowNthRecord / ddd_BorrowRecordByKey: ddd_GetNthRecord and
