@@ -19,6 +19,8 @@
 namespace {
 
 constexpr DDMID kIdStamp = 298;
+// Characters of the first buffer the stamp names are read into.
+constexpr DWORD kFirstStampChars = 512;
 constexpr WORD kPaperCustomSize = 275;
 // Custom papers that get a new text in one list.
 constexpr int kMaxCustomTexts = 20;
@@ -320,12 +322,24 @@ OptionList* opt_AllocList(HANDLE printer, DdmSession* session, DDMID id, HMODULE
   bool ok = found != nullptr;
 
   if (ok && id == kIdStamp) {
-    DWORD count = 0, bytes = 0;
-    int rc = stp_ListStampNames(printer, nullptr, &count, &bytes, session);
-    ok = (rc == STP_OK || rc == STP_BUFFER_SMALL) && bytes > 0;
-    if (ok) {
+    // One walk of the stamps in the usual case: a first buffer that holds
+    // a few names; a longer list is asked for again at its size.
+    WCHAR first[kFirstStampChars];
+    DWORD count = 0, bytes = sizeof first;
+    int rc = stp_ListStampNames(printer, first, &count, &bytes, session);
+    if (rc == STP_OK && bytes > 0 && bytes <= sizeof first) {
       names = static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes + sizeof(WCHAR)));
-      ok = names && stp_ListStampNames(printer, names, &count, &bytes, session) == STP_OK;
+      ok = names != nullptr;
+      if (ok) memcpy(names, first, bytes);
+    } else {
+      count = 0;
+      bytes = 0;
+      rc = stp_ListStampNames(printer, nullptr, &count, &bytes, session);
+      ok = (rc == STP_OK || rc == STP_BUFFER_SMALL) && bytes > 0;
+      if (ok) {
+        names = static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes + sizeof(WCHAR)));
+        ok = names && stp_ListStampNames(printer, names, &count, &bytes, session) == STP_OK;
+      }
     }
   }
 
