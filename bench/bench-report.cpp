@@ -52,3 +52,11 @@ void BenchRatioReporter::Finalize() {
     printf("%-34s %11.3f us %11.3f us %9.2f\n", r.label.c_str(), n / 1000, d / 1000, n / d);
   }
 }
+
+int bench_Run(int argc, char** argv, BenchRatioReporter& reporter) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

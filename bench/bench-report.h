@@ -31,3 +31,8 @@ class BenchRatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> times_;  // ns per iteration
   std::vector<Ratio> ratios_;
 };
+
+// bench_Run: the rest of a comparing benchmark's main once its ratios are
+// named: reads Google Benchmark's arguments, runs the benchmarks into the
+// reporter and shuts down. Returns the program's exit code.
+int bench_Run(int argc, char** argv, BenchRatioReporter& reporter);

@@ -73,12 +73,8 @@ BENCHMARK(BM_MemcpyImage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   bench_PinToOneCpu();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchRatioReporter reporter;
   reporter.addRatio("matrix / memcpy", "BM_ConvertImage/0", "BM_MemcpyImage");
   reporter.addRatio("matrix + display transform / memcpy", "BM_ConvertImage/1", "BM_MemcpyImage");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench_Run(argc, argv, reporter);
 }

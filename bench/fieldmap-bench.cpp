@@ -88,125 +88,88 @@ BenchState& local_State() {
   return state;
 }
 
-void BM_GetValueEveryDdmid(benchmark::State& bench) {
+// Runs body(state, field) over every field of the list at each iteration;
+// the benchmark is skipped when the field map did not load.
+template <class Body>
+void local_EachField(benchmark::State& bench, std::vector<BenchField> BenchState::*list, Body body) {
   BenchState& s = local_State();
-  if (s.fields.empty()) {
+  const std::vector<BenchField>& fields = s.*list;
+  if (fields.empty()) {
     bench.SkipWithError("cannot load " DRV_FIELDMAP_FILE);
     return;
   }
   for (auto _ : bench) {
-    for (const BenchField& f : s.fields) {
-      WORD type = 0;
-      DWORD size = 0;
-      std::array<BYTE, 8> value{};
-      benchmark::DoNotOptimize(s.getValue(f.ddmid, s.devmode.data(), s.printerData.data(), &type,
-                                          &size, value.data(), nullptr));
-      benchmark::DoNotOptimize(value);
-    }
+    for (const BenchField& f : fields) body(s, f);
   }
-  bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations() * s.fields.size()));
+  bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations() * fields.size()));
+}
+
+inline void local_Get(BenchState& s, const BenchField& f) {
+  WORD type = 0;
+  DWORD size = 0;
+  std::array<BYTE, 8> value{};
+  benchmark::DoNotOptimize(
+      s.getValue(f.ddmid, s.devmode.data(), s.printerData.data(), &type, &size, value.data(), nullptr));
+  benchmark::DoNotOptimize(value);
+}
+
+void BM_GetValueEveryDdmid(benchmark::State& bench) {
+  local_EachField(bench, &BenchState::fields, [](BenchState& s, const BenchField& f) { local_Get(s, f); });
 }
 BENCHMARK(BM_GetValueEveryDdmid);
 
 void BM_SetValueEveryDdmid(benchmark::State& bench) {
-  BenchState& s = local_State();
-  if (s.fields.empty()) {
-    bench.SkipWithError("cannot load " DRV_FIELDMAP_FILE);
-    return;
-  }
   static const WCHAR kText[] = u"bench";
-  LOGFONTW font{};
-  for (auto _ : bench) {
-    for (const BenchField& f : s.fields) {
-      WORD rc;
-      if (f.type == 6) {
-        const WCHAR* text = kText;
-        rc = s.setValue(f.ddmid, s.devmode.data(), s.printerData.data(), 6, sizeof kText, &text);
-      } else if (f.type == 9) {
-        const LOGFONTW* pointer = &font;
-        rc = s.setValue(f.ddmid, s.devmode.data(), s.printerData.data(), 9, sizeof font, &pointer);
-      } else {
-        const DWORD zero = 0;
-        rc = s.setValue(f.ddmid, s.devmode.data(), s.printerData.data(), f.type, f.size, &zero);
-      }
-      benchmark::DoNotOptimize(rc);
+  const LOGFONTW font{};
+  const DWORD zero = 0;
+  local_EachField(bench, &BenchState::fields, [&](BenchState& s, const BenchField& f) {
+    WORD rc;
+    if (f.type == 6) {
+      const WCHAR* text = kText;
+      rc = s.setValue(f.ddmid, s.devmode.data(), s.printerData.data(), 6, sizeof kText, &text);
+    } else if (f.type == 9) {
+      const LOGFONTW* pointer = &font;
+      rc = s.setValue(f.ddmid, s.devmode.data(), s.printerData.data(), 9, sizeof font, &pointer);
+    } else {
+      rc = s.setValue(f.ddmid, s.devmode.data(), s.printerData.data(), f.type, f.size, &zero);
     }
-  }
-  bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations() * s.fields.size()));
+    benchmark::DoNotOptimize(rc);
+  });
 }
 BENCHMARK(BM_SetValueEveryDdmid);
 
 void BM_GetValueNumeric(benchmark::State& bench) {
-  BenchState& s = local_State();
-  if (s.numbers.empty()) {
-    bench.SkipWithError("cannot load " DRV_FIELDMAP_FILE);
-    return;
-  }
-  for (auto _ : bench) {
-    for (const BenchField& f : s.numbers) {
-      WORD type = 0;
-      DWORD size = 0;
-      std::array<BYTE, 8> value{};
-      benchmark::DoNotOptimize(s.getValue(f.ddmid, s.devmode.data(), s.printerData.data(), &type, &size,
-                                          value.data(), nullptr));
-      benchmark::DoNotOptimize(value);
-    }
-  }
-  bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations() * s.numbers.size()));
+  local_EachField(bench, &BenchState::numbers, [](BenchState& s, const BenchField& f) { local_Get(s, f); });
 }
 BENCHMARK(BM_GetValueNumeric);
 
 void BM_TableGetNumeric(benchmark::State& bench) {
-  BenchState& s = local_State();
-  if (s.numbers.empty()) {
-    bench.SkipWithError("cannot load " DRV_FIELDMAP_FILE);
-    return;
-  }
-  for (auto _ : bench) {
-    for (const BenchField& f : s.numbers) {
-      std::array<BYTE, 8> value{};
-      benchmark::DoNotOptimize(f.ddmid);
-      const BenchState::Place& p = s.places[s.placeOf[f.ddmid]];
-      memcpy(value.data(), p.base + p.offset, p.size);
-      benchmark::DoNotOptimize(value);
-    }
-  }
-  bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations() * s.numbers.size()));
+  local_EachField(bench, &BenchState::numbers, [](BenchState& s, const BenchField& f) {
+    std::array<BYTE, 8> value{};
+    benchmark::DoNotOptimize(f.ddmid);
+    const BenchState::Place& p = s.places[s.placeOf[f.ddmid]];
+    memcpy(value.data(), p.base + p.offset, p.size);
+    benchmark::DoNotOptimize(value);
+  });
 }
 BENCHMARK(BM_TableGetNumeric);
 
 void BM_SetValueNumeric(benchmark::State& bench) {
-  BenchState& s = local_State();
-  if (s.numbers.empty()) {
-    bench.SkipWithError("cannot load " DRV_FIELDMAP_FILE);
-    return;
-  }
   const DWORD one = 1;
-  for (auto _ : bench) {
-    for (const BenchField& f : s.numbers) {
-      benchmark::DoNotOptimize(s.setValue(f.ddmid, s.devmode.data(), s.printerData.data(), f.type, f.size, &one));
-    }
-  }
-  bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations() * s.numbers.size()));
+  local_EachField(bench, &BenchState::numbers, [&](BenchState& s, const BenchField& f) {
+    benchmark::DoNotOptimize(s.setValue(f.ddmid, s.devmode.data(), s.printerData.data(), f.type, f.size, &one));
+  });
 }
 BENCHMARK(BM_SetValueNumeric);
 
 void BM_TableSetNumeric(benchmark::State& bench) {
-  BenchState& s = local_State();
-  if (s.numbers.empty()) {
-    bench.SkipWithError("cannot load " DRV_FIELDMAP_FILE);
-    return;
-  }
   const DWORD one = 1;
-  for (auto _ : bench) {
-    for (const BenchField& f : s.numbers) {
-      benchmark::DoNotOptimize(f.ddmid);
-      const BenchState::Place& p = s.places[s.placeOf[f.ddmid]];
-      memcpy(p.base + p.offset, &one, p.size);
-      benchmark::ClobberMemory();
-    }
-  }
-  bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations() * s.numbers.size()));
+  local_EachField(bench, &BenchState::numbers, [&](BenchState& s, const BenchField& f) {
+    benchmark::DoNotOptimize(f.ddmid);
+    const BenchState::Place& p = s.places[s.placeOf[f.ddmid]];
+    memcpy(p.base + p.offset, &one, p.size);
+    benchmark::ClobberMemory();
+  });
 }
 BENCHMARK(BM_TableSetNumeric);
 
@@ -231,12 +194,8 @@ BENCHMARK(BM_GetValueMiss);
 
 int main(int argc, char** argv) {
   bench_PinToOneCpu();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchRatioReporter reporter;
   reporter.addRatio("get / table look-up + memcpy", "BM_GetValueNumeric", "BM_TableGetNumeric");
   reporter.addRatio("set / table look-up + memcpy", "BM_SetValueNumeric", "BM_TableSetNumeric");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench_Run(argc, argv, reporter);
 }

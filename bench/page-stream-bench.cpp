@@ -307,9 +307,5 @@ int main(int argc, char** argv) {
   bench_PinToOneCpu();
   BenchRatioReporter reporter;
   local_Register(&reporter);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench_Run(argc, argv, reporter);
 }

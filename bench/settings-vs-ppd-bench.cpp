@@ -426,9 +426,5 @@ int main(int argc, char** argv) {
   if (!local_Setup()) fprintf(stderr, "settings_vs_ppd_bench: the bench machine could not be set up\n");
   BenchRatioReporter reporter;
   local_Register(&reporter);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench_Run(argc, argv, reporter);
 }

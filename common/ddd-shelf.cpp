@@ -63,26 +63,28 @@ int local_BorrowEntry(int mode, DddFile* main, DddFile* linked, BYTE fileByte, D
 
 void ddd_FreeShelf(DddShelf* shelf) { delete shelf; }
 
-int ddd_BorrowNthRecord(int mode, DddFile* main, DddFile* linked, int type, DWORD index, DddRecord** out) {
+namespace {
+
+// The directory entry of the type by index or by key, lent from the shelf.
+int local_BorrowFound(int mode, DddFile* main, DddFile* linked, int type, bool byKey, DWORD index, WORD key,
+                      DddRecord** out) {
   if (!out) return DDD_ERR_BAD;
   *out = nullptr;
-  BYTE f = 0;
-  WORD k = 0;
-  DWORD o = 0;
-  int s = ddd_FindEntry(main, type, false, index, 0, &f, &k, &o);
-  if (s != DDD_OK) return s;
-  return local_BorrowEntry(mode, main, linked, f, o, type, out);
+  BYTE file = 0;
+  WORD found = 0;
+  DWORD offset = 0;
+  const int status = ddd_FindEntry(main, type, byKey, index, key, &file, &found, &offset);
+  return status == DDD_OK ? local_BorrowEntry(mode, main, linked, file, offset, type, out) : status;
+}
+
+}  // namespace
+
+int ddd_BorrowNthRecord(int mode, DddFile* main, DddFile* linked, int type, DWORD index, DddRecord** out) {
+  return local_BorrowFound(mode, main, linked, type, false, index, 0, out);
 }
 
 int ddd_BorrowRecordByKey(int mode, DddFile* main, DddFile* linked, int type, WORD key, DddRecord** out) {
-  if (!out) return DDD_ERR_BAD;
-  *out = nullptr;
-  BYTE f = 0;
-  WORD k = 0;
-  DWORD o = 0;
-  int s = ddd_FindEntry(main, type, true, 0, key, &f, &k, &o);
-  if (s != DDD_OK) return s;
-  return local_BorrowEntry(mode, main, linked, f, o, type, out);
+  return local_BorrowFound(mode, main, linked, type, true, 0, key, out);
 }
 
 int ddd_BorrowItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddRecord** out,

@@ -9,25 +9,26 @@ namespace {
 
 class FeedSessionTest : public JobSettingsTest {
  protected:
+  // The tray printer's first page: tray 4, A4 fed turned.
   void SetUp() override {
     JobSettingsTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(useDatabase("JSTRAYS"));
     ASSERT_TRUE(set(266, 0));
+    ASSERT_TRUE(set(438, 0));
     context_->page.outputPaper.flag = 1;
+    useTrayPrinter();
+    context_->page.tray = 4;
+    context_->page.outputPaper.paperCode = 9;
+    ASSERT_EQ(doc_GetFeedTurned(context_), 1);
+    ASSERT_NE(context_->feedSession, nullptr);
   }
 };
 
 }  // namespace
 
 TEST_F(FeedSessionTest, OneSessionServesThePagesOfAPrinter) {
-  useTrayPrinter();
-  context_->page.tray = 4;
-  context_->page.outputPaper.paperCode = 9;
-  ASSERT_TRUE(set(438, 0));
-  EXPECT_EQ(doc_GetFeedTurned(context_), 1);
   DdmSession* kept = context_->feedSession;
-  ASSERT_NE(kept, nullptr);
   EXPECT_EQ(context_->feedPrinter, context_->printer);
   // The answers still follow the settings of each page.
   ASSERT_TRUE(set(438, 1));
@@ -38,13 +39,6 @@ TEST_F(FeedSessionTest, OneSessionServesThePagesOfAPrinter) {
 }
 
 TEST_F(FeedSessionTest, AnotherPrinterGetsItsOwnSession) {
-  useTrayPrinter();
-  context_->page.tray = 4;
-  context_->page.outputPaper.paperCode = 9;
-  ASSERT_TRUE(set(438, 0));
-  EXPECT_EQ(doc_GetFeedTurned(context_), 1);
-  ASSERT_NE(context_->feedSession, nullptr);
-
   ASSERT_TRUE(plat_SpoolerAddPrinter(u"Gone", u"Gone Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
                                      u"c:\\drv\\MISSING.DDD"));
   HANDLE gone = nullptr;
