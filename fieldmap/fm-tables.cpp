@@ -1359,8 +1359,16 @@ constexpr void local_Plain(const DmaFieldRow* row, DmaDirectRow* d) {
   const DWORD size = local_FixedSize(row->storageType);
   const WORD exposed = row->exposedType != 0 ? row->exposedType : row->storageType;
   const DWORD exposedSize = local_FixedSize(exposed);
-  if (size == 0 || exposedSize == 0 || dma_IsBitFlagId(id) || dma_IsByteFieldId(id) || id == kDmaIdQualityAndYRes)
+  if (size == 0 || exposedSize == 0) return;
+  if (dma_IsBitFlagId(id)) {
+    if (d->hasMask == 0) return;
+    d->dataSize = static_cast<BYTE>(size);
+    d->exposedType = static_cast<BYTE>(exposed);
+    d->exposedSize = static_cast<BYTE>(exposedSize);
+    d->plain |= kDmaPlainFlagGet;
     return;
+  }
+  if (dma_IsByteFieldId(id) || id == kDmaIdQualityAndYRes) return;
   d->dataSize = static_cast<BYTE>(size);
   d->exposedType = static_cast<BYTE>(exposed);
   d->exposedSize = static_cast<BYTE>(exposedSize);

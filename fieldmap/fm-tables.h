@@ -95,6 +95,10 @@ constexpr bool dma_IsByteFieldId(WORD ddmid) { return ddmid >= 0x0188 && ddmid <
 // its own bytes, without a special DDMID, flag bit or coupled write.
 constexpr BYTE kDmaPlainGet = 1;
 constexpr BYTE kDmaPlainSet = 2;
+// A bit flag with its mask, read as 0 or 1 (kDmaIdInvertedFlag the other
+// way round) without the general path.
+constexpr BYTE kDmaPlainFlagGet = 4;
+constexpr WORD kDmaIdInvertedFlag = 0x0504;
 
 // The direct index over the range table, built at compile time: every DDMID
 // up to the last one a range holds maps to a slot of dma_DirectRows (slot 0:
@@ -106,7 +110,7 @@ struct DmaDirectRow {
   DWORD mask;                // the bit-flag mask, when hasMask
   WORD area;
   BYTE hasMask;
-  BYTE plain;        // kDmaPlainGet | kDmaPlainSet
+  BYTE plain;        // kDmaPlainGet | kDmaPlainSet | kDmaPlainFlagGet
   BYTE dataSize;     // of the storage type (plain rows)
   BYTE exposedType;  // the type a read reports (plain rows)
   BYTE exposedSize;  // its data size

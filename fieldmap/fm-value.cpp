@@ -11,7 +11,7 @@ namespace {
 constexpr WORD kIdQualityAndYRes = kDmaIdQualityAndYRes;
 constexpr WORD kIdFeedClass = 0x0127;
 constexpr WORD kIdOrientation = 0x0007;
-constexpr WORD kIdInvertedFlag = 0x0504;
+constexpr WORD kIdInvertedFlag = kDmaIdInvertedFlag;
 constexpr WORD kIdEscapement1 = kDmaIdEscapement1;
 constexpr WORD kIdEscapement2 = kDmaIdEscapement2;
 constexpr WORD kIdMarginCode = kDmaIdMarginCode;
@@ -224,6 +224,21 @@ DRV_EXPORT WORD dma_GetValue(WORD ddmid, void* devmode, void* printerData, WORD*
     DWORD bytes = 0;
     local_CopySmall(&bytes, address, d->dataSize);
     local_CopySmall(value, &bytes, d->exposedSize > d->dataSize ? d->exposedSize : d->dataSize);
+    *type = d->exposedType;
+    *size = d->exposedSize;
+    return DMA_RC_OK;
+  }
+  // A bit flag: 0 or 1 in the first byte of a zeroed 4-byte word, as the
+  // general path below answers it.
+  if (const DmaDirectRow* d = local_Plain(ddmid, kDmaPlainFlagGet)) {
+    if (area != nullptr) *area = d->area;
+    BYTE* address = local_Address(*d, devmode, printerData);
+    if (address == nullptr) return DMA_RC_NOT_FOUND;
+    const bool set = (fm_ReadLe(fm_Field(address, 4), 4) & d->mask) != 0;
+    std::array<BYTE, 4> out{};
+    out[0] = (ddmid == kIdInvertedFlag) ? !set : set;
+    std::memset(value, 0, d->exposedSize);
+    std::memcpy(value, out.data(), out.size());
     *type = d->exposedType;
     *size = d->exposedSize;
     return DMA_RC_OK;
