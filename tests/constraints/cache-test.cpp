@@ -3,7 +3,7 @@
 // switch of an unchanged switch file and the defaults a session builds. Each
 // is kept only while the files it came from keep their stamps, and is built
 // again when one of its inputs changes: a new database file, a changed
-// configuration file, another printer. The clock runs a day ahead so that
+// configuration file, another printer, other machine facts. The clock runs a day ahead so that
 // the files the test writes count as settled.
 #include <filesystem>
 #include <fstream>
@@ -13,6 +13,7 @@
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/trace.h"
+#include "common/units.h"
 #include "cst-fixture.h"
 #include "platform/platform.h"
 
@@ -210,6 +211,39 @@ TEST_F(CacheTest, AChangedTraceSwitchIsReadAgain) {
   fs::remove(rootPath("c/driver/prnkit.cfg"));
   build(u"Office", "ORIMC5.DDD");
   EXPECT_EQ(trc_IsOn(), 0);
+}
+
+TEST_F(CacheTest, OtherMachineFactsBuildThemAgain) {
+  // Each fact changed after a kept run (the measurement system and country,
+  // the system's version): the next run answers as a session that reads
+  // everything afresh under the same facts.
+  const struct {
+    const char* fact;
+    void (*change)();
+  } cases[] = {
+      {"metric locale", [] { plat_SetLocale(49, 0, 0x0407); }},
+      {"an older system", [] { plat_SetOsVersion(4, 0, 1381); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fact);
+    plat_ResetMachineFacts();
+    cmn_ResetLocaleDefaults();
+    runAhead(true);
+    Built kept = build(u"Office", "ORIMC5.DDD");
+    ASSERT_TRUE(kept.ok);
+    c.change();
+    cmn_ResetLocaleDefaults();
+    Built after = build(u"Office", "ORIMC5.DDD");
+    runAhead(false);
+    Built fresh = build(u"Office", "ORIMC5.DDD");
+    // The fact shows in the defaults, so a kept run could not pass for them.
+    EXPECT_TRUE(after.devmode != kept.devmode || after.printerData != kept.printerData);
+    EXPECT_EQ(after.ok, fresh.ok);
+    EXPECT_EQ(after.devmode, fresh.devmode);
+    EXPECT_EQ(after.printerData, fresh.printerData);
+  }
+  plat_ResetMachineFacts();
+  cmn_ResetLocaleDefaults();
 }
 
 }  // namespace
