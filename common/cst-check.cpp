@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/cst.h"
-#include "common/ddd-internal.h"
+#include "common/ddd.h"
 #include "common/devmode.h"
 #include "common/module.h"
 #include "common/session.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/cst.h"
-#include "common/ddd-internal.h"
+#include "common/ddd.h"
 #include "common/fmap.h"
 #include "common/paper-resolve.h"
 #include "common/session.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/cfg.h"
-#include "common/ddd-internal.h"
+#include "common/ddd.h"
 #include "common/session.h"
 #include "platform/platform.h"
 

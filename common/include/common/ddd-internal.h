@@ -50,34 +50,15 @@ int ddd_ViewValue(const DddOptionView& option, DddValue* out);
 
 // ------------------------------------------------------------- borrowing
 
-// Records parsed once for an open of a database and kept until its main
-// file closes, for the readers that only look at them (the constraint
-// engine). A borrowed record is never freed by its borrower; the only
-// change a borrower makes is the expansion of a value table in place,
-// which a second expansion leaves as it is. The shelf is dropped when the
-// ANSI code page changes, as its texts and text values were read in the
-// old one.
+// The shelf behind the borrowing calls of ddd.h (see ddd-shelf.cpp).
 
 // ddd_LocateItemRecord: the file, offset and type of the record that
 // ddd_GetItemRecord would parse; status 1 for the model name.
 int ddd_LocateItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddFile** holder,
                          DWORD* offset, int* type);
 
-// ddd_ItemRules: 1 when the item record of id or one of its options lists
-// constraint records (or one cannot be read), 0 when none does, -1 without
-// an item record (of type 3 or 4) that reads.
-int ddd_ItemRules(DddFile* main, DddFile* linked, DDMID id);
-
 // ddd_FreeShelf: frees a shelf and its records (null ignored).
 void ddd_FreeShelf(DddShelf* shelf);
-// ddd_BorrowNthRecord / ddd_BorrowRecordByKey: ddd_GetNthRecord and
-// ddd_GetRecordByKey (n 0) with the same statuses, the record borrowed.
-int ddd_BorrowNthRecord(int mode, DddFile* main, DddFile* linked, int type, DWORD index, DddRecord** out);
-int ddd_BorrowRecordByKey(int mode, DddFile* main, DddFile* linked, int type, WORD key, DddRecord** out);
-// ddd_BorrowItemRecord: ddd_GetItemRecord without the model name (status 1
-// for DDMIDs 1 and 259), the record borrowed; *type its type.
-int ddd_BorrowItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddRecord** out,
-                         int* type);
 
 // Reads at file->pos; each fails (false) without moving when the bytes are
 // not all inside the image.

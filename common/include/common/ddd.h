@@ -368,6 +368,26 @@ int ddd_GetSubRecord(int mode, DddFile* main, DddFile* linked, const DddRecord* 
 int ddd_GetItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddRecord** out,
                       int* type, WCHAR** name);
 int ddd_GetOptionRecord(int mode, DddFile* main, DddFile* linked, DDMID id, DWORD n, DddRecord** out);
+
+// Records parsed once for an open of a database and kept until its main
+// file closes, for the readers that only look at them (the constraint
+// engine). A borrowed record is never freed by its borrower; the only
+// change a borrower makes is the expansion of a value table in place,
+// which a second expansion leaves as it is. The shelf is dropped when the
+// ANSI code page changes, as its texts and text values were read in the
+// old one.
+// ddd_BorrowNthRecord / ddd_BorrowRecordByKey: ddd_GetNthRecord and
+// ddd_GetRecordByKey (n 0) with the same statuses, the record borrowed.
+int ddd_BorrowNthRecord(int mode, DddFile* main, DddFile* linked, int type, DWORD index, DddRecord** out);
+int ddd_BorrowRecordByKey(int mode, DddFile* main, DddFile* linked, int type, WORD key, DddRecord** out);
+// ddd_BorrowItemRecord: ddd_GetItemRecord without the model name (status 1
+// for DDMIDs 1 and 259), the record borrowed; *type its type.
+int ddd_BorrowItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddRecord** out,
+                         int* type);
+// ddd_ItemRules: 1 when the item record of id or one of its options lists
+// constraint records (or one cannot be read), 0 when none does, -1 without
+// an item record (of type 3 or 4) that reads.
+int ddd_ItemRules(DddFile* main, DddFile* linked, DDMID id);
 int ddd_GetItemOption(int mode, BOOL useDefault, DddFile* main, DddFile* linked, const DddRecord* item, DWORD n,
                       DddRecord** out);
 int ddd_MatchOptionByValue(int mode, DddFile* main, DddFile* linked, const DddRecord* item, const void* value,
