@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ddd-internal.h"
+#include "ddd-internal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <new>
 
-#include "common/ddd-internal.h"
+#include "ddd-internal.h"
 
 namespace {
 

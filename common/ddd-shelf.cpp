@@ -4,7 +4,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "common/ddd-internal.h"
+#include "ddd-internal.h"
 #include "platform/platform.h"
 
 struct DddShelf {

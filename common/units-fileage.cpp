@@ -1,4 +1,5 @@
-// The age test of a file against the system clock, and the stamps that say
+// File checks of the common code: the age of a file against the system
+// clock, whether an open handle is on a plain file, and the stamps that say
 // whether a file is still the one a cache read.
 #include "common/units.h"
 #include "platform/platform.h"
@@ -24,6 +25,13 @@ BOOL cmn_IsFileOlderThan(const WCHAR* path, DWORD seconds) {
   ULONGLONG present = local_Ticks(now);
   if (written >= present) return FALSE;
   return present - written >= static_cast<ULONGLONG>(seconds) * 10000000ull;
+}
+
+BOOL cmn_IsPlainFile(HANDLE file) {
+  if (file == nullptr || file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK) return FALSE;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return FALSE;
+  return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 // cmn_GetFileStamp: the file's existence, size and times, and whether it
