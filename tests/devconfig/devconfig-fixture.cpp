@@ -209,9 +209,10 @@ bool DevconfigTest::endScript() {
   return taken;
 }
 
-void DevconfigTest::stepProgress(const char16_t* caption) {
+void DevconfigTest::stepProgress(const char16_t* caption, std::function<void(HWND)> before) {
   const std::string go = rootPath("log/pmcnet-fake.go");
-  stepAction(PLAT_MODAL_DIALOG, caption, [this, go](HWND dialog) {
+  stepAction(PLAT_MODAL_DIALOG, caption, [this, go, before](HWND dialog) {
+    if (before) before(dialog);
     ASSERT_TRUE(test_FakeSnmpRelease(root()));
     for (int i = 0; i < 1000 && !plat_ModalEnded(dialog); ++i) {
       plat_Pump();

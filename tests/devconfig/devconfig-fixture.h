@@ -81,7 +81,8 @@ class DevconfigTest : public MachineTest {
   void doubleScript(const std::string& lines);
   // A progress dialog whose worker the double holds (kHoldWorkers): the step
   // lets the worker go, waits for the dialog's end and holds the next one.
-  void stepProgress(const char16_t* caption);
+  // before: called inside the dialog first, while the worker still waits.
+  void stepProgress(const char16_t* caption, std::function<void(HWND)> before = nullptr);
   void stepAction(DWORD kind, const char16_t* caption, std::function<void(HWND)> action);
   void stepWizard(std::function<void(HWND)> action) { stepAction(PLAT_MODAL_PROPSHEET, nullptr, std::move(action)); }
   void stepCancelWizard();

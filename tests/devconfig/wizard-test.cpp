@@ -4,8 +4,10 @@
 // font, the layout of right-to-left languages, and the printer a finished
 // wizard selects.
 #include <cstring>
+#include <filesystem>
 
 #include "devconfig-fixture.h"
+#include "pngw.h"
 
 namespace {
 
@@ -435,6 +437,151 @@ TEST_F(WizardTest, TitleFontAndRightToLeftLayout) {
       click(frame, IDCANCEL);
     });
     EXPECT_EQ(runWizard(d), ADC_SUCCESS);
+    close(d);
+  }
+}
+
+// The wizard's messages, each where it comes, in English and Japanese (on
+// a machine of the Japanese ANSI code page, as the formatted one needs).
+TEST_F(WizardTest, EveryMessageOfTheWizardInTheLanguageAskedFor) {
+  struct Texts {
+    WORD language;
+    UINT codePage;
+    const char16_t* badName;  // a community the code page refuses
+    const char16_t* searching;
+    const char16_t* retrieving;
+    const char* warning;
+    const char* listFailed;    // 4101
+    const char* addressFailed;  // 4102
+    const char* notFound;      // 4103 with the model
+    const char* badAddress;    // 4104
+    const char* noSelection;   // 4105
+    const char* badCommunity;  // 4106
+  } cases[] = {
+      {1033, 1252, u"caf\u00E9", kSearchCaption, kRetrieveCaption, "Warning",
+       "Unable to get printer information from the selected printer.\n\nYou may get the printer information using one "
+       "of the following methods.\n\n Enter the address of the known printer. \n Select another printer that is found.",
+       "Unable to get printer information from the specified printer address. \n\nCheck the following. \n\n Did you "
+       "enter the address correctly? \n Have you switched on the power of the printer? \n Is the network connected "
+       "correctly? \n Is this driver compatible with the printer?",
+       "Unable to find Orim C5 printer from the network.", "Incorrect address specified.",
+       "Select a printer that you want to get the printer information from the list.",
+       "Invalid value in Community name. Specify within a range of 0 to 32 alphanumeric characters."},
+      {1041, 932, u"ab\u3001", u"プリンタの検索中", u"プリンタ情報の取得", "警告",
+       "選択されたプリンタから情報を取得できませんでした。\n\n以下のいずれかの方法で情報を取得できる場合があります。\n\n"
+       "　・プリンタのアドレスを入力して直接指定する\n　・検索された別のプリンタを選択する",
+       "入力されたアドレスのプリンタから情報を取得できませんでした。\n\n以下のいずれかを確認してください。\n\n"
+       "　・入力されたアドレスが正しいか\n　・プリンタ本体の電源が入っているか\n　・ネットワークに正しく繋がっているか\n"
+       "　・対応機種かどうか",
+       "ネットワーク上に[Orim C5]プリンタを見つけることができません。", "アドレス指定が不正です。",
+       "リストから構成情報を取得するプリンタを選択してください。",
+       "コミュニティ名に無効な値が設定されています。半角英数または半角カタカナにて、0から32文字までの範囲内で設定して"
+       "ください。"},
+  };
+  for (const Texts& c : cases) {
+    ASSERT_TRUE(plat_SetAnsiCodePage(c.codePage));
+    script(test_ModelPrinter());
+    doubleScript(std::string(kHoldWorkers) + "DVQIsSupportedOID 0\n");
+    AdcDevice* d = openHeld();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(setWord(d, ADC_ATTR_LANGID, c.language), ADC_SUCCESS);
+    ASSERT_EQ(setText(d, ADC_ATTR_COMMUNITYNAME, "public"), ADC_SUCCESS);
+    clearBoxes();
+    beginScript();
+    stepWizard([&](HWND frame) {
+      EXPECT_TRUE(plat_SetText(item(frame, 3309), c.badName));  // 4106
+      click(frame, PSH_NEXT_ID);
+      EXPECT_TRUE(plat_SetText(item(frame, 3309), u"public"));
+      click(frame, PSH_NEXT_ID);  // nothing found: 4103
+      script(test_ModelPrinter() + local_Found({"10.231.0.300"}));
+      click(frame, PSH_NEXT_ID);
+      click(frame, PSH_FINISH_ID);  // an empty list: 4105
+      click(frame, PSH_BACK_ID);
+      script(test_ModelPrinter() + local_Found({"10.231.0.41"}));
+      click(frame, PSH_NEXT_ID);
+      click(frame, PSH_FINISH_ID);  // not the model: 4101
+      click(frame, PSH_BACK_ID);
+      clickOnPage(frame, 3203);
+      click(frame, PSH_NEXT_ID);
+      click(frame, PSH_FINISH_ID);  // no address: 4104
+      typeIpv4(page(frame), {u"10", u"231", u"0", u"43"});
+      click(frame, PSH_FINISH_ID);  // not the model: 4102
+      click(frame, IDCANCEL);
+    });
+    stepBox();
+    stepProgress(c.searching);
+    stepBox();
+    stepProgress(c.searching);
+    stepBox();
+    stepProgress(c.searching);
+    stepProgress(c.retrieving);
+    stepBox();
+    stepBox();
+    stepProgress(c.retrieving);
+    stepBox();
+    EXPECT_EQ(runWizard(d), ADC_SUCCESS);
+    constexpr UINT kFlags = MB_SETFOREGROUND | MB_ICONWARNING;
+    EXPECT_EQ(boxes(), (std::vector<TestBox>{{c.warning, c.badCommunity, kFlags},
+                                             {c.warning, c.notFound, kFlags},
+                                             {c.warning, c.noSelection, kFlags},
+                                             {c.warning, c.listFailed, kFlags},
+                                             {c.warning, c.badAddress, kFlags},
+                                             {c.warning, c.addressFailed, kFlags}}))
+        << c.language;
+    close(d);
+  }
+  ASSERT_TRUE(plat_SetAnsiCodePage(1252));
+}
+
+// Pictures of the wizard's pages and of the dialogs, in English and
+// Japanese, kept beside the test program for a person to look at.
+TEST_F(WizardTest, PicturesOfThePagesAndDialogs) {
+  const std::string folder = test_ProgramFolder() + "/pictures";
+  std::filesystem::create_directories(folder);
+  struct Case {
+    WORD language;
+    const char* name;
+    const char16_t* searching;
+    const char16_t* retrieving;
+    const char16_t* details;
+  } cases[] = {{1033, "en", kSearchCaption, kRetrieveCaption, u"Search Details"},
+               {1041, "ja", u"プリンタの検索中", u"プリンタ情報の取得", u"検索方法の詳細"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> written;
+    auto picture = [&](HWND window, const char* what) {
+      const std::string path = folder + "/devconfig-" + what + "-" + c.name + ".png";
+      std::string why;
+      EXPECT_TRUE(pngw_WriteWindow(window, path, &why)) << path << ": " << why;
+      written.push_back(path);
+    };
+    script(test_ModelPrinter() + local_Found({"10.231.0.41", "10.231.0.42"}) + "transport 3 1\n");
+    AdcDevice* d = openHeld();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(setWord(d, ADC_ATTR_LANGID, c.language), ADC_SUCCESS);
+    ASSERT_EQ(setText(d, ADC_ATTR_COMMUNITYNAME, "public"), ADC_SUCCESS);
+    beginScript();
+    stepWizard([&](HWND frame) {
+      picture(frame, "3002");
+      clickOnPage(frame, 3201);
+      click(frame, PSH_NEXT_ID);
+      picture(frame, "3003");
+      click(frame, PSH_BACK_ID);
+      clickOnPage(frame, 3203);
+      click(frame, PSH_NEXT_ID);
+      typeIpv4(page(frame), {u"10", u"231", u"0", u"43"});
+      picture(frame, "3004");
+      click(frame, PSH_FINISH_ID);
+    });
+    stepAction(PLAT_MODAL_DIALOG, c.details, [&](HWND dialog) {
+      picture(dialog, "3101");
+      EXPECT_TRUE(plat_Click(GetDlgItem(dialog, IDCANCEL)));
+    });
+    stepProgress(c.searching, [&](HWND dialog) { picture(dialog, "3102"); });
+    stepProgress(c.retrieving, [&](HWND dialog) { picture(dialog, "3103"); });
+    EXPECT_EQ(runWizard(d), ADC_SUCCESS);
+    EXPECT_EQ(text(d, ADC_KEY_NETWORKADDRESS), "10.231.0.43");
+    EXPECT_EQ(written.size(), 6u);
+    for (const std::string& path : written) EXPECT_GT(std::filesystem::file_size(path), 0u) << path;
     close(d);
   }
 }
