@@ -35,9 +35,15 @@ class WizardTest : public DevconfigTest {
     doubleScript(kHoldWorkers);
     plat_BeepClear();
   }
-  // A device whose workers wait for the script's steps; the port "NONE"
-  // has no address, so its selection goes to the wizard at once.
-  AdcDevice* openHeld() { return open("portaddr.dll", kHeldDevquery); }
+  // A device whose workers wait for the script's steps, over the fake's
+  // answers control; the port "NONE" has no address, so its selection goes
+  // to the wizard at once. The modal script begins.
+  AdcDevice* openHeld(const std::string& control) {
+    script(control);
+    AdcDevice* d = open("portaddr.dll", kHeldDevquery);
+    beginScript();
+    return d;
+  }
   AdcResult runWizard(AdcDevice* d) {
     const AdcResult answer = select(d, "NONE");
     EXPECT_TRUE(endScript()) << "every step was taken";
@@ -81,10 +87,8 @@ class WizardTest : public DevconfigTest {
 };
 
 TEST_F(WizardTest, PagesButtonsAndMoves) {
-  script(test_ModelPrinter() + local_Found({"10.231.0.41", "10.231.0.42"}) + "transport 3 1\n");
-  AdcDevice* d = openHeld();
+  AdcDevice* d = openHeld(test_ModelPrinter() + local_Found({"10.231.0.41", "10.231.0.42"}) + "transport 3 1\n");
   ASSERT_NE(d, nullptr);
-  beginScript();
   stepWizard([&](HWND frame) {
     EXPECT_EQ(plat_PropSheetPageCount(frame), 3);
     EXPECT_EQ(local_Text(frame), u"Search Printer");
@@ -132,10 +136,8 @@ TEST_F(WizardTest, PagesButtonsAndMoves) {
 }
 
 TEST_F(WizardTest, FinishOnAFoundPrinterSelectsIt) {
-  script(test_ModelPrinter() + local_Found({"10.231.0.41", "10.231.0.42"}));
-  AdcDevice* d = openHeld();
+  AdcDevice* d = openHeld(test_ModelPrinter() + local_Found({"10.231.0.41", "10.231.0.42"}));
   ASSERT_NE(d, nullptr);
-  beginScript();
   stepWizard([&](HWND frame) {
     click(frame, PSH_NEXT_ID);
     ASSERT_EQ(plat_PropSheetCurrentPage(frame), kFoundPage);
@@ -156,10 +158,8 @@ TEST_F(WizardTest, FinishOnAFoundPrinterSelectsIt) {
 TEST_F(WizardTest, FinishWithoutAPrinterInTheListIsRefused) {
   // A printer answers the search with an address that cannot be opened:
   // its host-name probe fails, and the list stays empty.
-  script(test_ModelPrinter() + local_Found({"10.231.0.300"}));
-  AdcDevice* d = openHeld();
+  AdcDevice* d = openHeld(test_ModelPrinter() + local_Found({"10.231.0.300"}));
   ASSERT_NE(d, nullptr);
-  beginScript();
   stepWizard([&](HWND frame) {
     click(frame, PSH_NEXT_ID);
     ASSERT_EQ(plat_PropSheetCurrentPage(frame), kFoundPage);
@@ -177,10 +177,8 @@ TEST_F(WizardTest, FinishWithoutAPrinterInTheListIsRefused) {
 }
 
 TEST_F(WizardTest, AFailedSearchReportsAndReturnsToTheFirstPage) {
-  script(test_ModelPrinter());  // nobody answers
-  AdcDevice* d = openHeld();
+  AdcDevice* d = openHeld(test_ModelPrinter());  // nobody answers
   ASSERT_NE(d, nullptr);
-  beginScript();
   stepWizard([&](HWND frame) {
     click(frame, PSH_NEXT_ID);
     EXPECT_EQ(plat_PropSheetCurrentPage(frame), kMethodPage);
@@ -203,10 +201,8 @@ TEST_F(WizardTest, AFailedSearchReportsAndReturnsToTheFirstPage) {
 }
 
 TEST_F(WizardTest, AddressEditsRefuseWhatTheyCannotHold) {
-  script(test_ModelPrinter() + "transport 3 1\n");
-  AdcDevice* d = openHeld();
+  AdcDevice* d = openHeld(test_ModelPrinter() + "transport 3 1\n");
   ASSERT_NE(d, nullptr);
-  beginScript();
   stepWizard([&](HWND frame) {
     clickOnPage(frame, 3203);
     click(frame, PSH_NEXT_ID);
@@ -257,10 +253,8 @@ TEST_F(WizardTest, AddressEditsRefuseWhatTheyCannotHold) {
 }
 
 TEST_F(WizardTest, AnAddressTypedIsRetrievedAndAFailureKeepsTheWizard) {
-  script(test_ModelPrinter() + "transport 3 1\n");
-  AdcDevice* d = openHeld();
+  AdcDevice* d = openHeld(test_ModelPrinter() + "transport 3 1\n");
   ASSERT_NE(d, nullptr);
-  beginScript();
   stepWizard([&](HWND frame) {
     clickOnPage(frame, 3203);
     click(frame, PSH_NEXT_ID);
@@ -296,11 +290,9 @@ TEST_F(WizardTest, WithoutIpxTheIpxButtonsAreDisabled) {
     const char* transports;
   } cases[] = {{1, ""}, {2, "transport 3 1\n"}};
   for (const Case& c : cases) {
-    script(test_ModelPrinter() + c.transports);
-    AdcDevice* d = openHeld();
+    AdcDevice* d = openHeld(test_ModelPrinter() + c.transports);
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(setWord(d, ADC_ATTR_MODE, c.mode), ADC_SUCCESS);
-    beginScript();
     stepWizard([&](HWND frame) {
       clickOnPage(frame, 3201);
       clickOnPage(frame, 3203);
@@ -325,10 +317,8 @@ TEST_F(WizardTest, WithoutIpxTheIpxButtonsAreDisabled) {
 }
 
 TEST_F(WizardTest, SearchDetailsChooseTheBroadcastAddress) {
-  script(test_ModelPrinter() + local_Found({"10.231.0.41"}));
-  AdcDevice* d = openHeld();
+  AdcDevice* d = openHeld(test_ModelPrinter() + local_Found({"10.231.0.41"}));
   ASSERT_NE(d, nullptr);
-  beginScript();
   stepWizard([&](HWND frame) {
     clickOnPage(frame, 3201);
     // The details stay with the device: a second look shows them.
@@ -360,11 +350,9 @@ TEST_F(WizardTest, SearchDetailsChooseTheBroadcastAddress) {
 
 TEST_F(WizardTest, CommunityIsCheckedAndTakenAtNext) {
   ASSERT_TRUE(plat_SetAnsiCodePage(932));
-  script(test_ModelPrinter() + local_Found({"10.231.0.41"}));
-  AdcDevice* d = openHeld();
+  AdcDevice* d = openHeld(test_ModelPrinter() + local_Found({"10.231.0.41"}));
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(setText(d, ADC_ATTR_COMMUNITYNAME, "secret"), ADC_SUCCESS);
-  beginScript();
   stepWizard([&](HWND frame) {
     HWND edit = item(frame, 3309);
     PlatControlState state{};
@@ -411,10 +399,9 @@ TEST_F(WizardTest, TitleFontAndRightToLeftLayout) {
     const char16_t* caption;
   } cases[] = {{1033, false, u"Search Printer"}, {1041, false, u"プリンタ検索"}, {1037, true, u"Search Printer"}};
   for (const Case& c : cases) {
-    AdcDevice* d = openHeld();
+    AdcDevice* d = openHeld(test_ModelPrinter());
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(setWord(d, ADC_ATTR_LANGID, c.language), ADC_SUCCESS);
-    beginScript();
     stepWizard([&](HWND frame) {
       EXPECT_EQ(local_Text(frame), c.caption);
       EXPECT_EQ((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.rtl) << c.language;
@@ -480,14 +467,12 @@ TEST_F(WizardTest, EveryMessageOfTheWizardInTheLanguageAskedFor) {
   };
   for (const Texts& c : cases) {
     ASSERT_TRUE(plat_SetAnsiCodePage(c.codePage));
-    script(test_ModelPrinter());
     doubleScript(std::string(kHoldWorkers) + "DVQIsSupportedOID 0\n");
-    AdcDevice* d = openHeld();
+    AdcDevice* d = openHeld(test_ModelPrinter());
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(setWord(d, ADC_ATTR_LANGID, c.language), ADC_SUCCESS);
     ASSERT_EQ(setText(d, ADC_ATTR_COMMUNITYNAME, "public"), ADC_SUCCESS);
     clearBoxes();
-    beginScript();
     stepWizard([&](HWND frame) {
       EXPECT_TRUE(plat_SetText(item(frame, 3309), c.badName));  // 4106
       click(frame, PSH_NEXT_ID);
@@ -554,12 +539,10 @@ TEST_F(WizardTest, PicturesOfThePagesAndDialogs) {
       EXPECT_TRUE(pngw_WriteWindow(window, path, &why)) << path << ": " << why;
       written.push_back(path);
     };
-    script(test_ModelPrinter() + local_Found({"10.231.0.41", "10.231.0.42"}) + "transport 3 1\n");
-    AdcDevice* d = openHeld();
+    AdcDevice* d = openHeld(test_ModelPrinter() + local_Found({"10.231.0.41", "10.231.0.42"}) + "transport 3 1\n");
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(setWord(d, ADC_ATTR_LANGID, c.language), ADC_SUCCESS);
     ASSERT_EQ(setText(d, ADC_ATTR_COMMUNITYNAME, "public"), ADC_SUCCESS);
-    beginScript();
     stepWizard([&](HWND frame) {
       picture(frame, "3002");
       clickOnPage(frame, 3201);
