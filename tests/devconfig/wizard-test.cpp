@@ -89,7 +89,11 @@ class WizardTest : public DevconfigTest {
 TEST_F(WizardTest, PagesButtonsAndMoves) {
   AdcDevice* d = openHeld(test_ModelPrinter() + local_Found({"10.231.0.41", "10.231.0.42"}) + "transport 3 1\n");
   ASSERT_NE(d, nullptr);
+  HWND parent = plat_CreateTestWindow(nullptr, nullptr, nullptr, u"DevconfigCaller");
+  ASSERT_NE(parent, nullptr);
   stepWizard([&](HWND frame) {
+    EXPECT_EQ(GetWindow(frame, GW_OWNER), parent);
+    EXPECT_FALSE(IsWindowEnabled(parent)) << "the caller's window waits";
     EXPECT_EQ(plat_PropSheetPageCount(frame), 3);
     EXPECT_EQ(local_Text(frame), u"Search Printer");
     EXPECT_EQ(plat_PropSheetCurrentPage(frame), kMethodPage);
@@ -117,7 +121,10 @@ TEST_F(WizardTest, PagesButtonsAndMoves) {
     click(frame, IDCANCEL);
   });
   stepProgress(kSearchCaption);
-  EXPECT_EQ(runWizard(d), ADC_SUCCESS) << "a cancelled wizard answers 0";
+  EXPECT_EQ(select(d, "NONE", parent), ADC_SUCCESS) << "a cancelled wizard answers 0";
+  EXPECT_TRUE(endScript());
+  EXPECT_TRUE(IsWindowEnabled(parent));
+  DestroyWindow(parent);
   EXPECT_EQ(text(d, ADC_KEY_NETWORKADDRESS), "<answer 7>");
   const auto finds = snmpCalls({"find.init"});
   ASSERT_EQ(finds.size(), 1u);
