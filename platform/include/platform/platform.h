@@ -25,3 +25,4 @@
 #include "platform/spooler.h"
 #include "platform/gdi-print.h"
 #include "platform/security.h"
+#include "platform/driverui.h"
