@@ -6,7 +6,8 @@
 //       among them), the stand-ins and the sample model with every file
 //       its driver-data table names that the build has, the driver (driver
 //       file, data file, configuration file) and a printer "Orim Office" on
-//       a file port registered with the spooler,
+//       a file port registered with the spooler and initialised by its
+//       configuration module (DrvPrinterEvent PRINTER_EVENT_INITIALIZE),
 //       the Winlogon default user value; --trace writes the trace switch;
 //       --monitor registers the document-monitor stand-in (its HKLM key).
 //   prnhost print --root DIR [--direct [--driver FILE]] SCRIPT
@@ -214,6 +215,26 @@ int local_StoreDefaultDevmode() {
   return 0;
 }
 
+// The spooler tells the configuration module of a new printer: uicore gives
+// it its identifier, its stored settings and the model's forms.
+int local_InitializePrinter() {
+  HMODULE module = LoadLibraryW(u"c:\\drv\\uicore.dll");
+  if (!module) {
+    std::fprintf(stderr, "prnhost: uicore.dll does not load (error %u)\n", GetLastError());
+    return 1;
+  }
+  using PrinterEventFn = BOOL (*)(LPWSTR, int, DWORD, LPARAM);
+  auto event = reinterpret_cast<PrinterEventFn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DrvPrinterEvent")));
+  const BOOL done = event && event(const_cast<LPWSTR>(kPrinter), PRINTER_EVENT_INITIALIZE, 0, 0);
+  FreeLibrary(module);
+  if (!done) {
+    std::fprintf(stderr, "prnhost: uicore.dll has no printer event\n");
+    return 1;
+  }
+  std::printf("initialised the printer (DrvPrinterEvent PRINTER_EVENT_INITIALIZE)\n");
+  return 0;
+}
+
 int local_Install(const std::string& root, bool trace, bool monitor) {
   std::error_code ec;
   fs::remove_all(root, ec);
@@ -268,6 +289,7 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
   std::printf("added printer Orim Office (driver c:\\drv\\gfxcore.dll, data file c:\\drv\\ORIMC5.DDD, "
               "configuration file c:\\drv\\uicore.dll, port FILE:)\n");
   if (local_StoreDefaultDevmode() != 0) return 1;
+  if (fs::exists(drv / "uicore.dll") && local_InitializePrinter() != 0) return 1;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {

@@ -1,0 +1,103 @@
+// The user-interface module's operations outside the document events: the
+// entry points that answer without a sheet, the spooler forms of the
+// model's papers, the upgrade of a printer's stored settings, the error
+// texts of the print query and the private settings with the job's fax
+// data as the sheets keep them.
+#pragma once
+
+#include <cstdarg>
+
+#include "platform/platform.h"
+
+struct DdmSession;
+struct DriverDevmode;
+struct PrinterDataBuffer;
+
+// Longest resource string "%!" of ui_FormatErrorText inserts.
+constexpr int UI_ERROR_STRING_CHARS = 256;
+
+// The print query's reason for a devmode that does not pass.
+constexpr const WCHAR* UI_TEXT_INVALID_DEVMODE = u"Invalid DEVMODE structure.";
+
+// A printer handle opened for the life of a scope; closed on leaving it.
+struct UiPrinter {
+  HANDLE handle = nullptr;
+  UiPrinter() = default;
+  UiPrinter(const UiPrinter&) = delete;
+  UiPrinter& operator=(const UiPrinter&) = delete;
+  ~UiPrinter() {
+    if (handle) ClosePrinter(handle);
+  }
+  // open: the printer of that name with access (0: the default access).
+  // Returns true with handle set.
+  bool open(const WCHAR* name, ACCESS_MASK access);
+};
+
+// A settings session closed on leaving the scope.
+struct UiSession {
+  DdmSession* session = nullptr;
+  UiSession() = default;
+  explicit UiSession(DdmSession* s) : session(s) {}
+  UiSession(const UiSession&) = delete;
+  UiSession& operator=(const UiSession&) = delete;
+  ~UiSession();
+};
+
+// The full devmode and printer-data buffer of the printer's settings,
+// freed on leaving the scope. ok: both buffers were allocated.
+struct UiSettings {
+  DriverDevmode* devmode = nullptr;
+  PrinterDataBuffer* printerData = nullptr;
+  UiSettings();
+  UiSettings(const UiSettings&) = delete;
+  UiSettings& operator=(const UiSettings&) = delete;
+  ~UiSettings();
+  bool ok() const { return devmode && printerData; }
+};
+
+// ui_BuildPrinterSettings: the printer's default devmode converted to this
+// driver (1,568 bytes of settings.devmode) and its printer data. Returns 1
+// when both were built, 0 otherwise (null arguments too).
+int ui_BuildPrinterSettings(HANDLE printer, DdmSession* session, UiSettings* settings);
+
+// ui_RegisterForms: a user form in the spooler for every paper of the
+// model that the spooler has neither as a form of that name nor built in:
+// the paper's name (a custom-size paper: its slot's default name) with its
+// size and imageable area in micrometres (custom-size papers 210 x 297 mm).
+// Returns 1, or 0 when a form could not be added (the others still are)
+// or for null arguments.
+int ui_RegisterForms(HANDLE printer, DdmSession* session);
+
+// upg_UpgradePrinterData: brings the printer's stored settings into the
+// current layout. full: the printer data and the private settings blob
+// are read and written back, then the font-substitution table is made when
+// missing; otherwise only the table. Returns 1, or 0 when full and the
+// printer data or the blob could not be written (or null arguments).
+int upg_UpgradePrinterData(HANDLE printer, DdmSession* session, BOOL full);
+
+// ui_FormatErrorText: format expanded into buffer (size characters, at most
+// size - 1 written and terminated; null or 0: nothing written), with the
+// characters the whole text needs, terminator included, in *needed (may be
+// null). "%!" inserts resource string id (UINT argument) of resources (at
+// most 256 characters), "%s" a wide text (null: one blank), "%c" one
+// character (int argument), "%X" "%x" "%u" "%d" a 32-bit number; "%" before
+// any other character gives that character. Returns the characters written
+// without the terminator.
+int ui_FormatErrorText(HMODULE resources, WCHAR* buffer, DWORD size, DWORD* needed, const WCHAR* format, ...);
+int ui_FormatErrorTextV(HMODULE resources, WCHAR* buffer, DWORD size, DWORD* needed, const WCHAR* format,
+                        va_list args);
+
+// fax_LoadSendList: the private settings of a sheet from the side-data file
+// (path) or the store of storeType: the NonDevBlock into the settings block
+// behind the first 1,568 bytes of devmode (5,456 bytes), and the job's fax
+// section as the sheet's extra data (*extraData a GlobalAlloc block, null
+// and *extraSize 0 without one). A fax section above 65,535 bytes cannot be
+// kept and fails the load. Returns 1, or 0 with the extra data null.
+int fax_LoadSendList(HANDLE printer, DdmSession* session, const WCHAR* path, int storeType, DriverDevmode* devmode,
+                     WORD* extraSize, BYTE** extraData);
+
+// fax_SaveSendList: saves the settings block of devmode with the extra data
+// (none for a size of 0) to the side-data file (path) or the store of
+// storeType. Returns 1, or 0.
+int fax_SaveSendList(HANDLE printer, DdmSession* session, const WCHAR* path, int storeType,
+                     const DriverDevmode* devmode, WORD extraSize, const BYTE* extraData);
