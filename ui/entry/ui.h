@@ -5,6 +5,7 @@
 // data as the sheets keep them.
 #pragma once
 
+#include <array>
 #include <cstdarg>
 
 #include "platform/platform.h"
@@ -101,3 +102,34 @@ int fax_LoadSendList(HANDLE printer, DdmSession* session, const WCHAR* path, int
 // storeType. Returns 1, or 0.
 int fax_SaveSendList(HANDLE printer, DdmSession* session, const WCHAR* path, int storeType,
                      const DriverDevmode* devmode, WORD extraSize, const BYTE* extraData);
+
+// ------------------------------------------------------------ host classes
+
+// Classes of the window that hosts a sheet.
+constexpr SHORT UI_HOST_SHELL = 0;         // another shell window: the printer's defaults
+constexpr SHORT UI_HOST_APPLICATION = 1;   // an application, or no window
+constexpr SHORT UI_HOST_OWN_TITLE = 2;     // the title holds resource string 751
+constexpr SHORT UI_HOST_KNOWN_TITLE = 3;   // the title holds one of PrintingPreferencesTitles
+constexpr SHORT UI_HOST_SYSTEM_TITLE = 4;  // the title of the system's own preferences window
+
+constexpr size_t UI_PREFERENCES_TITLES = 30;
+
+// The system's Printing Preferences titles, in their order.
+extern const std::array<const WCHAR*, UI_PREFERENCES_TITLES> PrintingPreferencesTitles;
+
+// ui_IsPrintingPreferencesHost: the class of the window hosting a sheet of
+// the printer in sheetMode (17, 18 or 33): from XP on only modes with bit
+// 0x10 can be the preferences, before XP only windows of the shell module;
+// then the title of the highest window below the top-level one decides.
+// Null window: 1.
+SHORT ui_IsPrintingPreferencesHost(HWND window, const WCHAR* printerName, SHORT sheetMode);
+
+// ui_TitleContains: whether pattern (not empty) occurs in title; when the
+// printer's name holds it too, it must occur a second time after the first.
+BOOL ui_TitleContains(const WCHAR* title, const WCHAR* pattern, const WCHAR* printerName);
+
+// ui_LoadPrintUiTitle: string 15380 of the system's "printui.dll" (its
+// language resource under c:\windows\MUI\Fallback\<lang>\ when the user's
+// MultiUILanguageID names a language, else the system folder's) into
+// buffer (length characters). Returns 1, or 0 when it cannot be loaded.
+int ui_LoadPrintUiTitle(WCHAR* buffer, int length);

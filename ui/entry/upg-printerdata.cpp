@@ -13,10 +13,10 @@
 
 namespace {
 
-struct LocalFree {
+struct LocalBlockFree {
   void operator()(void* block) const { cmn_SafeGlobalFree(block); }
 };
-using LocalBlock = std::unique_ptr<BYTE, LocalFree>;
+using LocalBlock = std::unique_ptr<BYTE, LocalBlockFree>;
 
 bool local_UpgradeBuffer(HANDLE printer, DdmSession* session) {
   LocalBlock buffer(static_cast<BYTE*>(GlobalAlloc(GPTR, SPL_PRINTERDATA_BUFFER_BYTES)));
