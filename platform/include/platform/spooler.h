@@ -191,6 +191,95 @@ PLATAPI DWORD EnumPrinterDataW(HANDLE printer, DWORD index, LPWSTR valueName, DW
                                LPDWORD nameNeeded, LPDWORD type, LPBYTE data, DWORD dataBytes,
                                LPDWORD dataNeeded);
 
+// -------------------------------------------- the driver's configuration
+
+// DocumentPropertiesW / DeviceCapabilitiesW load the printer's
+// configuration module (the pConfigFile of its driver information) by file
+// name for the call and ask it. fMode bits of DocumentPropertiesW:
+#define DM_UPDATE 1
+#define DM_COPY 2
+#define DM_PROMPT 4
+#define DM_MODIFY 8
+#define DM_OUT_DEFAULT DM_UPDATE
+#define DM_OUT_BUFFER DM_COPY
+#define DM_IN_PROMPT DM_PROMPT
+#define DM_IN_BUFFER DM_MODIFY
+#define DM_USER_DEFAULT 0x40
+// The driver's own modes: the advanced sheet, and a sheet that only shows.
+#define DM_ADVANCED 0x10
+#define DM_NOPERMISSION 0x20
+
+// What DrvDocumentPropertySheets is handed without a sheet (cbSize 48).
+typedef struct _DOCUMENTPROPERTYHEADER {
+  WORD cbSize;
+  WORD Reserved;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+  PDEVMODEW pdmIn;
+  PDEVMODEW pdmOut;
+  DWORD cbOut;
+  DWORD fMode;
+} DOCUMENTPROPERTYHEADER, *PDOCUMENTPROPERTYHEADER;
+
+static_assert(sizeof(void*) != 8 || sizeof(DOCUMENTPROPERTYHEADER) == 48);
+
+// What DrvDevicePropertySheets is handed (cbSize 24).
+typedef struct _DEVICEPROPERTYHEADER {
+  WORD cbSize;
+  WORD Flags;  // DPS_NOPERMISSION: the user may not change the printer's data
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+} DEVICEPROPERTYHEADER, *PDEVICEPROPERTYHEADER;
+
+#define DPS_NOPERMISSION 0x0001
+
+static_assert(sizeof(void*) != 8 || sizeof(DEVICEPROPERTYHEADER) == 24);
+
+// The configuration module's entry points that these calls bind. The
+// sheet callbacks take a PROPSHEETUI_INFO (compstui.h) or null.
+typedef LONG (*PFN_DrvDocumentPropertySheets)(void* propSheetInfo, LPARAM lParam);
+typedef LONG (*PFN_DrvDevicePropertySheets)(void* propSheetInfo, LPARAM lParam);
+typedef LONG (*PFN_DrvDocumentProperties)(HWND window, HANDLE printer, LPWSTR deviceName, PDEVMODEW output,
+                                          PDEVMODEW input, DWORD mode);
+typedef LONG (*PFN_DrvAdvancedDocumentProperties)(HWND window, HANDLE printer, LPWSTR deviceName, PDEVMODEW output,
+                                                  PDEVMODEW input);
+typedef BOOL (*PFN_PrinterProperties)(HWND window, HANDLE printer);
+typedef DWORD (*PFN_DrvDeviceCapabilities)(HANDLE printer, LPWSTR deviceName, WORD capability, void* output,
+                                           PDEVMODEW devmode);
+
+// DocumentPropertiesW: the printer (the handle, or opened by name when it
+// is null) is asked through DrvDocumentPropertySheets with a header {48,
+// printer, name (deviceName, else the printer's), in, out, cbOut = the
+// size a first call with fMode 0 reported (0 when fMode is 0), fMode
+// unchanged}. Without DM_IN_PROMPT: DrvDocumentPropertySheets (null,
+// header), whose result is the answer (fMode 0: the devmode's size). With
+// DM_IN_PROMPT: the sheet, CommonPropertySheetUIW of "compstui.dll" (window
+// its owner, DrvDocumentPropertySheets the callback, the header its
+// lParam), answering IDOK when the result it writes is above 0, IDCANCEL
+// for 0 and -1 when the sheet could not be shown. A missing module or
+// export (the configuration module's, compstui.dll's): -1 with
+// ERROR_INVALID_FUNCTION; an unknown printer: -1 with
+// ERROR_INVALID_PRINTER_NAME. The modules stay loaded only for the call.
+PLATAPI LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, PDEVMODEW devmodeOutput,
+                                 PDEVMODEW devmodeInput, DWORD mode);
+
+// AdvancedDocumentPropertiesW: DrvAdvancedDocumentProperties with the same
+// arguments; its answer. Errors as DocumentPropertiesW (-1).
+PLATAPI LONG AdvancedDocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, PDEVMODEW devmodeOutput,
+                                         PDEVMODEW devmodeInput);
+
+// PrinterPropertiesW: the module's PrinterProperties (window, printer); its
+// answer. FALSE with ERROR_INVALID_FUNCTION for a missing module or export,
+// ERROR_INVALID_HANDLE for a handle that is no printer.
+PLATAPI BOOL PrinterPropertiesW(HWND window, HANDLE printer);
+
+// DeviceCapabilitiesW: DrvDeviceCapabilities (printer opened by name,
+// device name, capability, output, devmode); its answer, 0xFFFFFFFF being
+// -1. A missing module or export: -1 with ERROR_INVALID_FUNCTION; an
+// unknown printer: -1 with ERROR_INVALID_PRINTER_NAME.
+PLATAPI int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output,
+                                const DEVMODEW* devmode);
+
 // ------------------------------------------------------------------- forms
 
 #define FORM_USER 0x00000000u

@@ -1,0 +1,155 @@
+// The calls the spooler answers through the printer's configuration module:
+// document properties with and without a sheet, the advanced document
+// properties, the printer's properties and the device capabilities. Each
+// loads the module by file name for the call, as the printing system does.
+#include <cstring>
+#include <vector>
+
+#include "platform/compstui.h"
+#include "platform/kernel.h"
+#include "platform/loader.h"
+#include "spooler-internal.h"
+
+namespace {
+
+// A printer handle for the call: the caller's, or one opened by name and
+// closed with the guard.
+struct CallPrinter {
+  HANDLE handle = nullptr;
+  bool owned = false;
+  ~CallPrinter() {
+    if (owned) ClosePrinter(handle);
+  }
+};
+
+bool local_OpenForCall(HANDLE given, LPCWSTR name, CallPrinter* printer) {
+  if (given) {
+    if (splint_HandleObject(given) == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return false;
+    }
+    printer->handle = given;
+    return true;
+  }
+  std::u16string copy = splint_Text(name);
+  if (!name || !OpenPrinterW(copy.data(), &printer->handle, nullptr)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return false;
+  }
+  printer->owned = true;
+  return true;
+}
+
+// A module loaded for the call, and one of its exports.
+struct CallModule {
+  HMODULE module = nullptr;
+  FARPROC proc = nullptr;
+  ~CallModule() {
+    if (module) FreeLibrary(module);
+  }
+  template <typename Pfn>
+  Pfn As() const {
+    return reinterpret_cast<Pfn>(reinterpret_cast<void*>(proc));
+  }
+};
+
+bool local_Bind(LPCWSTR file, const char* exportName, CallModule* bound) {
+  if (file != nullptr && file[0] != 0) bound->module = LoadLibraryW(file);
+  if (bound->module) bound->proc = GetProcAddress(bound->module, exportName);
+  if (!bound->proc) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return false;
+  }
+  return true;
+}
+
+// The printer's configuration module (pConfigFile of its driver
+// information) and one of its exports.
+bool local_LoadConfig(HANDLE printer, const char* exportName, CallModule* config) {
+  DWORD needed = 0;
+  std::vector<BYTE> info;
+  if (!GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed) && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    info.assign(needed, 0);
+    if (!GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed)) info.clear();
+  }
+  LPCWSTR file = nullptr;
+  DRIVER_INFO_2W driver{};
+  if (!info.empty()) {
+    memcpy(&driver, info.data(), sizeof driver);
+    file = driver.pConfigFile;
+  }
+  return local_Bind(file, exportName, config);
+}
+
+// The printer's name, for a header that names none.
+std::u16string local_PrinterName(HANDLE printer, LPCWSTR given) {
+  if (given) return splint_Text(given);
+  SplPrinterHandle* object = splint_HandleObject(printer);
+  return object ? object->name : std::u16string();
+}
+
+}  // namespace
+
+PLATAPI LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, PDEVMODEW devmodeOutput,
+                                 PDEVMODEW devmodeInput, DWORD mode) {
+  CallPrinter call;
+  if (!local_OpenForCall(printer, deviceName, &call)) return -1;
+  CallModule config;
+  if (!local_LoadConfig(call.handle, "DrvDocumentPropertySheets", &config)) return -1;
+  std::u16string name = local_PrinterName(call.handle, deviceName);
+  auto sheets = config.As<PFN_DrvDocumentPropertySheets>();
+  DOCUMENTPROPERTYHEADER header{};
+  header.cbSize = sizeof header;
+  header.hPrinter = call.handle;
+  header.pszPrinterName = name.data();
+  if (mode != 0) {
+    header.fMode = 0;
+    const LONG size = sheets(nullptr, reinterpret_cast<LPARAM>(&header));
+    header.cbOut = size > 0 ? static_cast<DWORD>(size) : 0;
+  }
+  header.pdmIn = devmodeInput;
+  header.pdmOut = devmodeOutput;
+  header.fMode = mode;
+  if ((mode & DM_IN_PROMPT) == 0) return sheets(nullptr, reinterpret_cast<LPARAM>(&header));
+  CallModule library;
+  if (!local_Bind(u"compstui.dll", "CommonPropertySheetUIW", &library)) return -1;
+  DWORD result = 0;
+  const LONG shown = library.As<PFN_CommonPropertySheetUIW>()(
+      window, config.As<PFNPROPSHEETUI>(), reinterpret_cast<LPARAM>(&header), &result);
+  if (shown < 0) return -1;
+  return static_cast<LONG>(result) > 0 ? IDOK : IDCANCEL;
+}
+
+PLATAPI LONG AdvancedDocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, PDEVMODEW devmodeOutput,
+                                         PDEVMODEW devmodeInput) {
+  CallPrinter call;
+  if (!local_OpenForCall(printer, deviceName, &call)) return -1;
+  CallModule config;
+  if (!local_LoadConfig(call.handle, "DrvAdvancedDocumentProperties", &config)) return -1;
+  std::u16string name = local_PrinterName(call.handle, deviceName);
+  return config.As<PFN_DrvAdvancedDocumentProperties>()(window, call.handle, name.data(), devmodeOutput,
+                                                         devmodeInput);
+}
+
+PLATAPI BOOL PrinterPropertiesW(HWND window, HANDLE printer) {
+  if (splint_HandleObject(printer) == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  CallModule config;
+  if (!local_LoadConfig(printer, "PrinterProperties", &config)) return FALSE;
+  return config.As<PFN_PrinterProperties>()(window, printer);
+}
+
+PLATAPI int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output,
+                                const DEVMODEW* devmode) {
+  (void)port;
+  CallPrinter call;
+  if (!local_OpenForCall(nullptr, device, &call)) return -1;
+  CallModule config;
+  if (!local_LoadConfig(call.handle, "DrvDeviceCapabilities", &config)) return -1;
+  std::u16string name = splint_Text(device);
+  const DWORD answer = config.As<PFN_DrvDeviceCapabilities>()(call.handle, name.data(), capability, output,
+                                                               const_cast<PDEVMODEW>(devmode));
+  return answer == 0xFFFFFFFFu ? -1 : static_cast<int>(answer);
+}
