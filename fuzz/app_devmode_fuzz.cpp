@@ -2,7 +2,8 @@
 // module: each input is that devmode, in a heap buffer of exactly its size
 // whose dmSize and dmDriverExtra are made to fit it, through an
 // instrumented copy of the module: DrvDocumentEvent(CREATEDCPRE) as
-// CreateDC calls it, then CREATEDCPOST and DELETEDC; DrvConvertDevMode as
+// CreateDC calls it, then CREATEDCPOST and DELETEDC; DrvDocumentProperties
+// (DM_COPY) as the system's DocumentProperties merges it; DrvConvertDevMode as
 // the spooler converts it; DevQueryPrintEx as the spooler asks whether it
 // prints. Once per run a machine root is made with the sample model and a
 // printer whose default devmode is the model's defaults.
@@ -23,6 +24,8 @@
 DRV_EXPORT BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason, LPVOID reserved);
 DRV_EXPORT int APIENTRY DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
                                          PVOID out);
+DRV_EXPORT LONG WINAPI DrvDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                                            DEVMODEW* input, DWORD mode);
 DRV_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* size, DWORD mode);
 DRV_EXPORT BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO info);
 
@@ -100,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     abort();  // a failed preparation hands nothing out
   }
   auto* in = reinterpret_cast<DEVMODEW*>(devmode.get());
+  std::vector<BYTE> merged(1568);
+  const LONG taken = DrvDocumentProperties(nullptr, g_printer, const_cast<LPWSTR>(kPrinter),
+                                           reinterpret_cast<DEVMODEW*>(merged.data()), in, DM_COPY);
+  if (taken != 1 && taken != -1) abort();
   std::vector<BYTE> converted(1568);
   LONG convertedSize = static_cast<LONG>(converted.size());
   DrvConvertDevMode(const_cast<LPWSTR>(kPrinter), in, reinterpret_cast<DEVMODEW*>(converted.data()), &convertedSize,

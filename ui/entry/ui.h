@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdarg>
 
+#include "platform/compstui.h"
 #include "platform/platform.h"
 
 struct DdmSession;
@@ -102,6 +103,47 @@ int fax_LoadSendList(HANDLE printer, DdmSession* session, const WCHAR* path, int
 // storeType. Returns 1, or 0.
 int fax_SaveSendList(HANDLE printer, DdmSession* session, const WCHAR* path, int storeType,
                      const DriverDevmode* devmode, WORD extraSize, const BYTE* extraData);
+
+// ------------------------------------------------------- document settings
+
+// Answers of the sheet entry points besides 1.
+constexpr LONG UI_SHEET_FAILED = -1;
+// Kinds of sheet of ui_PropSheetHandler.
+constexpr int UI_SHEET_KIND_DEVICE = 1;
+constexpr int UI_SHEET_KIND_DOCUMENT = 2;
+
+// ui_MergeDocumentNoUi: the document settings without a sheet. header:
+// fMode 0 or no pdmOut asks only the size; with DM_UPDATE or DM_COPY the
+// printer's defaults with pdmIn merged (unless DM_USER_DEFAULT, or pdmIn
+// has no valid dmSize), on Windows 8 and later with pdmIn's dmColor when
+// its dmFields says so, go to pdmOut: 220 bytes (dmDriverExtra 0) for a
+// valid public-only pdmIn, else 1,568. cbOut becomes 1568. Returns 1568
+// for a size query, 1, or -1 when the settings could not be built or
+// merged (null header too).
+LONG ui_MergeDocumentNoUi(DOCUMENTPROPERTYHEADER* header);
+
+// ui_CopyDmColor: dmColor of source into target when source's dmFields has
+// DM_COLOR. Returns 1 (also when not asked), 0 on a failed read or write.
+BOOL ui_CopyDmColor(const DriverDevmode* source, DriverDevmode* target, PrinterDataBuffer* printerData);
+
+// ui_DocumentProperties: the header of the five values and mode; with
+// DM_PROMPT the document sheet (its result, or -1 when it could not be
+// shown), else ui_MergeDocumentNoUi's answer.
+LONG ui_DocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
+                           DWORD mode);
+
+// ui_CallCommonPropertySheet: CommonPropertySheetUIW of "compstui.dll",
+// loaded for the call, with the four arguments. Returns its answer, -1
+// when the library or the entry point is missing.
+LONG ui_CallCommonPropertySheet(HWND owner, PFNPROPSHEETUI callback, LPARAM lParam, DWORD* result);
+
+// ui_PropSheetHandler: the callback of the sheets, by the reason of info:
+// GET_INFO_HEADER fills the header (lParam) with the module's title flags,
+// printerName, the resource module and its icon (1); SET_RESULT answers 0
+// (the entry point stores the result); other reasons -1.
+LONG ui_PropSheetHandler(int kind, PROPSHEETUI_INFO* info, LPARAM lParam, const WCHAR* printerName);
+
+DRV_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 
 // ------------------------------------------------------------ host classes
 
