@@ -145,6 +145,24 @@ LONG ui_PropSheetHandler(int kind, PROPSHEETUI_INFO* info, LPARAM lParam, const 
 
 DRV_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 
+// --------------------------------------------------------- device settings
+
+// ui_PublishDsCapabilities: the directory service's values under key
+// "DsDriver" (REG_BINARY, one byte each): "printDuplexSupported" from the
+// duplex unit option (0x1007), "printStaplingSupported" 1 when a stapling
+// unit (0x1005 or 0x1014) is installed and the finisher (0x140E) is 1.
+// Returns 1 when both were written, 0 otherwise (null arguments too).
+BOOL ui_PublishDsCapabilities(HANDLE printer, PrinterDataBuffer* printerData);
+
+// ui_SaveDeviceSettings: the device sheet's printer data (5,312 bytes) as
+// the printer's, on the printer opened again with full access (else on
+// printer): the printer part of the user's record, "SPLUserModePrinterDriver"
+// and, with permission, the chunked "PrinterData", then the directory
+// service's values; all left alone when the stored data has a newer layout
+// word (8203). Without the printer's information only the directory
+// service's values are written. Returns 1, or 0 for null arguments.
+int ui_SaveDeviceSettings(HANDLE printer, DdmSession* session, PrinterDataBuffer* printerData, BOOL permission);
+
 // ------------------------------------------------------------ host classes
 
 // Classes of the window that hosts a sheet.
