@@ -145,6 +145,42 @@ LONG ui_PropSheetHandler(int kind, PROPSHEETUI_INFO* info, LPARAM lParam, const 
 
 DRV_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 
+// ------------------------------------------------- a document sheet's result
+
+// Characters of the side-data path the devmode holds (DDMID 374), without
+// its terminator.
+constexpr DWORD UI_SIDE_DATA_PATH_CHARS = 128;
+
+// What a document sheet closed with OK hands to its storage.
+struct UiDocumentResult {
+  HWND owner;                     // the sheet's owner: its host decides the stores
+  HANDLE printer;                 // the sheet's printer handle
+  const WCHAR* printerName;       // as the sheet shows it
+  SHORT sheetMode;                // 17 or 33
+  DdmSession* session;
+  DriverDevmode* devmode;         // 5,456 bytes: DDMIDs 374 and 439 are written
+  PrinterDataBuffer* printerData; // 5,312 bytes
+  WORD extraSize;                 // the sheet's extra data (the fax section)
+  const BYTE* extraData;
+};
+
+// ui_MakeSideDataPath: a new empty "VTF*.tmp" file in the first folder of
+// the temporary, Windows, system and current folders whose name fits in
+// 128 characters, else "c:\vtfdp.tmp" (created when missing); its name into
+// path (chars characters). Returns 1, or 0 for a null or short buffer.
+BOOL ui_MakeSideDataPath(WCHAR* path, DWORD chars);
+
+// ui_StoreDocumentResult: the sheet's devmode to pdmOut (1,568 bytes), then
+// by the host class of the owner: an application gets a side-data file
+// (the one DDMID 374 names, or a new one, listed for clean-up) and the
+// user's document record; the Printing Preferences window the user's key
+// of the printer and the user's document record; another shell window the
+// printer's data (opened with full access) for both. DDMID 439 says
+// whether the user's stores were used; pdmOut is written again with both.
+// Returns 1, or -1 (null arguments, no printer information, the printer
+// cannot be opened, the private settings cannot be saved).
+LONG ui_StoreDocumentResult(const UiDocumentResult* result, DEVMODEW* pdmOut);
+
 // --------------------------------------------------------- device settings
 
 // ui_PublishDsCapabilities: the directory service's values under key
