@@ -145,6 +145,32 @@ LONG ui_PropSheetHandler(int kind, PROPSHEETUI_INFO* info, LPARAM lParam, const 
 
 DRV_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 
+// ------------------------------------------------ the settings of a sheet
+
+// What a sheet opens on; every pointer is the record's own.
+struct UiSheetSettings {
+  DriverDevmode* devmode;          // 5,456 bytes
+  PrinterDataBuffer* printerData;  // 5,312 bytes
+  WORD extraSize;                  // the fax section of the private settings
+  BYTE* extraData;                 // (GlobalAlloc), null without one
+  WCHAR* printerName;              // of the printer's information
+  WCHAR* driverString30;           // names the user's key of the printer
+  BOOL jobMonitorSwitch;           // the default of setting 8201
+};
+
+// ui_LoadSheetSettings: the settings of the printer's sheet: its default
+// devmode converted to this driver and its printer data (failing only when
+// neither can be had), in (may be null) merged when its dmSize is known
+// (a devmode that does not validate is ignored, one that does not merge
+// fails), the model's papers registered as forms, the user paper slots'
+// sizes from the spooler's forms (else 2100 x 2970), the private settings
+// from the side-data file DDMID 374 names, else (374 cleared) from the
+// store DDMID 439 names, else the defaults; unless 439 is 1 the user record
+// kept in the printer's data over the printer data. Returns 1, or 0 with
+// *out empty (ui_FreeSheetSettings frees a loaded one).
+int ui_LoadSheetSettings(HANDLE printer, const DEVMODEW* in, UiSheetSettings* out);
+void ui_FreeSheetSettings(UiSheetSettings* settings);
+
 // ------------------------------------------------- a document sheet's result
 
 // Characters of the side-data path the devmode holds (DDMID 374), without
