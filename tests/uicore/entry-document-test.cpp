@@ -29,6 +29,7 @@ class DocumentEntryTest : public UiEntryTest {
     properties_ = entry<DocumentPropertiesFn>("DrvDocumentProperties");
     advanced_ = entry<AdvancedPropertiesFn>("DrvAdvancedDocumentProperties");
     sheets_ = entry<DocumentSheetsFn>("DrvDocumentPropertySheets");
+    deviceSheets_ = entry<PFN_DrvDevicePropertySheets>("DrvDevicePropertySheets");
     printer_ = openPrinter(kSamplePrinter);
   }
   // DrvDocumentProperties into out (pre-filled with kUnwritten) from in.
@@ -57,6 +58,7 @@ class DocumentEntryTest : public UiEntryTest {
   DocumentPropertiesFn properties_ = nullptr;
   AdvancedPropertiesFn advanced_ = nullptr;
   DocumentSheetsFn sheets_ = nullptr;
+  PFN_DrvDevicePropertySheets deviceSheets_ = nullptr;
   HANDLE printer_ = nullptr;
 };
 
@@ -215,10 +217,44 @@ TEST_F(DocumentEntryTest, TheSheetHeaderNamesThePrinter) {
   EXPECT_NE(sheet.hInst, nullptr);
   EXPECT_EQ(sheet.IconID, 64082u);
 
+  // No sheet was made: no result to store, nothing else to do.
+  SETRESULT_INFO set{sizeof set, 0, nullptr, CPSUI_OK};
   info.Reason = PROPSHEETUI_REASON_SET_RESULT;
-  EXPECT_EQ(sheets_(&info, 0), 0);
+  EXPECT_EQ(sheets_(&info, reinterpret_cast<LPARAM>(&set)), -1);
   info.Reason = 7;
   EXPECT_EQ(sheets_(&info, 0), -1);
+
+  // The device sheet's header names the printer the same way.
+  DEVICEPROPERTYHEADER device{sizeof device, 0, printer_, const_cast<LPWSTR>(kSamplePrinter)};
+  info = PROPSHEETUI_INFO{sizeof info, 0x100, 0, PROPSHEETUI_REASON_GET_INFO_HEADER, nullptr, nullptr,
+                          reinterpret_cast<LPARAM>(&device), 0, 0};
+  sheet = PROPSHEETUI_INFO_HEADER{};
+  ASSERT_EQ(deviceSheets_(&info, reinterpret_cast<LPARAM>(&sheet)), 1);
+  EXPECT_EQ(std::u16string(sheet.pTitle), kSamplePrinter);
+  EXPECT_EQ(sheet.IconID, 64082u);
+  info.lParamInit = 0;
+  EXPECT_EQ(deviceSheets_(&info, reinterpret_cast<LPARAM>(&sheet)), -1);
+  EXPECT_EQ(deviceSheets_(nullptr, reinterpret_cast<LPARAM>(&device)), -1);
+}
+
+// PrinterProperties probes the right to write the printer's data; the
+// device sheet cannot be shown yet, so the answer is FALSE.
+TEST_F(DocumentEntryTest, PrinterPropertiesProbesTheRightToWrite) {
+  auto printerProperties = entry<PFN_PrinterProperties>("PrinterProperties");
+  ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, PLAT_SPL_DENY_DATA_WRITE));
+  EXPECT_FALSE(printerProperties(nullptr, printer_));
+  EXPECT_EQ(printerData().find("Permission"), std::string::npos);
+  ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, 0));
+  EXPECT_FALSE(printerProperties(nullptr, printer_));
+  DWORD type = 0, value = 0, needed = 0;
+  ASSERT_EQ(GetPrinterDataW(printer_, const_cast<LPWSTR>(u"Permission"), &type, reinterpret_cast<BYTE*>(&value),
+                            sizeof value, &needed),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(value, 1u);
+  EXPECT_FALSE(logLines("compstui.log").empty());
+  ASSERT_TRUE(DeleteFileW(u"c:\\windows\\system32\\compstui.dll"));
+  EXPECT_FALSE(printerProperties(nullptr, printer_));
 }
 
 class DocumentTraceTest : public DocumentEntryTest {
@@ -239,6 +275,8 @@ TEST_F(DocumentTraceTest, EachEntryPointsExitLine) {
   advanced_(nullptr, printer_, nullptr, nullptr, nullptr);
   advanced_(nullptr, printer_, nullptr, reinterpret_cast<DEVMODEW*>(out.data()), reinterpret_cast<DEVMODEW*>(in.data()));
   sheets_(nullptr, 0);
+  deviceSheets_(nullptr, 0);
+  entry<PFN_PrinterProperties>("PrinterProperties")(nullptr, printer_);
   EXPECT_EQ(trace(),
             "IN <<DrvDocumentProperties\nOUT>>DrvDocumentProperties RetValue = 1568\n\n"
             "IN <<DrvDocumentProperties\nOUT>>DrvDocumentProperties RetValue = 1\n\n"
@@ -249,5 +287,9 @@ TEST_F(DocumentTraceTest, EachEntryPointsExitLine) {
             "IN <<DrvAdvancedDocumentProperties\n"
             "IN <<DrvDocumentPropertySheets\nOUT>>DrvDocumentPropertySheets RetValue = -1, fMode = 22\n\n"
             "OUT>>DrvAdvancedDocumentProperties RetValue = -1\n\n"
-            "IN <<DrvDocumentPropertySheets\nOUT>>DrvDocumentPropertySheets RetValue = -1, fMode = -1\n\n");
+            "IN <<DrvDocumentPropertySheets\nOUT>>DrvDocumentPropertySheets RetValue = -1, fMode = -1\n\n"
+            "IN <<DrvDevicePropertySheets\nOUT>>DrvDevicePropertySheets RetValue = -1\n\n"
+            "IN <<PrinterProperties\n"
+            "IN <<DrvDevicePropertySheets\nOUT>>DrvDevicePropertySheets RetValue = -1\n\n"
+            "OUT>>PrinterProperties RetValue = 0\n\n");
 }

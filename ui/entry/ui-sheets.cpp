@@ -10,6 +10,7 @@ constexpr const WCHAR* kCommonSheetLibrary = u"compstui.dll";
 constexpr const char* kCommonSheetEntry = "CommonPropertySheetUIW";
 constexpr WORD kInfoHeaderFlags = PSUIHDRF_PROPTITLE | PSUIHDRF_NOAPPLYNOW;
 constexpr ULONG_PTR kSheetIcon = 64082;
+constexpr const WCHAR* kPermissionValue = u"Permission";
 
 // A library loaded for one call.
 struct Library {
@@ -61,14 +62,53 @@ LONG ui_PropSheetHandler(int kind, PROPSHEETUI_INFO* info, LPARAM lParam, const 
 // the merge's (the devmode's size for a size query, 1, -1).
 DRV_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   trc_In(u"DrvDocumentPropertySheets");
-  const auto* header =
-      reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info ? info->lParamInit : lParam);
+  const auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info ? info->lParamInit : lParam);
   LONG result = UI_SHEET_FAILED;
-  if (!info)
+  if (!info) {
     result = ui_MergeDocumentNoUi(reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam));
-  else
+  } else {
     result = ui_PropSheetHandler(UI_SHEET_KIND_DOCUMENT, info, lParam, header ? header->pszPrinterName : nullptr);
+    // A result is stored only for a sheet that was made.
+    if (info->Reason == PROPSHEETUI_REASON_SET_RESULT && !info->UserData) result = UI_SHEET_FAILED;
+  }
   trc_Out(u"DrvDocumentPropertySheets RetValue = %ld, fMode = %d", result,
           header ? static_cast<int>(header->fMode) : -1);
+  return result;
+}
+
+// DrvDevicePropertySheets: the device settings of a printer. info: the
+// sheet library's callback record, whose lParamInit is the
+// DEVICEPROPERTYHEADER. Returns the callback's answer, -1 without info or
+// header.
+DRV_EXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  trc_In(u"DrvDevicePropertySheets");
+  LONG result = UI_SHEET_FAILED;
+  if (info && info->lParamInit) {
+    const auto* header = reinterpret_cast<const DEVICEPROPERTYHEADER*>(info->lParamInit);
+    result = ui_PropSheetHandler(UI_SHEET_KIND_DEVICE, info, lParam, header->pszPrinterName);
+    if (info->Reason == PROPSHEETUI_REASON_SET_RESULT && !info->UserData) result = UI_SHEET_FAILED;
+  }
+  trc_Out(u"DrvDevicePropertySheets RetValue = %ld", result);
+  return result;
+}
+
+// PrinterProperties: the device sheet of printer, owned by window; one
+// that only shows when the user may not write the printer's data. Returns
+// TRUE when the sheet was shown and closed, FALSE when it could not be.
+DRV_EXPORT BOOL WINAPI PrinterProperties(HWND window, HANDLE printer) {
+  trc_In(u"PrinterProperties");
+  // Writing is the only sure test of the right to write.
+  DWORD probe = 1;
+  const bool mayWrite = SetPrinterDataW(printer, const_cast<LPWSTR>(kPermissionValue), REG_DWORD,
+                                        reinterpret_cast<BYTE*>(&probe), sizeof probe) == ERROR_SUCCESS;
+  DEVICEPROPERTYHEADER header{};
+  header.cbSize = sizeof header;
+  header.Flags = mayWrite ? 0 : DPS_NOPERMISSION;
+  header.hPrinter = printer;
+  DWORD sheetResult = 0;
+  const LONG shown = ui_CallCommonPropertySheet(window, DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&header),
+                                                &sheetResult);
+  const BOOL result = shown > 0 ? TRUE : FALSE;
+  trc_Out(u"PrinterProperties RetValue = %d", result);
   return result;
 }

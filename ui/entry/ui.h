@@ -144,6 +144,7 @@ LONG ui_CallCommonPropertySheet(HWND owner, PFNPROPSHEETUI callback, LPARAM lPar
 LONG ui_PropSheetHandler(int kind, PROPSHEETUI_INFO* info, LPARAM lParam, const WCHAR* printerName);
 
 DRV_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
+DRV_EXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 
 // ------------------------------------------------ the settings of a sheet
 
