@@ -32,17 +32,6 @@ int local_Format(HMODULE resources, WCHAR* buffer, DWORD size, DWORD* needed, co
   return written;
 }
 
-// An RFAX001 section of count destinations; byte i of the entries is i & 0xFF.
-std::vector<BYTE> local_FaxSection(WORD count) {
-  std::vector<BYTE> section(NDEV_FAX_HEADER_BYTES + NDEV_FAX_ENTRY_BYTES * count, 0);
-  const char16_t tag[] = u"RFAX001";
-  std::memcpy(section.data(), tag, sizeof tag);
-  section[NDEV_FAX_COUNT_OFFSET] = static_cast<BYTE>(count);
-  section[NDEV_FAX_COUNT_OFFSET + 1] = static_cast<BYTE>(count >> 8);
-  for (size_t i = NDEV_FAX_HEADER_BYTES; i < section.size(); ++i) section[i] = static_cast<BYTE>(i);
-  return section;
-}
-
 }  // namespace
 
 TEST_F(EntryInnerTest, ErrorTextsByEscapeAndSize) {
@@ -130,7 +119,7 @@ TEST_F(EntryInnerTest, PrivateSettingsWithTheFaxSection) {
   std::vector<BYTE> settings = defaults();
   BYTE* nonDev = settings.data() + DM_EXCHANGE_BYTES;
   for (DWORD i = 100; i < 200; ++i) nonDev[i] = static_cast<BYTE>(i);
-  const std::vector<BYTE> section = local_FaxSection(2);
+  const std::vector<BYTE> section = test_FaxSection(2);
   ASSERT_EQ(fax_SaveSendList(printer_, session_, nullptr, NDEV_STORE_PRINTER_DATA, dm(settings),
                              static_cast<WORD>(section.size()), section.data()),
             1);
@@ -153,7 +142,7 @@ TEST_F(EntryInnerTest, PrivateSettingsWithTheFaxSection) {
   EXPECT_EQ(fax_LoadSendList(printer_, session_, nullptr, NDEV_STORE_PRINTER_DATA, nullptr, &size, &extra), 0);
 
   // A section past 65,535 bytes cannot be the sheet's extra data.
-  const std::vector<BYTE> large = local_FaxSection(87);
+  const std::vector<BYTE> large = test_FaxSection(87);
   ASSERT_GT(large.size(), 65535u);
   ASSERT_TRUE(ndev_SaveSettings(printer_, session_, nullptr, NDEV_STORE_PRINTER_DATA, large.data(),
                                 static_cast<DWORD>(large.size()), nonDev, nullptr, 0));
@@ -161,7 +150,7 @@ TEST_F(EntryInnerTest, PrivateSettingsWithTheFaxSection) {
   EXPECT_EQ(fax_LoadSendList(printer_, session_, nullptr, NDEV_STORE_PRINTER_DATA, dm(loaded), &size, &extra), 0);
   EXPECT_EQ(size, 0);
   EXPECT_EQ(extra, nullptr);
-  const std::vector<BYTE> largest = local_FaxSection(86);
+  const std::vector<BYTE> largest = test_FaxSection(86);
   ASSERT_LE(largest.size(), 65535u);
   ASSERT_TRUE(ndev_SaveSettings(printer_, session_, nullptr, NDEV_STORE_PRINTER_DATA, largest.data(),
                                 static_cast<DWORD>(largest.size()), nonDev, nullptr, 0));

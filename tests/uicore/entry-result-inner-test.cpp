@@ -22,15 +22,6 @@ namespace {
 constexpr DDMID kSideDataPath = 374;
 constexpr DDMID kPerUserSettings = 439;
 
-// An RFAX001 section of one destination.
-std::vector<BYTE> local_FaxSection() {
-  std::vector<BYTE> section(NDEV_FAX_HEADER_BYTES + NDEV_FAX_ENTRY_BYTES, 0);
-  const char16_t tag[] = u"RFAX001";
-  std::memcpy(section.data(), tag, sizeof tag);
-  section[NDEV_FAX_COUNT_OFFSET] = 1;
-  return section;
-}
-
 class ResultInnerTest : public UiInnerTest {
  protected:
   void SetUp() override {
@@ -110,7 +101,7 @@ bool local_Contains(const std::vector<BYTE>& bytes, const char16_t* tag) {
 
 TEST_F(ResultInnerTest, AnApplicationsDialogGetsASideDataFile) {
   HWND dialog = hostWindow(u"Print");
-  ASSERT_EQ(store(dialog, UI_SHEET_DOCUMENT, local_FaxSection()), 1);
+  ASSERT_EQ(store(dialog, UI_SHEET_DOCUMENT, test_FaxSection(1)), 1);
   std::vector<BYTE> out(out_.begin(), out_.begin() + DM_EXCHANGE_BYTES);
   out.resize(DM_FULL_BYTES, 0);
   const std::u16string path = sideDataPath(out);

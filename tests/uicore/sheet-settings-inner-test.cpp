@@ -22,16 +22,6 @@ constexpr DDMID kMarginsPerUser = 463;
 constexpr DDMID kSlotWidth = 5889;
 constexpr DDMID kSlotLength = 5909;
 
-// An RFAX001 section of count destinations.
-std::vector<BYTE> local_FaxSection(WORD count) {
-  std::vector<BYTE> section(NDEV_FAX_HEADER_BYTES + NDEV_FAX_ENTRY_BYTES * count, 0);
-  const char16_t tag[] = u"RFAX001";
-  std::memcpy(section.data(), tag, sizeof tag);
-  section[NDEV_FAX_COUNT_OFFSET] = static_cast<BYTE>(count);
-  section[NDEV_FAX_COUNT_OFFSET + 1] = static_cast<BYTE>(count >> 8);
-  return section;
-}
-
 class SheetSettingsTest : public UiInnerTest {
  protected:
   void TearDown() override {
@@ -134,8 +124,8 @@ TEST_F(SheetSettingsTest, UserPaperSlotsFromTheSpoolersForms) {
 }
 
 TEST_F(SheetSettingsTest, PrivateSettingsFromTheSideDataFileOrTheStore) {
-  const std::vector<BYTE> fromFile = local_FaxSection(1), fromStore = local_FaxSection(2),
-                          fromUser = local_FaxSection(3);
+  const std::vector<BYTE> fromFile = test_FaxSection(1), fromStore = test_FaxSection(2),
+                          fromUser = test_FaxSection(3);
   savePrivate(nullptr, NDEV_STORE_PRINTER_DATA, fromStore);
   savePrivate(nullptr, NDEV_STORE_USER, fromUser);
   WCHAR path[UI_SIDE_DATA_PATH_CHARS + 1] = {};
@@ -158,7 +148,7 @@ TEST_F(SheetSettingsTest, PrivateSettingsFromTheSideDataFileOrTheStore) {
   EXPECT_EQ(extra(), fromUser);
 
   // A fax section the sheet cannot keep counts as a file that does not load.
-  savePrivate(path, 0, local_FaxSection(87));
+  savePrivate(path, 0, test_FaxSection(87));
   in = withPath(path);
   ASSERT_EQ(load(&in), 1);
   EXPECT_EQ(extra(), fromStore);

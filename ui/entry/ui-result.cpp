@@ -47,18 +47,23 @@ constexpr FolderGetter kTempFolders[] = {
     [](WCHAR* b, DWORD n) { const DWORD r = GetCurrentDirectoryW(n, b); return r > 0 && r < n; },
 };
 
-// The text of setting 374, empty when it cannot be read.
-std::u16string local_SideDataPath(DriverDevmode* devmode, PrinterDataBuffer* printerData) {
+}  // namespace
+
+BOOL ui_GetSideDataPath(DriverDevmode* devmode, PrinterDataBuffer* printerData, WCHAR* path) {
+  if (!path) return FALSE;
+  path[0] = 0;
   WORD type = 0;
   DWORD size = 0;
   DdmValue value{};
-  if (fmap_GetValue(kSideDataPath, devmode, printerData, &type, &size, &value) != 0 || type != CMN_TYPE_WSTR ||
-      !value.text)
-    return {};
-  return std::u16string(value.text, cmn_WideLengthMax(value.text, UI_SIDE_DATA_PATH_CHARS + 1));
+  if (!devmode || fmap_GetValue(kSideDataPath, devmode, printerData, &type, &size, &value) != 0 ||
+      type != CMN_TYPE_WSTR || !value.text)
+    return FALSE;
+  const size_t length = cmn_WideLengthMax(value.text, UI_SIDE_DATA_PATH_CHARS + 1);
+  if (length == 0 || length > UI_SIDE_DATA_PATH_CHARS) return FALSE;
+  std::memcpy(path, value.text, length * sizeof(WCHAR));
+  path[length] = 0;
+  return TRUE;
 }
-
-}  // namespace
 
 BOOL ui_MakeSideDataPath(WCHAR* path, DWORD chars) {
   if (!path || chars == 0) return FALSE;
@@ -104,10 +109,7 @@ LONG ui_StoreDocumentResult(const UiDocumentResult* result, DEVMODEW* pdmOut) {
 
   WCHAR path[UI_SIDE_DATA_PATH_CHARS + 1] = {};
   if (hostClass == UI_HOST_APPLICATION) {
-    const std::u16string named = local_SideDataPath(devmode, printerData);
-    if (!named.empty() && named.size() <= UI_SIDE_DATA_PATH_CHARS) {
-      std::memcpy(path, named.c_str(), (named.size() + 1) * sizeof(WCHAR));
-    } else {
+    if (!ui_GetSideDataPath(devmode, printerData, path)) {
       if (!ui_MakeSideDataPath(path, UI_SIDE_DATA_PATH_CHARS + 1)) return UI_SHEET_FAILED;
       if (fmap_SetTyped(devmode, printerData, kSideDataPath, CMN_TYPE_WSTR, static_cast<const WCHAR*>(path)) != 0)
         return UI_SHEET_FAILED;

@@ -85,17 +85,9 @@ void local_LoadPrivateSettings(HANDLE printer, DdmSession* session, UiSheetSetti
   dm_GetNumber(kPerUserSettings, out->devmode, out->printerData, &perUser);
   const int store = perUser == 1 ? NDEV_STORE_USER : NDEV_STORE_PRINTER_DATA;
   fax_CleanupTempFiles();
-  WORD type = 0;
-  DWORD size = 0;
-  DdmValue value{};
-  // The path lies inside the block the load overwrites.
   WCHAR path[UI_SIDE_DATA_PATH_CHARS + 1] = {};
-  if (fmap_GetValue(kSideDataPath, out->devmode, out->printerData, &type, &size, &value) == 0 &&
-      type == CMN_TYPE_WSTR && value.text && value.text[0]) {
-    const size_t length = cmn_WideLengthMax(value.text, UI_SIDE_DATA_PATH_CHARS + 1);
-    if (length <= UI_SIDE_DATA_PATH_CHARS) std::memcpy(path, value.text, length * sizeof(WCHAR));
-    if (path[0] && fax_LoadSendList(printer, session, path, 0, out->devmode, &out->extraSize, &out->extraData))
-      return;
+  if (ui_GetSideDataPath(out->devmode, out->printerData, path)) {
+    if (fax_LoadSendList(printer, session, path, 0, out->devmode, &out->extraSize, &out->extraData)) return;
     fmap_SetTyped(out->devmode, out->printerData, kSideDataPath, CMN_TYPE_WSTR, static_cast<const WCHAR*>(u""));
   }
   if (fax_LoadSendList(printer, session, nullptr, store, out->devmode, &out->extraSize, &out->extraData)) return;

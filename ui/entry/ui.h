@@ -191,6 +191,11 @@ struct UiDocumentResult {
   const BYTE* extraData;
 };
 
+// ui_GetSideDataPath: the side-data path DDMID 374 of devmode names into
+// path (UI_SIDE_DATA_PATH_CHARS + 1 characters). Returns 1, or 0 with path
+// empty when there is none, it cannot be read or it is too long.
+BOOL ui_GetSideDataPath(DriverDevmode* devmode, PrinterDataBuffer* printerData, WCHAR* path);
+
 // ui_MakeSideDataPath: a new empty "VTF*.tmp" file in the first folder of
 // the temporary, Windows, system and current folders whose name fits in
 // 128 characters, else "c:\vtfdp.tmp" (created when missing); its name into
