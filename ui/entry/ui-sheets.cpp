@@ -33,7 +33,7 @@ LONG ui_CallCommonPropertySheet(HWND owner, PFNPROPSHEETUI callback, LPARAM lPar
   return entry(owner, callback, lParam, result);
 }
 
-LONG ui_PropSheetHandler(int kind, PROPSHEETUI_INFO* info, LPARAM lParam, const WCHAR* printerName) {
+LONG ui_PropSheetHandler([[maybe_unused]] int kind, PROPSHEETUI_INFO* info, LPARAM lParam, const WCHAR* printerName) {
   if (!info) return UI_SHEET_FAILED;
   switch (info->Reason) {
     case PROPSHEETUI_REASON_GET_INFO_HEADER: {
@@ -50,7 +50,6 @@ LONG ui_PropSheetHandler(int kind, PROPSHEETUI_INFO* info, LPARAM lParam, const 
     default:
       // The sheet's session and its pages are not made by this module yet:
       // INIT fails, so no sheet opens and nothing is left to destroy.
-      (void)kind;
       return UI_SHEET_FAILED;
   }
 }
