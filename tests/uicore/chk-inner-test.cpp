@@ -12,7 +12,7 @@
 #include "common/merge.h"
 #include "common/migrate.h"
 #include "common/module.h"
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/ui-state.h"
 #include "ui.h"
 #include "uicore-inner.h"

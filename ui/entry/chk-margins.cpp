@@ -8,7 +8,7 @@
 #include "chk.h"
 #include "common/ddd.h"
 #include "common/merge.h"
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/session.h"
 
 namespace {
