@@ -24,6 +24,7 @@ struct SplPrinterRecord {
   std::vector<BYTE> devmode;  // the default devmode, empty when none was set
   DWORD accessFlags = 0;      // PLAT_SPL_DENY_* bits
   std::u16string configFile;  // the configuration module; empty: the driver module
+  std::u16string helpFile;    // the driver's help file; empty: none
 };
 
 // The object behind a printer handle.

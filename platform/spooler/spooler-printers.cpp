@@ -137,6 +137,7 @@ bool local_Load(const std::u16string& name, PrinterInfo& info) {
     else if (key == "access") info.accessFlags = static_cast<DWORD>(strtoul(line.c_str() + eq + 1, nullptr, 10));
     else if (key == "devmode") info.devmode = local_FromHex(line.substr(eq + 1));
     else if (key == "configFile") info.configFile = value;
+    else if (key == "helpFile") info.helpFile = value;
   }
   return !info.name.empty();
 }
@@ -152,7 +153,8 @@ bool local_Store(const PrinterInfo& info) {
       << "attributes=" << info.attributes << "\n"
       << "access=" << info.accessFlags << "\n"
       << "devmode=" << local_ToHex(info.devmode) << "\n"
-      << "configFile=" << local_Escape(splint_Utf8(info.configFile)) << "\n";
+      << "configFile=" << local_Escape(splint_Utf8(info.configFile)) << "\n"
+      << "helpFile=" << local_Escape(splint_Utf8(info.helpFile)) << "\n";
   const std::string text = out.str();
   return splint_WriteAtomic(local_FileOf(info.name),
                             std::span<const std::byte>(reinterpret_cast<const std::byte*>(text.data()), text.size()));
@@ -177,7 +179,7 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
     return FALSE;
   }
   PrinterInfo info{splint_Text(name), splint_Text(driverName), splint_Text(port), splint_Text(driverPath),
-                   splint_Text(dataFile), PRINTER_ATTRIBUTE_LOCAL, {}, 0, {}};
+                   splint_Text(dataFile), PRINTER_ATTRIBUTE_LOCAL, {}, 0, {}, {}};
   if (!local_Store(info)) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
@@ -192,6 +194,20 @@ PLATAPI BOOL plat_SpoolerSetConfigFile(LPCWSTR name, LPCWSTR configFile) {
     return FALSE;
   }
   info.configFile = splint_Text(configFile);
+  if (!local_Store(info)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+PLATAPI BOOL plat_SpoolerSetHelpFile(LPCWSTR name, LPCWSTR helpFile) {
+  PrinterInfo info;
+  if (!name || !local_Load(splint_Text(name), info)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  info.helpFile = splint_Text(helpFile);
   if (!local_Store(info)) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
@@ -256,7 +272,7 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
     SetLastError(ERROR_INVALID_ENVIRONMENT);
     return FALSE;
   }
-  if (level != 2) {
+  if (level != 2 && level != 3) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
@@ -266,25 +282,38 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
     return FALSE;
   }
   const std::u16string env = PLAT_SPOOLER_ENVIRONMENT;
+  const std::u16string none;
+  const std::u16string dataType = u"RAW";
   // Without a configuration module of its own the driver module serves.
   const std::u16string& config = info.configFile.empty() ? info.driverPath : info.configFile;
-  const std::u16string* strings[] = {&info.driverName, &env, &info.driverPath, &info.dataFile, &config};
-  DWORD size = sizeof(DRIVER_INFO_2W);
+  const DWORD head = level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W);
+  std::vector<const std::u16string*> strings = {&info.driverName, &env, &info.driverPath, &info.dataFile, &config};
+  // Level 3: the help file, an empty list of dependent files (its second
+  // terminator counted below), no monitor and the default data type.
+  if (level == 3) strings.insert(strings.end(), {&info.helpFile, &none, &none, &dataType});
+  DWORD size = head + (level == 3 ? sizeof(WCHAR) : 0);
   for (const std::u16string* s : strings) size += static_cast<DWORD>((s->size() + 1) * sizeof(WCHAR));
   *needed = size;
   if (!driverInfo || bufferSize < size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  DRIVER_INFO_2W head{};
-  DWORD tail = sizeof(DRIVER_INFO_2W);
-  head.cVersion = 3;
-  head.pName = local_Put(driverInfo, tail, info.driverName);
-  head.pEnvironment = local_Put(driverInfo, tail, env);
-  head.pDriverPath = local_Put(driverInfo, tail, info.driverPath);
-  head.pDataFile = local_Put(driverInfo, tail, info.dataFile);
-  head.pConfigFile = local_Put(driverInfo, tail, config);
-  memcpy(driverInfo, &head, sizeof head);
+  DRIVER_INFO_3W record{};
+  DWORD tail = head;
+  record.cVersion = 3;
+  record.pName = local_Put(driverInfo, tail, info.driverName);
+  record.pEnvironment = local_Put(driverInfo, tail, env);
+  record.pDriverPath = local_Put(driverInfo, tail, info.driverPath);
+  record.pDataFile = local_Put(driverInfo, tail, info.dataFile);
+  record.pConfigFile = local_Put(driverInfo, tail, config);
+  if (level == 3) {
+    record.pHelpFile = local_Put(driverInfo, tail, info.helpFile);
+    record.pDependentFiles = local_Put(driverInfo, tail, none);
+    local_Put(driverInfo, tail, none);
+    record.pMonitorName = local_Put(driverInfo, tail, none);
+    record.pDefaultDataType = local_Put(driverInfo, tail, dataType);
+  }
+  memcpy(driverInfo, &record, head);
   return TRUE;
 }
 

@@ -40,6 +40,19 @@ typedef struct _DRIVER_INFO_2W {
   LPWSTR pConfigFile;
 } DRIVER_INFO_2W, *PDRIVER_INFO_2W, *LPDRIVER_INFO_2W;
 
+typedef struct _DRIVER_INFO_3W {
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+  LPWSTR pHelpFile;
+  LPWSTR pDependentFiles;  // a list of texts ended by an empty one
+  LPWSTR pMonitorName;
+  LPWSTR pDefaultDataType;
+} DRIVER_INFO_3W, *PDRIVER_INFO_3W, *LPDRIVER_INFO_3W;
+
 // plat_SpoolerAddPrinter: installs (or replaces) a printer on the machine.
 // name, driverName: required; port, driverPath, dataFile: may be null ("").
 // Returns TRUE, or FALSE with ERROR_INVALID_PARAMETER (null or empty name or
@@ -51,6 +64,11 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
 // driver information names (null or "": the driver module, the default).
 // FALSE with ERROR_INVALID_PRINTER_NAME (no such printer) or ERROR_WRITE_FAULT.
 PLATAPI BOOL plat_SpoolerSetConfigFile(LPCWSTR name, LPCWSTR configFile);
+
+// plat_SpoolerSetHelpFile: sets the help file that a printer's driver
+// information names (level 3; null or "": none). FALSE with
+// ERROR_INVALID_PRINTER_NAME (no such printer) or ERROR_WRITE_FAULT.
+PLATAPI BOOL plat_SpoolerSetHelpFile(LPCWSTR name, LPCWSTR helpFile);
 
 // plat_SpoolerDeletePrinter: removes a printer. FALSE with
 // ERROR_INVALID_PRINTER_NAME when there is none of that name.
@@ -64,8 +82,8 @@ PLATAPI BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAUL
 // ClosePrinter: closes a printer handle. FALSE with ERROR_INVALID_HANDLE.
 PLATAPI BOOL ClosePrinter(HANDLE printer);
 
-// GetPrinterDriverW: driver information of the printer's driver; level 2
-// only (DRIVER_INFO_2W followed by its strings in the same buffer).
+// GetPrinterDriverW: driver information of the printer's driver; levels 2
+// and 3 (DRIVER_INFO_2W or _3W followed by its strings in the same buffer).
 // environment: null or "Windows x64". *needed receives the size the answer
 // takes; a buffer smaller than that fails with ERROR_INSUFFICIENT_BUFFER.
 // Other failures: ERROR_INVALID_HANDLE, ERROR_INVALID_LEVEL,
