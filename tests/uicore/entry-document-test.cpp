@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/bytes.h"
 #include "entry-fixture.h"
 #include "platform/compstui.h"
 
@@ -141,8 +142,8 @@ TEST_F(DocumentEntryTest, APublicDevmodeGivesAPublicDevmode) {
   std::vector<BYTE> in = publicDevmode(0, 0);
   std::vector<BYTE> out = blank();
   ASSERT_EQ(properties(&out, &in, DM_COPY), 1);
-  EXPECT_EQ(test_Word(out, offsetof(DEVMODEW, dmSize)), 220);
-  EXPECT_EQ(test_Word(out, offsetof(DEVMODEW, dmDriverExtra)), 0);
+  EXPECT_EQ(cmn_GetLE16(out, offsetof(DEVMODEW, dmSize)), 220);
+  EXPECT_EQ(cmn_GetLE16(out, offsetof(DEVMODEW, dmDriverExtra)), 0);
   EXPECT_EQ(out[220], kUnwritten) << "nothing behind the public part";
   // The public fields are the merge's: the defaults merged with themselves.
   std::vector<BYTE> defaults = blank();
@@ -157,7 +158,7 @@ TEST_F(DocumentEntryTest, APublicDevmodeGivesAPublicDevmode) {
 TEST_F(DocumentEntryTest, TheApplicationsColourFromWindows8) {
   std::vector<BYTE> defaults = blank();
   ASSERT_EQ(properties(&defaults, nullptr, DM_COPY), 1);
-  const WORD defaultColour = test_Word(defaults, kDmColorAt);
+  const WORD defaultColour = cmn_GetLE16(defaults, kDmColorAt);
   const short other = defaultColour == 1 ? 2 : 1;
   struct Case {
     DWORD major, minor;
@@ -179,7 +180,7 @@ TEST_F(DocumentEntryTest, TheApplicationsColourFromWindows8) {
     std::vector<BYTE> in = publicDevmode(row.fields, other);
     std::vector<BYTE> out = blank();
     ASSERT_EQ(properties(&out, &in, DM_COPY), 1);
-    EXPECT_EQ(test_Word(out, kDmColorAt), row.expected);
+    EXPECT_EQ(cmn_GetLE16(out, kDmColorAt), row.expected);
   }
 }
 
@@ -189,7 +190,15 @@ TEST_F(DocumentEntryTest, TheApplicationsColourFromWindows8) {
 TEST_F(DocumentEntryTest, APromptGoesThroughTheSheetLibrary) {
   std::vector<BYTE> in = defaultDevmode();
   std::vector<BYTE> out = blank();
+  plat_ActCtxCallClear();
   EXPECT_EQ(properties(&out, &in, DM_COPY | DM_PROMPT), -1);
+  // The library is loaded with the module's activation context active.
+  bool activated = false;
+  for (DWORD i = 0; i < plat_ActCtxCallCount(); ++i) {
+    PlatActCtxCall call{};
+    activated |= plat_ActCtxCallGet(i, &call) && call.call == PLAT_ACTCTX_ACTIVATE && call.result;
+  }
+  EXPECT_TRUE(activated);
   EXPECT_EQ(advanced_(nullptr, printer_, const_cast<LPWSTR>(kSamplePrinter),
                       reinterpret_cast<DEVMODEW*>(out.data()), reinterpret_cast<DEVMODEW*>(in.data())),
             0);

@@ -2,6 +2,7 @@
 // system's common property-sheet library and the callback it drives.
 #include "common/module.h"
 #include "common/trace.h"
+#include "ui-actctx.h"
 #include "ui.h"
 
 namespace {
@@ -23,9 +24,9 @@ struct Library {
 }  // namespace
 
 LONG ui_CallCommonPropertySheet(HWND owner, PFNPROPSHEETUI callback, LPARAM lParam, DWORD* result) {
-  // Loaded by name on every call: the sheet library is the system's, and
-  // which one answers is its business.
-  const Library library{LoadLibraryW(kCommonSheetLibrary)};
+  // Loaded by name on every call, in the module's activation context: the
+  // sheet library is the system's, and which one answers is its business.
+  const Library library{ui_LoadLibraryActCtx(kCommonSheetLibrary)};
   if (!library.module) return UI_SHEET_FAILED;
   auto entry = reinterpret_cast<PFN_CommonPropertySheetUIW>(
       reinterpret_cast<void (*)()>(GetProcAddress(library.module, kCommonSheetEntry)));
