@@ -9,6 +9,7 @@
 
 #include "platform/kernel.h"
 #include "spooler-internal.h"
+#include "spooler-record.h"
 
 namespace {
 
@@ -310,6 +311,7 @@ PLATAPI BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form) {
     SetLastError(ERROR_INVALID_FORM_SIZE);
     return FALSE;
   }
+  if (splrec_ShouldFail(PLAT_SPL_CALL_ADDFORM)) return FALSE;
   SplWriteLock lock;
   std::vector<Form> all = local_AllForms();
   if (local_Find(all, info.pName)) {

@@ -135,13 +135,14 @@ inline DWORD splint_StringBytes(const std::u16string& text) {
 
 // A printer-data value as the store keeps it.
 struct SplValue {
+  std::u16string key;   // empty: the driver's own key of the plain calls
   std::u16string name;  // as first written
   DWORD type = 0;
   std::vector<BYTE> data;
 };
 
-// A printer's values in enumeration order (spooler-data.cpp); a missing or
-// damaged file is a printer without data.
+// A printer's values of every key in the order they were first written
+// (spooler-data.cpp); a missing or damaged file is a printer without data.
 std::vector<SplValue> splint_LoadData(const std::u16string& printer);
 
 // Test hooks (spooler-hooks.cpp): whether this call of the kind

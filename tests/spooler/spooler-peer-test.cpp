@@ -85,6 +85,16 @@ TEST_F(SpoolerTest, WhatASecondProcessWritesIsSeenAtOnce) {
   EXPECT_EQ(info.Flags, FORM_USER);
 }
 
+TEST_F(SpoolerTest, ASecondProcessReadsKeyedData) {
+  BYTE one = 1;
+  ASSERT_EQ(SetPrinterDataExW(printer_, u"DsDriver", u"printStaplingSupported", REG_BINARY, &one, 1), 0u);
+  std::string output;
+  ASSERT_EQ(local_RunPeer("'Orim Office' 'DsDriver\\printStaplingSupported' 0", &output), 0) << output;
+  EXPECT_NE(output.find("data:\nDsDriver\\printStaplingSupported REG_BINARY 1 01\nvalue: 0 3 01\n"),
+            std::string::npos)
+      << output;
+}
+
 // Three processes change the same printer's data at once; the machine-wide
 // write lock keeps every change.
 TEST_F(SpoolerTest, ConcurrentWritersLoseNoValue) {

@@ -196,6 +196,16 @@ PLATAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LP
 // ERROR_ACCESS_DENIED when the printer refuses data writes.
 PLATAPI DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName);
 
+// SetPrinterDataExW / GetPrinterDataExW: the same under a key of the
+// printer's data. keyName must not be null or empty (ERROR_INVALID_PARAMETER);
+// "PrinterDriverData" (any case) is the key of the calls above. Values of
+// other keys are kept with the printer's data but are not enumerated by
+// EnumPrinterDataW.
+PLATAPI DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type, LPBYTE data,
+                                DWORD size);
+PLATAPI DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data,
+                                DWORD size, LPDWORD needed);
+
 // EnumPrinterDataW: value number index (0-based). nameBytes is the name
 // buffer's size in bytes. *nameNeeded (bytes, with NUL) and *dataNeeded
 // receive what this value takes; either buffer too small answers
@@ -424,8 +434,9 @@ PLATAPI BOOL plat_SpoolerSetPrinterAccess(LPCWSTR name, DWORD denyFlags);
 PLATAPI void plat_SpoolerFailPrinterData(DWORD kind, DWORD n);
 
 // plat_SpoolerDumpPrinterData: a printer's data as text, one value a line
-// in enumeration order: name, type name, byte size and lowercase hex, each
-// separated by one blank ("PrinterDataSize REG_DWORD 4 d0140000"). Writes at
+// in the order the values were first written: name (a value of another key
+// than the driver's as "key\name"), type name, byte size and lowercase hex,
+// each separated by one blank ("PrinterDataSize REG_DWORD 4 d0140000"). Writes at
 // most size bytes with a NUL into out (may be null) and answers the bytes
 // the whole text takes with its NUL; 0 for an unknown printer or null name.
 PLATAPI DWORD plat_SpoolerDumpPrinterData(LPCWSTR name, char* out, DWORD size);
@@ -451,13 +462,14 @@ PLATAPI DWORD plat_SpoolerGetLastJobId(void);
 #define PLAT_SPL_CALL_ENDPAGE 5u    // EndPagePrinter
 #define PLAT_SPL_CALL_ENDDOC 6u     // EndDocPrinter
 #define PLAT_SPL_CALL_CLOSE 7u      // ClosePrinter
+#define PLAT_SPL_CALL_ADDFORM 8u    // AddFormW
 // As n: every call of the kind from now on, until disarmed.
 #define PLAT_SPL_EVERY_CALL 0xFFFFFFFFu
 
 // plat_SpoolerFailCall: the n-th call of the kind from now on (1: the next
 // one; PLAT_SPL_EVERY_CALL: each) of this process fails with error (0:
 // ERROR_WRITE_FAULT); n 0 disarms. Only calls with valid arguments count.
-// Opening, starting a document or a page and writing change nothing when
+// Opening, adding a form, starting a document or a page and writing change nothing when
 // they fail (no handle, no job, no page mark, no bytes); ending a page, a
 // document or closing still does its work and then answers FALSE, so no
 // job or handle is left behind. Machine resets disarm all.
