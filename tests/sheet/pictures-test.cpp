@@ -1,0 +1,420 @@
+// Picture controls: the layer list and its bitmaps, the stored-bitmap
+// check, the layer conditions, drawing with the transparent colour and the
+// pattern, the captured page background, state icons and control pictures,
+// painted through the window system on a page of every picture control.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/devmode.h"
+#include "common/fmap.h"
+#include "common/module.h"
+#include "pv-pictures.h"
+#include "sheet-fixture.h"
+#include "pvgen-pieces.h"
+#include "ui-utils.h"
+
+namespace {
+
+constexpr LONG kPicturePage = 41;
+constexpr DWORD kPictureTemplate = 39120;
+constexpr DWORD kBitmap5135[] = {5135};
+constexpr DWORD kBitmap5136[] = {5136};
+
+const ControlRecord kPictureRecords[] = {
+    {1105, 0, nullptr, 0, pv_PictureControlHandler, kBitmap5135, UI_NONE, UI_NONE, nullptr},
+    {1761, 0, nullptr, 0, pv_PictureControlHandler, kBitmap5136, UI_NONE, UI_NONE, nullptr},
+    {1186, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1187, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1310, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1766, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1199, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1205, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1508, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1531, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+};
+constexpr LONG kPictureCount = sizeof(kPictureRecords) / sizeof(kPictureRecords[0]);
+constexpr LONG kNoReadOnly[] = {UI_NONE};
+constexpr HelpPair kNoHelp[] = {{0, 0}};
+const ControlList kPictureList = {kPictureRecords, kPictureCount, 0, kNoHelp, kNoReadOnly, 0, kPictureTemplate};
+const PageEntry kPictureEntry = {kPicturePage, &kPictureList, nullptr};
+const PageProcedureParams kPictureDialog = {kPicturePage, UI_KIND_SUBDIALOG, nullptr, 0};
+
+DWORD colourOf(DWORD rgb) { return rgb & 0xFFFFFF; }
+
+class PictureTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    if (HasFatalFailure()) return;
+    dm_ResetVersionCacheForTests();
+    state_.printer = printer_;
+    state_.session = session_;
+    state_.permission = 1;
+    state_.sheetMode = UI_SHEET_DOCUMENT;
+    const PageEntry* pages[] = {&kPictureEntry};
+    state_.pageTable = ui_CreatePageTable(pages, 1);
+    ASSERT_NE(state_.pageTable, nullptr);
+    set_ = defaultsSet();
+    sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
+    ASSERT_NE(sheet_, nullptr);
+    gdiStart_ = plat_GdiLiveCount(PLAT_GDI_BITMAP) + plat_GdiLiveCount(PLAT_GDI_PALETTE);
+  }
+  void TearDown() override {
+    if (page_) {
+      pv_FreeBackgroundCache(state_.pictures);
+      state_.pictures = nullptr;
+      DestroyWindow(page_);
+    }
+    EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_BITMAP) + plat_GdiLiveCount(PLAT_GDI_PALETTE), gdiStart_);
+    ses_Destroy(&sheet_);
+    ui_FreePageTable(state_.pageTable);
+    ses_FreeSettingsSet(&set_);
+    dm_ResetVersionCacheForTests();
+    SheetTest::TearDown();
+  }
+
+  void open() {
+    page_ = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(kPictureTemplate), nullptr,
+                               ui_PageProcedure<&kPictureDialog>, reinterpret_cast<LPARAM>(sheet_));
+    ASSERT_NE(page_, nullptr);
+    ShowWindow(page_, SW_SHOW);
+    plat_Pump();
+  }
+  void setNumber(DDMID id, DWORD value) {
+    WORD type = 0;
+    DWORD size = 0;
+    BYTE holder[8] = {};
+    ASSERT_EQ(fmap_GetValue(id, set_.devmode, set_.printerData, &type, &size, holder), 0) << id;
+    DdmValue copy{};
+    LONG number = static_cast<LONG>(value);
+    ASSERT_TRUE(val_Copy(type, &copy, &number));
+    // Some writes report their coupled fields (267: the binding edge of
+    // the code); the value itself is what counts here.
+    fmap_SetValue(id, sheet_->current->devmode, sheet_->current->printerData, type, size, &copy);
+    BYTE back[8] = {};
+    ASSERT_EQ(fmap_GetValue(id, sheet_->current->devmode, sheet_->current->printerData, &type, &size, back), 0);
+    ASSERT_EQ(back[0], static_cast<BYTE>(value)) << id;
+  }
+  // The colour of a pixel of a control, from the page's surface.
+  DWORD pixel(LONG controlId, LONG x, LONG y) {
+    HWND control = GetDlgItem(page_, controlId);
+    PlatSurfaceInfo info{};
+    EXPECT_TRUE(plat_WindowSurface(control, &info));
+    const BYTE* at = info.bits + (info.window.top + y) * info.rowBytes + (info.window.left + x) * 4;
+    return static_cast<DWORD>(at[2]) << 16 | at[1] << 8 | at[0];
+  }
+  void notify(UINT code) {
+    PSHNOTIFY note{};
+    note.hdr.hwndFrom = page_;
+    note.hdr.code = code;
+    ControlContext context{};
+    ctx_Init(&context, page_, nullptr, kPicturePage, WM_NOTIFY, UI_KIND_SUBDIALOG);
+    ui_CallControlHandlers(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note), kPictureRecords, kPictureCount, 0);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+  LONG handle(UINT message, WPARAM wParam = 0) {
+    ControlContext context{};
+    ctx_Init(&context, page_, nullptr, kPicturePage, message, UI_KIND_SUBDIALOG);
+    LONG result = ui_CallControlHandlers(&context, message, wParam, 0, kPictureRecords, kPictureCount, 0);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    return result;
+  }
+  HICON iconOf(LONG id) {
+    return reinterpret_cast<HICON>(SendDlgItemMessageW(page_, id, STM_GETICON, 0, 0));
+  }
+  HICON resourceIcon(UINT number) { return LoadIconW(ui_GetResourceModule(), MAKEINTRESOURCEW(number)); }
+
+  UiState state_{};
+  SettingsSet set_{};
+  SheetSession* sheet_ = nullptr;
+  HWND page_ = nullptr;
+  LONG gdiStart_ = 0;
+};
+
+DddCondition cond(BYTE link) {
+  DddCondition c{};
+  c.link = link;
+  return c;
+}
+
+}  // namespace
+
+TEST(PictureLayers, ListGrowsByFiveAndKeepsItsClosingEntry) {
+  PictureWork work{};
+  EXPECT_EQ(pv_FreeLayers(nullptr), 1);
+  std::vector<LONG> capacities;
+  for (LONG i = 0; i < 12; ++i) {
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
+    ASSERT_EQ(pv_AppendLayer(&work, bitmap, i, 2 * i), PV_OK);
+    capacities.push_back(work.layerCapacity);
+    EXPECT_EQ(work.layers[i + 1].bitmap, nullptr);
+  }
+  EXPECT_EQ(capacities[0], 10);
+  EXPECT_EQ(capacities[8], 10);
+  EXPECT_EQ(capacities[9], 15);
+  EXPECT_EQ(capacities[11], 15);
+  EXPECT_EQ(work.layers[11].x, 11);
+  EXPECT_EQ(work.layers[11].y, 22);
+  EXPECT_EQ(pv_FreeLayers(work.layers), 0);
+}
+
+TEST(PictureDib, CheckAcceptsOnlySoundBitmaps) {
+  // A 4 x 2 picture of 8 bits with 2 colours: 40 + 8 + 2 rows of 4 bytes.
+  auto make = [](DWORD size, LONG width, LONG height, WORD bits, DWORD used, size_t total) {
+    std::vector<BYTE> dib(total, 0);
+    auto put32 = [&](size_t at, DWORD v) {
+      for (int i = 0; i < 4 && at + i < dib.size(); ++i) dib[at + i] = static_cast<BYTE>(v >> (8 * i));
+    };
+    put32(0, size);
+    put32(4, static_cast<DWORD>(width));
+    put32(8, static_cast<DWORD>(height));
+    if (size >= 16) {
+      dib[12] = 1;
+      dib[14] = static_cast<BYTE>(bits);
+      put32(32, used);
+    }
+    return dib;
+  };
+  struct Case {
+    const char* what;
+    std::vector<BYTE> dib;
+    BOOL sound;
+  };
+  std::vector<BYTE> core(12 + 6 + 2 * 4, 0);
+  core[0] = 12;
+  core[4] = 4;
+  core[6] = 2;
+  core[8] = 1;
+  core[10] = 1;
+  const Case cases[] = {
+      {"sound", make(40, 4, 2, 8, 2, 56), TRUE},
+      {"pixels one byte short", make(40, 4, 2, 8, 2, 55), FALSE},
+      {"width 0", make(40, 0, 2, 8, 2, 56), FALSE},
+      {"negative height", make(40, 4, -2, 8, 2, 56), FALSE},
+      {"16 bits", make(40, 4, 2, 16, 0, 200), FALSE},
+      {"more colours than bits allow", make(40, 4, 2, 1, 3, 200), FALSE},
+      {"header of 20 bytes", make(20, 4, 2, 8, 2, 200), FALSE},
+      {"core header", core, TRUE},
+      {"nothing", {}, FALSE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pv_CheckDib(c.dib), c.sound) << c.what;
+}
+
+TEST(PictureConditions, ConnectorsJoinAlternativesAndGroups) {
+  struct Case {
+    const char* what;
+    std::vector<BYTE> links;
+    std::vector<BYTE> holds;
+    BOOL result;
+  };
+  const Case cases[] = {
+      {"no conditions", {}, {}, TRUE},
+      {"one holding, closing", {3}, {1}, TRUE},
+      {"one failing, closing", {3}, {0}, FALSE},
+      {"alternatives: the second holds", {2, 3}, {0, 1}, TRUE},
+      {"holding alternative skips to the closing entry", {2, 2, 4}, {1, 0, 0}, TRUE},
+      {"group fails, next group holds", {1, 3, 1, 4}, {0, 1, 1, 1}, TRUE},
+      {"failing closing entry ends its own group", {1, 3, 4}, {1, 0, 1}, TRUE},
+      {"both groups fail", {1, 3, 1, 4}, {1, 0, 0, 1}, FALSE},
+      {"and without a closing entry: the last read holds", {1, 1}, {1, 1}, TRUE},
+      {"and without a closing entry: the last fails", {1, 1}, {1, 0}, FALSE},
+      {"holding alternative, the entry behind the run read on", {2, 1, 1}, {1, 0, 1}, TRUE},
+      {"holding alternative, the entry after it fails", {2, 1, 1}, {1, 0, 0}, FALSE},
+  };
+  for (const Case& c : cases) {
+    std::vector<DddCondition> conditions;
+    for (BYTE link : c.links) conditions.push_back(cond(link));
+    EXPECT_EQ(pv_LayerHolds(conditions, c.holds), c.result) << c.what;
+  }
+}
+
+TEST(PictureStateIcons, NumbersFollowTheTables) {
+  struct Case {
+    LONG control;
+    LONG first;
+    LONG second;
+    UINT icon;
+  };
+  const Case cases[] = {
+      {1199, 0, 0, 358},   {1199, 0, 2, 1000}, {1199, 3, 3, 999},  {1199, 7, 1, 360},  {1199, 8, 2, 996},
+      {1199, 6, 0, 362},   {1199, 9, 0, 0},    {1205, 0, 1, 368},  {1205, 1, 0, 364},  {1205, 2, 3, 370},
+      {1205, 4, 2, 366},   {1205, 5, 1, 371},  {1205, -1, 0, 0},   {1531, 5, 1, 802},  {1531, 5, 0, 808},
+      {1531, 0, 7, 801},   {1531, 0, 0, 807},  {1508, 1, 1, 803},  {1508, 1, 0, 804},  {1508, 0, 1, 805},
+      {1508, 0, 0, 806},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pv_StateIconNumber(c.control, c.first, c.second), c.icon) << c.control << " " << c.first << " " << c.second;
+  }
+}
+
+TEST_F(PictureTest, ResourceBitmapsAndThePaintsPalette) {
+  open();
+  HWND control = GetDlgItem(page_, 1186);
+  HMODULE module = ui_GetResourceModule();
+  HPALETTE palette = nullptr;
+  HBITMAP bitmap = nullptr;
+  EXPECT_EQ(pv_LoadResourceBitmap(module, control, 6999, &palette, &bitmap), PV_NO_PICTURE);
+  EXPECT_EQ(pv_LoadResourceBitmap(module, control, 7000, &palette, &bitmap), PV_OK);
+  EXPECT_EQ(palette, nullptr) << "a 24-bit picture makes no palette";
+  DeleteObject(bitmap);
+  ASSERT_TRUE(pvg_IsPaletted(7003));
+  ASSERT_EQ(pv_LoadResourceBitmap(module, control, 7003, &palette, &bitmap), PV_OK);
+  ASSERT_NE(palette, nullptr);
+  PlatPaletteInfo info{};
+  ASSERT_TRUE(plat_GdiInspectPalette(palette, &info));
+  EXPECT_EQ(info.version, 0x300);
+  ASSERT_EQ(info.count, 256);
+  DWORD first = pvg_TestColour(7003);
+  EXPECT_EQ(info.entries[0].peRed, first >> 16);
+  EXPECT_EQ(info.entries[0].peGreen, (first >> 8) & 0xFF);
+  EXPECT_EQ(info.entries[0].peBlue, first & 0xFF);
+  EXPECT_EQ(info.entries[1].peRed, 255);
+  EXPECT_EQ(info.entries[1].peGreen, 0);
+  EXPECT_EQ(info.entries[0].peFlags, 0);
+  DeleteObject(bitmap);
+  HPALETTE kept = palette;
+  ASSERT_EQ(pv_LoadResourceBitmap(module, control, 7053, &palette, &bitmap), PV_OK);
+  EXPECT_EQ(palette, kept) << "the second 8-bit picture uses the first one's palette";
+  DeleteObject(bitmap);
+  DeleteObject(palette);
+}
+
+TEST_F(PictureTest, LayersOverThePatternWithTransparentMagenta) {
+  open();
+  HWND control = GetDlgItem(page_, 1186);
+  PictureWork work{};
+  work.control = control;
+  work.module = ui_GetResourceModule();
+  ASSERT_EQ(pv_AddResourceLayer(&work, 7000, 0, 0), PV_OK);
+  ASSERT_EQ(pv_AddResourceLayer(&work, 7001, 10, 4), PV_OK);
+  HDC dc = GetDC(control);
+  RECT client{};
+  GetClientRect(control, &client);
+  ASSERT_EQ(pv_DrawBuffered(work.module, control, dc, &client, work.layers, nullptr, TRUE, TRUE,
+                            PV_PATTERN_BACKGROUND),
+            PV_OK);
+  ReleaseDC(control, dc);
+  pv_FreeLayers(work.layers);
+  // The pattern's pixels: (x + y) / 2 odd is light.
+  auto pattern = [](LONG x, LONG y) -> DWORD { return ((x % 8 + y % 8) / 2) % 2 ? 0xC0C0C0 : 0xA0A0A0; };
+  EXPECT_EQ(colourOf(pixel(1186, 0, 0)), pattern(0, 0)) << "magenta corner of the lower layer";
+  EXPECT_EQ(colourOf(pixel(1186, 5, 2)), pvg_TestColour(7000));
+  EXPECT_EQ(colourOf(pixel(1186, 10, 4)), pvg_TestColour(7000)) << "the upper layer's corner shows the lower";
+  EXPECT_EQ(colourOf(pixel(1186, 12, 6)), pvg_TestColour(7001)) << "the upper layer covers the lower";
+  EXPECT_EQ(colourOf(pixel(1186, 25, 10)), pvg_TestColour(7001));
+  EXPECT_EQ(colourOf(pixel(1186, 35, 30)), pattern(35, 30));
+}
+
+TEST_F(PictureTest, NearMagentaCoversAndSinglePicturesAreCopied) {
+  open();
+  HWND control = GetDlgItem(page_, 1186);
+  BYTE bits[4 * 4 * 4] = {};
+  for (int i = 0; i < 16; ++i) {
+    bits[i * 4] = 255;  // blue
+    bits[i * 4 + 1] = i == 5 ? 1 : 0;
+    bits[i * 4 + 2] = 255;
+  }
+  for (BOOL layered : {TRUE, FALSE}) {
+    PreviewLayer layers[2] = {{CreateBitmap(4, 4, 1, 32, bits), 0, 0}, {}};
+    HDC dc = GetDC(control);
+    RECT client{};
+    GetClientRect(control, &client);
+    ASSERT_EQ(pv_DrawBuffered(nullptr, control, dc, &client, layers, nullptr, layered, layered, 1), PV_OK);
+    ReleaseDC(control, dc);
+    DWORD face = GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
+    DWORD faceRgb = (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16);
+    if (layered) {
+      EXPECT_EQ(colourOf(pixel(1186, 0, 0)), faceRgb);
+      EXPECT_EQ(colourOf(pixel(1186, 1, 1)), 0xFF01FFu) << "a pixel near magenta covers";
+    } else {
+      EXPECT_EQ(colourOf(pixel(1186, 0, 0)), 0xFF00FFu) << "an opaque picture is copied as it is";
+    }
+    pv_FreeLayers(nullptr);
+    DeleteObject(layers[0].bitmap);
+  }
+}
+
+TEST_F(PictureTest, ControlPicturesDrawTheirRecordsBitmap) {
+  open();
+  plat_PaintTree(page_);
+  EXPECT_EQ(colourOf(pixel(1105, 5, 5)), pvg_TestColour(5135));
+  EXPECT_EQ(colourOf(pixel(1761, 5, 5)), pvg_TestColour(5136));
+  EXPECT_NE(colourOf(pixel(1105, 0, 0)), kPvgMagenta);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1105)), PV_OK);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1766)), PV_BAD_ARGUMENTS);
+}
+
+TEST_F(PictureTest, EraseCapturesTheBackgroundOnXpAndLater) {
+  open();
+  HWND model = GetDlgItem(page_, 1187);
+  PictureNode* node = pv_FindCachedPicture(model);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->value1, 0) << "the first capture asks for no recapture";
+  EXPECT_EQ(pv_FindCachedPicture(GetDlgItem(page_, 1186)), nullptr) << "the layout preview keeps no background";
+  // A refresh invalidates without erasing: the same capture stays.
+  PictureNode* first = node;
+  EXPECT_EQ(handle(WM_UI_REFRESH), 0);
+  EXPECT_TRUE(plat_WindowNeedsPaint(model, FALSE));
+  plat_Pump();
+  EXPECT_EQ(pv_FindCachedPicture(model), first);
+  // Activation asks for a recapture: the page is invalidated with erasing,
+  // and the next erase captures once, no longer pending.
+  notify(PSN_SETACTIVE);
+  node = pv_FindCachedPicture(model);
+  ASSERT_EQ(node, first);
+  EXPECT_EQ(node->value1, 0);
+  EXPECT_EQ(node->value2, 1);
+  plat_Pump();
+  node = pv_FindCachedPicture(model);
+  ASSERT_NE(node, nullptr);
+  EXPECT_NE(node, first) << "captured again";
+  EXPECT_EQ(node->value1, 0) << "erased while pending: no further request";
+  EXPECT_EQ(node->value2, 0);
+  PictureNode* second = node;
+  EXPECT_EQ(handle(WM_UI_REFRESH), 0);
+  plat_Pump();
+  EXPECT_EQ(pv_FindCachedPicture(model), second);
+}
+
+TEST_F(PictureTest, BeforeXpNothingIsCaptured) {
+  plat_SetOsVersion(5, 0, 2195);
+  dm_ResetVersionCacheForTests();
+  open();
+  plat_PaintTree(page_);
+  EXPECT_EQ(pv_FindCachedPicture(GetDlgItem(page_, 1187)), nullptr);
+  EXPECT_EQ(pv_CaptureBackground(GetDlgItem(page_, 1105), 0, 0), PV_OK);
+  EXPECT_EQ(pv_FindCachedPicture(GetDlgItem(page_, 1105)), nullptr);
+}
+
+TEST_F(PictureTest, StateIconsFollowTheSettings) {
+  open();
+  setNumber(267, 2);
+  setNumber(437, 3);
+  setNumber(1291, 0);
+  setNumber(322, 1);
+  notify(PSN_SETACTIVE);
+  EXPECT_EQ(iconOf(1199), resourceIcon(997));
+  EXPECT_EQ(iconOf(1205), resourceIcon(370));
+  EXPECT_EQ(iconOf(1531), resourceIcon(801));
+  EXPECT_EQ(iconOf(1508), resourceIcon(805));
+  setNumber(267, 9);
+  EXPECT_EQ(pv_SetStateIcon(page_, 1199), PV_BAD_ARGUMENTS);
+  EXPECT_EQ(handle(WM_UI_REFRESH), 0);
+  EXPECT_EQ(iconOf(1199), resourceIcon(997)) << "an unlisted key leaves the icon";
+  EXPECT_EQ(pv_SetStateIcon(page_, 4242), PV_NO_OBJECT);
+}
+
+TEST_F(PictureTest, PaletteMessagesInvalidateAndAnswerZero) {
+  open();
+  plat_PaintTree(page_);
+  HWND control = GetDlgItem(page_, 1186);
+  EXPECT_FALSE(plat_WindowNeedsPaint(control, FALSE));
+  EXPECT_EQ(handle(WM_PALETTECHANGED, reinterpret_cast<WPARAM>(control)), 0);
+  EXPECT_FALSE(plat_WindowNeedsPaint(control, FALSE)) << "its own palette change";
+  EXPECT_EQ(handle(WM_PALETTECHANGED, reinterpret_cast<WPARAM>(page_)), 0);
+  EXPECT_TRUE(plat_WindowNeedsPaint(control, FALSE));
+  plat_PaintTree(page_);
+  EXPECT_EQ(handle(WM_QUERYNEWPALETTE), 0);
+  EXPECT_TRUE(plat_WindowNeedsPaint(control, FALSE));
+}
