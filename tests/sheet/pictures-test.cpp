@@ -9,7 +9,9 @@
 #include "common/devmode.h"
 #include "common/fmap.h"
 #include "common/module.h"
+#include "ctl-types.h"
 #include "pv-pictures.h"
+#include "pvl-preview.h"
 #include "sheet-fixture.h"
 #include "pvgen-pieces.h"
 #include "ui-utils.h"
@@ -21,7 +23,14 @@ constexpr DWORD kPictureTemplate = 39120;
 constexpr DWORD kBitmap5135[] = {5135};
 constexpr DWORD kBitmap5136[] = {5136};
 
+// The settings the page-layout preview follows, as its pages list them.
+constexpr DWORD kLayoutIds[] = {8,   262, 294,  7,    18,   16,   270,  1313, 295,  264,  321,  296, 1285, 297,
+                                322, 446, 320,  341,  342,  343,  327,  328,  437,  441,  5154, 445, 1328, 332,
+                                458, 339, 1330, 448,  449,  450,  1296, 1297, 1298, 1299, 1300, 1301};
+constexpr LONG kLayoutIdCount = sizeof(kLayoutIds) / sizeof(kLayoutIds[0]);
+
 const ControlRecord kPictureRecords[] = {
+    {UI_NONE, kLayoutIdCount, kLayoutIds, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1105, 0, nullptr, 0, pv_PictureControlHandler, kBitmap5135, UI_NONE, UI_NONE, nullptr},
     {1761, 0, nullptr, 0, pv_PictureControlHandler, kBitmap5136, UI_NONE, UI_NONE, nullptr},
     {1186, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
@@ -417,4 +426,64 @@ TEST_F(PictureTest, PaletteMessagesInvalidateAndAnswerZero) {
   plat_PaintTree(page_);
   EXPECT_EQ(handle(WM_QUERYNEWPALETTE), 0);
   EXPECT_TRUE(plat_WindowNeedsPaint(control, FALSE));
+}
+
+TEST_F(PictureTest, LayoutReadingKeepsHiddenSettingsAtTheirDefaults) {
+  open();
+  setNumber(16, 2);
+  setNumber(295, 2);
+  setNumber(7, 2);
+  DriverDevmode* devmode = sheet_->current->devmode;
+  PrinterDataBuffer* printerData = sheet_->current->printerData;
+  PreviewSettings s{};
+  ASSERT_EQ(pvl_ReadSettings(page_, devmode, printerData, &s), 0);
+  EXPECT_EQ(s.duplex, 2);
+  EXPECT_EQ(s.pagesPerSheet, 2);
+  EXPECT_EQ(s.orientation, 2);
+  EXPECT_EQ(s.turn, 1) << "landscape with two pages is not turned";
+  for (SHORT state : {1, 6, 7}) {
+    ASSERT_TRUE(ui_SetSettingDisplayState(page_, 16, state));
+    ASSERT_EQ(pvl_ReadSettings(page_, devmode, printerData, &s), 0);
+    EXPECT_EQ(s.duplex, 1) << state;
+  }
+  ASSERT_TRUE(ui_SetSettingDisplayState(page_, 16, UI_STATE_READONLY));
+  ASSERT_EQ(pvl_ReadSettings(page_, devmode, printerData, &s), 0);
+  EXPECT_EQ(s.duplex, 2);
+  EXPECT_EQ(pvl_ReadSettings(nullptr, devmode, printerData, &s), 1);
+  EXPECT_EQ(s.duplex, 1);
+}
+
+TEST_F(PictureTest, LayoutPreviewDrawsItsRows) {
+  open();
+  HWND control = GetDlgItem(page_, 1186);
+  RECT client{};
+  GetClientRect(control, &client);
+  ASSERT_GE(client.right, 200);
+  ASSERT_GE(client.bottom, 130);
+  PreviewSettings s{};
+  LONG read = pvl_ReadSettings(page_, sheet_->current->devmode, sheet_->current->printerData, &s);
+  PreviewRows rows{};
+  ASSERT_EQ(pvl_CollectRows(&s, FALSE, read, &rows), 0);
+  ASSERT_GT(rows.count, 2);
+  EXPECT_EQ(pv_PaintPicture(control), PV_OK);
+  // Every layer's far corner shows it unless a later layer lies there.
+  for (LONG i = 0; i < rows.count; ++i) {
+    int w = 0;
+    int h = 0;
+    pvg_Size(rows.rows[i].bitmap, &w, &h);
+    LONG x = rows.rows[i].x + w - 1;
+    LONG y = rows.rows[i].y + h - 1;
+    bool covered = false;
+    for (LONG j = i + 1; j < rows.count; ++j) {
+      int w2 = 0;
+      int h2 = 0;
+      pvg_Size(rows.rows[j].bitmap, &w2, &h2);
+      covered |= x >= rows.rows[j].x && x < rows.rows[j].x + w2 && y >= rows.rows[j].y && y < rows.rows[j].y + h2;
+    }
+    if (!covered) {
+      EXPECT_EQ(colourOf(pixel(1186, x, y)), pvg_TestColour(rows.rows[i].bitmap)) << rows.rows[i].bitmap;
+    }
+  }
+  setNumber(295, 3);
+  EXPECT_EQ(pv_PaintPicture(control), 1) << "an invalid pages-per-sheet value leaves the preview undrawn";
 }

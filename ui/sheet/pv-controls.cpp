@@ -3,6 +3,7 @@
 // the procedure that paints them and captures the page background.
 #include "common/devmode.h"
 #include "pv-pictures.h"
+#include "pvl-preview.h"
 #include "ui-utils.h"
 
 namespace {
@@ -14,11 +15,11 @@ constexpr PictureRule kRules[] = {
     {PV_CONTROL_PICTURE_1, pv_BuildControlPicture, 1, 1, 0, 0, 1},
     {PV_CONTROL_PICTURE_2, pv_BuildControlPicture, 1, 1, 0, 0, 1},
     {PV_CONTROL_PICTURE_3, pv_BuildControlPicture, 1, 1, 0, 0, 1},
-    {PV_LAYOUT_MAIN, nullptr, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
-    {PV_LAYOUT_2, nullptr, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
-    {PV_LAYOUT_3, nullptr, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
-    {PV_LAYOUT_4, nullptr, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
-    {PV_LAYOUT_5, nullptr, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
+    {PV_LAYOUT_MAIN, pvl_BuildPagePreview, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
+    {PV_LAYOUT_2, pvl_BuildPagePreview, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
+    {PV_LAYOUT_3, pvl_BuildPagePreview, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
+    {PV_LAYOUT_4, pvl_BuildPagePreview, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
+    {PV_LAYOUT_5, pvl_BuildPagePreview, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
     {PV_MODEL_DOCUMENT, pv_BuildModelPicture, 1, 1, 0, 1, 1},
     {PV_MODEL_OPTIONS, pv_BuildModelPicture, 1, 1, 0, 1, 1},
     {PV_BASE_PICTURE, pv_BuildBasePicture, 1, 1, kFace, 0, 0},
