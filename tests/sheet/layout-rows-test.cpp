@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pvl-preview.h"
+#include "pvc-previews.h"
 
 namespace {
 
@@ -228,4 +228,97 @@ TEST(LayoutRows, SlicesHoldTheGivenRows) {
   LONG count = -1;
   EXPECT_EQ(pvl_GetSlice(PVL_SLICES, &count), nullptr);
   EXPECT_EQ(count, 0);
+}
+
+TEST(ColourModePicture, BitmapsFollowTheTable) {
+  struct Case {
+    LONG mode, v271, v390, v293;
+    UINT bitmap;
+  };
+  const Case cases[] = {
+      {1, 1025, 0, 0, 901}, {1, 2, 0, 0, 0},      {1, 264, 4, 2, 903},  {0, 0, 0, 1, 895},   {3, 0, 0, 4, 916},
+      {2, 0, 0, 3, 915},    {0, 0, 0, 5, 0},      {0, 264, 9, 2, 1015}, {3, 776, 8, 2, 918}, {0, 513, 1, 2, 0},
+      {0, 257, 9, 2, 1013}, {0, 1032, 6, 2, 933}, {0, 1032, 9, 2, 0},   {2, 257, 8, 2, 922}, {2, 769, 2, 2, 935},
+      {2, 1032, 6, 2, 930}, {2, 776, 0, 2, 0},    {4, 1, 0, 1, 0},      {-1, 1, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pvc_ColourModeBitmap(c.mode, c.v271, c.v390, c.v293), c.bitmap)
+        << c.mode << " " << c.v271 << " " << c.v390 << " " << c.v293;
+  }
+}
+
+TEST(FinishingPreview, StatesIndexesAndRows) {
+  struct Case {
+    const char* what;
+    FinishingInputs in;
+  };
+  // orientation, 328, paper, 342, 343, 437, 1329, 5154, 445
+  const Case cases[] = {
+      {"A4 portrait", {1, 1, 9, 0, 0, 0, 0, 0, 0}},
+      {"A4 landscape, staple, punch", {2, 0, 9, 1, 1, 2, 1, 0, 1}},
+      {"A3 portrait: no F5", {1, 1, 8, 2, 1, 3, 1, 1, 0}},
+      {"A3 landscape with 1329: F5", {2, 1, 8, 0, 1, 1, 1, 0, 0}},
+      {"Letter landscape", {2, 0, 1, 1, 0, 0, 0, 0, 0}},
+      {"B4 portrait", {1, 0, 12, 2, 1, 0, 0, 2, 0}},
+      {"a paper outside the eight", {1, 1, 70, 1, 1, 1, 1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    const FinishingInputs& in = c.in;
+    FinishingState st = pvc_FinishingState(&in);
+    // The states as the settings give them.
+    LONG group = PVC_NONE;
+    LONG cls = 1;
+    const LONG papers[][3] = {{1, 2, 0}, {3, 2, 1}, {8, 0, 1}, {9, 0, 0}, {12, 1, 1}, {13, 1, 0}, {257, 3, 1}, {258, 3, 0}};
+    for (const auto& p : papers) {
+      if (p[0] == in.paperSize) {
+        group = p[1];
+        cls = p[2];
+      }
+    }
+    LONG s1 = in.value1329 != 0;
+    LONG s4 = cls == 1 ? in.orientation == 1 : in.orientation != 1;
+    LONG s5 = cls == 1 ? in.value328 != 1 : in.orientation != 1;
+    LONG s6 = cls == 1 ? in.orientation != 1 : in.value328 != 1;
+    LONG s7 = in.value437 >= 1 && in.value437 <= 3 ? in.value437 : 0;
+    LONG s8 = in.value342 == 1 || in.value342 == 2 ? in.value342 : 0;
+    LONG s9 = in.value343 == 0 ? 0 : in.value5154 == 1 ? 2 : in.value5154 == 0 ? (in.value445 == 0 ? 1 : in.value445 == 1 ? 3 : 0) : 0;
+    EXPECT_EQ(st.s[2], group) << c.what;
+    EXPECT_EQ(st.s[3], cls) << c.what;
+    EXPECT_EQ(st.s[9], s9) << c.what;
+    LONG a = (s1 * 2 + cls) * 2 + s4;
+    LONG b = group == PVC_NONE ? PVC_NONE : ((((s1 * 4 + group) * 2 + cls) * 2 + s5) * 2 + s6) * 4 + s7;
+    LONG cIndex = s1 == 1 && cls == 1 && s6 == 1 ? 0 : PVC_NONE;
+    LONG d = (cls * 2 + s4) * 3 + s8;
+    LONG e = (cls * 2 + s4) * 4 + s9;
+    EXPECT_EQ(st.a, a) << c.what;
+    EXPECT_EQ(st.b, b) << c.what;
+    EXPECT_EQ(st.c, cIndex) << c.what;
+    EXPECT_EQ(st.d, d) << c.what;
+    EXPECT_EQ(st.e, e) << c.what;
+    std::vector<Row> expected;
+    const std::pair<int, LONG> order[] = {{PVC_F0, a}, {PVC_F1, b}, {PVC_F2, a}, {PVC_F3, b},
+                                          {PVC_F4, b}, {PVC_F5, cIndex}, {PVC_F6, d}, {PVC_F7, e}};
+    for (const auto& [slice, index] : order) {
+      if (index == PVC_NONE) continue;
+      LONG count = 0;
+      const PreviewLayerRow* rows = pvc_GetFinishingSlice(slice, &count);
+      ASSERT_LT(index, count) << c.what;
+      if (rows[index].bitmap) expected.push_back({rows[index].bitmap, rows[index].x, rows[index].y});
+    }
+    PreviewRows rows{};
+    ASSERT_EQ(pvc_CollectFinishingRows(&in, &rows), 0);
+    std::vector<Row> got;
+    for (LONG i = 0; i < rows.count; ++i) got.push_back({rows.rows[i].bitmap, rows.rows[i].x, rows.rows[i].y});
+    EXPECT_EQ(got, expected) << c.what;
+    if (group == PVC_NONE) {
+      EXPECT_EQ(got.front(), (Row{rows.rows[0].bitmap, rows.rows[0].x, rows.rows[0].y})) << "F0 still draws";
+    }
+  }
+  // The given rows.
+  LONG count = 0;
+  EXPECT_EQ(pvc_GetFinishingSlice(PVC_F0, &count)[0].bitmap, 7583u);
+  EXPECT_EQ(pvc_GetFinishingSlice(PVC_F5, &count)[0].bitmap, 7705u);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(pvc_GetFinishingSlice(PVC_F6, &count)[1].bitmap, 7505u);
+  EXPECT_EQ(pvc_GetFinishingSlice(PVC_F7, &count)[1].bitmap, 7518u);
 }

@@ -4,6 +4,7 @@
 // painted through the window system on a page of every picture control.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "common/devmode.h"
@@ -11,7 +12,9 @@
 #include "common/module.h"
 #include "ctl-types.h"
 #include "pv-pictures.h"
-#include "pvl-preview.h"
+#include "pvc-previews.h"
+#include "common/clr.h"
+#include "common/units.h"
 #include "sheet-fixture.h"
 #include "pvgen-pieces.h"
 #include "ui-utils.h"
@@ -37,6 +40,9 @@ const ControlRecord kPictureRecords[] = {
     {1187, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1310, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1766, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1282, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1285, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1527, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1199, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1205, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1508, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
@@ -71,6 +77,7 @@ class PictureTest : public SheetTest {
   }
   void TearDown() override {
     if (page_) {
+      pvc_ReleaseColourCache(page_);
       pv_FreeBackgroundCache(state_.pictures);
       state_.pictures = nullptr;
       DestroyWindow(page_);
@@ -486,4 +493,124 @@ TEST_F(PictureTest, LayoutPreviewDrawsItsRows) {
   }
   setNumber(295, 3);
   EXPECT_EQ(pv_PaintPicture(control), 1) << "an invalid pages-per-sheet value leaves the preview undrawn";
+}
+
+namespace {
+
+// The colour table of bitmap 373 in the resource module.
+std::vector<BYTE> colourTableOf373() {
+  HMODULE module = ui_GetResourceModule();
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(373), RT_BITMAP);
+  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+  if (!bytes) return {};
+  DWORD header = bytes[0] | bytes[1] << 8;
+  return std::vector<BYTE>(bytes + header, bytes + header + 256 * 4);
+}
+
+}  // namespace
+
+TEST_F(PictureTest, ColourAdjustPaletteFollowsTheRanges) {
+  open();
+  std::vector<BYTE> source = colourTableOf373();
+  ASSERT_EQ(source.size(), 1024u);
+  notify(PSN_SETACTIVE);
+  ASSERT_NE(state_.colourPictureCache, nullptr);
+  struct Case {
+    const char* what;
+    LONG ranges1314;
+    LONG colourMode;
+    SHORT values[4][3];
+    int firstChanged;  // the changed indexes lie in [first, last]; -1 none
+    int lastChanged;
+  };
+  const Case cases[] = {
+      {"all zero reproduces the bitmap", 0, 0, {}, -1, -1},
+      {"whole range, kind 3", 0, 0, {{}, {}, {}, {20, 30, 10}}, 2, 127},
+      {"split ranges, kind 0 only", 1, 0, {{25, 0, 0}, {}, {}, {}}, 98, 113},
+      {"split ranges, every kind", 1, 0, {{10, 5, 0}, {0, 40, 0}, {0, 0, 50}, {}}, 2, 127},
+      {"colour mode 1 grays and ignores the second value", 0, 1, {{}, {}, {}, {15, 90, 5}}, 2, 127},
+  };
+  constexpr DDMID kIds[4][3] = {{275, 279, 283}, {276, 280, 284}, {277, 281, 285}, {274, 278, 282}};
+  for (const Case& c : cases) {
+    setNumber(1314, c.ranges1314);
+    setNumber(270, c.colourMode);
+    for (int k = 0; k < 4; ++k) {
+      for (int i = 0; i < 3; ++i) setNumber(kIds[k][i], c.values[k][i]);
+    }
+    // The expected table: each range's triplets through the matrix, grayed.
+    std::vector<BYTE> expected = source;
+    struct Range {
+      int kind;
+      int first;
+      int last;
+    };
+    std::vector<Range> ranges = c.ranges1314 == 1 ? std::vector<Range>{{2, 2, 97}, {0, 98, 113}, {1, 114, 127}}
+                                                  : std::vector<Range>{{3, 2, 127}};
+    for (const Range& r : ranges) {
+      SHORT v0 = c.values[r.kind][0];
+      SHORT v1 = c.colourMode == 1 ? 0 : c.values[r.kind][1];
+      SHORT v2 = c.values[r.kind][2];
+      for (int i = r.first; i <= r.last; ++i) {
+        BYTE t[3] = {source[i * 4], source[i * 4 + 1], source[i * 4 + 2]};
+        if (v0 || v1 || v2) {
+          ColourMatrix m{};
+          clr_BuildAdjustMatrix(&m, v0, v1, v2);
+          clr_ApplyAdjustMatrix(&m, t, t, 1);
+        }
+        if (c.colourMode == 1) {
+          BYTE g = 0;
+          pix_RgbToGray(t, &g, 1, 1);
+          t[0] = t[1] = t[2] = g;
+        }
+        std::memcpy(&expected[i * 4], t, 3);
+      }
+    }
+    PictureWork work{};
+    work.page = page_;
+    work.control = GetDlgItem(page_, 1282);
+    work.controlId = 1282;
+    work.module = ui_GetResourceModule();
+    work.devmode = sheet_->current->devmode;
+    work.printerData = sheet_->current->printerData;
+    ASSERT_EQ(pvc_BuildColourAdjust(&work), PV_OK) << c.what;
+    PlatPaletteInfo info{};
+    ASSERT_TRUE(plat_GdiInspectPalette(work.palette, &info)) << c.what;
+    ASSERT_EQ(info.count, 256);
+    int changed = 0;
+    for (int i = 0; i < 256; ++i) {
+      EXPECT_EQ(info.entries[i].peBlue, expected[i * 4]) << c.what << " " << i;
+      EXPECT_EQ(info.entries[i].peGreen, expected[i * 4 + 1]) << c.what << " " << i;
+      EXPECT_EQ(info.entries[i].peRed, expected[i * 4 + 2]) << c.what << " " << i;
+      bool differs = std::memcmp(&expected[i * 4], &source[i * 4], 3) != 0;
+      changed += differs;
+      if (differs) {
+        EXPECT_GE(i, c.firstChanged) << c.what;
+        EXPECT_LE(i, c.lastChanged) << c.what;
+      }
+    }
+    EXPECT_EQ(changed > 0, c.firstChanged >= 0) << c.what;
+    pv_FreeLayers(work.layers);
+    DeleteObject(work.palette);
+    // The drawn pixels agree: pixel i of the sample shows entry i % 256.
+    ASSERT_EQ(pv_PaintPicture(GetDlgItem(page_, 1282)), PV_OK) << c.what;
+    for (int i : {0, 1, 5, 64, 100, 127, 128, 255}) {
+      DWORD rgb = static_cast<DWORD>(expected[i * 4 + 2]) << 16 | expected[i * 4 + 1] << 8 | expected[i * 4];
+      EXPECT_EQ(colourOf(pixel(1282, i % 32, i / 32)), rgb) << c.what << " " << i;
+    }
+  }
+  notify(PSN_APPLY);
+  EXPECT_EQ(state_.colourPictureCache, nullptr);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1282)), PV_NO_PICTURE) << "nothing is drawn after apply";
+}
+
+TEST_F(PictureTest, ColourModeAndFinishingPicturesDraw) {
+  open();
+  setNumber(270, 1);
+  setNumber(271, 1025);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1285)), PV_OK);
+  EXPECT_EQ(colourOf(pixel(1285, 5, 5)), pvg_TestColour(901));
+  EXPECT_EQ(colourOf(pixel(1285, 0, 0)), kPvgMagenta) << "an opaque picture is copied as it is";
+  setNumber(271, 2);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1285)), PV_NO_OBJECT);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1527)), PV_OK);
 }

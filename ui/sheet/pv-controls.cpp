@@ -3,7 +3,7 @@
 // the procedure that paints them and captures the page background.
 #include "common/devmode.h"
 #include "pv-pictures.h"
-#include "pvl-preview.h"
+#include "pvc-previews.h"
 #include "ui-utils.h"
 
 namespace {
@@ -23,9 +23,9 @@ constexpr PictureRule kRules[] = {
     {PV_MODEL_DOCUMENT, pv_BuildModelPicture, 1, 1, 0, 1, 1},
     {PV_MODEL_OPTIONS, pv_BuildModelPicture, 1, 1, 0, 1, 1},
     {PV_BASE_PICTURE, pv_BuildBasePicture, 1, 1, kFace, 0, 0},
-    {PV_COLOUR_ADJUST, nullptr, 0, 0, 0, 1, 0},
-    {PV_COLOUR_MODE, nullptr, 0, 0, 0, 1, 0},
-    {PV_FINISHING, nullptr, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
+    {PV_COLOUR_ADJUST, pvc_BuildColourAdjust, 0, 0, 0, 1, 0},
+    {PV_COLOUR_MODE, pvc_BuildColourMode, 0, 0, 0, 1, 0},
+    {PV_FINISHING, pvc_BuildFinishing, 1, 1, PV_PATTERN_BACKGROUND, 1, 0},
     {PV_STATE_ICON_1, nullptr, 0, 0, 0, 1, 0},
     {PV_STATE_ICON_2, nullptr, 0, 0, 0, 1, 0},
     {PV_STATE_ICON_3, nullptr, 0, 0, 0, 1, 0},
@@ -59,12 +59,18 @@ void local_Install(HWND page, LONG id) {
 LONG local_Notify(HWND page, LONG id, UINT code) {
   switch (code) {
     case PSN_SETACTIVE:
+      if (id == PV_COLOUR_ADJUST) pvc_LoadColourCache(page);
       if (local_IsStateIcon(id)) pv_SetStateIcon(page, id);
       if (id == PV_LAYOUT_MAIN) pv_InvalidatePicture(page, id);
       if (local_IsModel(id)) {
         if (PictureNode* node = pv_FindCachedPicture(GetDlgItem(page, id))) node->value1 = 1;
         pv_InvalidatePicture(page, id);
       }
+      break;
+    case PSN_KILLACTIVE:
+    case PSN_APPLY:
+    case PSN_RESET:
+      if (id == PV_COLOUR_ADJUST) pvc_ReleaseColourCache(page);
       break;
     default:
       break;
