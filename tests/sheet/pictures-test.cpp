@@ -10,6 +10,7 @@
 #include "common/devmode.h"
 #include "common/fmap.h"
 #include "common/module.h"
+#include "common/session.h"
 #include "ctl-types.h"
 #include "pv-pictures.h"
 #include "pvc-previews.h"
@@ -41,6 +42,7 @@ const ControlRecord kPictureRecords[] = {
     {1310, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1766, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1282, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1217, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1285, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1527, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1199, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
@@ -134,6 +136,35 @@ class PictureTest : public SheetTest {
     ctx_Init(&context, page_, nullptr, kPicturePage, message, UI_KIND_SUBDIALOG);
     LONG result = ui_CallControlHandlers(&context, message, wParam, 0, kPictureRecords, kPictureCount, 0);
     if (context.refreshIds) GlobalFree(context.refreshIds);
+    return result;
+  }
+  // Loads the resource bitmaps (number, x, y) as layers and draws them
+  // layered onto control 1186 with the background; layout is set on its
+  // context first. Returns the drawing's result.
+  struct Layer {
+    UINT number;
+    LONG x;
+    LONG y;
+  };
+  LONG drawLayers(std::initializer_list<Layer> layers, COLORREF background, DWORD layout = 0) {
+    HWND control = GetDlgItem(page_, 1186);
+    PictureWork work{};
+    work.control = control;
+    work.module = ui_GetResourceModule();
+    for (const Layer& layer : layers) {
+      LONG loaded = pv_AddResourceLayer(&work, layer.number, layer.x, layer.y);
+      EXPECT_EQ(loaded, PV_OK) << layer.number;
+      if (loaded != PV_OK) return loaded;
+    }
+    RECT client{};
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    SetLayout(dc, layout);
+    LONG result = pv_DrawBuffered(work.module, control, dc, &client, work.layers, work.palette, TRUE, TRUE, background);
+    EXPECT_EQ(GetLayout(dc), layout) << "the layout is restored";
+    ReleaseDC(control, dc);
+    pv_FreeLayers(work.layers);
+    if (work.palette) DeleteObject(work.palette);
     return result;
   }
   HICON iconOf(LONG id) {
@@ -298,20 +329,7 @@ TEST_F(PictureTest, ResourceBitmapsAndThePaintsPalette) {
 
 TEST_F(PictureTest, LayersOverThePatternWithTransparentMagenta) {
   open();
-  HWND control = GetDlgItem(page_, 1186);
-  PictureWork work{};
-  work.control = control;
-  work.module = ui_GetResourceModule();
-  ASSERT_EQ(pv_AddResourceLayer(&work, 7000, 0, 0), PV_OK);
-  ASSERT_EQ(pv_AddResourceLayer(&work, 7001, 10, 4), PV_OK);
-  HDC dc = GetDC(control);
-  RECT client{};
-  GetClientRect(control, &client);
-  ASSERT_EQ(pv_DrawBuffered(work.module, control, dc, &client, work.layers, nullptr, TRUE, TRUE,
-                            PV_PATTERN_BACKGROUND),
-            PV_OK);
-  ReleaseDC(control, dc);
-  pv_FreeLayers(work.layers);
+  ASSERT_EQ(drawLayers({{7000, 0, 0}, {7001, 10, 4}}, PV_PATTERN_BACKGROUND), PV_OK);
   // The pattern's pixels: (x + y) / 2 odd is light.
   auto pattern = [](LONG x, LONG y) -> DWORD { return ((x % 8 + y % 8) / 2) % 2 ? 0xC0C0C0 : 0xA0A0A0; };
   EXPECT_EQ(colourOf(pixel(1186, 0, 0)), pattern(0, 0)) << "magenta corner of the lower layer";
@@ -613,4 +631,74 @@ TEST_F(PictureTest, ColourModeAndFinishingPicturesDraw) {
   setNumber(271, 2);
   EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1285)), PV_NO_OBJECT);
   EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1527)), PV_OK);
+}
+
+TEST_F(PictureTest, ModelPicturesFromTheSettingsDatabase) {
+  open();
+  // The sample's base picture: 8 x 4 pixels of 8 bits, rows bottom-up.
+  std::vector<BYTE> dib;
+  ASSERT_EQ(ddd_GetBasePicture(&session_->main, &session_->linked, &dib, nullptr, nullptr), DDD_OK);
+  ASSERT_EQ(dib.size(), 40u + 1024 + 32);
+  auto stored = [&dib](int x, int y) -> DWORD {
+    const BYTE* entry = &dib[40 + 4 * dib[40 + 1024 + (3 - y) * 8 + x]];
+    return static_cast<DWORD>(entry[2]) << 16 | entry[1] << 8 | entry[0];
+  };
+  ASSERT_EQ(pv_PaintPicture(GetDlgItem(page_, 1217)), PV_OK);
+  EXPECT_EQ(colourOf(pixel(1217, 0, 0)), stored(0, 0));
+  EXPECT_EQ(colourOf(pixel(1217, 7, 3)), stored(7, 3));
+  EXPECT_NE(stored(0, 0), stored(7, 3));
+  // Its layers name a setting of the linked file the settings cannot
+  // answer: the document picture stays undrawn.
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1187)), PV_BAD_SETTING);
+  // The options picture evaluates none of those conditions: no layer, the
+  // background alone.
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1310)), PV_OK);
+}
+
+TEST_F(PictureTest, RightToLeftLayersAreMirroredOnceAndUnflipped) {
+  open();
+  RECT client{};
+  GetClientRect(GetDlgItem(page_, 1186), &client);
+  ASSERT_EQ(drawLayers({{7000, 10, 4}}, 1, LAYOUT_RTL), PV_OK);
+  int w = 0;
+  int h = 0;
+  pvg_Size(7000, &w, &h);
+  LONG left = client.right - w - 10;
+  // The magenta corner stays at the bitmap's own top left.
+  EXPECT_NE(colourOf(pixel(1186, left, 4)), pvg_TestColour(7000)) << "corner";
+  EXPECT_EQ(colourOf(pixel(1186, left + kPvgCorner, 4)), pvg_TestColour(7000));
+  EXPECT_EQ(colourOf(pixel(1186, left + w - 1, 4)), pvg_TestColour(7000));
+  EXPECT_NE(colourOf(pixel(1186, left + w, 4 + kPvgCorner)), pvg_TestColour(7000));
+  EXPECT_NE(colourOf(pixel(1186, 12, 6)), pvg_TestColour(7000)) << "not at the left-to-right place";
+}
+
+TEST_F(PictureTest, TransparencyHoldsAtEveryDepth) {
+  for (int depth : {8, 16, 32}) {
+    ASSERT_TRUE(plat_SetDisplay(0, depth, 0, 0));
+    open();
+    // Two 8-bit layers (the second through the first one's palette) and a
+    // 24-bit one.
+    ASSERT_EQ(drawLayers({{7003, 0, 0}, {7053, 4, 2}, {7001, 8, 4}}, PV_PATTERN_BACKGROUND), PV_OK) << depth;
+    EXPECT_NE(colourOf(pixel(1186, 0, 0)), kPvgMagenta) << depth;
+    EXPECT_NE(colourOf(pixel(1186, 4, 2)), kPvgMagenta) << depth;
+    EXPECT_EQ(colourOf(pixel(1186, 4, 2)), colourOf(pixel(1186, 3, 2))) << depth << ": the lower layer shows";
+    EXPECT_EQ(colourOf(pixel(1186, 8, 4)), colourOf(pixel(1186, 7, 4))) << depth;
+    EXPECT_EQ(colourOf(pixel(1186, 12, 8)), pvg_TestColour(7001)) << depth;
+    pv_FreeBackgroundCache(state_.pictures);
+    state_.pictures = nullptr;
+    DestroyWindow(page_);
+    page_ = nullptr;
+  }
+  plat_SetDisplay(0, 32, 0, 0);
+}
+
+TEST_F(PictureTest, WithoutThePatternLayoutAndFinishingStayUndrawn) {
+  useModule(u"sheet-shortmod.rsb");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(FindResourceW(ui_GetResourceModule(), MAKEINTRESOURCEW(374), RT_BITMAP), nullptr);
+  open();
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1186)), PV_NO_PICTURE);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1527)), PV_NO_PICTURE);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1105)), PV_OK);
+  EXPECT_EQ(colourOf(pixel(1105, 5, 5)), pvg_TestColour(5135));
 }

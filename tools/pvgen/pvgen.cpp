@@ -1,17 +1,18 @@
 // pvgen: writes the preview bitmaps and icons of the resource module as BMP
 // files with the rescomp source that includes them.
 //
-//   pvgen [--test] OUTDIR
+//   pvgen [--test] [--skip N]... OUTDIR
 //
 // The plain form draws each piece as a framed white card on the
 // transparent magenta; the test form fills each with its own solid colour
 // (pvg_TestColour) and a magenta corner, so raster checks can tell which
 // picture lies where and whether magenta let the background through.
 // Bitmap 373 (the colour sample) and 374 (the pattern) are the same in
-// both forms.
+// both forms. --skip leaves a bitmap out (for tests of a module without it).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,10 +175,13 @@ bool local_Write(const std::string& path, const std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
   bool test = false;
   std::string dir;
+  std::set<uint32_t> skipped;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--test") {
       test = true;
+    } else if (arg == "--skip" && i + 1 < argc) {
+      skipped.insert(static_cast<uint32_t>(std::stoul(argv[++i])));
     } else {
       dir = arg;
     }
@@ -189,6 +193,7 @@ int main(int argc, char** argv) {
   std::string rc = "// The preview pictures, written by pvgen.\n";
   for (const PvgRange& range : kPvgBitmaps) {
     for (uint32_t id = range.first; id <= range.last; ++id) {
+      if (skipped.count(id)) continue;
       Picture p;
       if (id == kPvgColourBitmap) {
         p = local_ColourSample();

@@ -6,23 +6,11 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/fmap.h"
 #include "pv-pictures.h"
 
-namespace {
-
-// What the check of a stored bitmap found out about it.
-struct DibShape {
-  DWORD headerSize;
-  LONG width;
-  LONG height;
-  WORD bits;
-  DWORD colours;     // entries of the colour table
-  DWORD entrySize;   // 3 for a core header, else 4
-  size_t pixelsAt;   // offset of the pixels
-};
-
-bool local_ReadShape(std::span<const BYTE> dib, DibShape* shape) {
-  if (dib.size() < 12) return false;
+BOOL pv_ReadDibShape(std::span<const BYTE> dib, PvDibShape* shape) {
+  if (!shape || dib.size() < 12) return FALSE;
   DWORD headerSize = cmn_GetLE32(dib, 0);
   int64_t width = 0;
   int64_t height = 0;
@@ -57,19 +45,21 @@ bool local_ReadShape(std::span<const BYTE> dib, DibShape* shape) {
   if (end > dib.size()) return false;
   *shape = {headerSize, static_cast<LONG>(width), static_cast<LONG>(height), bits, static_cast<DWORD>(colours),
             entrySize, static_cast<size_t>(pixelsAt)};
-  return true;
+  return TRUE;
 }
+
+namespace {
 
 // The header and colour table copied into storage of our own, so that GDI
 // gets an aligned description and never the caller's buffer.
-std::vector<DWORD> local_CopyInfo(std::span<const BYTE> dib, const DibShape& shape) {
+std::vector<DWORD> local_CopyInfo(std::span<const BYTE> dib, const PvDibShape& shape) {
   std::vector<DWORD> info((shape.pixelsAt + 3) / 4 + 1, 0);
   std::memcpy(info.data(), dib.data(), shape.pixelsAt);
   return info;
 }
 
 // A logical palette of the picture's colour table (version 0x300, flags 0).
-HPALETTE local_CreatePalette(std::span<const BYTE> dib, const DibShape& shape) {
+HPALETTE local_CreatePalette(std::span<const BYTE> dib, const PvDibShape& shape) {
   DWORD count = shape.colours;
   if (count == 0) return nullptr;
   std::vector<BYTE> storage(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
@@ -87,12 +77,12 @@ HPALETTE local_CreatePalette(std::span<const BYTE> dib, const DibShape& shape) {
   return CreatePalette(palette);
 }
 
-bool local_IsPaletted(const DibShape& shape) { return shape.bits == 8 && shape.colours == 256; }
+bool local_IsPaletted(const PvDibShape& shape) { return shape.bits == 8 && shape.colours == 256; }
 
 // An 8-bit picture as a bitmap compatible with the control's context,
 // filled while the paint's palette (made from this picture when there is
 // none yet) is selected and realised in a memory context.
-LONG local_LoadThroughPalette(HWND control, std::span<const BYTE> dib, const DibShape& shape, HPALETTE* palette,
+LONG local_LoadThroughPalette(HWND control, std::span<const BYTE> dib, const PvDibShape& shape, HPALETTE* palette,
                               HBITMAP* out) {
   if (!*palette) {
     *palette = local_CreatePalette(dib, shape);
@@ -125,8 +115,8 @@ LONG local_LoadThroughPalette(HWND control, std::span<const BYTE> dib, const Dib
 }  // namespace
 
 BOOL pv_CheckDib(std::span<const BYTE> dib) {
-  DibShape shape{};
-  return local_ReadShape(dib, &shape) ? TRUE : FALSE;
+  PvDibShape shape{};
+  return pv_ReadDibShape(dib, &shape) ? TRUE : FALSE;
 }
 
 // pv_LoadResourceBitmap: bitmap number of the module as a layer bitmap.
@@ -139,8 +129,8 @@ LONG pv_LoadResourceBitmap(HMODULE module, HWND control, UINT number, HPALETTE* 
   const auto* bytes = static_cast<const BYTE*>(LockResource(loaded));
   if (!bytes) return PV_NO_PICTURE;
   std::span<const BYTE> dib(bytes, SizeofResource(module, found));
-  DibShape shape{};
-  if (local_ReadShape(dib, &shape) && local_IsPaletted(shape)) {
+  PvDibShape shape{};
+  if (pv_ReadDibShape(dib, &shape) && local_IsPaletted(shape)) {
     return local_LoadThroughPalette(control, dib, shape, palette, out);
   }
   *out = LoadBitmapW(module, MAKEINTRESOURCEW(number));
@@ -152,8 +142,8 @@ LONG pv_LoadResourceBitmap(HMODULE module, HWND control, UINT number, HPALETTE* 
 LONG pv_LoadDibPicture(HWND control, std::span<const BYTE> dib, HPALETTE* palette, HBITMAP* out) {
   if (!out || !palette) return PV_BAD_ARGUMENTS;
   *out = nullptr;
-  DibShape shape{};
-  if (!local_ReadShape(dib, &shape)) return PV_NO_OBJECT;
+  PvDibShape shape{};
+  if (!pv_ReadDibShape(dib, &shape)) return PV_NO_OBJECT;
   if (local_IsPaletted(shape)) return local_LoadThroughPalette(control, dib, shape, palette, out);
   HDC controlDc = GetDC(control);
   if (!controlDc) return PV_NO_OBJECT;
@@ -198,4 +188,27 @@ LONG pv_FreeLayers(PreviewLayer* layers) {
   for (PreviewLayer* layer = layers; layer->bitmap; ++layer) DeleteObject(layer->bitmap);
   GlobalFree(layers);
   return 0;
+}
+
+LONG pv_HolderNumber(WORD type, const BYTE* holder) {
+  std::span<const BYTE> bytes(holder, 8);
+  switch (type) {
+    case 2:
+      return static_cast<SHORT>(cmn_GetLE16(bytes, 0));
+    case 3:
+      return cmn_GetLE16(bytes, 0);
+    case 8:
+      return holder[0];
+    default:
+      return static_cast<LONG>(cmn_GetLE32(bytes, 0));
+  }
+}
+
+BOOL pv_ReadNumber(DriverDevmode* devmode, PrinterDataBuffer* printerData, DDMID id, LONG* out) {
+  WORD type = 0;
+  DWORD size = 0;
+  BYTE holder[8] = {};
+  if (!devmode || !out || fmap_GetValue(id, devmode, printerData, &type, &size, holder) != 0) return FALSE;
+  *out = pv_HolderNumber(type, holder);
+  return TRUE;
 }

@@ -107,11 +107,31 @@ LONG pv_DrawBuffered(HMODULE module, HWND control, HDC dc, const RECT* rect, Pre
                      BOOL layered, BOOL background, COLORREF backgroundColour);
 LONG pv_CaptureBackground(HWND control, LONG request, LONG pending);
 
+// ------------------------------------------------------------ settings
+
+// pv_HolderNumber: the number the field map wrote into an 8-byte holder,
+// by its type (2 signed and 3 unsigned 16 bits, 8 a byte, else 32 bits).
+LONG pv_HolderNumber(WORD type, const BYTE* holder);
+// pv_ReadNumber: a setting's number; FALSE when it cannot be read.
+BOOL pv_ReadNumber(DriverDevmode* devmode, PrinterDataBuffer* printerData, DDMID id, LONG* out);
+
 // ------------------------------------------------------------ loading
 
 // pv_LoadResourceBitmap: 0 with *out, 5 no such bitmap, 2 palette not
 // created, 6 bitmap not created.
 LONG pv_LoadResourceBitmap(HMODULE module, HWND control, UINT number, HPALETTE* palette, HBITMAP* out);
+// The shape of a stored device-independent bitmap, as the check reads it.
+struct PvDibShape {
+  DWORD headerSize;
+  LONG width;
+  LONG height;
+  WORD bits;
+  DWORD colours;     // entries of the colour table
+  DWORD entrySize;   // 3 for a core header, else 4
+  size_t pixelsAt;   // offset of the pixels
+};
+// pv_ReadDibShape: the shape of a bitmap that passes pv_CheckDib; 0 else.
+BOOL pv_ReadDibShape(std::span<const BYTE> dib, PvDibShape* shape);
 // pv_CheckDib: whether a stored device-independent bitmap can be handed to
 // GDI: a 12-byte or at least 40-byte header, a positive size, 1, 4, 8 or
 // 24 bits, at most 2^bits colours, and colours and pixels inside the bytes.

@@ -26,18 +26,7 @@ bool local_Read(DriverDevmode* devmode, PrinterDataBuffer* printerData, DDMID id
   return fmap_GetValue(id, devmode, printerData, &out->type, &out->size, out->holder) == 0;
 }
 
-DWORD local_Number(const ReadValue& value) {
-  std::span<const BYTE> bytes(value.holder);
-  switch (value.type) {
-    case 2:
-    case 3:
-      return cmn_GetLE16(bytes, 0);
-    case 8:
-      return value.holder[0];
-    default:
-      return cmn_GetLE32(bytes, 0);
-  }
-}
+DWORD local_Number(const ReadValue& value) { return static_cast<DWORD>(pv_HolderNumber(value.type, value.holder)); }
 
 // The number a condition names, its stored bytes little-endian.
 DWORD local_StoredNumber(const DddValue& value) {

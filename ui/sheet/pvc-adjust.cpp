@@ -4,9 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/bytes.h"
 #include "common/clr.h"
-#include "common/fmap.h"
 #include "common/units.h"
 #include "pvc-previews.h"
 #include "ui-utils.h"
@@ -29,21 +27,7 @@ ColourPictureCache* local_Cache(HWND page) {
 }
 
 bool local_Read(PictureWork* work, DDMID id, LONG* out) {
-  WORD type = 0;
-  DWORD size = 0;
-  BYTE holder[8] = {};
-  if (!work->devmode || fmap_GetValue(id, work->devmode, work->printerData, &type, &size, holder) != 0) return false;
-  std::span<const BYTE> bytes(holder);
-  if (type == 2) {
-    *out = static_cast<SHORT>(cmn_GetLE16(bytes, 0));
-  } else if (type == 3) {
-    *out = cmn_GetLE16(bytes, 0);
-  } else if (type == 8) {
-    *out = holder[0];
-  } else {
-    *out = static_cast<LONG>(cmn_GetLE32(bytes, 0));
-  }
-  return true;
+  return pv_ReadNumber(work->devmode, work->printerData, id, out);
 }
 
 }  // namespace
@@ -57,14 +41,11 @@ LONG pvc_LoadColourCache(HWND page) {
   const auto* bytes = found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
   if (!bytes) return PV_NO_PICTURE;
   std::span<const BYTE> dib(bytes, SizeofResource(module, found));
-  if (!pv_CheckDib(dib)) return PV_NO_PICTURE;
-  DWORD headerSize = cmn_GetLE32(dib, 0);
-  // The check admits only 8-bit pictures with a full table here.
-  WORD bits = headerSize == 12 ? cmn_GetLE16(dib, 10) : cmn_GetLE16(dib, 14);
-  DWORD used = headerSize == 12 ? 0 : cmn_GetLE32(dib, 32);
-  DWORD colours = used != 0 ? used : (bits <= 8 ? 1u << bits : 0);
-  if (headerSize == 12 || bits != 8) return PV_NO_PICTURE;
-  DWORD infoSize = headerSize + 4 * colours;
+  PvDibShape shape{};
+  if (!pv_ReadDibShape(dib, &shape) || shape.entrySize != 4 || shape.bits != 8) return PV_NO_PICTURE;
+  DWORD headerSize = shape.headerSize;
+  DWORD colours = shape.colours;
+  DWORD infoSize = static_cast<DWORD>(shape.pixelsAt);
   auto* cache = static_cast<ColourPictureCache*>(GlobalAlloc(GPTR, sizeof(ColourPictureCache)));
   BYTE* info = cache ? static_cast<BYTE*>(GlobalAlloc(GPTR, infoSize)) : nullptr;
   if (!info) {

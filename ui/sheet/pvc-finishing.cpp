@@ -4,8 +4,6 @@
 #include <array>
 #include <cstddef>
 
-#include "common/bytes.h"
-#include "common/fmap.h"
 #include "pvc-previews.h"
 
 namespace {
@@ -37,26 +35,7 @@ UINT local_Find(const Keys<N>& keys, LONG key) {
 }
 
 bool local_Number(PictureWork* work, DDMID id, LONG* out) {
-  WORD type = 0;
-  DWORD size = 0;
-  BYTE holder[8] = {};
-  if (!work->devmode || fmap_GetValue(id, work->devmode, work->printerData, &type, &size, holder) != 0) return false;
-  std::span<const BYTE> bytes(holder);
-  switch (type) {
-    case 2:
-      *out = static_cast<SHORT>(cmn_GetLE16(bytes, 0));
-      break;
-    case 3:
-      *out = cmn_GetLE16(bytes, 0);
-      break;
-    case 8:
-      *out = holder[0];
-      break;
-    default:
-      *out = static_cast<LONG>(cmn_GetLE32(bytes, 0));
-      break;
-  }
-  return true;
+  return pv_ReadNumber(work->devmode, work->printerData, id, out);
 }
 
 // ---------------------------------------------------------- the F slices

@@ -3,7 +3,6 @@
 // reading), the colour mode directly, and the turn of the sheet.
 #include <cstring>
 
-#include "common/bytes.h"
 #include "common/fmap.h"
 #include "pvl-preview.h"
 
@@ -15,20 +14,6 @@ bool local_KeepsDefault(HWND page, DDMID id) {
   SHORT state = 0;
   if (!ui_GetSettingDisplayState(page, id, &state, nullptr)) return true;
   return state == 1 || state == 6 || state == 7;
-}
-
-// The number the field map wrote, by its type's width.
-DWORD local_Number(WORD type, const BYTE* holder) {
-  std::span<const BYTE> bytes(holder, 8);
-  switch (type) {
-    case 2:
-    case 3:
-      return cmn_GetLE16(bytes, 0);
-    case 8:
-      return holder[0];
-    default:
-      return cmn_GetLE32(bytes, 0);
-  }
 }
 
 void local_Store(int width, DWORD number, void* field) {
@@ -49,7 +34,7 @@ LONG local_Direct(DriverDevmode* devmode, PrinterDataBuffer* printerData, DDMID 
   if (width == 0) {
     std::memcpy(field, holder, sizeof(const WCHAR*));
   } else {
-    local_Store(width, local_Number(type, holder), field);
+    local_Store(width, static_cast<DWORD>(pv_HolderNumber(type, holder)), field);
   }
   return 0;
 }
