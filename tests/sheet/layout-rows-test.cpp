@@ -268,7 +268,8 @@ TEST(FinishingPreview, StatesIndexesAndRows) {
     // The states as the settings give them.
     LONG group = PVC_NONE;
     LONG cls = 1;
-    const LONG papers[][3] = {{1, 2, 0}, {3, 2, 1}, {8, 0, 1}, {9, 0, 0}, {12, 1, 1}, {13, 1, 0}, {257, 3, 1}, {258, 3, 0}};
+    const LONG papers[][3] = {{1, 2, 0},  {3, 2, 1},  {8, 0, 1},   {9, 0, 0},
+                              {12, 1, 1}, {13, 1, 0}, {257, 3, 1}, {258, 3, 0}};
     for (const auto& p : papers) {
       if (p[0] == in.paperSize) {
         group = p[1];
@@ -281,7 +282,9 @@ TEST(FinishingPreview, StatesIndexesAndRows) {
     LONG s6 = cls == 1 ? in.orientation != 1 : in.value328 != 1;
     LONG s7 = in.value437 >= 1 && in.value437 <= 3 ? in.value437 : 0;
     LONG s8 = in.value342 == 1 || in.value342 == 2 ? in.value342 : 0;
-    LONG s9 = in.value343 == 0 ? 0 : in.value5154 == 1 ? 2 : in.value5154 == 0 ? (in.value445 == 0 ? 1 : in.value445 == 1 ? 3 : 0) : 0;
+    LONG s9 = 0;
+    if (in.value343 != 0 && in.value5154 == 1) s9 = 2;
+    if (in.value343 != 0 && in.value5154 == 0) s9 = in.value445 == 0 ? 1 : (in.value445 == 1 ? 3 : 0);
     EXPECT_EQ(st.s[2], group) << c.what;
     EXPECT_EQ(st.s[3], cls) << c.what;
     EXPECT_EQ(st.s[9], s9) << c.what;

@@ -291,7 +291,8 @@ TEST(PictureStateIcons, NumbersFollowTheTables) {
       {1508, 0, 0, 806},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pv_StateIconNumber(c.control, c.first, c.second), c.icon) << c.control << " " << c.first << " " << c.second;
+    EXPECT_EQ(pv_StateIconNumber(c.control, c.first, c.second), c.icon)
+        << c.control << " " << c.first << " " << c.second;
   }
 }
 

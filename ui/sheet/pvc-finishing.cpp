@@ -15,7 +15,8 @@ struct KeyBitmap {
 template <size_t N>
 using Keys = std::array<KeyBitmap, N>;
 
-constexpr Keys<8> kMono = {{{1, 903}, {257, 901}, {513, 901}, {769, 902}, {8, 902}, {264, 903}, {776, 902}, {1025, 901}}};
+constexpr Keys<8> kMono = {
+    {{1, 903}, {257, 901}, {513, 901}, {769, 902}, {8, 902}, {264, 903}, {776, 902}, {1025, 901}}};
 constexpr Keys<3> kPlain = {{{1, 895}, {3, 914}, {4, 916}}};
 constexpr Keys<3> kPlainMode2 = {{{1, 896}, {3, 915}, {4, 917}}};
 constexpr Keys<7> kGroup1 = {{{0, 900}, {1, 909}, {2, 926}, {4, 940}, {6, 947}, {8, 925}, {9, 1015}}};
@@ -43,9 +44,6 @@ bool local_Number(PictureWork* work, DDMID id, LONG* out) {
 template <size_t N>
 using Slice = std::array<PreviewLayerRow, N>;
 
-constexpr PreviewLayerRow local_Row(DWORD bitmap, int x, int y) {
-  return {bitmap, static_cast<BYTE>(x), static_cast<BYTE>(y), static_cast<BYTE>(bitmap ? 1 : 0), 0};
-}
 
 // The sheet: a = (S1 2 + S3) 2 + S4; the class and orientation place it.
 constexpr Slice<8> local_F0() {
@@ -53,7 +51,7 @@ constexpr Slice<8> local_F0() {
   for (int a = 0; a < 8; ++a) {
     int cls = (a >> 1) & 1;
     int turned = a & 1;
-    slice[a] = local_Row(a < 6 ? 7583 + a : 7581 + a, 32 - 4 * cls + 6 * turned, 31 - 6 * cls - 6 * turned);
+    slice[a] = pvl_Row(a < 6 ? 7583 + a : 7581 + a, 32 - 4 * cls + 6 * turned, 31 - 6 * cls - 6 * turned);
   }
   return slice;
 }
@@ -71,14 +69,14 @@ constexpr Slice<256> local_F1() {
   Slice<256> slice{};
   for (int b = 0; b < 256; ++b) {
     BParts p = local_B(b);
-    slice[b] = local_Row(7589 + (b % 64), 80 - 6 * p.s3 + 4 * p.s5, 44 - 5 * p.s6 + 2 * p.s2);
+    slice[b] = pvl_Row(7589 + (b % 64), 80 - 6 * p.s3 + 4 * p.s5, 44 - 5 * p.s6 + 2 * p.s2);
   }
   return slice;
 }
 
 constexpr Slice<8> local_F2() {
   Slice<8> slice{};
-  for (int a = 0; a < 8; ++a) slice[a] = local_Row(7653 + a, 40 + 3 * (a & 1), 36 + 4 * ((a >> 1) & 1));
+  for (int a = 0; a < 8; ++a) slice[a] = pvl_Row(7653 + a, 40 + 3 * (a & 1), 36 + 4 * ((a >> 1) & 1));
   return slice;
 }
 
@@ -89,7 +87,7 @@ constexpr Slice<256> local_F3() {
     BParts p = local_B(b);
     if (p.s7 == 0) continue;
     int edge = p.s7 - 1;
-    slice[b] = local_Row(7661 + ((b >> 2) % 9) * 3 + edge, 34 + 30 * (edge == 1) + 2 * p.s5, 30 + 24 * (edge == 2));
+    slice[b] = pvl_Row(7661 + ((b >> 2) % 9) * 3 + edge, 34 + 30 * (edge == 1) + 2 * p.s5, 30 + 24 * (edge == 2));
   }
   return slice;
 }
@@ -98,12 +96,12 @@ constexpr Slice<256> local_F4() {
   Slice<256> slice{};
   for (int b = 0; b < 256; ++b) {
     BParts p = local_B(b);
-    slice[b] = local_Row(7689 + (b >> 4), 35 + 3 * p.s5, 53 - 4 * p.s6);
+    slice[b] = pvl_Row(7689 + (b >> 4), 35 + 3 * p.s5, 53 - 4 * p.s6);
   }
   return slice;
 }
 
-constexpr Slice<1> kF5 = {{local_Row(7705, 52, 39)}};
+constexpr Slice<1> kF5 = {{pvl_Row(7705, 52, 39)}};
 
 // Staples: d = (S3 2 + S4) 3 + S8, none for S8 0.
 constexpr Slice<12> local_F6() {
@@ -112,7 +110,7 @@ constexpr Slice<12> local_F6() {
     int s8 = d % 3;
     int shape = d / 3;
     if (s8 == 0) continue;
-    slice[d] = local_Row(7505 + shape * 2 + (s8 - 1), 29 + 5 * (shape & 1) + 20 * (s8 - 1), 28 + 4 * (shape >> 1));
+    slice[d] = pvl_Row(7505 + shape * 2 + (s8 - 1), 29 + 5 * (shape & 1) + 20 * (s8 - 1), 28 + 4 * (shape >> 1));
   }
   return slice;
 }
@@ -124,7 +122,7 @@ constexpr Slice<16> local_F7() {
     int s9 = e % 4;
     int shape = e / 4;
     if (s9 == 0) continue;
-    slice[e] = local_Row(7518 + (shape * 3 + s9 - 1) % 11, 30 + 4 * (shape & 1) + 6 * (s9 - 1), 53 - 3 * (shape >> 1));
+    slice[e] = pvl_Row(7518 + (shape * 3 + s9 - 1) % 11, 30 + 4 * (shape & 1) + 6 * (s9 - 1), 53 - 3 * (shape >> 1));
   }
   return slice;
 }
@@ -137,11 +135,7 @@ constexpr Slice<256> kF4 = local_F4();
 constexpr Slice<12> kF6 = local_F6();
 constexpr Slice<16> kF7 = local_F7();
 
-struct SliceRef {
-  const PreviewLayerRow* rows;
-  size_t count;
-};
-constexpr SliceRef kSlices[PVC_SLICES] = {
+constexpr PreviewSliceRef kSlices[PVC_SLICES] = {
     {kF0.data(), kF0.size()}, {kF1.data(), kF1.size()}, {kF2.data(), kF2.size()}, {kF3.data(), kF3.size()},
     {kF4.data(), kF4.size()}, {kF5.data(), kF5.size()}, {kF6.data(), kF6.size()}, {kF7.data(), kF7.size()},
 };
@@ -151,7 +145,7 @@ constexpr bool local_SlicesHold() {
   for (int i = 0; i < PVC_SLICES; ++i) {
     if (kSlices[i].count != kSliceRows[i]) return false;
   }
-  for (const SliceRef& slice : {kSlices[0], kSlices[1], kSlices[2], kSlices[3], kSlices[4], kSlices[5]}) {
+  for (const PreviewSliceRef& slice : {kSlices[0], kSlices[1], kSlices[2], kSlices[3], kSlices[4], kSlices[5]}) {
     for (size_t i = 0; i < slice.count; ++i) {
       DWORD n = slice.rows[i].bitmap;
       if (n != 0 && (n < 7583 || n > 7705)) return false;
@@ -248,12 +242,7 @@ FinishingState pvc_FinishingState(const FinishingInputs* in) {
 }
 
 const PreviewLayerRow* pvc_GetFinishingSlice(int slice, LONG* count) {
-  if (slice < 0 || slice >= PVC_SLICES) {
-    if (count) *count = 0;
-    return nullptr;
-  }
-  if (count) *count = static_cast<LONG>(kSlices[slice].count);
-  return kSlices[slice].rows;
+  return pvl_SliceOf(kSlices, PVC_SLICES, slice, count);
 }
 
 LONG pvc_CollectFinishingRows(const FinishingInputs* inputs, PreviewRows* out) {

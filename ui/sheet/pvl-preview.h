@@ -55,6 +55,25 @@ struct PreviewLayerRow {
 };
 static_assert(sizeof(PreviewLayerRow) == 8);
 
+// A row of the resource module (bitmap 0: an empty row).
+constexpr PreviewLayerRow pvl_Row(DWORD bitmap, int x, int y) {
+  return {bitmap, static_cast<BYTE>(x), static_cast<BYTE>(y), static_cast<BYTE>(bitmap ? 1 : 0), 0};
+}
+
+// A slice of a row table.
+struct PreviewSliceRef {
+  const PreviewLayerRow* rows;
+  size_t count;
+};
+
+// pvl_SliceOf: the rows of slice i of a table of n slices and their number;
+// null (count 0) for another i.
+inline const PreviewLayerRow* pvl_SliceOf(const PreviewSliceRef* slices, int n, int i, LONG* count) {
+  bool inside = i >= 0 && i < n;
+  if (count) *count = inside ? static_cast<LONG>(slices[i].count) : 0;
+  return inside ? slices[i].rows : nullptr;
+}
+
 // The slices of the layer-row tables.
 enum PreviewSlice : int {
   PVL_A0,

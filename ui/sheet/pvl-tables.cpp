@@ -23,9 +23,6 @@ struct At {
   BYTE y;
 };
 
-constexpr PreviewLayerRow local_Row(DWORD bitmap, int x, int y) {
-  return {bitmap, static_cast<BYTE>(x), static_cast<BYTE>(y), static_cast<BYTE>(bitmap ? 1 : 0), 0};
-}
 
 // Bitmaps first, first + 1, ... with the offsets of their run.
 template <size_t N>
@@ -34,7 +31,7 @@ constexpr Slice<N> local_Runs(DWORD first, std::initializer_list<Run> runs) {
   for (size_t i = 0; i < N; ++i) {
     for (const Run& run : runs) {
       if (i < run.end) {
-        slice[i] = local_Row(first + static_cast<DWORD>(i), run.x, run.y);
+        slice[i] = pvl_Row(first + static_cast<DWORD>(i), run.x, run.y);
         break;
       }
     }
@@ -48,7 +45,7 @@ constexpr Slice<N> local_Each(DWORD first, std::initializer_list<At> offsets) {
   Slice<N> slice{};
   size_t i = 0;
   for (const At& at : offsets) {
-    slice[i] = local_Row(first + static_cast<DWORD>(i), at.x, at.y);
+    slice[i] = pvl_Row(first + static_cast<DWORD>(i), at.x, at.y);
     ++i;
   }
   return slice;
@@ -59,7 +56,7 @@ constexpr Slice<N> local_Each(DWORD first, std::initializer_list<At> offsets) {
 template <size_t N>
 constexpr Slice<N> local_After(size_t from, DWORD first, BYTE x, BYTE y) {
   Slice<N> slice{};
-  for (size_t i = from; i < N; ++i) slice[i] = local_Row(first + static_cast<DWORD>(i - from), x, y);
+  for (size_t i = from; i < N; ++i) slice[i] = pvl_Row(first + static_cast<DWORD>(i - from), x, y);
   return slice;
 }
 
@@ -72,7 +69,7 @@ constexpr Slice<40> local_A2Others() {
     int r = (i >> 1) & 1;
     int o = (i >> 2) & 1;
     int s = static_cast<int>(i >> 3);
-    slice[i] = local_Row(7130 + static_cast<DWORD>(i), 96 + 12 * s + 2 * r, 24 + 12 * o + 60 * k);
+    slice[i] = pvl_Row(7130 + static_cast<DWORD>(i), 96 + 12 * s + 2 * r, 24 + 12 * o + 60 * k);
   }
   return slice;
 }
@@ -105,7 +102,7 @@ constexpr Slice<N> local_A4(bool single) {
     int p = i >= half ? 1 : 0;
     DWORD base = single ? (p ? 7290 : 7202) : (p ? 7298 : 7210);
     At at = local_MarkAt(p, o, f);
-    slice[i] = local_Row(base + static_cast<DWORD>(i - p * half), at.x, at.y);
+    slice[i] = pvl_Row(base + static_cast<DWORD>(i - p * half), at.x, at.y);
   }
   return slice;
 }
@@ -134,7 +131,7 @@ constexpr Slice<N> local_A5(bool single) {
       number = firstHalf[i - half];
     }
     At at = local_ColourMarkAt(p, o, f);
-    slice[i] = local_Row(number, at.x, at.y);
+    slice[i] = pvl_Row(number, at.x, at.y);
   }
   return slice;
 }
@@ -150,7 +147,7 @@ constexpr Slice<24> local_A8() {
     int v = static_cast<int>(r / 6);
     int x = 98 - 8 * t;
     int y = 50 + 12 * v + 4 * s + 6 * t;
-    slice[i] = local_Row(7517 + static_cast<DWORD>(r), i < 12 ? x : 261 - x, y);
+    slice[i] = pvl_Row(7517 + static_cast<DWORD>(r), i < 12 ? x : 261 - x, y);
   }
   return slice;
 }
@@ -171,19 +168,19 @@ constexpr Slice<8> kA6 =
     local_Each<8>(7495, {{156, 7}, {95, 7}, {79, 88}, {79, 27}, {87, 104}, {87, 15}, {176, 19}, {87, 19}});
 // Staples: row 2 v + t for the staple position v and the turn t.
 constexpr Slice<18> kA7 = {{
-    local_Row(7503, 97, 35),  local_Row(7504, 89, 43),  local_Row(7505, 150, 35), local_Row(7506, 160, 43),
-    local_Row(7507, 97, 60),  local_Row(7508, 89, 70),  local_Row(7509, 120, 35), local_Row(7510, 118, 43),
-    local_Row(7511, 97, 50),  local_Row(7512, 89, 58),  local_Row(7513, 150, 60), local_Row(7514, 160, 70),
-    local_Row(7515, 120, 101), local_Row(7516, 118, 110), local_Row(7513, 97, 101), local_Row(7514, 89, 110),
-    local_Row(7515, 133, 35), local_Row(7516, 133, 42),
+    pvl_Row(7503, 97, 35),  pvl_Row(7504, 89, 43),  pvl_Row(7505, 150, 35), pvl_Row(7506, 160, 43),
+    pvl_Row(7507, 97, 60),  pvl_Row(7508, 89, 70),  pvl_Row(7509, 120, 35), pvl_Row(7510, 118, 43),
+    pvl_Row(7511, 97, 50),  pvl_Row(7512, 89, 58),  pvl_Row(7513, 150, 60), pvl_Row(7514, 160, 70),
+    pvl_Row(7515, 120, 101), pvl_Row(7516, 118, 110), pvl_Row(7513, 97, 101), pvl_Row(7514, 89, 110),
+    pvl_Row(7515, 133, 35), pvl_Row(7516, 133, 42),
 }};
 constexpr Slice<24> kA8 = local_A8();
 constexpr Slice<4> kB0 = local_Each<4>(7529, {{135, 42}, {79, 42}, {114, 64}, {114, 3}});
 constexpr Slice<4> kB1 = local_Each<4>(7533, {{133, 65}, {132, 65}, {137, 82}, {137, 56}});
 constexpr Slice<4> kB2 = local_Each<4>(7537, {{100, 13}, {114, 13}, {85, 29}, {85, 38}});
 constexpr Slice<8> kB3 = {{
-    {}, local_Row(7541, 104, 22), {}, local_Row(7542, 139, 22), {}, local_Row(7543, 90, 34), {},
-    local_Row(7544, 94, 64),
+    {}, pvl_Row(7541, 104, 22), {}, pvl_Row(7542, 139, 22), {}, pvl_Row(7543, 90, 34), {},
+    pvl_Row(7544, 94, 64),
 }};
 constexpr Slice<8> kB4 =
     local_Each<8>(7545, {{104, 22}, {104, 56}, {139, 22}, {139, 56}, {104, 34}, {93, 56}, {94, 64}, {105, 86}});
@@ -197,16 +194,12 @@ constexpr Slice<8> kD3 = local_After<8>(1, 7716, 2, 96);
 constexpr Slice<2> kD4 = local_Runs<2>(7740, {{2, 36, 0}});
 constexpr Slice<8> kD5 = local_Runs<8>(7742, {{8, 36, 32}});
 
-struct SliceRef {
-  const PreviewLayerRow* rows;
-  size_t count;
-};
 
 // The slice sizes every rule's index is bounded by.
 constexpr size_t kSliceRows[PVL_SLICES] = {2,  4,   16, 96,  8, 4, 40, 32, 16, 160, 16, 160, 8, 18, 24,
                                            4,  4,   4,  8,   8, 4, 24, 6,  8,  2,   18, 8,   2, 8};
 
-constexpr SliceRef kSlices[PVL_SLICES] = {
+constexpr PreviewSliceRef kSlices[PVL_SLICES] = {
     {kA0.data(), kA0.size()},         {kA1Single.data(), kA1Single.size()},
     {kA1Two.data(), kA1Two.size()},   {kA1Four.data(), kA1Four.size()},
     {kA1ThirtyTwo.data(), kA1ThirtyTwo.size()}, {kA2Single.data(), kA2Single.size()},
@@ -250,10 +243,5 @@ static_assert(local_MarksHold(), "a two-sided, staple or punch row is out of pla
 }  // namespace
 
 const PreviewLayerRow* pvl_GetSlice(int slice, LONG* count) {
-  if (slice < 0 || slice >= PVL_SLICES) {
-    if (count) *count = 0;
-    return nullptr;
-  }
-  if (count) *count = static_cast<LONG>(kSlices[slice].count);
-  return kSlices[slice].rows;
+  return pvl_SliceOf(kSlices, PVL_SLICES, slice, count);
 }
