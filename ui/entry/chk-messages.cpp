@@ -6,7 +6,7 @@
 #include "common/ddd.h"
 #include "common/fmap.h"
 #include "common/merge.h"
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/session.h"
 #include "common/text.h"
 #include "common/units.h"
