@@ -48,6 +48,8 @@ class AccountDialogTest : public DocEventTest {
     // tests set its switches themselves.
     std::error_code ec;
     fs::remove(rootPath("c/drv/ORIMC5.cfg"), ec);
+    windowsBefore_ = plat_WindowCount();
+    gdiBefore_ = plat_GdiLiveCount(PLAT_GDI_ALL);
     plat_ModalClear();
     plat_ScriptBegin();
   }
@@ -56,8 +58,14 @@ class AccountDialogTest : public DocEventTest {
     plat_ScriptEnd();
     // The HTML Help binding keeps the viewer loaded for the process.
     if (HMODULE viewer = GetModuleHandleW(u"c:\\windows\\system32\\hhctrl.ocx")) FreeLibrary(viewer);
+    // Every dialog, box and device context went with its job.
+    EXPECT_EQ(plat_WindowCount(), windowsBefore_);
+    EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_ALL), gdiBefore_);
     DocEventTest::TearDown();
   }
+
+  DWORD windowsBefore_ = 0;
+  DWORD gdiBefore_ = 0;
 
   // The printer's stored settings and the user's record with the numbers
   // and texts given (in their own types).
@@ -95,26 +103,23 @@ class AccountDialogTest : public DocEventTest {
     test_CloseSession(session);
     return data;
   }
-  static std::u16string textOf(std::vector<BYTE> data, DDMID id) {
+  // A setting of a printer-data buffer (a text points into data); false
+  // when it cannot be read.
+  static bool valueOf(std::vector<BYTE>& data, DDMID id, WORD* type, DdmValue* value) {
     std::vector<BYTE> devmode(5456, 0);
-    WORD type = 0;
     DWORD size = 0;
+    return fmap_GetValue(id, reinterpret_cast<DriverDevmode*>(devmode.data()),
+                         reinterpret_cast<PrinterDataBuffer*>(data.data()), type, &size, value) == 0;
+  }
+  static std::u16string textOf(std::vector<BYTE> data, DDMID id) {
+    WORD type = 0;
     DdmValue value{};
-    if (fmap_GetValue(id, reinterpret_cast<DriverDevmode*>(devmode.data()),
-                      reinterpret_cast<PrinterDataBuffer*>(data.data()), &type, &size, &value) != 0 ||
-        !value.text)
-      return u"(unreadable)";
-    return value.text;
+    return valueOf(data, id, &type, &value) && value.text ? std::u16string(value.text) : u"(unreadable)";
   }
   static long numberOf(std::vector<BYTE> data, DDMID id) {
-    std::vector<BYTE> devmode(5456, 0);
     WORD type = 0;
-    DWORD size = 0;
     DdmValue value{};
-    if (fmap_GetValue(id, reinterpret_cast<DriverDevmode*>(devmode.data()),
-                      reinterpret_cast<PrinterDataBuffer*>(data.data()), &type, &size, &value) != 0)
-      return -99999;
-    return val_GetInt(type, &value);
+    return valueOf(data, id, &type, &value) ? val_GetInt(type, &value) : -99999;
   }
   static std::u16string decoded(const std::u16string& stored) {
     WCHAR* out = nullptr;
@@ -264,10 +269,10 @@ TEST_F(AccountDialogTest, InitialStateByLockModeSwitchesAndJobKind) {
        u'*', 0, u"Alice", u"Sales"},
       {"fax job without the variant", {{5164, 1}, {5170, 1}, {5171, 0}, {5172, 1}}, true, 1, 3552, false, false, 0, 0,
        0, u"Alice", u"Sales"},
-      {"keep-entries 0: model defaults", {{5164, 1}, {5169, 0}}, false, 0, 3552, false, false, 0, 0, 0, u"Guest",
-       u"General"},
-      {"fax keep-entries 0: model defaults", {{5164, 1}, {5168, 0}}, true, 0, 3552, false, false, 0, 0, 0, u"Guest",
-       u"General"},
+      {"keep-entries 0: model defaults", {{5164, 1}, {5169, 0}}, false, 0, 3552, false, false, 0, 0, 0, u"",
+       u""},
+      {"fax keep-entries 0: model defaults", {{5164, 1}, {5168, 0}}, true, 0, 3552, false, false, 0, 0, 0, u"",
+       u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -298,6 +303,8 @@ TEST_F(AccountDialogTest, InitialStateByLockModeSwitchesAndJobKind) {
       }
       EXPECT_EQ(test_Text(item(dialog, 1343)), c.text1343);
       EXPECT_EQ(test_Text(item(dialog, 3523)), c.text3523);
+      // OK wants a user name.
+      if (!c.secondMode && test_Text(item(dialog, 1343)).empty()) EXPECT_TRUE(plat_SetText(item(dialog, 1343), u"Zed"));
       EXPECT_TRUE(plat_Click(item(dialog, 1092)));
     };
     expectDialog(&look);
@@ -429,8 +436,8 @@ TEST_F(AccountDialogTest, OkInTheSecondModeResetsTheFirstModesTexts) {
   EXPECT_EQ(numberOf(stored, 5183), 1);
   EXPECT_EQ(textOf(stored, 5184), u"987");
   EXPECT_EQ(decoded(textOf(stored, 5185)), u"1234");
-  EXPECT_EQ(textOf(stored, 5174), u"Guest");
-  EXPECT_EQ(textOf(stored, 5176), u"General");
+  EXPECT_EQ(textOf(stored, 5174), u"");
+  EXPECT_EQ(textOf(stored, 5176), u"");
 }
 
 TEST_F(AccountDialogTest, OkFollowsTheUserNameInTheFirstMode) {
@@ -623,3 +630,29 @@ TEST_F(AccountDialogTest, PicturesOfBothModes) {
   EXPECT_GT(print(), 0);
 }
 #endif
+
+TEST_F(AccountDialogTest, DoubleByteTextsCountTheirBytesUnderCodePage932) {
+  ASSERT_TRUE(plat_SetAnsiCodePage(932));
+  configure({{5163, 1}, {5165, 1}, {5183, 0}});
+  // Katakana "a" is two bytes in code page 932: sixteen fill the 32-byte
+  // maximum of the user name long before its 32-character limit.
+  const std::u16string sixteen(16, u'\u30A2');
+  Action act = [&](HWND dialog) {
+    HWND edit = item(dialog, 1343);
+    EXPECT_TRUE(plat_SetText(edit, sixteen.c_str()));
+    EXPECT_TRUE(plat_Type(u"\u30A2"));
+    EXPECT_EQ(test_Text(edit), sixteen);
+    EXPECT_TRUE(plat_Key(VK_TAB, 0));
+    EXPECT_TRUE(plat_SetText(edit, u"A"));
+    expectBox(kCaption,
+              u"User Name must hold 2 to 32 single-byte characters (32 bytes, or at most 16 double-byte characters).",
+              IDOK);
+    EXPECT_TRUE(plat_Key(VK_TAB, 0));
+    EXPECT_EQ(test_Text(edit), sixteen);
+    EXPECT_TRUE(plat_Click(item(dialog, 1092)));
+  };
+  expectDialog(&act);
+  EXPECT_GT(print(), 0);
+  EXPECT_EQ(textOf(storedPrinterData(), 5174), sixteen);
+  ASSERT_TRUE(plat_SetAnsiCodePage(1252));
+}
