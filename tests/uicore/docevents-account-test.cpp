@@ -304,7 +304,9 @@ TEST_F(AccountDialogTest, InitialStateByLockModeSwitchesAndJobKind) {
       EXPECT_EQ(test_Text(item(dialog, 1343)), c.text1343);
       EXPECT_EQ(test_Text(item(dialog, 3523)), c.text3523);
       // OK wants a user name.
-      if (!c.secondMode && test_Text(item(dialog, 1343)).empty()) EXPECT_TRUE(plat_SetText(item(dialog, 1343), u"Zed"));
+      if (!c.secondMode && test_Text(item(dialog, 1343)).empty()) {
+        EXPECT_TRUE(plat_SetText(item(dialog, 1343), u"Zed"));
+      }
       EXPECT_TRUE(plat_Click(item(dialog, 1092)));
     };
     expectDialog(&look);
