@@ -227,7 +227,7 @@ TEST_F(AccountDialogTest, ShownExactlyWhenTheModesSwitchAsksForIt) {
                         {1, 0, 0, false}, {1, 1, 0, false}, {1, 0, 1, true}, {1, 1, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.accountMode << c.locked << c.unlocked);
-    configure({{5163, c.accountMode}, {5164, c.locked}, {5165, c.unlocked}});
+    configure({{5163, c.accountMode}, {5164, c.locked}, {5165, c.unlocked}, {5183, 0}}, {{5174, u"Ann"}});
     plat_ModalClear();
     Action ok = [](HWND dialog) { EXPECT_TRUE(plat_Click(item(dialog, 1092))); };
     if (c.shown) expectDialog(&ok);
@@ -474,7 +474,7 @@ TEST_F(AccountDialogTest, CancelAsksAndCancelsTheJob) {
 }
 
 TEST_F(AccountDialogTest, HelpByTheHelpFilesExtension) {
-  configure({{5163, 1}, {5165, 1}, {5183, 0}});
+  configure({{5163, 1}, {5165, 1}, {5183, 0}}, {{5174, u"Ann"}});
   installViewer();
   struct Case {
     const char16_t* file;
