@@ -242,12 +242,7 @@ bool local_CheckHandle(HANDLE printer) {
 
 PLATAPI BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD bufferSize, LPDWORD needed, LPDWORD returned) {
   if (!local_CheckHandle(printer)) return FALSE;
-  if (!needed || !returned) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *needed = 0;
-  *returned = 0;
+  if (!splint_EnumStart(needed, returned)) return FALSE;
   if (level != 1) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;

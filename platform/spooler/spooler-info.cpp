@@ -1,4 +1,5 @@
-// Printer information: GetPrinterW levels 1, 2 and 5 and SetPrinterW level 2.
+// Printer information: GetPrinterW levels 1, 2, 4 and 5 and SetPrinterW
+// level 2 (with the rename).
 #include <cstring>
 
 #include "platform/kernel.h"
@@ -79,6 +80,21 @@ BOOL local_Level2(const SplPrinterRecord& p, LPBYTE info, DWORD bufferSize, LPDW
   return TRUE;
 }
 
+BOOL local_Level4(const SplPrinterRecord& p, LPBYTE info, DWORD bufferSize, LPDWORD needed) {
+  DWORD size = sizeof(PRINTER_INFO_4W) + splint_StringBytes(p.name);
+  *needed = size;
+  if (!info || bufferSize < size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  PRINTER_INFO_4W head{};
+  DWORD tail = sizeof head;
+  head.pPrinterName = splint_PutString(info, tail, p.name);
+  head.Attributes = p.attributes;
+  memcpy(info, &head, sizeof head);
+  return TRUE;
+}
+
 BOOL local_Level5(const SplPrinterRecord& p, LPBYTE info, DWORD bufferSize, LPDWORD needed) {
   DWORD size = sizeof(PRINTER_INFO_5W) + splint_StringBytes(p.name) + splint_StringBytes(p.port);
   *needed = size;
@@ -110,7 +126,7 @@ PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferS
     return FALSE;
   }
   *needed = 0;
-  if (level != 1 && level != 2 && level != 5) {
+  if (level != 1 && level != 2 && level != 4 && level != 5) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
@@ -119,6 +135,7 @@ PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferS
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
+  if (level == 4) return local_Level4(record, info, bufferSize, needed);
   if (level == 5) return local_Level5(record, info, bufferSize, needed);
   return level == 1 ? local_Level1(record, info, bufferSize, needed) : local_Level2(record, info, bufferSize, needed);
 }
@@ -163,9 +180,15 @@ PLATAPI BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command
   }
   record.attributes = given.Attributes;
   if (given.pDevMode) record.devmode = std::move(devmode);
-  if (!splint_StorePrinter(record)) {
-    SetLastError(ERROR_WRITE_FAULT);
+  // A new name is stored with the other changes, or nothing is.
+  const bool rename = given.pPrinterName && splint_Text(given.pPrinterName) != record.name;
+  const DWORD error = rename ? splint_RenamePrinter(&record, splint_Text(given.pPrinterName))
+                             : (splint_StorePrinter(record) ? 0 : ERROR_WRITE_FAULT);
+  if (error != 0) {
+    SetLastError(error);
     return FALSE;
   }
+  object->name = record.name;
+  splint_NoteChange(record.serial, PRINTER_CHANGE_SET_PRINTER);
   return TRUE;
 }

@@ -35,6 +35,8 @@ TEST_F(SpoolerTest, ASecondProcessReadsDataFormsAndJob) {
   form.Size = {80000, 150000};
   form.ImageableArea = {1000, 1000, 79000, 149000};
   ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&form)));
+  const SYSTEMTIME at{2024, 5, 0, 6, 7, 8, 9, 0};
+  plat_SetFixedTime(&at, 0);
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"Peer job"), nullptr, nullptr};
   DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
   ASSERT_NE(job, 0u);
@@ -58,6 +60,7 @@ TEST_F(SpoolerTest, ASecondProcessReadsDataFormsAndJob) {
             "last job: 1\n"
             "record:\n"
             "id=1\ndocument=Peer job\nuser=user\nprinter=Orim Office\ndatatype=RAW\nstate=done\npages=1\nbytes=5\n"
+            "printerSerial=1\npaused=0\nsubmitted=133594528890000000\n"
             "bytes: 0001504a4c\n");
 
   // And the peer's view follows the next change at once.
