@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ctl-lists.h"
+#include "sheet-host.h"
 #include "ui-utils.h"
 
 namespace {
@@ -106,6 +107,11 @@ LONG ctl_GetListItemHeight(HWND window, LONG controlId) {
   LONG height = ui_ScaleForDpi(dc, img_IsPictureList(controlId) ? kPictureRowHeight : kRowHeight, LOGPIXELSY);
   ReleaseDC(window, dc);
   return height;
+}
+
+BOOL ctl_IsRefreshMessage(UINT message, LPARAM lParam) {
+  if (message == WM_UI_REFRESH) return TRUE;
+  return message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_SETACTIVE;
 }
 
 // img_IsPictureList: 1 for the controls whose rows carry option pictures.
