@@ -43,31 +43,14 @@ std::u16string local_Cut(const WCHAR* text) {
   return cr == std::u16string::npos ? s : s.substr(0, cr);
 }
 
-class ListControlTest : public SheetTest {
+class ListControlTest : public SpySheetTest {
  protected:
-  void SetUp() override {
-    SheetTest::SetUp();
-    if (HasFatalFailure()) return;
-    state_.printer = printer_;
-    state_.session = session_;
-    state_.permission = 1;
-    state_.sheetMode = UI_SHEET_DOCUMENT;
-    const PageEntry* pages[] = {&kListEntry};
-    state_.pageTable = ui_CreatePageTable(pages, 1);
-    ASSERT_NE(state_.pageTable, nullptr);
-    set_ = defaultsSet();
-    sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
-    ASSERT_NE(sheet_, nullptr);
-  }
+  const PageEntry* pageEntry() const override { return &kListEntry; }
   void TearDown() override {
     close();
-    ses_Destroy(&sheet_);
-    ui_FreePageTable(state_.pageTable);
-    state_.pageTable = nullptr;
-    ses_FreeSettingsSet(&set_);
     plat_SetOsVersion(10, 0, 19045);
     dm_ResetVersionCacheForTests();
-    SheetTest::TearDown();
+    SpySheetTest::TearDown();
   }
 
   void open() {
@@ -121,9 +104,6 @@ class ListControlTest : public SheetTest {
   }
   long stored(DDMID id) { return numberOf(sheet_->current, id); }
 
-  UiState state_{};
-  SettingsSet set_{};
-  SheetSession* sheet_ = nullptr;
   HWND dialog_ = nullptr;
   ControlContext context_{};
 };
