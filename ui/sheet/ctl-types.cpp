@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ctl-lists.h"
 #include "sheet-host.h"
 #include "ui-utils.h"
 
@@ -25,6 +26,8 @@ void local_Show(HWND window, bool shown, bool enabled) {
 
 // The types and their default handlers; the handlers come with the types.
 const ControlTypeRow ControlTypeTable[] = {
+    {CTL_COMBOBOX, ctl_ComboBox},
+    {CTL_LISTBOX, ctl_ListBox},
     {0, nullptr},
 };
 
