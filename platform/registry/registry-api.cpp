@@ -4,18 +4,37 @@
 // ERROR_KEY_DELETED.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/handles.h"
 #include "platform/kernel.h"
+#include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/security.h"
 #include "platform/text.h"
 #include "registry-store.h"
 
 namespace {
+
+// Calls left before the one that fails on purpose, per kind; 0 is disarmed.
+std::mutex g_failLock;
+DWORD g_failIn[3] = {0, 0, 0};
+
+void local_ResetFailures() {
+  std::lock_guard<std::mutex> guard(g_failLock);
+  g_failIn[PLAT_REG_FAIL_WRITE] = 0;
+  g_failIn[PLAT_REG_FAIL_DELETE] = 0;
+}
+
+// local_ShouldFail: counts one call of the kind; true for the armed one.
+bool local_ShouldFail(DWORD kind) {
+  std::lock_guard<std::mutex> guard(g_failLock);
+  if (g_failIn[kind] == 0) return false;
+  return --g_failIn[kind] == 0;
+}
 
 struct RegKey {
   std::string folder;
@@ -374,8 +393,16 @@ PLATAPI LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWOR
   return local_CopyData(value.data, data, dataSize);
 }
 
+PLATAPI void plat_RegistryFail(DWORD kind, DWORD n) {
+  if (kind != PLAT_REG_FAIL_WRITE && kind != PLAT_REG_FAIL_DELETE) return;
+  plat_AddResetHook(local_ResetFailures);
+  std::lock_guard<std::mutex> guard(g_failLock);
+  g_failIn[kind] = n;
+}
+
 PLATAPI LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
   (void)reserved;
+  if (local_ShouldFail(PLAT_REG_FAIL_WRITE)) return ERROR_WRITE_FAULT;
   if ((!data && size > 0) || plat_wcslen(name) > PLAT_REG_MAX_VALUE_NAME) return ERROR_INVALID_PARAMETER;
   std::string folder;
   LONG status = local_Resolve(key, KEY_SET_VALUE, &folder);
@@ -412,6 +439,7 @@ PLATAPI LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type
 }
 
 PLATAPI LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
+  if (local_ShouldFail(PLAT_REG_FAIL_DELETE)) return ERROR_WRITE_FAULT;
   std::string folder;
   LONG status = local_Resolve(key, KEY_SET_VALUE, &folder);
   if (status != ERROR_SUCCESS) return status;
@@ -455,6 +483,7 @@ LONG local_DeleteTarget(HKEY key, LPCWSTR subKey, std::string* parent, std::stri
 }  // namespace
 
 PLATAPI LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+  if (local_ShouldFail(PLAT_REG_FAIL_DELETE)) return ERROR_WRITE_FAULT;
   if (!subKey) return ERROR_INVALID_PARAMETER;
   std::string parent;
   std::string target;
@@ -465,6 +494,7 @@ PLATAPI LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 }
 
 PLATAPI LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
+  if (local_ShouldFail(PLAT_REG_FAIL_DELETE)) return ERROR_WRITE_FAULT;
   if (subKey && *subKey) {
     std::string parent;
     std::string target;

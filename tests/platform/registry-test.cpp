@@ -662,3 +662,39 @@ TEST_F(Registry, AnsiForms) {
 }
 
 }  // namespace
+
+TEST_F(Registry, TheArmedWriteOrDeleteFailsAndChangesNothing) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Switch");
+  SetDword(key, u"Before", 1);
+  // The third write from now fails; the two before it and the one after land.
+  plat_RegistryFail(PLAT_REG_FAIL_WRITE, 3);
+  const DWORD value = 7;
+  const auto* bytes = reinterpret_cast<const BYTE*>(&value);
+  EXPECT_EQ(RegSetValueExW(key, u"One", 0, REG_DWORD, bytes, 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExA(key, "Two", 0, REG_DWORD, bytes, 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key, u"Before", 0, REG_DWORD, bytes, 4), ERROR_WRITE_FAULT);
+  EXPECT_EQ(RegSetValueExW(key, u"Four", 0, REG_DWORD, bytes, 4), ERROR_SUCCESS);
+  DWORD read = 0;
+  DWORD size = 4;
+  EXPECT_EQ(RegQueryValueExW(key, u"Before", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size), ERROR_SUCCESS);
+  EXPECT_EQ(read, 1u);
+
+  // Deletes of values, keys and trees count together.
+  HKEY child = Create(HKEY_CURRENT_USER, u"Software\\Switch\\Child");
+  RegCloseKey(child);
+  plat_RegistryFail(PLAT_REG_FAIL_DELETE, 2);
+  EXPECT_EQ(RegDeleteValueW(key, u"One"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTreeW(key, u"Child"), ERROR_WRITE_FAULT);
+  EXPECT_EQ(RegOpenKeyExW(key, u"Child", 0, KEY_READ, &child), ERROR_SUCCESS);
+  RegCloseKey(child);
+  EXPECT_EQ(RegDeleteKeyW(key, u"Child"), ERROR_SUCCESS);
+
+  // Disarmed by 0 and by a machine reset.
+  plat_RegistryFail(PLAT_REG_FAIL_WRITE, 1);
+  plat_RegistryFail(PLAT_REG_FAIL_WRITE, 0);
+  EXPECT_EQ(RegSetValueExW(key, u"Five", 0, REG_DWORD, bytes, 4), ERROR_SUCCESS);
+  plat_RegistryFail(PLAT_REG_FAIL_DELETE, 1);
+  plat_ResetMachineFacts();
+  EXPECT_EQ(RegDeleteValueW(key, u"Five"), ERROR_SUCCESS);
+  RegCloseKey(key);
+}

@@ -42,3 +42,22 @@ extern const PageEntry PageEntry47;
 extern const PageEntry PageEntry48;
 // Page 3 of a printer of colour class 2.
 extern const PageEntry PageEntry3Class2;
+
+// The settings the paper-related pages watch: one list for pages 1, 2, 10,
+// 14, 15, 16, 20 and 21, each taking it in a record without a window.
+constexpr LONG UI_PAGE_LEVEL_ID_COUNT = 40;
+extern const DWORD PaperPageLevelIds[UI_PAGE_LEVEL_ID_COUNT];
+
+// The dialogs the paper pages open: paper options (page 16), and the three
+// pages of the paper-size sheet (14, 29, 28) in their order.
+extern const PageDescriptor PaperOptionsDialog;
+extern const PageDescriptor PaperSizeSheetPages[3];
+
+// The favourites controls of the paper page: the list answers 0, the two
+// buttons run the push-button default.
+LONG fav_FavoritesCombo(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                        const ControlRecord* record, const void* extra);
+LONG fav_SaveFavoriteButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                            const ControlRecord* record, const void* extra);
+LONG fav_ManageFavoritesButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                               const ControlRecord* record, const void* extra);

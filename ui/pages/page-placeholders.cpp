@@ -14,11 +14,6 @@ constexpr ControlList local_Empty(LONG helpId, LONG templateOrIndex) {
   return ControlList{nullptr, 0, helpId, nullptr, nullptr, 0, templateOrIndex};
 }
 
-constexpr ControlList kList1 = local_Empty(kRootHelpId, 520);
-constexpr PageProcedureParams kProc1 = {1, UI_KIND_PAGE, nullptr, 0};
-const PageEntry* const kSubs1[] = {&PageEntry15, &PageEntry16, &PageEntry28, &PageEntry29, &PageEntry35,
-                                   &PageEntry36, &PageEntry22, &PageEntry42, &PageEntry44, &PageEntry43};
-constexpr PageDescriptor kPage1 = {520, ui_PageProcedure<&kProc1>, 1, UI_NONE, 0, kSubs1, 10};
 constexpr ControlList kList2 = local_Empty(kRootHelpId, 521);
 constexpr PageProcedureParams kProc2 = {2, UI_KIND_PAGE, nullptr, 0};
 const PageEntry* const kSubs2[] = {&PageEntry10, &PageEntry20, &PageEntry21, &PageEntry37, &PageEntry38, &PageEntry14,
@@ -50,9 +45,6 @@ constexpr ControlList kList4 = local_Empty(0, 4);
 constexpr ControlList kList8 = local_Empty(0, 8);
 constexpr ControlList kList10 = local_Empty(0, 10);
 constexpr ControlList kList11 = local_Empty(0, 11);
-constexpr ControlList kList14 = local_Empty(0, 14);
-constexpr ControlList kList15 = local_Empty(0, 15);
-constexpr ControlList kList16 = local_Empty(0, 16);
 constexpr ControlList kList20 = local_Empty(0, 20);
 constexpr ControlList kList21 = local_Empty(0, 21);
 constexpr ControlList kList22 = local_Empty(0, 22);
@@ -60,8 +52,6 @@ constexpr ControlList kList23 = local_Empty(0, 23);
 constexpr ControlList kList24 = local_Empty(0, 24);
 constexpr ControlList kList26 = local_Empty(0, 26);
 constexpr ControlList kList27 = local_Empty(0, 27);
-constexpr ControlList kList28 = local_Empty(0, 28);
-constexpr ControlList kList29 = local_Empty(0, 29);
 constexpr ControlList kList35 = local_Empty(0, 35);
 constexpr ControlList kList36 = local_Empty(0, 36);
 constexpr ControlList kList37 = local_Empty(0, 37);
@@ -77,7 +67,6 @@ constexpr ControlList kList48 = local_Empty(0, 48);
 
 }  // namespace
 
-const PageEntry PageEntry1 = {1, &kList1, &kPage1};
 const PageEntry PageEntry2 = {2, &kList2, &kPage2};
 const PageEntry PageEntry3 = {3, &kList3, &kPage3};
 const PageEntry PageEntry5 = {5, &kList5, &kPage5};
@@ -89,9 +78,6 @@ const PageEntry PageEntry4 = {4, &kList4, nullptr};
 const PageEntry PageEntry8 = {8, &kList8, nullptr};
 const PageEntry PageEntry10 = {10, &kList10, nullptr};
 const PageEntry PageEntry11 = {11, &kList11, nullptr};
-const PageEntry PageEntry14 = {14, &kList14, nullptr};
-const PageEntry PageEntry15 = {15, &kList15, nullptr};
-const PageEntry PageEntry16 = {16, &kList16, nullptr};
 const PageEntry PageEntry20 = {20, &kList20, nullptr};
 const PageEntry PageEntry21 = {21, &kList21, nullptr};
 const PageEntry PageEntry22 = {22, &kList22, nullptr};
@@ -99,8 +85,6 @@ const PageEntry PageEntry23 = {23, &kList23, nullptr};
 const PageEntry PageEntry24 = {24, &kList24, nullptr};
 const PageEntry PageEntry26 = {26, &kList26, nullptr};
 const PageEntry PageEntry27 = {27, &kList27, nullptr};
-const PageEntry PageEntry28 = {28, &kList28, nullptr};
-const PageEntry PageEntry29 = {29, &kList29, nullptr};
 const PageEntry PageEntry35 = {35, &kList35, nullptr};
 const PageEntry PageEntry36 = {36, &kList36, nullptr};
 const PageEntry PageEntry37 = {37, &kList37, nullptr};

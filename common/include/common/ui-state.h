@@ -78,6 +78,10 @@ struct UiState {
   HWND tooltipKind34;
   WCHAR textBuffer[UI_TEXT_BUFFER_CHARS];
   void* controlTips;
+  // The paper pages: the zoom range check under way, and the text limit of
+  // the copies edit in this sheet (0 until its page was first active).
+  LONG zoomRangeCheck;
+  DWORD copiesMaxLength;
 };
 
 // The per-window record of a page: its first field is the sheet's state.

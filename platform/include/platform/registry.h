@@ -191,3 +191,13 @@ PLATAPI LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flag
 
 // RegFlushKey: every write is on disk when it returns already: ERROR_SUCCESS.
 PLATAPI LSTATUS RegFlushKey(HKEY key);
+
+// ------------------------------------------------------------ test hooks
+
+#define PLAT_REG_FAIL_WRITE 1u   // RegSetValueExW (and the A form) calls
+#define PLAT_REG_FAIL_DELETE 2u  // RegDeleteValueW, RegDeleteKeyW and RegDeleteTreeW calls
+
+// plat_RegistryFail: the n-th call of the kind from now on (1: the next
+// one) of this process fails with ERROR_WRITE_FAULT and changes nothing; n 0
+// disarms. Machine resets disarm both kinds.
+PLATAPI void plat_RegistryFail(DWORD kind, DWORD n);
