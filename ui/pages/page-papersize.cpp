@@ -202,10 +202,11 @@ bool local_BuildWork(ControlContext* context, MarginWorkRecord** out) {
     }
   }
   bool ok = local_ReadModelMargins(state->session, static_cast<int>(kind), work);
-  const ControlRecord* edit = ok ? ui_FindPageControl(page, ctx_GetPageIndex(context), 1666) : nullptr;
+  // A model without a range for the margins leaves the limits at 0.
+  const ControlRecord* edit = ui_FindPageControl(page, ctx_GetPageIndex(context), 1666);
   LONG minimum = 0;
   LONG maximum = 0;
-  ok = edit && ui_GetControlRange(context, edit, &minimum, &maximum);
+  if (!edit || !ui_GetControlRange(context, edit, &minimum, &maximum)) minimum = maximum = 0;
   for (LONG p = 0; ok && p < 4; ++p) {
     work->minimum[p] = minimum;
     work->maximum[p] = maximum;
