@@ -5,18 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "common/margins.h"
 #include "common/module.h"
 #include "page-entries.h"
+#include "sht.h"
 #include "sheet-spy.h"
 
 namespace {
 
 // PSN_SETACTIVE to a page, as its sheet sends it.
 void local_Activate(HWND page) {
-  NMHDR header{};
-  header.hwndFrom = GetParent(page);
-  header.code = PSN_SETACTIVE;
-  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+  PSHNOTIFY notify{};
+  notify.hdr.hwndFrom = GetParent(page);
+  notify.hdr.code = PSN_SETACTIVE;
+  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
 }
 
 std::u16string local_Text(HWND window) {
@@ -178,4 +180,208 @@ TEST_F(PaperFormatTest, TheAdjustmentGroupAndTheFormatIconsFollowTheirSettings) 
     EXPECT_EQ(local_DrawnIcons(item(1645)), c.first);
     EXPECT_EQ(local_DrawnIcons(item(1646)), c.second);
   }
+}
+
+namespace {
+
+constexpr WORD kA4 = 9;
+constexpr WORD kLetter = 1;
+constexpr const char16_t* kStoreKey = u"Software\\Orim\\Orim Printer Driver Data\\";
+
+// The paper-margin page under a frame owned by a window of its own, as a
+// sub-sheet page is; the frame's title tells the host class.
+class MarginPageTest : public SpySheetTest {
+ protected:
+  const PageEntry* pageEntry() const override { return &PageEntry28; }
+  void TearDown() override {
+    close();
+    SpySheetTest::TearDown();
+  }
+  // The settings of a paper with user margins, before each opening (the
+  // reset of a page restores the settings it found).
+  void prepare(long orientation, long userMargins) {
+    set(8, kA4);
+    set(7, orientation);
+    set(387, userMargins);
+    set(463, 0);
+  }
+  void open(const char16_t* title) {
+    owner_ = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
+    frame_ = plat_CreateTestWindow(nullptr, owner_, nullptr, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    SetWindowTextW(frame_, title);
+    ShowWindow(frame_, SW_SHOW);
+    record_.dwSize = sizeof record_;
+    record_.lParam = reinterpret_cast<LPARAM>(sheet_);
+    page_ = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(PaperSizeSheetPages[2].templateId), frame_,
+                               PaperSizeSheetPages[2].procedure, reinterpret_cast<LPARAM>(&record_));
+    ASSERT_NE(page_, nullptr);
+    ShowWindow(page_, SW_SHOW);
+    local_Activate(page_);
+  }
+  void close() {
+    if (page_) {
+      if (state_.marginWork) reset();
+      ControlContext context{};
+      ctx_Init(&context, page_, nullptr, 28, WM_DESTROY, UI_KIND_SUBSHEET);
+      ui_ReleaseControlStates(&context, PageEntry28.controls->records, PageEntry28.controls->count);
+      DestroyWindow(page_);
+    }
+    if (frame_) DestroyWindow(frame_);
+    if (owner_) DestroyWindow(owner_);
+    page_ = frame_ = owner_ = nullptr;
+  }
+  INT_PTR notify(UINT code) {
+    PSHNOTIFY notify{};
+    notify.hdr.hwndFrom = frame_;
+    notify.hdr.code = code;
+    return PaperSizeSheetPages[2].procedure(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+  }
+  INT_PTR apply() { return notify(PSN_APPLY); }
+  void reset() { notify(PSN_RESET); }
+  void set(DDMID id, long value) {
+    ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, id, value));
+  }
+  // The four margin settings in the order 1825, 1826, 1827, 1828.
+  std::vector<long> shown() {
+    return {numberOf(sheet_->current, 1825), numberOf(sheet_->current, 1826), numberOf(sheet_->current, 1827),
+            numberOf(sheet_->current, 1828)};
+  }
+  bool readOnly(LONG id) { return (GetWindowLongW(GetDlgItem(page_, id), GWL_STYLE) & ES_READONLY) != 0; }
+  void storeArray(std::initializer_list<std::pair<WORD, MarginRect>> entries) {
+    PaperMarginList* list = mrg_LoadMarginArray(printer_);
+    ASSERT_NE(list, nullptr);
+    for (const auto& [code, margin] : entries) ASSERT_EQ(mrg_SetMargin(list, code, &margin), MRG_OK);
+    ASSERT_EQ(mrg_SaveMarginArray(printer_, list), MRG_OK);
+    mrg_FreeMarginArray(list);
+  }
+  // The stored rectangle of a paper in the printer's array ({-1..} none).
+  static std::vector<long> values(const MarginRect& r) { return {r.m1, r.m2, r.m3, r.m4}; }
+  std::vector<long> arrayMargin(WORD code) {
+    MarginRect out{-1, -1, -1, -1};
+    PaperMarginList* list = mrg_LoadMarginArray(printer_);
+    if (list) mrg_FindMargin(list, code, &out);
+    mrg_FreeMarginArray(list);
+    return values(out);
+  }
+  std::vector<long> userMargin(WORD code) {
+    MarginRect out{-1, -1, -1, -1};
+    mrg_ReadUserMargin(printer_, session_, kStoreKey, code, &out);
+    return values(out);
+  }
+
+  PROPSHEETPAGEW record_{};
+  HWND owner_ = nullptr;
+  HWND frame_ = nullptr;
+  HWND page_ = nullptr;
+};
+
+
+}  // namespace
+
+TEST_F(MarginPageTest, TheEditsShowThePapersMarginsByOrientation) {
+  // Stored order: top, bottom, left, right.
+  storeArray({{kA4, {10, 20, 30, 40}}});
+  struct Case {
+    long orientation;
+    std::vector<long> shown;  // 1825, 1826, 1827, 1828
+  };
+  // Portrait: left, right, top, bottom; landscape: the page turned.
+  const Case cases[] = {{1, {30, 40, 10, 20}}, {2, {20, 10, 30, 40}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    prepare(c.orientation, 1);
+    open(u"Synthetic");
+    if (HasFatalFailure()) return;
+    ASSERT_NE(state_.marginWork, nullptr);
+    EXPECT_EQ(numberOf(sheet_->current, 1824), kA4);
+    EXPECT_EQ(SendDlgItemMessageW(page_, 1361, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(shown(), c.shown);
+    for (LONG edit : {1666, 1681, 1676, 1686}) EXPECT_FALSE(readOnly(edit)) << edit;
+    for (LONG spin : {1667, 1677, 1682, 1687}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, spin))) << spin;
+    close();
+  }
+  // User margins off: the model's margins, or 0 with 383; read-only.
+  prepare(1, 0);
+  set(383, 0);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(shown(), (std::vector<long>{42, 42, 42, 42}));
+  for (LONG edit : {1666, 1681, 1676, 1686}) EXPECT_TRUE(readOnly(edit)) << edit;
+  for (LONG spin : {1667, 1677, 1682, 1687}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, spin))) << spin;
+  set(383, 1);
+  local_Activate(page_);
+  EXPECT_EQ(shown(), (std::vector<long>{0, 0, 0, 0}));
+}
+
+TEST_F(MarginPageTest, ApplyStoresInThePrinterOrPerUser) {
+  storeArray({{kA4, {10, 20, 30, 40}}});
+  prepare(1, 1);
+  // Another host: the printer's array, kept as it was, and 463 stays 0.
+  state_.sheetMode = UI_SHEET_DOCUMENT;
+  open(u"Orim Sheet Printing Preferences");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(apply(), 0);
+  EXPECT_EQ(state_.marginWork, nullptr);
+  EXPECT_EQ(arrayMargin(kA4), (std::vector<long>{10, 20, 30, 40}));
+  EXPECT_EQ(arrayMargin(kLetter), (std::vector<long>{46, 46, 46, 46}));
+  EXPECT_EQ(numberOf(sheet_->current, 463), 0);
+  EXPECT_EQ(userMargin(kA4), (std::vector<long>{-1, -1, -1, -1}));
+  close();
+
+  // The printer folder's Printing Preferences: per user, and 463 becomes 1.
+  state_.sheetMode = UI_SHEET_USER_DEFAULT;
+  prepare(1, 1);
+  open(u"Orim Sheet Printing Preferences");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(apply(), 0);
+  EXPECT_EQ(userMargin(kA4), (std::vector<long>{10, 20, 30, 40}));
+  EXPECT_EQ(userMargin(kLetter), (std::vector<long>{46, 46, 46, 46}));
+  EXPECT_EQ(numberOf(sheet_->current, 463), 1);
+  close();
+
+  // Restore, then Apply: the stored margins go first, the defaults follow.
+  state_.sheetMode = UI_SHEET_DOCUMENT;
+  prepare(1, 1);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1090, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page_, 1090)));
+  EXPECT_EQ(apply(), 0);
+  EXPECT_EQ(arrayMargin(kA4), (std::vector<long>{46, 46, 46, 46}));
+}
+
+TEST_F(MarginPageTest, AFailedStoreFailsApply) {
+  storeArray({{kA4, {10, 20, 30, 40}}});
+  prepare(1, 1);
+  // Per user: the second paper's write fails; the first stays written.
+  state_.sheetMode = UI_SHEET_USER_DEFAULT;
+  open(u"Orim Sheet Printing Preferences");
+  if (HasFatalFailure()) return;
+  plat_RegistryFail(PLAT_REG_FAIL_WRITE, 2);
+  EXPECT_EQ(apply(), 1);
+  plat_RegistryFail(PLAT_REG_FAIL_WRITE, 0);
+  EXPECT_NE(state_.marginWork, nullptr);
+  EXPECT_EQ(userMargin(kA4), (std::vector<long>{10, 20, 30, 40}));
+  EXPECT_EQ(userMargin(kLetter), (std::vector<long>{-1, -1, -1, -1}));
+  EXPECT_EQ(numberOf(sheet_->current, 463), 0);
+  close();
+
+  // The printer's array, saved once: unchanged when the save cannot begin.
+  state_.sheetMode = UI_SHEET_DOCUMENT;
+  prepare(1, 1);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> before = sht_PrinterData(kSheetPrinter);
+  plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_DELETE, 1);
+  EXPECT_EQ(apply(), 1);
+  plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_DELETE, 0);
+  EXPECT_NE(state_.marginWork, nullptr);
+  EXPECT_EQ(sht_PrinterData(kSheetPrinter), before);
+  EXPECT_EQ(arrayMargin(kA4), (std::vector<long>{10, 20, 30, 40}));
+  // A write that fails half way leaves the array reading as missing, never
+  // as a mix of old and new entries.
+  plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_WRITE, 1);
+  EXPECT_EQ(apply(), 1);
+  plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_WRITE, 0);
+  EXPECT_EQ(arrayMargin(kA4), (std::vector<long>{-1, -1, -1, -1}));
 }

@@ -420,6 +420,7 @@ LONG local_EdgeIconId(ControlContext* context, DDMID id, LONG controlId, LONG* i
 LONG local_EdgeIcon(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                     const void* extra) {
   (void)extra;
+  if (!ctl_IsRefreshMessage(message, lParam)) return 0;
   return ctl_UpdateIcon(context, message, wParam, lParam, record, local_EdgeIconId);
 }
 
@@ -454,6 +455,7 @@ LONG local_FormatIconId(ControlContext* context, DDMID id, LONG controlId, LONG*
 LONG local_FormatIcon(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const ControlRecord* record, const void* extra) {
   (void)extra;
+  if (!ctl_IsRefreshMessage(message, lParam)) return 0;
   return ctl_UpdateIcon(context, message, wParam, lParam, record, local_FormatIconId);
 }
 
@@ -486,12 +488,11 @@ LONG local_MarginRestore(ControlContext* context, UINT message, WPARAM wParam, L
                          const ControlRecord* record, const void* extra) {
   MarginWorkRecord* work = local_Work(context);
   LONG result = local_Next(context, message, wParam, lParam, record, extra);
+  if (message != WM_COMMAND || LOWORD(wParam) != record->controlId) return result;
   if (!work) return 1;
-  if (message == WM_COMMAND && LOWORD(wParam) == record->controlId) {
-    for (LONG i = 0; i < work->paperCount; ++i)
-      std::memcpy(work->papers[i].margins, work->defaults, sizeof work->defaults);
-    work->resetRequested = 1;
-  }
+  for (LONG i = 0; i < work->paperCount; ++i)
+    std::memcpy(work->papers[i].margins, work->defaults, sizeof work->defaults);
+  work->resetRequested = 1;
   return result;
 }
 
