@@ -186,6 +186,7 @@ namespace {
 
 constexpr WORD kA4 = 9;
 constexpr WORD kLetter = 1;
+constexpr WORD kA5 = 11;
 constexpr const char16_t* kStoreKey = u"Software\\Orim\\Orim Printer Driver Data\\";
 
 // The paper-margin page under a frame owned by a window of its own, as a
@@ -285,9 +286,10 @@ TEST_F(MarginPageTest, TheEditsShowThePapersMarginsByOrientation) {
   struct Case {
     long orientation;
     std::vector<long> shown;  // 1825, 1826, 1827, 1828
+    std::vector<DWORD> edges;  // the icons of 1661-1664
   };
   // Portrait: left, right, top, bottom; landscape: the page turned.
-  const Case cases[] = {{1, {30, 40, 10, 20}}, {2, {20, 10, 30, 40}}};
+  const Case cases[] = {{1, {30, 40, 10, 20}, {876, 882, 884, 880}}, {2, {20, 10, 30, 40}, {900, 881, 883, 879}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orientation);
     prepare(c.orientation, 1);
@@ -299,6 +301,17 @@ TEST_F(MarginPageTest, TheEditsShowThePapersMarginsByOrientation) {
     EXPECT_EQ(shown(), c.shown);
     for (LONG edit : {1666, 1681, 1676, 1686}) EXPECT_FALSE(readOnly(edit)) << edit;
     for (LONG spin : {1667, 1677, 1682, 1687}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, spin))) << spin;
+    std::vector<DWORD> edges;
+    for (LONG icon = 1661; icon <= 1664; ++icon) {
+      plat_DrawClear(GetDlgItem(page_, icon));
+      InvalidateRect(GetDlgItem(page_, icon), nullptr, TRUE);
+    }
+    plat_PaintTree(page_);
+    for (LONG icon = 1661; icon <= 1664; ++icon) {
+      std::vector<DWORD> drawn = local_DrawnIcons(GetDlgItem(page_, icon));
+      edges.push_back(drawn.size() == 1 ? drawn[0] : 0);
+    }
+    EXPECT_EQ(edges, c.edges);
     close();
   }
   // User margins off: the model's margins, or 0 with 383; read-only.
@@ -312,6 +325,22 @@ TEST_F(MarginPageTest, TheEditsShowThePapersMarginsByOrientation) {
   set(383, 1);
   local_Activate(page_);
   EXPECT_EQ(shown(), (std::vector<long>{0, 0, 0, 0}));
+  close();
+
+  // A5's model margins differ on every edge: left 30, top 50, right 70,
+  // bottom 90.
+  const Case model[] = {{1, {30, 70, 50, 90}, {}}, {2, {90, 50, 30, 70}, {}}};
+  for (const Case& c : model) {
+    SCOPED_TRACE(c.orientation);
+    prepare(c.orientation, 0);
+    set(8, kA5);
+    set(383, 0);
+    open(u"Synthetic");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(numberOf(sheet_->current, 1824), kA5);
+    EXPECT_EQ(shown(), c.shown);
+    close();
+  }
 }
 
 TEST_F(MarginPageTest, ApplyStoresInThePrinterOrPerUser) {
