@@ -7,6 +7,7 @@
 
 #include "common/margins.h"
 #include "common/module.h"
+#include "ctl-types.h"
 #include "page-entries.h"
 #include "sht.h"
 #include "sheet-spy.h"
@@ -413,4 +414,107 @@ TEST_F(MarginPageTest, AFailedStoreFailsApply) {
   EXPECT_EQ(apply(), 1);
   plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_WRITE, 0);
   EXPECT_EQ(arrayMargin(kA4), (std::vector<long>{-1, -1, -1, -1}));
+}
+
+namespace {
+
+// The paper page under a frame of its own, as the document sheet shows it.
+class PaperPageTest : public SpySheetTest {
+ protected:
+  const PageEntry* pageEntry() const override { return &PageEntry1; }
+  void TearDown() override {
+    if (page_) {
+      ControlContext context{};
+      ctx_Init(&context, page_, frame_, 1, WM_DESTROY, UI_KIND_PAGE);
+      ui_ReleaseControlStates(&context, PageEntry1.controls->records, PageEntry1.controls->count);
+      DestroyWindow(page_);
+    }
+    if (frame_) DestroyWindow(frame_);
+    page_ = frame_ = nullptr;
+    SpySheetTest::TearDown();
+  }
+  void open() {
+    frame_ = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    ShowWindow(frame_, SW_SHOW);
+    record_.dwSize = sizeof record_;
+    record_.lParam = reinterpret_cast<LPARAM>(sheet_);
+    page_ = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(PageEntry1.descriptor->templateId), frame_,
+                               PageEntry1.descriptor->procedure, reinterpret_cast<LPARAM>(&record_));
+    ASSERT_NE(page_, nullptr);
+    ShowWindow(page_, SW_SHOW);
+    local_Activate(page_);
+  }
+  // A refresh of the page after the settings of ids changed.
+  void refresh(std::vector<WORD> ids) {
+    ids.push_back(0);
+    ControlContext context{};
+    ASSERT_TRUE(ctx_Init(&context, page_, frame_, 1, WM_UI_REFRESH, UI_KIND_PAGE));
+    EXPECT_TRUE(ui_RefreshPage(&context, ids.data()));
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+  // The WM_COMMAND messages posted to the page, taken from its queue.
+  std::vector<MSG> postedCommands() {
+    std::vector<MSG> taken;
+    MSG message{};
+    while (PeekMessageW(&message, page_, WM_COMMAND, WM_COMMAND, PM_REMOVE)) taken.push_back(message);
+    return taken;
+  }
+  void set(DDMID id, long value) {
+    ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, id, value));
+  }
+
+  PROPSHEETPAGEW record_{};
+  HWND frame_ = nullptr;
+  HWND page_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PaperPageTest, ManualZoomStartsAtOneHundredWithTheFocusOnTheZoom) {
+  open();
+  if (HasFatalFailure()) return;
+  set(1281, 1);
+  set(263, 150);
+  // Another change leaves a manual zoom as it is.
+  refresh({334});
+  EXPECT_EQ(numberOf(sheet_->current, 263), 150);
+  refresh({1281});
+  EXPECT_EQ(numberOf(sheet_->current, 263), 100);
+  EXPECT_EQ(GetFocus(), GetDlgItem(page_, 1010));
+}
+
+TEST_F(PaperPageTest, AJobKindChangeOpensItsDetailsOnlyWithTheFeature) {
+  open();
+  if (HasFatalFailure()) return;
+  postedCommands();
+  set(334, 2);
+  refresh({334});
+  EXPECT_TRUE(postedCommands().empty());
+  state_.featureWords[0] |= 0x10000000;
+  refresh({16});
+  EXPECT_TRUE(postedCommands().empty());
+  refresh({334});
+  std::vector<MSG> posted = postedCommands();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(LOWORD(posted[0].wParam), 3833);
+  EXPECT_EQ(HIWORD(posted[0].wParam), BN_CLICKED);
+  EXPECT_EQ(reinterpret_cast<HWND>(posted[0].lParam), GetDlgItem(page_, 3833));
+}
+
+TEST_F(PaperPageTest, TheCopiesLimitFollowsTheDigitsOfTheRangeMaximum) {
+  open();
+  if (HasFatalFailure()) return;
+  const ControlRecord* copies = ui_FindPageControl(page_, 1, 1011);
+  ASSERT_NE(copies, nullptr);
+  ControlContext context{};
+  ASSERT_TRUE(ctx_Init(&context, page_, frame_, 1, WM_NOTIFY, UI_KIND_PAGE));
+  LONG minimum = 0;
+  LONG maximum = 0;
+  ASSERT_TRUE(ui_GetControlRange(&context, copies, &minimum, &maximum));
+  DWORD digits = 0;
+  for (LONG rest = maximum; rest > 0; rest /= 10) ++digits;
+  EXPECT_EQ(state_.copiesMaxLength, digits);
+  // The constant parameters keep theirs.
+  EXPECT_EQ(static_cast<const EditParams*>(copies->extra)->maxLength, 3u);
 }
