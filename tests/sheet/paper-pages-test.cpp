@@ -2,6 +2,7 @@
 // paper-options dialog shows its booklet groups by the booklet kind, the
 // paper-format page its adjustment group and the icons of its format, and
 // the margin page's edges their icons by orientation.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "common/module.h"
 #include "ctl-types.h"
 #include "page-entries.h"
+#include "pngw.h"
 #include "sht.h"
 #include "sheet-spy.h"
 
@@ -32,6 +34,24 @@ std::u16string local_String(UINT id) {
   WCHAR text[200] = {};
   LoadStringW(cmn_GetResourceModule(), id, text, 200);
   return text;
+}
+
+// A top-level window that stands for a sheet's frame (owned by owner when
+// given), with a surface the pictures are taken from.
+HWND local_Frame(HWND owner, const char16_t* title) {
+  return CreateWindowExW(0, u"Static", title, (owner ? WS_POPUP : WS_OVERLAPPED) | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 640, 520, owner,
+                         nullptr, nullptr, nullptr);
+}
+
+// A picture of a page for a person to look at, beside the test program.
+void local_Picture(HWND page, DWORD templateId) {
+  const std::string folder = test_ProgramFolder() + "/pictures";
+  std::filesystem::create_directories(folder);
+  HWND top = page;
+  while (GetParent(top) && (GetWindowLongW(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+  plat_PaintTree(top);
+  std::string why;
+  EXPECT_TRUE(pngw_WriteWindow(page, folder + "/" + std::to_string(templateId) + ".png", &why)) << why;
 }
 
 // The resource ids of the icons a control drew when painted.
@@ -74,8 +94,9 @@ class PaperFormatTest : public SpySheetTest {
   void TearDown() override {
     if (page_) {
       ControlContext context{};
-      ctx_Init(&context, page_, nullptr, 29, WM_DESTROY, UI_KIND_SUBSHEET);
-      ui_ReleaseControlStates(&context, PageEntry29.controls->records, PageEntry29.controls->count);
+      const PageEntry* entry = pageEntry();
+      ctx_Init(&context, page_, nullptr, entry->pageIndex, WM_DESTROY, UI_KIND_SUBSHEET);
+      ui_ReleaseControlStates(&context, entry->controls->records, entry->controls->count);
       DestroyWindow(page_);
     }
     if (frame_) DestroyWindow(frame_);
@@ -83,13 +104,12 @@ class PaperFormatTest : public SpySheetTest {
     frame_ = nullptr;
     SpySheetTest::TearDown();
   }
-  void open() {
+  void open(int sheetPage = 1) {
     record_.dwSize = sizeof record_;
     record_.lParam = reinterpret_cast<LPARAM>(sheet_);
-    const PageDescriptor& format = PaperSizeSheetPages[1];
-    frame_ = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
+    const PageDescriptor& format = PaperSizeSheetPages[sheetPage];
+    frame_ = local_Frame(nullptr, u"Paper Size");
     ASSERT_NE(frame_, nullptr);
-    ShowWindow(frame_, SW_SHOW);
     page_ = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(format.templateId), frame_,
                                format.procedure, reinterpret_cast<LPARAM>(&record_));
     ASSERT_NE(page_, nullptr);
@@ -101,7 +121,22 @@ class PaperFormatTest : public SpySheetTest {
   HWND page_ = nullptr;
 };
 
+// The paper-size page, the first of the sheet.
+class PaperSizePageTest : public PaperFormatTest {
+ protected:
+  const PageEntry* pageEntry() const override { return &PageEntry14; }
+};
+
 }  // namespace
+
+TEST_F(PaperSizePageTest, ThePaperSizePageOpensOnItsTemplate) {
+  open(0);
+  if (HasFatalFailure()) return;
+  local_Activate(page_);
+  local_Picture(page_, PaperSizeSheetPages[0].templateId);
+  // Its paper list shows the paper sizes of the model.
+  EXPECT_GT(SendDlgItemMessageW(page_, 1006, CB_GETCOUNT, 0, 0), 0);
+}
 
 TEST_F(PaperOptionsTest, BookletControlsFollowTheBookletKind) {
   constexpr LONG kTitle = 1519;
@@ -111,6 +146,7 @@ TEST_F(PaperOptionsTest, BookletControlsFollowTheBookletKind) {
   ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 5158, 3));
   open();
   if (HasFatalFailure()) return;
+  local_Picture(dialog_, PaperOptionsDialog.templateId);
   SetWindowTextW(item(kTitle), u"untouched");
   struct Case {
     long kind;
@@ -152,6 +188,7 @@ TEST_F(PaperFormatTest, TheAdjustmentGroupAndTheFormatIconsFollowTheirSettings) 
   ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 459, 1));
   open();
   if (HasFatalFailure()) return;
+  local_Picture(page_, PaperSizeSheetPages[1].templateId);
   struct Case {
     long adjusted;  // 459
     long format;    // 382
@@ -208,11 +245,9 @@ class MarginPageTest : public SpySheetTest {
     set(463, 0);
   }
   void open(const char16_t* title) {
-    owner_ = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
-    frame_ = plat_CreateTestWindow(nullptr, owner_, nullptr, nullptr);
+    owner_ = local_Frame(nullptr, u"Owner");
+    frame_ = local_Frame(owner_, title);
     ASSERT_NE(frame_, nullptr);
-    SetWindowTextW(frame_, title);
-    ShowWindow(frame_, SW_SHOW);
     record_.dwSize = sizeof record_;
     record_.lParam = reinterpret_cast<LPARAM>(sheet_);
     page_ = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(PaperSizeSheetPages[2].templateId), frame_,
@@ -297,6 +332,7 @@ TEST_F(MarginPageTest, TheEditsShowThePapersMarginsByOrientation) {
     open(u"Synthetic");
     if (HasFatalFailure()) return;
     ASSERT_NE(state_.marginWork, nullptr);
+    if (c.orientation == 1) local_Picture(page_, PaperSizeSheetPages[2].templateId);
     EXPECT_EQ(numberOf(sheet_->current, 1824), kA4);
     EXPECT_EQ(SendDlgItemMessageW(page_, 1361, LB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(shown(), c.shown);
@@ -434,9 +470,8 @@ class PaperPageTest : public SpySheetTest {
     SpySheetTest::TearDown();
   }
   void open() {
-    frame_ = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
+    frame_ = local_Frame(nullptr, u"Document Properties");
     ASSERT_NE(frame_, nullptr);
-    ShowWindow(frame_, SW_SHOW);
     record_.dwSize = sizeof record_;
     record_.lParam = reinterpret_cast<LPARAM>(sheet_);
     page_ = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(PageEntry1.descriptor->templateId), frame_,
@@ -474,6 +509,7 @@ class PaperPageTest : public SpySheetTest {
 TEST_F(PaperPageTest, ManualZoomStartsAtOneHundredWithTheFocusOnTheZoom) {
   open();
   if (HasFatalFailure()) return;
+  local_Picture(page_, PageEntry1.descriptor->templateId);
   set(1281, 1);
   set(263, 150);
   // Another change leaves a manual zoom as it is.
