@@ -554,3 +554,47 @@ TEST_F(PaperPageTest, TheCopiesLimitFollowsTheDigitsOfTheRangeMaximum) {
   // The constant parameters keep theirs.
   EXPECT_EQ(static_cast<const EditParams*>(copies->extra)->maxLength, 3u);
 }
+
+TEST_F(MarginPageTest, ATypedMarginIsTakenOrRefusedWithTheRange) {
+  storeArray({{kA4, {10, 20, 30, 40}}});
+  prepare(1, 1);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  HWND left = GetDlgItem(page_, 1666);
+  auto leave = [&](const char16_t* text) {
+    SetWindowTextW(left, text);
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1666, EN_KILLFOCUS), reinterpret_cast<LPARAM>(left));
+  };
+  // The model gives the margins no range: only 0 lies inside it.
+  leave(u"0.0");
+  EXPECT_EQ(numberOf(sheet_->current, 1825), 0);
+  struct Case {
+    SHORT unit;
+    const char16_t* typed;
+    const char16_t* limits;  // in the range message
+    const char16_t* shown;   // the edit after the refusal
+  };
+  const Case cases[] = {{0, u"5.5", u"0.0 to 0.0", u"0.0"}, {1, u"0.25", u"0.00 to 0.00", u"0.00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    ui_SetUnit(&state_, c.unit);
+    plat_ModalClear();
+    plat_ScriptBegin();
+    PlatModalStep step{};
+    step.kind = PLAT_MODAL_MESSAGEBOX;
+    step.action = PLAT_STEP_ANSWER;
+    step.answer = IDOK;
+    ASSERT_TRUE(plat_ScriptAdd(&step));
+    leave(c.typed);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 1u);
+    PlatModalRecord shown{};
+    ASSERT_TRUE(plat_ModalGet(0, &shown));
+    EXPECT_NE(std::u16string(shown.text).find(c.limits), std::u16string::npos) << test_Ascii(shown.text);
+    EXPECT_EQ(std::u16string(shown.caption), local_String(265));
+    EXPECT_EQ(local_Text(left), c.shown);
+    EXPECT_EQ(GetFocus(), left);
+    EXPECT_EQ(numberOf(sheet_->current, 1825), 0);
+  }
+}

@@ -3,17 +3,24 @@
 // paper-margin page (28, template 2440) with its work record of the
 // margins of every paper, and where Apply stores them.
 #include <cstring>
+#include <string>
 
 #include "common/ddd.h"
 #include "common/fmap.h"
 #include "common/margins.h"
 #include "common/session.h"
 #include "common/values.h"
+#include "ctl-edits.h"
 #include "ctl-lists.h"
 #include "ctl-types.h"
 #include "page-entries.h"
 #include "pv-pictures.h"
 #include "ui-utils.h"
+
+// The margin check of the sheet's settings checks: 1 fits, -1 does not, 0
+// not run. A build of the module without the checks counts as not run.
+int chk_CheckMarginValue(const ControlContext* context, const LONG* margins, WORD paperCode, int index, LONG value,
+                         BOOL sizeEdit) __attribute__((weak));
 
 // The host class of the window a sheet of the printer runs in (the entry
 // points' own header cannot sit beside the engine's).
@@ -368,10 +375,120 @@ LONG local_ShowMargin(ControlContext* context, UINT message, WPARAM wParam, LPAR
   return result;
 }
 
+constexpr UINT kRangeMessage = 700;
+constexpr UINT kFitMessage = 727;
+
+int local_CheckMargin(const ControlContext* context, const MarginEntry* entry, LONG p, LONG value) {
+  if (!chk_CheckMarginValue) return 0;
+  return chk_CheckMarginValue(context, entry->margins, entry->paperId, static_cast<int>(p), value, FALSE);
+}
+
+// A length of tenths of a millimetre in the unit, with its decimals:
+// "%ld.%01ld" for one, "%ld.%02ld" for any other count.
+std::u16string local_LengthText(LONG value, DDMID id, SHORT unit, WORD decimals) {
+  const LONG shown = unit == 1 ? ui_ToHundredthInch(value, id) : value;
+  LONG divisor = 1;
+  for (WORD i = 0; i < decimals; ++i) divisor *= 10;
+  const LONG whole = shown / divisor;
+  const LONG rest = (shown < 0 ? -shown : shown) % divisor;
+  std::string fraction = std::to_string(rest);
+  const size_t width = decimals == 1 ? 1 : 2;
+  while (fraction.size() < width) fraction.insert(fraction.begin(), '0');
+  const std::string text = std::to_string(whole) + "." + fraction;
+  return std::u16string(text.begin(), text.end());
+}
+
+// The stored margin of the edit's setting shown again.
+void local_ShowStored(const ControlContext* context, HWND edit, DDMID id, SHORT unit, WORD decimals) {
+  LONG stored = 0;
+  if (!local_ReadNumber(context, id, &stored)) return;
+  SetWindowTextW(edit, local_LengthText(stored, id, unit, decimals).c_str());
+}
+
+// The range message with both limits in the sheet's unit.
+void local_ShowRange(const ControlContext* context, HWND page, const MarginWorkRecord* work, LONG p, DDMID id,
+                     SHORT unit, WORD decimals) {
+  UiState* state = ui_GetUiState(page);
+  ConstraintContext settings = {ctx_GetDriverData(context), nullptr, nullptr};
+  ctx_GetSettings(context, &settings.devmode, &settings.printerData);
+  DWORD unitSettings[2] = {};
+  ui_GetUnitSettings(state, unitSettings);
+  WCHAR item[CST_TEXT_CHARS] = {};
+  cst_FormatItemText(FALSE, ui_GetResourceModule(), &settings, item, id, nullptr, unitSettings);
+  const std::u16string low = local_LengthText(work->minimum[p], id, unit, decimals);
+  const std::u16string high = local_LengthText(work->maximum[p], id, unit, decimals);
+  WCHAR* text = nullptr;
+  if (!ui_LoadFormatString(nullptr, &text, 0, kRangeMessage, item, low.c_str(), high.c_str())) return;
+  ui_MessageBox(page, static_cast<LONG>(UI_STR_CAPTION), nullptr, MB_ICONWARNING | MB_OK, UI_NONE, text);
+  GlobalFree(text);
+}
+
+// The typed margin taken into the current paper's entry (1), or refused
+// with its message (0); -1 when it cannot be read.
+LONG local_TakeMargin(ControlContext* context, const ControlRecord* record, const EditParams* params) {
+  HWND page = ctx_GetWindow(context);
+  HWND edit = GetDlgItem(page, record->controlId);
+  UiState* state = ui_GetUiState(page);
+  MarginWorkRecord* work = state ? state->marginWork : nullptr;
+  if (!edit || !work) return -1;
+  if (!IsWindowEnabled(edit)) return 1;
+  const DDMID id = ctl_GetSettingId(record, 0);
+  const LONG p = local_Position(id);
+  const SHORT unit = ui_GetUnit(state);
+  WORD decimals = 0;
+  WORD flags = 0;
+  LONG paper = 0;
+  if (p < 0 || !ctl_GetShownFormat(params, id, unit, &decimals, &flags) || !local_ReadNumber(context, kPaperList, &paper))
+    return -1;
+  WCHAR text[32] = {};
+  GetWindowTextW(edit, text, 32);
+  char* narrow = ui_WideToMultiByte(text);
+  LONG shown = 0;
+  const BOOL parsed = narrow && ui_ParseFixedDecimal(narrow, &shown, decimals, 0);
+  if (narrow) GlobalFree(narrow);
+  if (!parsed) return -1;
+  const LONG value = unit == 1 ? ui_ToTenthMm(shown) : shown;
+  MarginEntry* entry = local_FindEntry(work->papers, work->paperCount, static_cast<WORD>(paper));
+  if (!entry) return -1;
+  DriverDevmode* devmode = nullptr;
+  PrinterDataBuffer* printerData = nullptr;
+  ctx_GetSettings(context, &devmode, &printerData);
+  const bool inRange = value >= work->minimum[p] && value <= work->maximum[p];
+  // Any answer but "does not fit" takes the value: 0 means the check could not run.
+  const int check = inRange ? local_CheckMargin(context, entry, p, value) : -1;
+  if (inRange && check != -1) {
+    entry->margins[p] = value;
+    if (fmap_SetTyped(devmode, nullptr, id, CMN_TYPE_INT, static_cast<int>(value)) != 0) return -1;
+    LONG stored = 0;
+    if (local_ReadNumber(context, id, &stored)) entry->margins[p] = stored;
+    return 1;
+  }
+  local_ShowStored(context, edit, id, unit, decimals);
+  if (inRange) {
+    ui_MessageBox(page, static_cast<LONG>(UI_STR_CAPTION), nullptr, MB_ICONWARNING | MB_OK,
+                  static_cast<LONG>(kFitMessage), nullptr);
+  } else {
+    local_ShowRange(context, page, work, p, id, unit, decimals);
+  }
+  SetFocus(edit);
+  LONG stored = 0;
+  if (local_ReadNumber(context, id, &stored)) entry->margins[p] = stored;
+  return 0;
+}
+
 LONG local_MarginEdit(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const ControlRecord* record, const void* extra) {
   if (ctl_IsRefreshMessage(message, lParam)) return local_ShowMargin(context, message, wParam, lParam, record, extra);
-  return local_Next(context, message, wParam, lParam, record, extra);
+  const bool killFocus = message == WM_COMMAND && LOWORD(wParam) == record->controlId && HIWORD(wParam) == EN_KILLFOCUS;
+  const bool leaving = message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_KILLACTIVE;
+  if (!killFocus && !leaving && message != WM_UI_VALIDATE)
+    return local_Next(context, message, wParam, lParam, record, extra);
+  LONG userMargins = 0;
+  if (!local_ReadNumber(context, kUserMargins, &userMargins)) return 1;
+  if (userMargins != 1) return local_Next(context, message, wParam, lParam, record, extra);
+  if (local_TakeMargin(context, record, static_cast<const EditParams*>(extra)) != 1) return 1;
+  ctx_SetOutcomeCode(context, 1);
+  return 0;
 }
 
 // -------------------------------------------------------- margin spins
