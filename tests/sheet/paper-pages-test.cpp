@@ -64,17 +64,21 @@ std::vector<DWORD> local_DrawnIcons(HWND control) {
   return ids;
 }
 
+// A page's states released and its window destroyed, as its sheet does.
+void local_Close(HWND* page, const PageEntry* entry, SHORT kind) {
+  if (!*page) return;
+  ControlContext context{};
+  ctx_Init(&context, *page, nullptr, entry->pageIndex, WM_DESTROY, kind);
+  ui_ReleaseControlStates(&context, entry->controls->records, entry->controls->count);
+  DestroyWindow(*page);
+  *page = nullptr;
+}
+
 class PaperOptionsTest : public SpySheetTest {
  protected:
   const PageEntry* pageEntry() const override { return &PageEntry16; }
   void TearDown() override {
-    if (dialog_) {
-      ControlContext context{};
-      ctx_Init(&context, dialog_, nullptr, 16, WM_DESTROY, UI_KIND_SUBDIALOG);
-      ui_ReleaseControlStates(&context, PageEntry16.controls->records, PageEntry16.controls->count);
-      DestroyWindow(dialog_);
-    }
-    dialog_ = nullptr;
+    local_Close(&dialog_, &PageEntry16, UI_KIND_SUBDIALOG);
     SpySheetTest::TearDown();
   }
   void open() {
@@ -92,13 +96,7 @@ class PaperFormatTest : public SpySheetTest {
  protected:
   const PageEntry* pageEntry() const override { return &PageEntry29; }
   void TearDown() override {
-    if (page_) {
-      ControlContext context{};
-      const PageEntry* entry = pageEntry();
-      ctx_Init(&context, page_, nullptr, entry->pageIndex, WM_DESTROY, UI_KIND_SUBSHEET);
-      ui_ReleaseControlStates(&context, entry->controls->records, entry->controls->count);
-      DestroyWindow(page_);
-    }
+    local_Close(&page_, pageEntry(), UI_KIND_SUBSHEET);
     if (frame_) DestroyWindow(frame_);
     page_ = nullptr;
     frame_ = nullptr;
@@ -257,13 +255,8 @@ class MarginPageTest : public SpySheetTest {
     local_Activate(page_);
   }
   void close() {
-    if (page_) {
-      if (state_.marginWork) reset();
-      ControlContext context{};
-      ctx_Init(&context, page_, nullptr, 28, WM_DESTROY, UI_KIND_SUBSHEET);
-      ui_ReleaseControlStates(&context, PageEntry28.controls->records, PageEntry28.controls->count);
-      DestroyWindow(page_);
-    }
+    if (page_ && state_.marginWork) reset();
+    local_Close(&page_, &PageEntry28, UI_KIND_SUBSHEET);
     if (frame_) DestroyWindow(frame_);
     if (owner_) DestroyWindow(owner_);
     page_ = frame_ = owner_ = nullptr;
@@ -459,12 +452,7 @@ class PaperPageTest : public SpySheetTest {
  protected:
   const PageEntry* pageEntry() const override { return &PageEntry1; }
   void TearDown() override {
-    if (page_) {
-      ControlContext context{};
-      ctx_Init(&context, page_, frame_, 1, WM_DESTROY, UI_KIND_PAGE);
-      ui_ReleaseControlStates(&context, PageEntry1.controls->records, PageEntry1.controls->count);
-      DestroyWindow(page_);
-    }
+    local_Close(&page_, &PageEntry1, UI_KIND_PAGE);
     if (frame_) DestroyWindow(frame_);
     page_ = frame_ = nullptr;
     SpySheetTest::TearDown();

@@ -1,6 +1,7 @@
 // The favourites controls of the paper page. Until the favourites list
 // works the list does nothing and the buttons only open their dialogs.
 #include "page-entries.h"
+#include "page-helpers.h"
 
 // fav_FavoritesCombo: answers 0.
 LONG fav_FavoritesCombo(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
@@ -14,24 +15,14 @@ LONG fav_FavoritesCombo(ControlContext* context, UINT message, WPARAM wParam, LP
   return 0;
 }
 
-namespace {
-
-LONG local_Default(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
-                   const void* extra) {
-  ControlHandler next = ctx_GetNextHandler(context);
-  return next ? next(context, message, wParam, lParam, record, extra) : 0;
-}
-
-}  // namespace
-
 // fav_SaveFavoriteButton: the push-button default.
 LONG fav_SaveFavoriteButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                             const ControlRecord* record, const void* extra) {
-  return local_Default(context, message, wParam, lParam, record, extra);
+  return pg_CallNext(context, message, wParam, lParam, record, extra);
 }
 
 // fav_ManageFavoritesButton: the push-button default.
 LONG fav_ManageFavoritesButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                const ControlRecord* record, const void* extra) {
-  return local_Default(context, message, wParam, lParam, record, extra);
+  return pg_CallNext(context, message, wParam, lParam, record, extra);
 }

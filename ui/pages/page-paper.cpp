@@ -13,6 +13,7 @@
 #include "ctl-summary.h"
 #include "ctl-types.h"
 #include "page-entries.h"
+#include "page-helpers.h"
 #include "pv-pictures.h"
 #include "ui-utils.h"
 
@@ -87,34 +88,10 @@ constexpr DWORD kPostJobKindFeature = 0x10000000;
 
 // ---------------------------------------------------------------- helpers
 
-LONG local_Next(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
-                const void* extra) {
-  ControlHandler next = ctx_GetNextHandler(context);
-  return next ? next(context, message, wParam, lParam, record, extra) : 0;
-}
 
-bool local_IsNotify(UINT message, LPARAM lParam, UINT code) {
-  return message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == code;
-}
 
 // local_RefreshHolds: a WM_UI_REFRESH whose refresh-id list holds the DDMID.
-bool local_RefreshHolds(const ControlContext* context, UINT message, LPARAM lParam, DDMID id) {
-  if (message != WM_UI_REFRESH) return false;
-  if (const auto* ids = reinterpret_cast<const WORD*>(lParam)) {
-    for (const WORD* p = ids; *p; ++p) {
-      if (*p == id) return true;
-    }
-    return false;
-  }
-  return ctx_IsRefreshId(context, id) != FALSE;
-}
 
-bool local_ReadNumber(const ControlContext* context, DDMID id, LONG* number) {
-  SettingValue value{};
-  if (!ctx_GetSettingValue(context, id, &value)) return false;
-  *number = val_GetInt(value.type, &value.value);
-  return true;
-}
 
 LONG local_DigitCount(LONG value) {
   LONG digits = 1;
@@ -130,11 +107,11 @@ bool local_SyncZoom(ControlContext* context, UINT message, LPARAM lParam, const 
   HWND page = ctx_GetWindow(context);
   LONG manual = 0;
   SHORT state = 0;
-  if (!local_ReadNumber(context, 1281, &manual)) return false;
+  if (!pg_ReadNumber(context, 1281, &manual)) return false;
   ctl_ShowControlById(page, record, &state);
   SettingValue* shown = ui_GetControlValue(context, record, 0);
   if (manual != 0) {
-    if (!local_RefreshHolds(context, message, lParam, 1281)) return true;
+    if (!pg_RefreshHolds(context, message, lParam, 1281)) return true;
     SetFocus(GetDlgItem(page, record->controlId));
     if (!shown) return false;
     WORD type = shown->type ? shown->type : CMN_TYPE_SHORT;
@@ -183,11 +160,11 @@ LONG local_CheckZoomRange(ControlContext* context, const ControlRecord* record) 
 LONG local_ZoomEdit(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                     const void* extra) {
   if (ctl_IsRefreshMessage(message, lParam) && !local_SyncZoom(context, message, lParam, record)) return 0;
-  LONG result = local_Next(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
   HWND page = ctx_GetWindow(context);
   HWND edit = GetDlgItem(page, record->controlId);
   bool check = false;
-  if (local_IsNotify(message, lParam, PSN_KILLACTIVE)) {
+  if (pg_IsNotify(message, lParam, PSN_KILLACTIVE)) {
     check = edit && GetFocus() == edit;
   } else if (message == WM_COMMAND && LOWORD(wParam) == record->controlId && HIWORD(wParam) == EN_KILLFOCUS) {
     // The focus has moved on already: only another control of the page counts.
@@ -204,8 +181,8 @@ LONG local_CopiesEdit(ControlContext* context, UINT message, WPARAM wParam, LPAR
                       const ControlRecord* record, const void* extra) {
   UiState* state = ui_GetUiState(ctx_GetWindow(context));
   const auto* params = static_cast<const EditParams*>(extra);
-  if (!state || !params) return local_Next(context, message, wParam, lParam, record, extra);
-  if (local_IsNotify(message, lParam, PSN_SETACTIVE)) {
+  if (!state || !params) return pg_CallNext(context, message, wParam, lParam, record, extra);
+  if (pg_IsNotify(message, lParam, PSN_SETACTIVE)) {
     LONG minimum = 0;
     LONG maximum = 0;
     if (ui_GetControlRange(context, record, &minimum, &maximum))
@@ -214,14 +191,14 @@ LONG local_CopiesEdit(ControlContext* context, UINT message, WPARAM wParam, LPAR
   // This sheet's limit in a copy of the constant parameters.
   EditParams own = *params;
   if (state->copiesMaxLength) own.maxLength = state->copiesMaxLength;
-  return local_Next(context, message, wParam, lParam, record, &own);
+  return pg_CallNext(context, message, wParam, lParam, record, &own);
 }
 
 // ------------------------------------------------ paper combos 1006, 1008
 
 LONG local_PaperCombo(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const ControlRecord* record, const void* extra) {
-  if (local_IsNotify(message, lParam, PSN_SETACTIVE)) {
+  if (pg_IsNotify(message, lParam, PSN_SETACTIVE)) {
     HWND page = ctx_GetWindow(context);
     const DDMID id = ui_GetCurrentSettingId(page, record);
     ui_ReleaseOptionList(page, id);
@@ -229,7 +206,7 @@ LONG local_PaperCombo(ControlContext* context, UINT message, WPARAM wParam, LPAR
     if (ui_AcquireOptionList(page, ui_GetResourceModule(), ctx_GetDriverData(context), id, 0, nullptr, &list) != 0)
       return 0;
   }
-  return local_Next(context, message, wParam, lParam, record, extra);
+  return pg_CallNext(context, message, wParam, lParam, record, extra);
 }
 
 // ----------------------------------------------------- page order 1007
@@ -237,7 +214,7 @@ LONG local_PaperCombo(ControlContext* context, UINT message, WPARAM wParam, LPAR
 LONG local_PageOrderCombo(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                           const ControlRecord* record, const void* extra) {
   if (message == WM_UI_REFRESH) ctl_CheckOptionStates(context, record);
-  return local_Next(context, message, wParam, lParam, record, extra);
+  return pg_CallNext(context, message, wParam, lParam, record, extra);
 }
 
 // --------------------------------------------------- job-kind details 3833
@@ -256,17 +233,17 @@ LONG local_JobKindButton(ControlContext* context, UINT message, WPARAM wParam, L
   HWND page = ctx_GetWindow(context);
   if (message == WM_COMMAND && LOWORD(wParam) == record->controlId) {
     LONG kind = 0;
-    if (!local_ReadNumber(context, kJobKindId, &kind)) return 0;
+    if (!pg_ReadNumber(context, kJobKindId, &kind)) return 0;
     if (kind < 0 || kind > 4) return 0;
     const ControlRecord* alternative = &kJobKindRecords[kind];
-    return local_Next(context, message, wParam, lParam, alternative, alternative->extra);
+    return pg_CallNext(context, message, wParam, lParam, alternative, alternative->extra);
   }
-  if (local_RefreshHolds(context, message, lParam, kJobKindId) &&
+  if (pg_RefreshHolds(context, message, lParam, kJobKindId) &&
       ui_HasFeature(ui_GetUiState(page), kPostJobKindFeature)) {
     PostMessageW(page, WM_COMMAND, MAKEWPARAM(record->controlId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(page, record->controlId)));
   }
-  return local_Next(context, message, wParam, lParam, record, extra);
+  return pg_CallNext(context, message, wParam, lParam, record, extra);
 }
 
 // ------------------------------------------------- restore defaults 1090
@@ -296,7 +273,7 @@ LONG local_ExtraResets(ControlContext* context) {
     ddm_ResetToDefault(session, devmode, 350, printerData);
   LONG colour = 0;
   LONG fold = 0;
-  if (!local_ReadNumber(context, 270, &colour) || !local_ReadNumber(context, 345, &fold)) return 1;
+  if (!pg_ReadNumber(context, 270, &colour) || !pg_ReadNumber(context, 345, &fold)) return 1;
   if (colour != 1 && fold == 1) {
     ddm_ResetToDefault(session, devmode, 345, printerData);
     ddm_ResetToDefault(session, devmode, 15, printerData);
@@ -309,7 +286,7 @@ LONG local_ExtraResets(ControlContext* context) {
 
 LONG local_RestoreButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                          const ControlRecord* record, const void* extra) {
-  LONG result = local_Next(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
   if (message != WM_COMMAND || LOWORD(wParam) != record->controlId || ctx_GetActionResult(context) != 1) return result;
   return local_ExtraResets(context) == 1 ? 1 : result;
 }
@@ -330,25 +307,19 @@ LONG local_OptionGroups(ControlContext* context, UINT message, WPARAM wParam, LP
   (void)wParam;
   (void)record;
   (void)extra;
-  if (!local_IsNotify(message, lParam, PSN_SETACTIVE) && !local_RefreshHolds(context, message, lParam, 321)) return 0;
+  if (!pg_IsNotify(message, lParam, PSN_SETACTIVE) && !pg_RefreshHolds(context, message, lParam, 321)) return 0;
   HWND page = ctx_GetWindow(context);
   LONG value = 0;
-  if (!local_ReadNumber(context, 321, &value)) return 0;
+  if (!pg_ReadNumber(context, 321, &value)) return 0;
   const LONG group = value == 1 ? 1 : value == 2 ? 2 : 0;
-  for (const GroupControl& control : kOptionGroups) {
-    HWND window = GetDlgItem(page, control.controlId);
-    if (!window) continue;
-    const bool shown = (group & control.mask) != 0;
-    ShowWindow(window, shown ? SW_SHOW : SW_HIDE);
-    EnableWindow(window, shown ? TRUE : FALSE);
-  }
+  for (const GroupControl& control : kOptionGroups) pg_ShowControl(page, control.controlId, (group & control.mask) != 0);
   if (group != 0) {
     WCHAR title[kGroupTitleChars] = {};
     if (LoadStringW(ui_GetResourceModule(), kGroupTitles[group - 1], title, kGroupTitleChars) > 0)
       SetDlgItemTextW(page, 1519, title);
   }
   LONG pages = 0;
-  if (group == 2 && local_ReadNumber(context, 5158, &pages)) {
+  if (group == 2 && pg_ReadNumber(context, 5158, &pages)) {
     const LONG n = pages & 0xFFFF;
     WCHAR* text = nullptr;
     if (ui_LoadFormatString(nullptr, &text, 0, kRepeatText, n, 4 * n)) {

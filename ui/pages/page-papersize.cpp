@@ -14,6 +14,7 @@
 #include "ctl-lists.h"
 #include "ctl-types.h"
 #include "page-entries.h"
+#include "page-helpers.h"
 #include "pv-pictures.h"
 #include "ui-utils.h"
 
@@ -81,33 +82,9 @@ constexpr UINT kUnitTexts[2] = {460, 461};
 
 // ----------------------------------------------------------------- helpers
 
-LONG local_Next(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
-                const void* extra) {
-  ControlHandler next = ctx_GetNextHandler(context);
-  return next ? next(context, message, wParam, lParam, record, extra) : 0;
-}
 
-bool local_IsNotify(UINT message, LPARAM lParam, UINT code) {
-  return message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == code;
-}
 
-bool local_RefreshHolds(const ControlContext* context, UINT message, LPARAM lParam, DDMID id) {
-  if (message != WM_UI_REFRESH) return false;
-  if (const auto* ids = reinterpret_cast<const WORD*>(lParam)) {
-    for (const WORD* p = ids; *p; ++p) {
-      if (*p == id) return true;
-    }
-    return false;
-  }
-  return ctx_IsRefreshId(context, id) != FALSE;
-}
 
-bool local_ReadNumber(const ControlContext* context, DDMID id, LONG* number) {
-  SettingValue value{};
-  if (!ctx_GetSettingValue(context, id, &value)) return false;
-  *number = val_GetInt(value.type, &value.value);
-  return true;
-}
 
 MarginWorkRecord* local_Work(const ControlContext* context) {
   UiState* state = ui_GetUiState(ctx_GetWindow(context));
@@ -175,7 +152,7 @@ bool local_ReadModelMargins(DdmSession* session, int kind, MarginWorkRecord* wor
 bool local_ReadPaperMargins(const ControlContext* context, UiState* state, const OptionList* papers, int kind,
                             MarginWorkRecord* work) {
   LONG perUser = 0;
-  if (!local_ReadNumber(context, kStoredPerUser, &perUser)) return false;
+  if (!pg_ReadNumber(context, kStoredPerUser, &perUser)) return false;
   PaperMarginList* list = mrg_LoadMarginArray(state->printer);
   if (!list) return false;
   bool ok = true;
@@ -195,7 +172,7 @@ bool local_BuildWork(ControlContext* context, MarginWorkRecord** out) {
   HWND page = ctx_GetWindow(context);
   UiState* state = ui_GetUiState(page);
   LONG kind = 0;
-  if (!state || !state->session || !local_ReadNumber(context, 7, &kind)) return false;
+  if (!state || !state->session || !pg_ReadNumber(context, 7, &kind)) return false;
   const ControlRecord* list = ui_FindPageControl(page, ctx_GetPageIndex(context), 1361);
   OptionList* papers = list ? ui_GetControlOptionList(page, list, 0) : nullptr;
   auto* work = static_cast<MarginWorkRecord*>(GlobalAlloc(GPTR, sizeof(MarginWorkRecord)));
@@ -246,8 +223,8 @@ LONG local_MarginPage(ControlContext* context, UINT message, WPARAM wParam, LPAR
     state->marginWork = work;
     return local_SetUnitLabels(context) ? 0 : 1;
   }
-  if (local_IsNotify(message, lParam, PSN_SETACTIVE)) return local_SetUnitLabels(context) ? 0 : 1;
-  if (local_IsNotify(message, lParam, PSN_APPLY) || local_IsNotify(message, lParam, PSN_RESET)) {
+  if (pg_IsNotify(message, lParam, PSN_SETACTIVE)) return local_SetUnitLabels(context) ? 0 : 1;
+  if (pg_IsNotify(message, lParam, PSN_APPLY) || pg_IsNotify(message, lParam, PSN_RESET)) {
     local_FreeWork(state->marginWork);
     state->marginWork = nullptr;
   }
@@ -265,7 +242,7 @@ bool local_IsPreferencesHost(HWND page, const UiState* state) {
 // The margins of every paper into the store. false when a call failed.
 bool local_StoreMargins(ControlContext* context, UiState* state, MarginWorkRecord* work, bool perUser) {
   LONG kind = 0;
-  if (!local_ReadNumber(context, 7, &kind)) return false;
+  if (!pg_ReadNumber(context, 7, &kind)) return false;
   if (perUser) {
     for (LONG i = 0; i < work->paperCount; ++i) {
       MarginRect caller = local_ToStore(work->papers[i].margins);
@@ -289,7 +266,7 @@ bool local_StoreMargins(ControlContext* context, UiState* state, MarginWorkRecor
 
 INT_PTR local_MarginApply(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
                           PageMessageInfo* info) {
-  if (!local_IsNotify(message, lParam, PSN_APPLY) || !info || !info->context) return 1;
+  if (!pg_IsNotify(message, lParam, PSN_APPLY) || !info || !info->context) return 1;
   ControlContext* context = info->context;
   UiState* state = ui_GetUiState(window);
   MarginWorkRecord* work = state ? state->marginWork : nullptr;
@@ -299,7 +276,7 @@ INT_PTR local_MarginApply(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         mrg_ResetMargins(state->printer, state->session, perUser ? TRUE : FALSE, work->storeKey) != MRG_OK)
       return 1;
     LONG userMargins = 0;
-    if (!local_ReadNumber(context, kUserMargins, &userMargins)) return 1;
+    if (!pg_ReadNumber(context, kUserMargins, &userMargins)) return 1;
     if (userMargins == 1) {
       if (!local_StoreMargins(context, state, work, perUser)) return 1;
       DriverDevmode* devmode = nullptr;
@@ -315,11 +292,11 @@ INT_PTR local_MarginApply(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 LONG local_MarginPaperList(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                            const ControlRecord* record, const void* extra) {
-  LONG result = local_Next(context, message, wParam, lParam, record, extra);
-  if (!local_IsNotify(message, lParam, PSN_SETACTIVE)) return result;
+  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
+  if (!pg_IsNotify(message, lParam, PSN_SETACTIVE)) return result;
   MarginWorkRecord* work = local_Work(context);
   LONG paper = 0;
-  if (!work || !local_ReadNumber(context, 8, &paper)) return 1;
+  if (!work || !pg_ReadNumber(context, 8, &paper)) return 1;
   LONG row = -1;
   for (LONG i = 0; i < work->paperCount; ++i) {
     if (work->papers[i].paperId == static_cast<WORD>(paper)) row = i;
@@ -342,11 +319,11 @@ LONG local_ShowMargin(ControlContext* context, UINT message, WPARAM wParam, LPAR
                       const ControlRecord* record, const void* extra) {
   MarginWorkRecord* work = local_Work(context);
   LONG userMargins = 0;
-  if (!work || !local_ReadNumber(context, kUserMargins, &userMargins)) return 1;
+  if (!work || !pg_ReadNumber(context, kUserMargins, &userMargins)) return 1;
   const DDMID id = ctl_GetSettingId(record, 0);
   const LONG p = local_Position(id);
   LONG paper = 0;
-  if (p < 0 || !local_ReadNumber(context, kPaperList, &paper)) return 1;
+  if (p < 0 || !pg_ReadNumber(context, kPaperList, &paper)) return 1;
   LONG value = 0;
   const bool editable = userMargins == 1;
   if (editable) {
@@ -354,7 +331,7 @@ LONG local_ShowMargin(ControlContext* context, UINT message, WPARAM wParam, LPAR
     if (entry) value = entry->margins[p];
   } else {
     LONG zero = 0;
-    if (!local_ReadNumber(context, kZeroMargins, &zero)) return 1;
+    if (!pg_ReadNumber(context, kZeroMargins, &zero)) return 1;
     MarginEntry* model = local_FindEntry(work->model, work->modelCount, static_cast<WORD>(paper));
     value = zero == 1 || !model ? 0 : model->margins[p];
   }
@@ -368,7 +345,7 @@ LONG local_ShowMargin(ControlContext* context, UINT message, WPARAM wParam, LPAR
   if (const ControlRecord* spin = ui_FindControlByType(context, page, record, CTL_SPIN))
     ui_LoadControlValue(context, spin);
   ctx_SetOutcome(context, 1, ctx_GetRefreshIds(context), record);
-  LONG result = local_Next(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
   HWND edit = GetDlgItem(page, record->controlId);
   EnableWindow(edit, TRUE);
   SendMessageW(edit, EM_SETREADONLY, editable ? FALSE : TRUE, 0);
@@ -401,7 +378,7 @@ std::u16string local_LengthText(LONG value, DDMID id, SHORT unit, WORD decimals)
 // The stored margin of the edit's setting shown again.
 void local_ShowStored(const ControlContext* context, HWND edit, DDMID id, SHORT unit, WORD decimals) {
   LONG stored = 0;
-  if (!local_ReadNumber(context, id, &stored)) return;
+  if (!pg_ReadNumber(context, id, &stored)) return;
   SetWindowTextW(edit, local_LengthText(stored, id, unit, decimals).c_str());
 }
 
@@ -438,7 +415,7 @@ LONG local_TakeMargin(ControlContext* context, const ControlRecord* record, cons
   WORD decimals = 0;
   WORD flags = 0;
   LONG paper = 0;
-  if (p < 0 || !ctl_GetShownFormat(params, id, unit, &decimals, &flags) || !local_ReadNumber(context, kPaperList, &paper))
+  if (p < 0 || !ctl_GetShownFormat(params, id, unit, &decimals, &flags) || !pg_ReadNumber(context, kPaperList, &paper))
     return -1;
   WCHAR text[32] = {};
   GetWindowTextW(edit, text, 32);
@@ -460,7 +437,7 @@ LONG local_TakeMargin(ControlContext* context, const ControlRecord* record, cons
     entry->margins[p] = value;
     if (fmap_SetTyped(devmode, nullptr, id, CMN_TYPE_INT, static_cast<int>(value)) != 0) return -1;
     LONG stored = 0;
-    if (local_ReadNumber(context, id, &stored)) entry->margins[p] = stored;
+    if (pg_ReadNumber(context, id, &stored)) entry->margins[p] = stored;
     return 1;
   }
   local_ShowStored(context, edit, id, unit, decimals);
@@ -472,7 +449,7 @@ LONG local_TakeMargin(ControlContext* context, const ControlRecord* record, cons
   }
   SetFocus(edit);
   LONG stored = 0;
-  if (local_ReadNumber(context, id, &stored)) entry->margins[p] = stored;
+  if (pg_ReadNumber(context, id, &stored)) entry->margins[p] = stored;
   return 0;
 }
 
@@ -482,10 +459,10 @@ LONG local_MarginEdit(ControlContext* context, UINT message, WPARAM wParam, LPAR
   const bool killFocus = message == WM_COMMAND && LOWORD(wParam) == record->controlId && HIWORD(wParam) == EN_KILLFOCUS;
   const bool leaving = message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_KILLACTIVE;
   if (!killFocus && !leaving && message != WM_UI_VALIDATE)
-    return local_Next(context, message, wParam, lParam, record, extra);
+    return pg_CallNext(context, message, wParam, lParam, record, extra);
   LONG userMargins = 0;
-  if (!local_ReadNumber(context, kUserMargins, &userMargins)) return 1;
-  if (userMargins != 1) return local_Next(context, message, wParam, lParam, record, extra);
+  if (!pg_ReadNumber(context, kUserMargins, &userMargins)) return 1;
+  if (userMargins != 1) return pg_CallNext(context, message, wParam, lParam, record, extra);
   if (local_TakeMargin(context, record, static_cast<const EditParams*>(extra)) != 1) return 1;
   ctx_SetOutcomeCode(context, 1);
   return 0;
@@ -495,10 +472,10 @@ LONG local_MarginEdit(ControlContext* context, UINT message, WPARAM wParam, LPAR
 
 LONG local_MarginSpin(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const ControlRecord* record, const void* extra) {
-  LONG result = local_Next(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
   if (ctl_IsRefreshMessage(message, lParam)) {
     LONG userMargins = 0;
-    local_ReadNumber(context, kUserMargins, &userMargins);
+    pg_ReadNumber(context, kUserMargins, &userMargins);
     EnableWindow(GetDlgItem(ctx_GetWindow(context), record->controlId), userMargins == 1 ? TRUE : FALSE);
   }
   return result;
@@ -508,7 +485,7 @@ LONG local_MarginSpin(ControlContext* context, UINT message, WPARAM wParam, LPAR
 
 LONG local_MarginUnit(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const ControlRecord* record, const void* extra) {
-  LONG result = local_Next(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
   if (message == WM_COMMAND || message == WM_UI_REFRESH) return local_SetUnitLabels(context) ? result : 1;
   return result;
 }
@@ -525,7 +502,7 @@ LONG local_EdgeIconId(ControlContext* context, DDMID id, LONG controlId, LONG* i
   (void)id;
   LONG kind = 0;
   OptionList* options = ui_GetOptionList(context, 7);
-  if (!local_ReadNumber(context, 7, &kind) || (options && options->count > 2) || (kind != 1 && kind != 2)) return 1;
+  if (!pg_ReadNumber(context, 7, &kind) || (options && options->count > 2) || (kind != 1 && kind != 2)) return 1;
   for (const EdgeIcon& edge : kEdgeIcons) {
     if (edge.controlId != controlId) continue;
     *iconId = edge.icons[kind - 1];
@@ -556,7 +533,7 @@ LONG local_FormatIconId(ControlContext* context, DDMID id, LONG controlId, LONG*
   (void)id;
   LONG bits = 0;
   LONG value = 0;
-  if (!local_ReadNumber(context, 437, &bits) || !local_ReadNumber(context, 382, &value)) return 1;
+  if (!pg_ReadNumber(context, 437, &bits) || !pg_ReadNumber(context, 382, &value)) return 1;
   OptionList* options = ui_GetOptionList(context, 382);
   const LONG limit = options && options->count < 5 ? options->count : 5;
   if (value < 0 || value >= limit) return 1;
@@ -585,17 +562,12 @@ LONG local_FormatGroups(ControlContext* context, UINT message, WPARAM wParam, LP
   (void)wParam;
   (void)record;
   (void)extra;
-  if (!local_IsNotify(message, lParam, PSN_SETACTIVE) && !local_RefreshHolds(context, message, lParam, 459)) return 0;
+  if (!pg_IsNotify(message, lParam, PSN_SETACTIVE) && !pg_RefreshHolds(context, message, lParam, 459)) return 0;
   LONG value = 0;
-  if (!local_ReadNumber(context, 459, &value)) return 0;
+  if (!pg_ReadNumber(context, 459, &value)) return 0;
   const bool shown = (value & 0xFF) == 1;
   HWND page = ctx_GetWindow(context);
-  for (LONG id : kFormatGroup) {
-    HWND control = GetDlgItem(page, id);
-    if (!control) continue;
-    ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
-    EnableWindow(control, shown ? TRUE : FALSE);
-  }
+  for (LONG id : kFormatGroup) pg_ShowControl(page, id, shown ? TRUE : FALSE);
   return 0;
 }
 
@@ -604,7 +576,7 @@ LONG local_FormatGroups(ControlContext* context, UINT message, WPARAM wParam, LP
 LONG local_MarginRestore(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                          const ControlRecord* record, const void* extra) {
   MarginWorkRecord* work = local_Work(context);
-  LONG result = local_Next(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
   if (message != WM_COMMAND || LOWORD(wParam) != record->controlId) return result;
   if (!work) return 1;
   for (LONG i = 0; i < work->paperCount; ++i)
