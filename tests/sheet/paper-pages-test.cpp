@@ -12,6 +12,7 @@
 #include "page-entries.h"
 #include "pngw.h"
 #include "sht.h"
+#include "ui-utils.h"
 #include "sheet-spy.h"
 
 namespace {
@@ -38,8 +39,8 @@ std::u16string local_String(UINT id) {
 
 // A top-level window that stands for a sheet's frame (owned by owner when
 // given), with a surface the pictures are taken from.
-HWND local_Frame(HWND owner, const char16_t* title) {
-  return CreateWindowExW(0, u"Static", title, (owner ? WS_POPUP : WS_OVERLAPPED) | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 640, 520, owner,
+HWND local_Frame(HWND owner, const char16_t* title, DWORD exStyle = 0) {
+  return CreateWindowExW(exStyle, u"Static", title, (owner ? WS_POPUP : WS_OVERLAPPED) | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 640, 520, owner,
                          nullptr, nullptr, nullptr);
 }
 
@@ -106,8 +107,11 @@ class PaperFormatTest : public SpySheetTest {
     record_.dwSize = sizeof record_;
     record_.lParam = reinterpret_cast<LPARAM>(sheet_);
     const PageDescriptor& format = PaperSizeSheetPages[sheetPage];
-    frame_ = local_Frame(nullptr, u"Paper Size");
+    // A frame as a property sheet's, with its tab control.
+    frame_ = local_Frame(nullptr, u"Paper Size", WS_EX_CONTROLPARENT);
     ASSERT_NE(frame_, nullptr);
+    tabs_ = CreateWindowExW(0, u"SysTabControl32", u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 20, frame_, nullptr,
+                            nullptr, nullptr);
     page_ = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(format.templateId), frame_,
                                format.procedure, reinterpret_cast<LPARAM>(&record_));
     ASSERT_NE(page_, nullptr);
@@ -116,6 +120,7 @@ class PaperFormatTest : public SpySheetTest {
   HWND item(LONG id) const { return GetDlgItem(page_, id); }
   PROPSHEETPAGEW record_{};
   HWND frame_ = nullptr;  // stands for the sheet's frame
+  HWND tabs_ = nullptr;
   HWND page_ = nullptr;
 };
 
@@ -134,6 +139,29 @@ TEST_F(PaperSizePageTest, ThePaperSizePageOpensOnItsTemplate) {
   local_Picture(page_, PaperSizeSheetPages[0].templateId);
   // Its paper list shows the paper sizes of the model.
   EXPECT_GT(SendDlgItemMessageW(page_, 1006, CB_GETCOUNT, 0, 0), 0);
+  // A left-to-right module leaves the frame as it is.
+  EXPECT_EQ(GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+}
+
+TEST_F(PaperSizePageTest, ARightToLeftModuleMirrorsTheSheetAtThePaperSizePage) {
+  useModule(u"sheet-rtlmod.rsb");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ui_IsRtlResource());
+  struct Case {
+    int sheetPage;
+    bool mirrored;
+  };
+  // Only the first page of the sheet lays it out.
+  for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+    SCOPED_TRACE(c.sheetPage);
+    open(c.sheetPage);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ((GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.mirrored);
+    EXPECT_EQ((GetWindowLongW(tabs_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.mirrored);
+    local_Close(&page_, pageEntry(), UI_KIND_SUBSHEET);
+    DestroyWindow(frame_);
+    frame_ = tabs_ = nullptr;
+  }
 }
 
 TEST_F(PaperOptionsTest, BookletControlsFollowTheBookletKind) {
