@@ -614,3 +614,46 @@ TEST_F(MarginPageTest, ATypedMarginIsTakenOrRefusedWithTheRange) {
     EXPECT_EQ(numberOf(sheet_->current, 1825), 0);
   }
 }
+
+TEST_F(PaperPageTest, RestoreAlsoResetsTheSettingsThatGoWithTheDefaults) {
+  open();
+  if (HasFatalFailure()) return;
+  const ControlRecord* restore = ui_FindPageControl(page_, 1, 1090);
+  ASSERT_NE(restore, nullptr);
+  ASSERT_NE(restore->handler, nullptr);
+  auto click = [&](LONG actionResult, bool withSettings) {
+    ControlContext context{};
+    ctx_Init(&context, page_, frame_, 1, WM_COMMAND, UI_KIND_PAGE);
+    ctx_SetActionResult(&context, actionResult);
+    if (!withSettings) context.devmode = nullptr;
+    return restore->handler(&context, WM_COMMAND, MAKEWPARAM(1090, BN_CLICKED), 0, restore, restore->extra);
+  };
+  struct Case {
+    long overlay, overlayPages, colour, fold, mode;  // 271, 350, 270, 345, 438 before
+    long pagesAfter, foldAfter, modeAfter;
+  };
+  const Case cases[] = {
+      {0, 1, 2, 1, 1, 0, 0, 0},  // every rule applies
+      {1, 1, 1, 1, 0, 1, 1, 0},  // none applies
+      {1, 1, 0, 0, 1, 1, 0, 0},  // only the output mode differs
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.overlay * 10000 + c.overlayPages * 1000 + c.colour * 100 + c.fold * 10 + c.mode);
+    set(271, c.overlay);
+    set(350, c.overlayPages);
+    set(270, c.colour);
+    set(345, c.fold);
+    set(438, c.mode);
+    EXPECT_EQ(click(1, true), 0);
+    EXPECT_EQ(numberOf(sheet_->current, 350), c.pagesAfter);
+    EXPECT_EQ(numberOf(sheet_->current, 345), c.foldAfter);
+    EXPECT_EQ(numberOf(sheet_->current, 438), c.modeAfter);
+  }
+  // A declined restore resets nothing; settings that cannot be read answer 1.
+  set(271, 0);
+  set(350, 1);
+  EXPECT_EQ(click(2, true), 0);
+  EXPECT_EQ(numberOf(sheet_->current, 350), 1);
+  EXPECT_EQ(click(1, false), 1);
+  EXPECT_EQ(numberOf(sheet_->current, 350), 1);
+}
