@@ -554,23 +554,6 @@ TEST_F(PaperPageTest, AJobKindChangeOpensItsDetailsOnlyWithTheFeature) {
   EXPECT_EQ(reinterpret_cast<HWND>(posted[0].lParam), GetDlgItem(page_, 3833));
 }
 
-TEST_F(PaperPageTest, TheCopiesLimitFollowsTheDigitsOfTheRangeMaximum) {
-  open();
-  if (HasFatalFailure()) return;
-  const ControlRecord* copies = ui_FindPageControl(page_, 1, 1011);
-  ASSERT_NE(copies, nullptr);
-  ControlContext context{};
-  ASSERT_TRUE(ctx_Init(&context, page_, frame_, 1, WM_NOTIFY, UI_KIND_PAGE));
-  LONG minimum = 0;
-  LONG maximum = 0;
-  ASSERT_TRUE(ui_GetControlRange(&context, copies, &minimum, &maximum));
-  DWORD digits = 0;
-  for (LONG rest = maximum; rest > 0; rest /= 10) ++digits;
-  EXPECT_EQ(state_.copiesMaxLength, digits);
-  // The constant parameters keep theirs.
-  EXPECT_EQ(static_cast<const EditParams*>(copies->extra)->maxLength, 3u);
-}
-
 TEST_F(MarginPageTest, ATypedMarginIsTakenOrRefusedWithTheRange) {
   storeArray({{kA4, {10, 20, 30, 40}}});
   prepare(1, 1);
@@ -656,4 +639,88 @@ TEST_F(PaperPageTest, RestoreAlsoResetsTheSettingsThatGoWithTheDefaults) {
   EXPECT_EQ(numberOf(sheet_->current, 350), 1);
   EXPECT_EQ(click(1, false), 1);
   EXPECT_EQ(numberOf(sheet_->current, 350), 1);
+}
+
+namespace {
+
+// What the type default of a record was handed.
+struct HandedOn {
+  const ControlRecord* record = nullptr;
+  const void* extra = nullptr;
+  EditParams edit{};
+  int calls = 0;
+};
+HandedOn g_handedOn;
+
+LONG CALLBACK local_SpyDefault(ControlContext*, UINT, WPARAM, LPARAM, const ControlRecord* record, const void* extra) {
+  g_handedOn.record = record;
+  g_handedOn.extra = extra;
+  if (record && record->controlId == 1011 && extra) g_handedOn.edit = *static_cast<const EditParams*>(extra);
+  ++g_handedOn.calls;
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(PaperPageTest, TheJobKindButtonRunsTheRecordOfTheCurrentJobKind) {
+  open();
+  if (HasFatalFailure()) return;
+  const ControlRecord* button = ui_FindPageControl(page_, 1, 3833);
+  ASSERT_NE(button, nullptr);
+  const auto* alternatives = static_cast<const ControlRecord*>(button->extra);
+  for (long kind = 0; kind <= 5; ++kind) {
+    SCOPED_TRACE(kind);
+    set(334, kind);
+    g_handedOn = HandedOn{};
+    ControlContext context{};
+    ctx_Init(&context, page_, frame_, 1, WM_COMMAND, UI_KIND_PAGE);
+    context.nextHandler = local_SpyDefault;
+    EXPECT_EQ(button->handler(&context, WM_COMMAND, MAKEWPARAM(3833, BN_CLICKED), 0, button, button->extra), 0);
+    if (kind > 4) {
+      EXPECT_EQ(g_handedOn.calls, 0);
+      continue;
+    }
+    ASSERT_EQ(g_handedOn.calls, 1);
+    EXPECT_EQ(g_handedOn.record, &alternatives[kind]);
+    EXPECT_EQ(g_handedOn.record->controlId, 3833);
+    EXPECT_EQ(g_handedOn.record->accessKeyTextId, 9109);
+    EXPECT_EQ(g_handedOn.extra, alternatives[kind].extra);
+    if (kind == 0) {
+      EXPECT_EQ(g_handedOn.extra, nullptr);
+    } else {
+      ASSERT_NE(g_handedOn.extra, nullptr);
+      EXPECT_EQ(static_cast<const ButtonParams*>(g_handedOn.extra)->action, CTL_ACTION_SUBDIALOG);
+    }
+  }
+}
+
+TEST_F(PaperPageTest, TheCopiesEditGetsThisSheetsLimitInACopy) {
+  open();
+  if (HasFatalFailure()) return;
+  const ControlRecord* copies = ui_FindPageControl(page_, 1, 1011);
+  ASSERT_NE(copies, nullptr);
+  // Another sheet's limit does not reach this one's edit.
+  state_.copiesMaxLength = 0;
+  g_handedOn = HandedOn{};
+  ControlContext context{};
+  ctx_Init(&context, page_, frame_, 1, WM_NOTIFY, UI_KIND_PAGE);
+  context.nextHandler = local_SpyDefault;
+  PSHNOTIFY notify{};
+  notify.hdr.code = PSN_SETACTIVE;
+  copies->handler(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify), copies, copies->extra);
+  ASSERT_EQ(g_handedOn.calls, 1);
+  EXPECT_NE(g_handedOn.extra, copies->extra);
+  LONG minimum = 0;
+  LONG maximum = 0;
+  ASSERT_TRUE(ui_GetControlRange(&context, copies, &minimum, &maximum));
+  DWORD digits = 0;
+  for (LONG rest = maximum; rest > 0; rest /= 10) ++digits;
+  EXPECT_EQ(g_handedOn.edit.maxLength, digits);
+  EXPECT_EQ(g_handedOn.edit.flags, static_cast<const EditParams*>(copies->extra)->flags);
+  // A sheet whose range allows one digit: its edit gets a limit of 1.
+  state_.copiesMaxLength = 1;
+  g_handedOn = HandedOn{};
+  copies->handler(&context, WM_COMMAND, MAKEWPARAM(1011, EN_CHANGE), 0, copies, copies->extra);
+  EXPECT_EQ(g_handedOn.edit.maxLength, 1u);
+  if (context.refreshIds) GlobalFree(context.refreshIds);
 }
