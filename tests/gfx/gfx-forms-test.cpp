@@ -3,7 +3,8 @@
 // the landscape turn. Lengths are 1/18432 inch; the model's papers (0.1 mm):
 // A4 2100 x 2970 (code 9), Letter 2159 x 2794 (1), A5 1480 x 2100 (11),
 // A6 1050 x 1480 without device code (70), Postcard 1000 x 1480 (275),
-// custom 262 (900 x 1270 up to 3048 x 12000); margins 42 each; table 10 = 3.
+// custom 262 (900 x 1270 up to 3048 x 12000); margins 42 each but A5's;
+// table 10 = 3.
 #include <cstring>
 #include <string>
 
@@ -140,8 +141,10 @@ TEST_F(GfxFormsTest, LogicalForms) {
       {"user form by name only", devmode(DM_FORMNAME, 0, u"Custom Size 1"),
        {"Custom Size 1", local_Units(1000), local_Units(1500), local_Units(42), local_Units(42), local_Units(1000 - 43),
         local_Units(1500 - 42), 262, 0, 0}},
+      // A5's margins differ on each edge: left 30, top 50, right 70, bottom 90.
       {"unknown form name, then the paper code", devmode(DM_FORMNAME | DM_PAPERSIZE, 11, u"Nowhere"),
-       local_Paper("A5", 1480, 2100, 11)},
+       {"A5", local_Units(1480), local_Units(2100), local_Units(30), local_Units(50),
+        local_Units(1480) - local_Units(70), local_Units(2100) - local_Units(90), 11, 0, 0}},
       {"paper code only", devmode(DM_PAPERSIZE, 9, nullptr), a4},
       {"custom size of a paper", devmode(DM_PAPERWIDTH | DM_PAPERLENGTH, 0, nullptr, 2095, 2978), a4},
       // 1234 % 3 = 1 and 2345 % 3 = 2 widen the right and bottom margins.
