@@ -22,11 +22,16 @@ function(drv_program target)
   target_link_libraries(${target} PRIVATE platform ${ARG_LIBS})
 endfunction()
 
-# drv_test(target SOURCES ...): one GoogleTest program, registered with CTest.
+# drv_test(target SOURCES ... [LIBS ...] [LABEL module]): one GoogleTest
+# program, registered with CTest (its tests labelled with the module).
 function(drv_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${DRV_WARNINGS})
   target_link_libraries(${target} PRIVATE platform drv_testsupport ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${DRV_BIN_DIR})
+  set(properties)
+  if(ARG_LABEL)
+    set(properties PROPERTIES LABELS ${ARG_LABEL})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${DRV_BIN_DIR} ${properties})
 endfunction()

@@ -2,6 +2,9 @@
 # Installs, builds the sanitizer tree and the 32-bit tree and runs their
 # tests, then builds the fuzz tree (clang, libFuzzer) and gives each fuzz
 # target a short smoke run on its seed corpus: a crash there fails too.
+# The network tests (label netns) run inside namespaces of their own; under
+# CI=true a harness that cannot make them fails instead of skipping, and no
+# agent may outlive the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,6 +16,10 @@ cmake --build --preset m32 -j "$jobs"
 status=0
 echo "== tests: sanitizer build (64-bit) =="
 ctest --preset ci || status=1
+if pgrep -x snmpd >/dev/null || pgrep -x ppagent >/dev/null; then
+  echo "an SNMP agent of the network tests is still running"
+  status=1
+fi
 echo "== tests: 32-bit build =="
 ctest --preset m32 || status=1
 echo "== fuzz smoke runs (clang, libFuzzer) =="

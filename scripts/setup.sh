@@ -2,13 +2,23 @@
 # Installs what the build and the tests need, from the distribution's packages.
 set -euo pipefail
 need=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
-  icc-profiles-free colord-data liblcms2-utils)
+  icc-profiles-free colord-data liblcms2-utils snmpd iproute2 util-linux)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
+  # snmpd is a peer of the network tests only: no agent may start on the
+  # host while it installs, so the service start is refused for the install.
+  policy=/usr/sbin/policy-rc.d
+  own_policy=0
+  if [[ ! -e $policy ]]; then
+    printf '#!/bin/sh\nexit 101\n' >"$policy"
+    chmod 755 "$policy"
+    own_policy=1
+  fi
+  trap '[[ $own_policy == 1 ]] && rm -f "$policy"' EXIT
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 fi

@@ -144,7 +144,7 @@ TEST_F(StoredJobHostTest, StoredRunMatchesTheGoldenJobAndLog) {
 
 TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenFailTheRun) {
   const std::string machine = rootPath("host");
-  ASSERT_EQ(test_RunHost("install --root " + machine), 0);
+  ASSERT_EQ(test_InstallDriver(machine), 0);
   const struct {
     const char* script;
     int exit;

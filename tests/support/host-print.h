@@ -23,6 +23,25 @@ inline int test_RunHost(const std::string& arguments, const std::string& output 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The SNMP core in an installed driver folder: the scripted one of
+// bin/fakes (the default), or the real one, which sends only inside the
+// network tests' namespaces.
+enum class TestSnmpCore { kFake, kReal };
+
+// test_InstallDriver: prnhost install of a fresh machine at machine (the
+// extra arguments appended), then the scripted SNMP core in its driver
+// folder c:\drv unless core asks for the real one. Returns prnhost's exit
+// code, or 3 when the scripted core cannot be put there.
+inline int test_InstallDriver(const std::string& machine, TestSnmpCore core = TestSnmpCore::kFake,
+                              const std::string& arguments = "") {
+  const int status = test_RunHost("install --root " + machine + (arguments.empty() ? "" : " " + arguments));
+  if (status != 0 || core == TestSnmpCore::kReal) return status;
+  std::error_code ec;
+  std::filesystem::copy_file(test_ProgramFolder() + "/fakes/pmcnet.dll", machine + "/c/drv/pmcnet.dll",
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  return ec ? 3 : 0;
+}
+
 // test_HostJobFiles: the job files the host left in <machine>/out with the
 // extension (".prn", ".log"). Empty when there are none.
 inline std::vector<std::filesystem::path> test_HostJobFiles(const std::string& machine, const std::string& extension) {
@@ -38,7 +57,7 @@ inline std::vector<std::filesystem::path> test_HostJobFiles(const std::string& m
 // script on it; *job and *log get the one job's bytes and call log.
 inline void test_PrintScript(const std::string& machine, const std::string& script, std::string* job,
                              std::string* log) {
-  ASSERT_EQ(test_RunHost("install --root " + machine), 0);
+  ASSERT_EQ(test_InstallDriver(machine), 0);
   ASSERT_EQ(test_RunHost("print --root " + machine + " " + script, machine + "/out.txt"), 0)
       << test_ReadHostFile(machine + "/out.txt");
   const auto jobs = test_HostJobFiles(machine, ".prn");

@@ -30,3 +30,9 @@ std::string test_ReadHostFile(const std::string& path);
 std::string test_ProgramFolder();
 // UTF-16 from UTF-8, for test literals.
 std::u16string test_W(const char* utf8);
+// test_Export: an export of a loaded module by name (or decorated member
+// name, or MAKEINTRESOURCEA ordinal) as the function type T; null when missing.
+template <typename T>
+T test_Export(HMODULE module, const char* name) {
+  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}

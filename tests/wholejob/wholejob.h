@@ -17,7 +17,7 @@
 // wj_Install: a machine made by "prnhost install" at machine; with a
 // variant folder, the variant's settings databases replace the sample's.
 inline void wj_Install(const std::string& machine, const std::string& variant = "") {
-  ASSERT_EQ(test_RunHost("install --root " + machine), 0);
+  ASSERT_EQ(test_InstallDriver(machine), 0);
   if (variant.empty()) return;
   const std::filesystem::path from = std::filesystem::path(test_ProgramFolder()) / variant;
   for (const char* name : {"ORIMC5.DDD", "ORIMC5L.DDD"}) {

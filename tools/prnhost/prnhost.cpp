@@ -2,7 +2,8 @@
 //
 //   prnhost install --root DIR [--trace] [--monitor]
 //       prepares the machine root DIR: the driver folder c:\drv with the
-//       deliverables, the stand-ins and the sample model with every file
+//       deliverables (devquery with the SNMP core pmcnet and its settings
+//       among them), the stand-ins and the sample model with every file
 //       its driver-data table names that the build has, the driver (driver
 //       file, data file, configuration file) and a printer "Orim Office" on
 //       a file port registered with the spooler,
@@ -167,7 +168,8 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
   const fs::path bin = local_ProgramFolder();
   // Deliverables and stand-ins that exist in this build.
   for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "fieldmap32.dll", "texbank.rsb", "uicore.dll",
-                           "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll"}) {
+                           "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll", "devquery.dll",
+                           "pmcnet.dll", "pmcnet.ini"}) {
     if (fs::exists(bin / file)) {
       fs::copy_file(bin / file, drv / file, fs::copy_options::overwrite_existing, ec);
       if (ec) {
