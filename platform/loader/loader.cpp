@@ -551,6 +551,15 @@ PLATAPI HMODULE LoadLibraryA(LPCSTR fileName) {
   return local_Load(wide.c_str(), 0, __builtin_return_address(0));
 }
 
+PLATAPI HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags) {
+  if (fileName == nullptr || file != nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string wide = local_FromUtf8(fileName);
+  return local_Load(wide.c_str(), flags, __builtin_return_address(0));
+}
+
 PLATAPI BOOL FreeLibrary(HMODULE module) {
   std::lock_guard<std::recursive_mutex> guard(local_Lock());
   LdrModule* m = local_ByHandle(module);

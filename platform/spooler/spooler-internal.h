@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/spooler.h"
@@ -24,7 +25,35 @@ struct SplPrinterRecord {
   std::vector<BYTE> devmode;  // the default devmode, empty when none was set
   DWORD accessFlags = 0;      // PLAT_SPL_DENY_* bits
   std::u16string configFile;  // the configuration module; empty: the driver module
+  DWORD driverVersion = PLAT_SPOOLER_DEFAULT_DRIVER_VERSION;  // cVersion
+  std::u16string environment = PLAT_SPOOLER_ENVIRONMENT;
+  std::vector<std::u16string> dependentFiles;
+  std::u16string helpFile;
+  // The per-user default devmodes (level 9), by user name.
+  std::vector<std::pair<std::u16string, std::vector<BYTE>>> userDevmodes;
 };
+
+// The current user's devmode of a printer, null when the user has none.
+const std::vector<BYTE>* splint_UserDevmode(const SplPrinterRecord& record);
+// Sets (or, with an empty devmode, removes) the current user's devmode.
+void splint_SetUserDevmode(SplPrinterRecord& record, std::vector<BYTE> devmode);
+// Whether bytes hold a devmode whose own sizes match them.
+bool splint_DevmodeUsable(const std::vector<BYTE>& devmode);
+// The devmode a caller handed over, dmSize + dmDriverExtra bytes; false
+// when its sizes are unusable.
+bool splint_TakeDevmode(const DEVMODEW* given, std::vector<BYTE>* devmode);
+
+// Devmode conversions between the wide and ANSI layouts, field by field
+// (names through the ANSI code page, the private part kept); false when the
+// source's sizes do not match its bytes.
+bool splint_DevmodeToAnsi(const BYTE* wide, size_t bytes, std::vector<BYTE>* ansi);
+bool splint_DevmodeToWide(const BYTE* ansi, size_t bytes, std::vector<BYTE>* wide);
+// The bytes a devmode at p claims (dmSize + dmDriverExtra), wide or ANSI.
+size_t splint_DevmodeBytes(const void* devmode, bool ansi);
+
+// ANSI and wide texts through the ANSI code page.
+std::string splint_Ansi(const std::u16string& text);
+std::u16string splint_FromAnsi(const char* text);
 
 // The object behind a printer handle.
 struct SplPrinterHandle {

@@ -123,6 +123,19 @@ bool local_Load(const std::u16string& name, PrinterInfo& info) {
     else if (key == "access") info.accessFlags = static_cast<DWORD>(strtoul(line.c_str() + eq + 1, nullptr, 10));
     else if (key == "devmode") info.devmode = local_FromHex(line.substr(eq + 1));
     else if (key == "configFile") info.configFile = value;
+    else if (key == "driverVersion") info.driverVersion = static_cast<DWORD>(strtoul(line.c_str() + eq + 1, nullptr, 10));
+    else if (key == "environment") info.environment = value;
+    else if (key == "dependentFile") info.dependentFiles.push_back(value);
+    else if (key == "helpFile") info.helpFile = value;
+    else if (key == "userDevmode") {
+      // <hex of the user's UTF-8 name>:<hex of the devmode>
+      const std::string both = line.substr(eq + 1);
+      const size_t colon = both.find(':');
+      if (colon == std::string::npos) continue;
+      const std::vector<BYTE> user = local_FromHex(both.substr(0, colon));
+      info.userDevmodes.emplace_back(splint_Wide(std::string(user.begin(), user.end())),
+                                     local_FromHex(both.substr(colon + 1)));
+    }
   }
   return !info.name.empty();
 }
@@ -141,7 +154,17 @@ bool local_Store(const PrinterInfo& info) {
         << "attributes=" << info.attributes << "\n"
         << "access=" << info.accessFlags << "\n"
         << "devmode=" << local_ToHex(info.devmode) << "\n"
-        << "configFile=" << local_Escape(splint_Utf8(info.configFile)) << "\n";
+        << "configFile=" << local_Escape(splint_Utf8(info.configFile)) << "\n"
+        << "driverVersion=" << info.driverVersion << "\n"
+        << "environment=" << local_Escape(splint_Utf8(info.environment)) << "\n"
+        << "helpFile=" << local_Escape(splint_Utf8(info.helpFile)) << "\n";
+    for (const std::u16string& file : info.dependentFiles)
+      out << "dependentFile=" << local_Escape(splint_Utf8(file)) << "\n";
+    for (const auto& [user, devmode] : info.userDevmodes) {
+      const std::string name = splint_Utf8(user);
+      out << "userDevmode=" << local_ToHex(std::vector<BYTE>(name.begin(), name.end())) << ":" << local_ToHex(devmode)
+          << "\n";
+    }
     out.flush();
     if (!out) {
       unlink(temp.c_str());
@@ -173,8 +196,12 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  PrinterInfo info{splint_Text(name), splint_Text(driverName), splint_Text(port), splint_Text(driverPath),
-                   splint_Text(dataFile), PRINTER_ATTRIBUTE_LOCAL, {}, 0, {}};
+  PrinterInfo info;
+  info.name = splint_Text(name);
+  info.driverName = splint_Text(driverName);
+  info.port = splint_Text(port);
+  info.driverPath = splint_Text(driverPath);
+  info.dataFile = splint_Text(dataFile);
   if (!local_Store(info)) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
@@ -189,6 +216,37 @@ PLATAPI BOOL plat_SpoolerSetConfigFile(LPCWSTR name, LPCWSTR configFile) {
     return FALSE;
   }
   info.configFile = splint_Text(configFile);
+  if (!local_Store(info)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+PLATAPI BOOL plat_SpoolerSetDriverInfo(LPCWSTR name, DWORD version, LPCWSTR environment, LPCWSTR dependentFiles) {
+  PrinterInfo info;
+  if (!name || !local_Load(splint_Text(name), info)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  info.driverVersion = version;
+  info.environment = environment && environment[0] ? splint_Text(environment) : PLAT_SPOOLER_ENVIRONMENT;
+  info.dependentFiles.clear();
+  for (LPCWSTR at = dependentFiles; at && *at; at += plat_wcslen(at) + 1) info.dependentFiles.push_back(at);
+  if (!local_Store(info)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+PLATAPI BOOL plat_SpoolerSetHelpFile(LPCWSTR name, LPCWSTR helpFile) {
+  PrinterInfo info;
+  if (!name || !local_Load(splint_Text(name), info)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  info.helpFile = splint_Text(helpFile);
   if (!local_Store(info)) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
@@ -253,7 +311,7 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
     SetLastError(ERROR_INVALID_ENVIRONMENT);
     return FALSE;
   }
-  if (level != 2) {
+  if (level != 2 && level != 3) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
@@ -262,26 +320,33 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;
   }
-  const std::u16string env = PLAT_SPOOLER_ENVIRONMENT;
   // Without a configuration module of its own the driver module serves.
   const std::u16string& config = info.configFile.empty() ? info.driverPath : info.configFile;
-  const std::u16string* strings[] = {&info.driverName, &env, &info.driverPath, &info.dataFile, &config};
-  DWORD size = sizeof(DRIVER_INFO_2W);
-  for (const std::u16string* s : strings) size += static_cast<DWORD>((s->size() + 1) * sizeof(WCHAR));
+  const std::u16string monitor, datatype;
+  std::u16string dependent;
+  for (const std::u16string& file : info.dependentFiles) dependent += file + u'\0';
+  const DWORD head = level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
+  const std::u16string* strings[] = {&info.driverName, &info.environment, &info.driverPath, &info.dataFile,
+                                     &config,          &info.helpFile,    &dependent,       &monitor,
+                                     &datatype};
+  const size_t count = level == 2 ? 5 : 9;
+  DWORD size = head;
+  for (size_t i = 0; i < count; ++i) size += static_cast<DWORD>((strings[i]->size() + 1) * sizeof(WCHAR));
   *needed = size;
   if (!driverInfo || bufferSize < size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  DRIVER_INFO_2W head{};
-  DWORD tail = sizeof(DRIVER_INFO_2W);
-  head.cVersion = 3;
-  head.pName = local_Put(driverInfo, tail, info.driverName);
-  head.pEnvironment = local_Put(driverInfo, tail, env);
-  head.pDriverPath = local_Put(driverInfo, tail, info.driverPath);
-  head.pDataFile = local_Put(driverInfo, tail, info.dataFile);
-  head.pConfigFile = local_Put(driverInfo, tail, config);
-  memcpy(driverInfo, &head, sizeof head);
+  DRIVER_INFO_3W full{};
+  DWORD tail = head;
+  full.cVersion = info.driverVersion;
+  LPWSTR* slots[] = {&full.pName,      &full.pEnvironment,     &full.pDriverPath,  &full.pDataFile,
+                     &full.pConfigFile, &full.pHelpFile,       &full.pDependentFiles, &full.pMonitorName,
+                     &full.pDefaultDataType};
+  for (size_t i = 0; i < count; ++i) *slots[i] = local_Put(driverInfo, tail, *strings[i]);
+  // Level 2 is the front of level 3.
+  static_assert(offsetof(DRIVER_INFO_3W, pConfigFile) == offsetof(DRIVER_INFO_2W, pConfigFile));
+  memcpy(driverInfo, &full, head);
   return TRUE;
 }
 

@@ -287,7 +287,13 @@ TEST_F(LoaderTest, FileThatIsNoModuleIsRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   HMODULE narrow = LoadLibraryA("testmod_b.dll");
   EXPECT_NE(narrow, nullptr);
+  HMODULE again = LoadLibraryExA("testmod_b.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  EXPECT_EQ(again, narrow);
+  FreeLibrary(again);
   FreeLibrary(narrow);
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryExA(nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(LoaderTest, HandlesAndLastErrorPassBetweenModules) {

@@ -47,7 +47,7 @@ TEST_F(SpoolerTest, DriverQueryRefusesOtherLevelsAndEnvironments) {
     DWORD error;
   } cases[] = {
       {printer_, nullptr, 1, true, ERROR_INVALID_LEVEL},
-      {printer_, nullptr, 3, true, ERROR_INVALID_LEVEL},
+      {printer_, nullptr, 4, true, ERROR_INVALID_LEVEL},
       {printer_, u"Windows 4.0", 2, true, ERROR_INVALID_ENVIRONMENT},
       {printer_, nullptr, 2, false, ERROR_INVALID_PARAMETER},
       {nullptr, nullptr, 2, true, ERROR_INVALID_HANDLE},

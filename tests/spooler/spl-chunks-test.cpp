@@ -238,7 +238,7 @@ TEST_F(ChunkTest, PrinterAndDriverInformationAreAllocated) {
   EXPECT_EQ(std::u16string(driver->pName), u"Orim C5 Driver");
   cmn_SafeGlobalFree(driver);
   EXPECT_EQ(spl_GetPrinterInfo(printer_, 7), nullptr);
-  EXPECT_EQ(spl_GetDriverInfo(printer_, 3), nullptr);
+  EXPECT_EQ(spl_GetDriverInfo(printer_, 4), nullptr);
   EXPECT_EQ(spl_GetPrinterInfo(nullptr, 2), nullptr);
 }
 

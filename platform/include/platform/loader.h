@@ -69,6 +69,7 @@ PLATAPI HMODULE LoadLibraryA(LPCSTR fileName);
 // library without running its attach routine; a resource container loads as
 // a data module whatever the flags. Returns as LoadLibraryW.
 PLATAPI HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
+PLATAPI HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags);
 
 // FreeLibrary: drops one reference; the last one detaches and unloads.
 // module: a loaded module. Returns TRUE, or FALSE with ERROR_MOD_NOT_FOUND.
