@@ -38,6 +38,22 @@ DWORD ddm_BufferBytes(const void* block);  // 0 for null
 // A copy of bytes in a new block; null on failure (or for size 0).
 BYTE* ddm_Duplicate(const void* bytes, DWORD size);
 
+// The record's 23 entry points in their order.
+inline constexpr FARPROC DdmAccessRecord::*kDdmEntryPoints[] = {
+    &DdmAccessRecord::getValue,         &DdmAccessRecord::getStringData,
+    &DdmAccessRecord::getLogFontData,   &DdmAccessRecord::setValue,
+    &DdmAccessRecord::setStringData,    &DdmAccessRecord::setLogFontData,
+    &DdmAccessRecord::getUserSettingInfo, &DdmAccessRecord::setUserSettingInfo,
+    &DdmAccessRecord::replaceDocProp,   &DdmAccessRecord::extractDocProp,
+    &DdmAccessRecord::extractOneTime,   &DdmAccessRecord::queryStructSize,
+    &DdmAccessRecord::getNameFromInfo,  &DdmAccessRecord::accessibleData,
+    &DdmAccessRecord::applyData,        &DdmAccessRecord::deleteData,
+    &DdmAccessRecord::setFaxAddressNum, &DdmAccessRecord::getFaxAddressNum,
+    &DdmAccessRecord::enumDmaIdByTargetInfo, &DdmAccessRecord::getStringDataStrLength,
+    &DdmAccessRecord::setStringDataStrLength, &DdmAccessRecord::extractDocPropEx,
+    &DdmAccessRecord::extractOneTimeEx};
+static_assert(sizeof kDdmEntryPoints / sizeof kDdmEntryPoints[0] == 23);
+
 // An entry point of the record as its function type.
 template <typename Pfn>
 inline Pfn ddm_Proc(FARPROC proc) {

@@ -2,7 +2,7 @@
 // names, adding an item through the field map, the fax addresses.
 #include <string>
 
-#include "ddm-internal.h"
+#include "tq-internal.h"
 
 namespace {
 
@@ -30,6 +30,8 @@ bool local_Grow(const DdmTargetList& list, GrownList* grown) {
   return true;
 }
 
+}  // namespace
+
 // The name of one item through the field map: a size query, then the name.
 INT local_ItemName(DdmAccessRecord* record, DWORD kind, const BYTE* item, std::string* name) {
   auto getName = ddm_Proc<PFN_DMA_GetNameFromInfo>(record->getNameFromInfo);
@@ -43,7 +45,6 @@ INT local_ItemName(DdmAccessRecord* record, DWORD kind, const BYTE* item, std::s
   return DDM_OK;
 }
 
-}  // namespace
 
 DdmTargetList* local_ListOfKind(DdmAccessRecord* record, DWORD kind) {
   switch (kind) {

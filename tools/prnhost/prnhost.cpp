@@ -6,7 +6,9 @@
 //       among them), the stand-ins and the sample model with every file
 //       its driver-data table names that the build has, the driver (driver
 //       file, data file, configuration file) and a printer "Orim Office" on
-//       a file port registered with the spooler,
+//       a file port registered with the spooler (a version-3 "Windows x64"
+//       driver whose dependent files include c:\drv\fieldmap.tbl, the
+//       table naming its field map, also copied into c:\drv\3\),
 //       the Winlogon default user value; --trace writes the trace switch;
 //       --monitor registers the document-monitor stand-in (its HKLM key).
 //   prnhost print --root DIR [--driver FILE] SCRIPT
@@ -156,6 +158,38 @@ int local_InstallModelFiles(const fs::path& bin, const fs::path& drv) {
   return result;
 }
 
+// The driver as the driver-data library finds it: a 64-bit ("Windows x64")
+// version-3 driver whose dependent files include the table file that names
+// its field map under the driver name with blanks as '_', and the field map
+// in the version-3 folder c:\drv\3\ as well.
+int local_InstallDriverTable(const fs::path& drv) {
+  {
+    std::ofstream table(drv / "fieldmap.tbl", std::ios::binary);
+    table << "[DMAccessDLL]\r\nOrim_C5_Driver=fieldmap64.dll\r\n";
+    if (!table) {
+      std::fprintf(stderr, "prnhost: cannot write fieldmap.tbl\n");
+      return 1;
+    }
+  }
+  std::error_code ec;
+  if (fs::exists(drv / "fieldmap64.dll")) {
+    fs::create_directories(drv / "3", ec);
+    fs::copy_file(drv / "fieldmap64.dll", drv / "3" / "fieldmap64.dll", fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "prnhost: cannot copy fieldmap64.dll into c:\\drv\\3\n");
+      return 1;
+    }
+  }
+  const char16_t files[] = u"c:\\drv\\fieldmap.tbl\0c:\\drv\\fieldmap64.dll\0c:\\drv\\texbank.rsb\0"
+                           u"c:\\drv\\ORIMC5.DDD\0";
+  if (!plat_SpoolerSetDriverInfo(kPrinter, 3, PLAT_SPOOLER_ENVIRONMENT, files)) {
+    std::fprintf(stderr, "prnhost: the spooler refused the driver's files (error %u)\n", GetLastError());
+    return 1;
+  }
+  std::printf("driver version 3 (Windows x64) with the table file c:\\drv\\fieldmap.tbl naming fieldmap64.dll\n");
+  return 0;
+}
+
 int local_Install(const std::string& root, bool trace, bool monitor) {
   std::error_code ec;
   fs::remove_all(root, ec);
@@ -169,7 +203,7 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
   // Deliverables and stand-ins that exist in this build.
   for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "fieldmap32.dll", "texbank.rsb", "uicore.dll",
                            "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll", "devquery.dll",
-                           "pmcnet.dll", "pmcnet.ini"}) {
+                           "pmcnet.dll", "pmcnet.ini", "ddmbridge.dll"}) {
     if (fs::exists(bin / file)) {
       fs::copy_file(bin / file, drv / file, fs::copy_options::overwrite_existing, ec);
       if (ec) {
@@ -209,6 +243,7 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
   }
   std::printf("added printer Orim Office (driver c:\\drv\\gfxcore.dll, data file c:\\drv\\ORIMC5.DDD, "
               "configuration file c:\\drv\\uicore.dll, port FILE:)\n");
+  if (local_InstallDriverTable(drv) != 0) return 1;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
