@@ -1,23 +1,17 @@
 #include "ddm-fixture.h"
 
+#include "ddm-seed.h"
+
 #include <cstring>
 #include <filesystem>
 
-#include "common/defaults.h"
 #include "common/fmap.h"
 #include "common/module.h"
-#include "common/ndev.h"
-#include "common/session.h"
-#include "common/spl.h"
 #include "host-print.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The PRNID every seeded printer gets, so that per-user key paths are fixed.
-constexpr BYTE kPrnId[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
-                             0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
 
 template <typename Pfn>
 void local_Bind(HMODULE module, const char* name, Pfn* slot) {
@@ -130,35 +124,8 @@ void DdmTest::TearDown() {
 }
 
 void DdmTest::seedPrinter(const char16_t* name, DWORD tmbBytes) {
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &printer, &defaults));
-  DdmSession* session = ddm_OpenSession(printer);
-  ASSERT_NE(session, nullptr);
-  std::vector<BYTE> devmode(DDM_FULL_DEVMODE_BYTES, 0), printerData(DDM_PRINTERDATA_BYTES, 0);
-  ASSERT_EQ(ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(devmode.data()),
-                              reinterpret_cast<PrinterDataBuffer*>(printerData.data()), name),
-            1);
-  DEVMODEW head;
-  memcpy(&head, devmode.data(), sizeof head);
-  ASSERT_EQ(head.dmSize + head.dmDriverExtra, DMA_DEVMODE_BYTES);
-  version_ = static_cast<WORD>(devmode[220] | devmode[221] << 8);
-  PRINTER_INFO_2W info{};
-  info.pDevMode = reinterpret_cast<LPDEVMODEW>(devmode.data());
-  info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-  ASSERT_TRUE(SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0));
-  ASSERT_TRUE(spl_SetChunkedData(printer, printerData.data(), static_cast<DWORD>(printerData.size()),
-                                 SPL_KIND_PRINTERDATA));
-  std::vector<BYTE> tmb(tmbBytes);
-  for (DWORD i = 0; i < tmbBytes; ++i) tmb[i] = static_cast<BYTE>(0xA0 + i);
-  ASSERT_TRUE(ndev_SaveSettings(printer, session, nullptr, NDEV_STORE_PRINTER_DATA, nullptr, 0,
-                                devmode.data() + DMA_DEVMODE_BYTES, tmbBytes ? tmb.data() : nullptr, tmbBytes));
-  ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"PRNID"), REG_BINARY, const_cast<BYTE*>(kPrnId),
-                            sizeof kPrnId),
-            ERROR_SUCCESS);
-  ASSERT_TRUE(spl_InitFontSubTable(printer, 0, &session->main, &session->linked));
-  ddm_CloseSession(session);
-  ClosePrinter(printer);
+  const std::string failed = ddmtest_SeedPrinter(name, tmbBytes, &version_);
+  ASSERT_TRUE(failed.empty()) << failed;
 }
 
 void DdmTest::addSamplePrinter(const char16_t* name) {

@@ -7,6 +7,7 @@
 // each, to <root>/log/fmfull.log.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -61,7 +62,10 @@ struct Depth {
 template <typename R>
 R local_Note(const std::string& call, R rc) {
   if (g_depth == 1) {
-    std::ofstream out(std::string(plat_GetMachineRoot()) + "/log/fmfull.log", std::ios::app);
+    const std::string folder = std::string(plat_GetMachineRoot()) + "/log";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::ofstream out(folder + "/fmfull.log", std::ios::app);
     out << call << " rc=" << static_cast<long>(rc) << "\n";
   }
   return rc;
@@ -292,6 +296,17 @@ DRV_EXPORT LONG DMA_ReplaceDocProp(DdmAccessRecord* r, DdmDocPropBlock* b) {
   const BYTE* p = reinterpret_cast<const BYTE*>(bytes.data());
   const size_t size = bytes.size();
   LONG rc = DDM_ERR_FAILED;
+  if (!in) {
+    // No one-time data: four sizes of 0, then nothing to hand back. The
+    // two calls look the same, so the record that was told the sizes last
+    // is remembered.
+    static const DdmAccessRecord* told = nullptr;
+    const bool fetch = told == r;
+    *b = DdmDocPropBlock{};
+    told = fetch ? nullptr : r;
+    return local_Note(std::string("DMA_ReplaceDocProp") + (fetch ? " fetch" : " size"),
+                      fetch ? DDM_OK : DDM_ERR_MORE_DATA);
+  }
   if (size >= 24) {
     const size_t nDev = 24 + size_t{local_Le32(p + 20)};
     if (nDev + 20 <= size) {

@@ -17,6 +17,7 @@
 // name=NAME rc=R" and "caps cap=C out=0|1 rc=R".
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -55,6 +56,8 @@ Control local_ReadControl() {
 }
 
 void local_Log(const std::string& line) {
+  std::error_code ignored;
+  std::filesystem::create_directories(local_LogFolder(), ignored);
   std::ofstream out(local_LogFolder() + "/uimodule.log", std::ios::app);
   out << line << "\n";
 }
