@@ -264,4 +264,38 @@ TEST_F(DdmOpenTest, PerUserValuesOfOtherSizesAreSkipped) {
   EXPECT_EQ(std::string(names.data(), names.size()), std::string("First\0Second\0\0", 14));
 }
 
+// The exclusive escape session is only for a version-3 driver whose first
+// personality is exactly "PostScript"; this driver family answers no
+// escape, so even then no session opens (-10).
+TEST_F(DdmOpenTest, TheExclusiveOpenNeedsAPostScriptDriver) {
+  struct Case {
+    const char* control;
+    DWORD version;
+    INT result;
+  };
+  const Case cases[] = {
+      {"personality PostScript\npersonality PCL XL\n", 3, DDM_ERR_FAILED},
+      {"personality PostScript Level 3\n", 3, DDM_ERR_UNSUPPORTED},
+      {"personality PCL XL\npersonality PostScript\n", 3, DDM_ERR_UNSUPPORTED},
+      {"", 3, DDM_ERR_UNSUPPORTED},
+      {"personality PostScript\n", 2, DDM_ERR_UNSUPPORTED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    controlUiModule(c.control);
+    ASSERT_TRUE(plat_SpoolerSetDriverInfo(kPrinter, c.version, nullptr, u"c:\\drv\\fieldmap.tbl\0"));
+    INT result = 99;
+    EXPECT_EQ(ddm_.initializeExSpecialOne(kPrinterA, DDM_MODE_ADMINISTRATOR, &result), nullptr);
+    EXPECT_EQ(result, c.result);
+  }
+  EXPECT_EQ(ddm_.initializeExSpecialOne(kPrinterA, DDM_MODE_ADMINISTRATOR, nullptr), nullptr);
+  INT result = 0;
+  const std::string longName(300, 'P');
+  EXPECT_EQ(ddm_.initializeExSpecialOne(longName.c_str(), DDM_MODE_ADMINISTRATOR, &result), nullptr);
+  EXPECT_EQ(result, DDM_ERR_UNSUPPORTED);
+  // A printer that cannot be opened by the field map's back end opens in no
+  // back end: the escape one needs a device context of it.
+  EXPECT_EQ(ddm_.initialize("No Such Printer"), nullptr);
+}
+
 }  // namespace

@@ -143,6 +143,13 @@ TEST_F(DdmValuesTest, ValuesOfEachKind) {
       {"small buffer", ddm_.getStringData(h_, 0x0203, small, &size), DDM_ERR_MORE_DATA},
   };
   for (const Case& c : cases) EXPECT_EQ(c.rc, c.expected) << c.what;
+  // Passwords are written only, as the field map keeps them.
+  DWORD capacity = 0;
+  EXPECT_EQ(ddm_.getStringData(h_, 0x9001, nullptr, &capacity), DDM_ERR_MORE_DATA);
+  EXPECT_EQ(capacity, 13u);
+  EXPECT_EQ(ddm_.setStringData(h_, 0x9001, "pw12", 4), 1);
+  std::vector<CHAR> secret(capacity);
+  EXPECT_EQ(ddm_.getStringData(h_, 0x9001, secret.data(), &capacity), DDM_ERR_FAILED);
 }
 
 TEST_F(DdmValuesTest, DevmodesComeOutWideAndGoBack) {
