@@ -62,7 +62,7 @@ TEST_F(SessionTest, DriverInformationIsSizedFirst) {
   // The strings lie inside the caller's buffer.
   EXPECT_GE(reinterpret_cast<BYTE*>(info.pDataFile), buffer.data());
   EXPECT_LT(reinterpret_cast<BYTE*>(info.pDataFile), buffer.data() + needed);
-  EXPECT_FALSE(GetPrinterDriverW(printer_, nullptr, 3, buffer.data(), needed, &again));
+  EXPECT_FALSE(GetPrinterDriverW(printer_, nullptr, 4, buffer.data(), needed, &again));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
   EXPECT_FALSE(GetPrinterDriverW(printer_, const_cast<LPWSTR>(u"Windows 4.0"), 2, buffer.data(), needed, &again));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
