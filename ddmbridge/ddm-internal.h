@@ -54,6 +54,12 @@ inline constexpr FARPROC DdmAccessRecord::*kDdmEntryPoints[] = {
     &DdmAccessRecord::extractOneTimeEx};
 static_assert(sizeof kDdmEntryPoints / sizeof kDdmEntryPoints[0] == 23);
 
+// ddm_Deliver: bytes into a caller's buffer by the interface's size rules:
+// a null buffer with *size 0 asks for the size (-5 with *size = bytes); a
+// null buffer with another size or a null size is -10; a buffer smaller
+// than bytes is -5; else the copy and 1.
+INT ddm_Deliver(const void* bytes, DWORD count, void* buffer, DWORD* size);
+
 // An entry point of the record as its function type.
 template <typename Pfn>
 inline Pfn ddm_Proc(FARPROC proc) {

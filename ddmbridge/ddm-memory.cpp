@@ -26,3 +26,15 @@ BYTE* ddm_Duplicate(const void* bytes, DWORD size) {
   if (copy) memcpy(copy, bytes, size);
   return copy;
 }
+
+INT ddm_Deliver(const void* bytes, DWORD count, void* buffer, DWORD* size) {
+  if (!size) return DDM_ERR_FAILED;
+  if (!buffer) {
+    if (*size != 0) return DDM_ERR_FAILED;
+    *size = count;
+    return DDM_ERR_MORE_DATA;
+  }
+  if (*size < count) return DDM_ERR_MORE_DATA;
+  memcpy(buffer, bytes, count);
+  return DDM_OK;
+}

@@ -125,15 +125,7 @@ INT DdmLumo_SetLogFontData(void* handle, WORD dmaid, const LOGFONTA* font, DWORD
 
 // DdmLumo_ExtractData: the handle's image (size query as usual).
 INT DdmLumo_ExtractData(void* handle, DWORD* size, void* buffer) {
-  if (!handle || !size) return DDM_ERR_FAILED;
-  if (!buffer) {
-    if (*size != 0) return DDM_ERR_FAILED;
-    *size = sizeof(DdmLumoHandle);
-    return DDM_ERR_MORE_DATA;
-  }
-  if (*size < sizeof(DdmLumoHandle)) return DDM_ERR_MORE_DATA;
-  memcpy(buffer, handle, sizeof(DdmLumoHandle));
-  return DDM_OK;
+  return handle ? ddm_Deliver(handle, sizeof(DdmLumoHandle), buffer, size) : DDM_ERR_FAILED;
 }
 
 // DdmLumo_ReplaceData: an image of this very session; only the four margin

@@ -66,9 +66,16 @@ INT local_ExtractWithDocProp(DdmAccessRecord* r, DWORD* size, void* buffer, DWOR
   return local_CallExtract(r, version, r->extractOneTime, r->extractOneTimeEx, faxOnly);
 }
 
-// A block the field map handed back, when its header is sound.
-bool local_Takes(const DdmAccessRecord* r, int shape, const BYTE* block, DWORD size) {
-  return local_GetRegDataHeaderInfo(r->driverVersion, shape, block, size, nullptr, nullptr);
+// A TMBInfo or SPInfo block the field map handed back replaces the
+// session's, when its header is sound; no block changes nothing.
+bool local_TakeBlock(DdmAccessRecord* r, BYTE** block, DWORD size, BYTE** slot, DWORD* slotSize) {
+  if (!*block) return true;
+  if (!local_GetRegDataHeaderInfo(r->driverVersion, DDM_BLOCK_TMB, *block, size, nullptr, nullptr)) return false;
+  ddm_Free(*slot);
+  *slot = *block;
+  *slotSize = size;
+  *block = nullptr;
+  return true;
 }
 
 }  // namespace
@@ -136,24 +143,8 @@ INT DdmTQ2x_ReplaceDevmodeEx(void* handle, DWORD size, const void* devmode, DWOR
       got.nDev = nullptr;
     }
   }
-  if (ok && got.tmbInfo) {
-    ok = local_Takes(r, DDM_BLOCK_TMB, got.tmbInfo, got.tmbInfoSize);
-    if (ok) {
-      ddm_Free(r->tmbInfo);
-      r->tmbInfo = got.tmbInfo;
-      r->tmbInfoSize = got.tmbInfoSize;
-      got.tmbInfo = nullptr;
-    }
-  }
-  if (ok && got.spInfo) {
-    ok = local_Takes(r, DDM_BLOCK_TMB, got.spInfo, got.spInfoSize);
-    if (ok) {
-      ddm_Free(r->spInfo);
-      r->spInfo = got.spInfo;
-      r->spInfoSize = got.spInfoSize;
-      got.spInfo = nullptr;
-    }
-  }
+  ok = ok && local_TakeBlock(r, &got.tmbInfo, got.tmbInfoSize, &r->tmbInfo, &r->tmbInfoSize);
+  ok = ok && local_TakeBlock(r, &got.spInfo, got.spInfoSize, &r->spInfo, &r->spInfoSize);
   if (ok && got.fax) ok = local_InitializeFaxInfo(r, got.fax, got.faxSize) == 1;
   ddm_Free(got.nDev);
   ddm_Free(got.tmbInfo);

@@ -105,15 +105,7 @@ INT DdmTQ2x_SetLogFontData(void* handle, WORD dmaid, const LOGFONTA* font, DWORD
 // DdmTQ2x_ExtractData: the record's bytes (size query as usual).
 INT DdmTQ2x_ExtractData(void* handle, DWORD* size, void* buffer) {
   DdmAccessRecord* r = local_Record(handle);
-  if (!r || !size) return DDM_ERR_FAILED;
-  if (!buffer) {
-    if (*size != 0) return DDM_ERR_FAILED;
-    *size = sizeof(DdmAccessRecord);
-    return DDM_ERR_MORE_DATA;
-  }
-  if (*size < sizeof(DdmAccessRecord)) return DDM_ERR_MORE_DATA;
-  memcpy(buffer, r, sizeof(DdmAccessRecord));
-  return DDM_OK;
+  return r ? ddm_Deliver(r, sizeof(DdmAccessRecord), buffer, size) : DDM_ERR_FAILED;
 }
 
 // DdmTQ2x_ReplaceData: an image of this very session. Its two version

@@ -240,6 +240,15 @@ struct AnsiName {
   std::u16string text;
 };
 
+// The data of a text value in the ANSI code page, as the ANSI calls hand it out.
+void local_TextDataToAnsi(regstore::Value* value) {
+  if (!local_IsText(value->type)) return;
+  std::u16string text(value->data.size() / 2, u'\0');
+  if (!text.empty()) std::memcpy(text.data(), value->data.data(), text.size() * 2);
+  std::string ansi = local_ToAnsi(text.data(), text.size());
+  value->data.assign(ansi.begin(), ansi.end());
+}
+
 LONG local_ReadValue(HKEY key, LPCWSTR name, regstore::Value* out) {
   std::string folder;
   LONG status = local_Resolve(key, KEY_QUERY_VALUE, &folder);
@@ -353,12 +362,7 @@ PLATAPI LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWOR
   LONG status = local_ReadValue(key, wideName.get(), &value);
   if (status != ERROR_SUCCESS) return status;
   if (type) *type = value.type;
-  if (local_IsText(value.type)) {
-    std::u16string text(value.data.size() / 2, u'\0');
-    if (!text.empty()) std::memcpy(text.data(), value.data.data(), text.size() * 2);
-    std::string ansi = local_ToAnsi(text.data(), text.size());
-    value.data.assign(ansi.begin(), ansi.end());
-  }
+  local_TextDataToAnsi(&value);
   return local_CopyData(value.data, data, dataSize);
 }
 
@@ -526,12 +530,7 @@ PLATAPI LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameCha
   memcpy(name, ansiName.c_str(), ansiName.size() + 1);
   *nameChars = static_cast<DWORD>(ansiName.size());
   if (type) *type = value.type;
-  if (local_IsText(value.type)) {
-    std::u16string text(value.data.size() / 2, u'\0');
-    if (!text.empty()) std::memcpy(text.data(), value.data.data(), text.size() * 2);
-    std::string ansi = local_ToAnsi(text.data(), text.size());
-    value.data.assign(ansi.begin(), ansi.end());
-  }
+  local_TextDataToAnsi(&value);
   return local_CopyData(value.data, data, dataSize);
 }
 

@@ -180,6 +180,23 @@ bool local_Store(const PrinterInfo& info) {
 
 void local_DestroyHandle(void* object) { delete static_cast<PrinterHandle*>(object); }
 
+// A set-up change of an installed printer's record: FALSE with
+// ERROR_INVALID_PRINTER_NAME (no such printer) or ERROR_WRITE_FAULT.
+template <typename Change>
+BOOL local_ChangePrinter(LPCWSTR name, Change change) {
+  PrinterInfo info;
+  if (!name || !local_Load(splint_Text(name), info)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  change(info);
+  if (!local_Store(info)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // Appends a string to the tail of a driver-information buffer.
 LPWSTR local_Put(BYTE* base, DWORD& tail, const std::u16string& text) {
   LPWSTR at = reinterpret_cast<LPWSTR>(base + tail);
@@ -210,48 +227,20 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
 }
 
 PLATAPI BOOL plat_SpoolerSetConfigFile(LPCWSTR name, LPCWSTR configFile) {
-  PrinterInfo info;
-  if (!name || !local_Load(splint_Text(name), info)) {
-    SetLastError(ERROR_INVALID_PRINTER_NAME);
-    return FALSE;
-  }
-  info.configFile = splint_Text(configFile);
-  if (!local_Store(info)) {
-    SetLastError(ERROR_WRITE_FAULT);
-    return FALSE;
-  }
-  return TRUE;
+  return local_ChangePrinter(name, [&](PrinterInfo& info) { info.configFile = splint_Text(configFile); });
 }
 
 PLATAPI BOOL plat_SpoolerSetDriverInfo(LPCWSTR name, DWORD version, LPCWSTR environment, LPCWSTR dependentFiles) {
-  PrinterInfo info;
-  if (!name || !local_Load(splint_Text(name), info)) {
-    SetLastError(ERROR_INVALID_PRINTER_NAME);
-    return FALSE;
-  }
-  info.driverVersion = version;
-  info.environment = environment && environment[0] ? splint_Text(environment) : PLAT_SPOOLER_ENVIRONMENT;
-  info.dependentFiles.clear();
-  for (LPCWSTR at = dependentFiles; at && *at; at += plat_wcslen(at) + 1) info.dependentFiles.push_back(at);
-  if (!local_Store(info)) {
-    SetLastError(ERROR_WRITE_FAULT);
-    return FALSE;
-  }
-  return TRUE;
+  return local_ChangePrinter(name, [&](PrinterInfo& info) {
+    info.driverVersion = version;
+    info.environment = environment && environment[0] ? splint_Text(environment) : PLAT_SPOOLER_ENVIRONMENT;
+    info.dependentFiles.clear();
+    for (LPCWSTR at = dependentFiles; at && *at; at += plat_wcslen(at) + 1) info.dependentFiles.push_back(at);
+  });
 }
 
 PLATAPI BOOL plat_SpoolerSetHelpFile(LPCWSTR name, LPCWSTR helpFile) {
-  PrinterInfo info;
-  if (!name || !local_Load(splint_Text(name), info)) {
-    SetLastError(ERROR_INVALID_PRINTER_NAME);
-    return FALSE;
-  }
-  info.helpFile = splint_Text(helpFile);
-  if (!local_Store(info)) {
-    SetLastError(ERROR_WRITE_FAULT);
-    return FALSE;
-  }
-  return TRUE;
+  return local_ChangePrinter(name, [&](PrinterInfo& info) { info.helpFile = splint_Text(helpFile); });
 }
 
 PLATAPI BOOL plat_SpoolerDeletePrinter(LPCWSTR name) {

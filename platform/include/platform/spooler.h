@@ -347,7 +347,6 @@ PLATAPI LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName, 
                                  PDEVMODEA devmodeInput, DWORD mode);
 
 // The capability codes.
-#ifndef DC_FIELDS
 #define DC_FIELDS 1
 #define DC_PAPERS 2
 #define DC_PAPERSIZE 3
@@ -373,13 +372,10 @@ PLATAPI LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName, 
 #define DC_STAPLE 30
 #define DC_PRINTRATEPPM 31
 #define DC_COLORDEVICE 32
-#endif
-#ifndef DC_PERSONALITY
 #define DC_PERSONALITY 25
 #define DC_NUP 33
 #define DC_MEDIATYPENAMES 34
 #define DC_MEDIATYPES 35
-#endif
 
 // DeviceCapabilitiesW: DrvDeviceCapabilities (printer opened by name,
 // device name, capability, output, devmode); its answer, 0xFFFFFFFF being
