@@ -1,6 +1,6 @@
-// The desktop's font services: the installed faces, the desktop window's
-// device context, EnumFontFamiliesW, TranslateCharsetInfo and MulDiv, and
-// the colour names of scripts.
+// The desktop's font services: the installed faces, the desktop window,
+// EnumFontFamiliesW, TranslateCharsetInfo and MulDiv, and the colour names
+// of scripts. (The desktop's device contexts are the window system's.)
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -190,20 +190,6 @@ PLATAPI HWND GetDesktopWindow(void) {
     g_desktopWindow = static_cast<HWND>(plat_HandleAlloc(PLAT_HK_OTHER, &g_desktop, nullptr));
   }
   return g_desktopWindow;
-}
-
-PLATAPI HDC GetDC(HWND window) {
-  auto* dc = new GdiDc();
-  dc->window = window;
-  HDC result = gdi_NewHandle(dc);
-  gdi_Log("GetDC(%s) = %s", gdi_DescribeHandle(window).c_str(), gdi_DescribeHandle(result).c_str());
-  return result;
-}
-
-PLATAPI int ReleaseDC(HWND window, HDC dc) {
-  const int done = gdi_HandleObject(dc, GDI_KIND_DC) != nullptr && plat_HandleFree(dc, PLAT_HK_GDI) ? 1 : 0;
-  gdi_Log("ReleaseDC(%s, %s) = %d", gdi_DescribeHandle(window).c_str(), gdi_DescribeHandle(dc).c_str(), done);
-  return done;
 }
 
 PLATAPI int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {

@@ -39,7 +39,6 @@ void local_DestroyHandleObject(void* object) {
     case GDI_KIND_SURFACE: delete static_cast<GdiSurface*>(base); break;
     case GDI_KIND_PALETTE: delete static_cast<GdiPalette*>(base); break;
     case GDI_KIND_DEVICE: delete static_cast<GdiDevice*>(base); break;
-    case GDI_KIND_DC: delete static_cast<GdiDc*>(base); break;
     default: break;
   }
 }

@@ -15,7 +15,7 @@ enum GdiKind : uint32_t {
   GDI_KIND_SURFACE = 1,
   GDI_KIND_PALETTE,
   GDI_KIND_DEVICE,
-  GDI_KIND_DC,
+  GDI_KIND_DC_UNUSED,  // the window system keeps device contexts now
   GDI_KIND_PATH,
   GDI_KIND_CLIP,
   GDI_KIND_BRUSH,
@@ -49,11 +49,6 @@ struct GdiPalette : GdiHandleObject {
 struct GdiDevice : GdiHandleObject {
   GdiDevice() : GdiHandleObject(GDI_KIND_DEVICE) {}
   DHPDEV pdev = nullptr;
-};
-
-struct GdiDc : GdiHandleObject {
-  GdiDc() : GdiHandleObject(GDI_KIND_DC) {}
-  HWND window = nullptr;
 };
 
 struct GdiPathRecord {

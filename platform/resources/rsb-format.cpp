@@ -33,7 +33,9 @@ namespace {
 bool local_KindKnown(uint16_t kind) { return kind >= RSB_KIND_STRING && kind <= RSB_KIND_DATA; }
 
 bool local_Less(const RsbEntry& a, const RsbEntry& b) {
-  return a.kind != b.kind ? a.kind < b.kind : a.id < b.id;
+  if (a.kind != b.kind) return a.kind < b.kind;
+  if (a.id != b.id) return a.id < b.id;
+  return a.language < b.language;
 }
 
 }  // namespace
@@ -46,21 +48,27 @@ bool rsb_Parse(std::span<const std::byte> bytes, RsbImage* out) {
       !rsb_ReadU16(bytes, 6, &reserved) || !rsb_ReadU32(bytes, 8, &count) ||
       !rsb_ReadU32(bytes, 12, &dirOffset))
     return false;
-  if (magic != kRsbMagic || version != kRsbVersion || reserved != 0) return false;
+  if (magic != kRsbMagic || (version != kRsbVersion1 && version != kRsbVersion2) || reserved != 0) return false;
+  const size_t entrySize = version == kRsbVersion1 ? kRsbEntrySize1 : kRsbEntrySize2;
   const uint64_t size = bytes.size();
   // The directory must lie whole inside the file, behind the header: this
   // also refuses a count larger than the file can hold before any allocation.
   if (dirOffset < kRsbHeaderSize || dirOffset % 4 != 0) return false;
-  const uint64_t dirEnd = uint64_t{dirOffset} + uint64_t{count} * kRsbEntrySize;
+  const uint64_t dirEnd = uint64_t{dirOffset} + uint64_t{count} * entrySize;
   if (dirEnd > size) return false;
 
   std::vector<RsbEntry> entries(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const size_t at = dirOffset + size_t{i} * kRsbEntrySize;
+    const size_t at = dirOffset + size_t{i} * entrySize;
     RsbEntry& e = entries[i];
-    if (!rsb_ReadU16(bytes, at, &e.kind) || !rsb_ReadU16(bytes, at + 2, &e.id) ||
-        !rsb_ReadU32(bytes, at + 4, &e.offset) || !rsb_ReadU32(bytes, at + 8, &e.size))
-      return false;
+    size_t field = at + 4;
+    if (!rsb_ReadU16(bytes, at, &e.kind) || !rsb_ReadU16(bytes, at + 2, &e.id)) return false;
+    if (version == kRsbVersion2) {
+      uint16_t pad = 0;
+      if (!rsb_ReadU16(bytes, at + 4, &e.language) || !rsb_ReadU16(bytes, at + 6, &pad) || pad != 0) return false;
+      field = at + 8;
+    }
+    if (!rsb_ReadU32(bytes, field, &e.offset) || !rsb_ReadU32(bytes, field + 4, &e.size)) return false;
     if (!local_KindKnown(e.kind)) return false;
     if (i > 0 && !local_Less(entries[i - 1], e)) return false;  // unsorted or duplicate
     if (e.offset % 4 != 0) return false;
@@ -83,6 +91,7 @@ bool rsb_Parse(std::span<const std::byte> bytes, RsbImage* out) {
     if (uint64_t{byOffset[i - 1]->offset} + byOffset[i - 1]->size > byOffset[i]->offset) return false;
   }
   out->bytes = bytes;
+  out->version = version;
   out->entries = std::move(entries);
   return true;
 }
@@ -91,8 +100,19 @@ const RsbEntry* rsb_Find(const RsbImage& image, uint16_t kind, uint16_t id) {
   RsbEntry key;
   key.kind = kind;
   key.id = id;
+  key.language = 0;
   auto it = std::lower_bound(image.entries.begin(), image.entries.end(), key, local_Less);
   if (it == image.entries.end() || it->kind != kind || it->id != id) return nullptr;
+  return &*it;
+}
+
+const RsbEntry* rsb_FindLanguage(const RsbImage& image, uint16_t kind, uint16_t id, uint16_t language) {
+  RsbEntry key;
+  key.kind = kind;
+  key.id = id;
+  key.language = language;
+  auto it = std::lower_bound(image.entries.begin(), image.entries.end(), key, local_Less);
+  if (it == image.entries.end() || it->kind != kind || it->id != id || it->language != language) return nullptr;
   return &*it;
 }
 
@@ -150,38 +170,73 @@ bool local_ReadRect(std::span<const std::byte> bytes, size_t* at, int16_t* x, in
 
 }  // namespace
 
-bool rsb_DecodeDialog(std::span<const std::byte> bytes, RsbDialog* out) {
+bool rsb_DecodeDialogPrefix(std::span<const std::byte> bytes, RsbDialog* out, size_t* used) {
   *out = RsbDialog{};
   size_t at = 0;
   uint16_t count = 0;
+  uint32_t first = 0;
+  if (!rsb_ReadU32(bytes, 0, &first)) return false;
+  if (first == kRsbDialogMark) {
+    out->extended = true;
+    at = 4;
+    if (!local_ReadU32At(bytes, &at, &out->helpId)) return false;
+  }
   if (!local_ReadU32At(bytes, &at, &out->style) || !local_ReadU32At(bytes, &at, &out->exStyle) ||
       !local_ReadRect(bytes, &at, &out->x, &out->y, &out->cx, &out->cy) ||
-      !local_ReadU16At(bytes, &at, &out->pointSize) || !local_ReadText(bytes, &at, &out->faceName) ||
-      !local_ReadText(bytes, &at, &out->caption) || !local_ReadU16At(bytes, &at, &count))
+      !local_ReadU16At(bytes, &at, &out->pointSize))
+    return false;
+  if (out->extended) {
+    uint16_t packed = 0;
+    if (!local_ReadU16At(bytes, &at, &out->weight) || !local_ReadU16At(bytes, &at, &packed)) return false;
+    out->italic = static_cast<uint8_t>(packed & 0xFF);
+    out->charset = static_cast<uint8_t>(packed >> 8);
+  }
+  if (!local_ReadText(bytes, &at, &out->faceName) || !local_ReadText(bytes, &at, &out->caption) ||
+      !local_ReadU16At(bytes, &at, &count))
     return false;
   for (uint16_t i = 0; i < count; ++i) {
     RsbDialogControl c;
+    if (out->extended && !local_ReadU32At(bytes, &at, &c.helpId)) return false;
     if (!local_ReadU16At(bytes, &at, &c.id) || !local_ReadText(bytes, &at, &c.className) ||
         !local_ReadText(bytes, &at, &c.title) || !local_ReadRect(bytes, &at, &c.x, &c.y, &c.cx, &c.cy) ||
         !local_ReadU32At(bytes, &at, &c.style) || !local_ReadU32At(bytes, &at, &c.exStyle))
       return false;
     out->controls.push_back(std::move(c));
   }
-  return at == bytes.size();
+  *used = at;
+  return true;
+}
+
+bool rsb_DecodeDialog(std::span<const std::byte> bytes, RsbDialog* out) {
+  size_t used = 0;
+  if (!rsb_DecodeDialogPrefix(bytes, out, &used) || used != bytes.size()) {
+    *out = RsbDialog{};
+    return false;
+  }
+  return true;
 }
 
 std::vector<std::byte> rsb_EncodeDialog(const RsbDialog& d) {
   std::vector<std::byte> out;
+  if (d.extended) {
+    rsb_PutU32(out, kRsbDialogMark);
+    rsb_PutU32(out, d.helpId);
+  }
   rsb_PutU32(out, d.style);
   rsb_PutU32(out, d.exStyle);
   for (int16_t v : {d.x, d.y, d.cx, d.cy}) rsb_PutU16(out, static_cast<uint16_t>(v));
   rsb_PutU16(out, d.pointSize);
+  if (d.extended) {
+    rsb_PutU16(out, d.weight);
+    rsb_PutU16(out, static_cast<uint16_t>(d.italic | (d.charset << 8)));
+  }
   local_PutText(out, d.faceName);
   local_PutText(out, d.caption);
   rsb_PutU16(out, static_cast<uint16_t>(std::min<size_t>(d.controls.size(), 0xFFFF)));
   size_t written = 0;
   for (const RsbDialogControl& c : d.controls) {
     if (written++ == 0xFFFF) break;
+    if (d.extended) rsb_PutU32(out, c.helpId);
     rsb_PutU16(out, c.id);
     local_PutText(out, c.className);
     local_PutText(out, c.title);
@@ -192,18 +247,22 @@ std::vector<std::byte> rsb_EncodeDialog(const RsbDialog& d) {
   return out;
 }
 
-std::vector<std::byte> rsb_Build(std::vector<RsbItem> items) {
+std::vector<std::byte> rsb_Build(std::vector<RsbItem> items, uint16_t version) {
   std::stable_sort(items.begin(), items.end(), [](const RsbItem& a, const RsbItem& b) {
-    return a.kind != b.kind ? a.kind < b.kind : a.id < b.id;
+    if (a.kind != b.kind) return a.kind < b.kind;
+    if (a.id != b.id) return a.id < b.id;
+    return a.language < b.language;
   });
+  const bool languages = version == kRsbVersion2;
+  const size_t entrySize = languages ? kRsbEntrySize2 : kRsbEntrySize1;
   std::vector<std::byte> out;
   rsb_PutU32(out, kRsbMagic);
-  rsb_PutU16(out, kRsbVersion);
+  rsb_PutU16(out, languages ? kRsbVersion2 : kRsbVersion1);
   rsb_PutU16(out, 0);
   rsb_PutU32(out, static_cast<uint32_t>(items.size()));
   rsb_PutU32(out, static_cast<uint32_t>(kRsbHeaderSize));
   // Directory right behind the header, payloads after it in directory order.
-  size_t at = kRsbHeaderSize + items.size() * kRsbEntrySize;
+  size_t at = kRsbHeaderSize + items.size() * entrySize;
   std::vector<uint32_t> offsets;
   for (const RsbItem& item : items) {
     at = (at + 3) & ~size_t{3};
@@ -213,6 +272,10 @@ std::vector<std::byte> rsb_Build(std::vector<RsbItem> items) {
   for (size_t i = 0; i < items.size(); ++i) {
     rsb_PutU16(out, items[i].kind);
     rsb_PutU16(out, items[i].id);
+    if (languages) {
+      rsb_PutU16(out, items[i].language);
+      rsb_PutU16(out, 0);
+    }
     rsb_PutU32(out, offsets[i]);
     rsb_PutU32(out, static_cast<uint32_t>(items[i].payload.size()));
   }

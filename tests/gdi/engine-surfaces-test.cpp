@@ -226,7 +226,10 @@ TEST_F(SurfaceTest, FindResourceTakesRawDataByNumberAndType) {
     int name, type;
     ULONG size;
     BYTE first;
-  } cases[] = {{6, 260, 48, 0}, {6, 10, 48, 0}, {6, 6, 24, 'n'}, {7, 260, 0, 0}, {7, 10, 0, 0}};
+  } cases[] = {// RT_STRING names blocks of 16 counted strings: string 6 is in
+               // block 1 behind six counts (ids 0 to 5, empty); block 6 is empty.
+               {1, 6, 2 * 16 + 24, 0}, {6, 6, 0, 0},
+               {6, 260, 48, 0}, {6, 10, 48, 0}, {7, 260, 0, 0}, {7, 10, 0, 0}};
   for (const Case& c : cases) {
     ULONG size = 99;
     auto* bytes = static_cast<const BYTE*>(EngFindResource(module, c.name, c.type, &size));
@@ -238,6 +241,9 @@ TEST_F(SurfaceTest, FindResourceTakesRawDataByNumberAndType) {
       EXPECT_EQ(bytes[0], c.first);
       if (c.type != 6) {
         for (ULONG i = 0; i < c.size; ++i) EXPECT_EQ(bytes[i], i);
+      } else {
+        EXPECT_EQ(bytes[12], 12);  // the count of "not the data"
+        EXPECT_EQ(bytes[14], 'n');
       }
     }
   }

@@ -178,9 +178,17 @@ TEST_F(ResourcesTest, FindResourceGivesTheExactBytes) {
   EXPECT_EQ(local_Resource(module, 400, RT_DIALOG), dialog);
 
   EXPECT_EQ(local_Resource(module, 300, RT_RCDATA), local_Fixture("blob.bin"));
-  const std::vector<unsigned char> plain = {'P', 0, 'l', 0, 'a', 0, 'i', 0, 'n', 0, ' ', 0, 't', 0, 'e', 0, 'x', 0, 't', 0};
-  EXPECT_EQ(local_Resource(module, 1, RT_STRING), plain);
-  EXPECT_NE(FindResourceExW(module, RT_RCDATA, u"#300", 0x0409), nullptr);
+  // RT_STRING names a block of 16 counted strings: block 1 holds ids 0 to 15.
+  std::vector<unsigned char> block;
+  const std::u16string strings[16] = {u"", u"Plain text", u"Tab\there, quote \" and backslash \\, line\r\nend",
+                                      test_W("Größe – ユーザー定義 \u2122"), u"", u"from the included file"};
+  for (const std::u16string& text : strings) local_PutText(block, text);
+  EXPECT_EQ(local_Resource(module, 1, RT_STRING), block);
+  EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(2), RT_STRING), nullptr);  // ids 16 to 31: none
+  // A version-1 container's resources are neutral: an exact language
+  // finds nothing, language 0 takes the lookup without a language.
+  EXPECT_EQ(FindResourceExW(module, RT_RCDATA, u"#300", 0x0409), nullptr);
+  EXPECT_NE(FindResourceExW(module, RT_RCDATA, u"#300", 0), nullptr);
 
   struct Missing {
     WORD id;

@@ -15,6 +15,7 @@ TEST(ProgramResources, NullModuleAnswersTheProgramsStrings) {
   ASSERT_GT(length, 0);
   const std::u16string fieldmap(buffer, length);
   EXPECT_TRUE(fieldmap == (sizeof(void*) == 8 ? u"fieldmap64.dll" : u"fieldmap32.dll")) << "the field map of the word size";
-  EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(32766), RT_STRING), nullptr);
+  // Strings 32766 and 32767 sit in block 32766 / 16 + 1.
+  EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(32766 / 16 + 1), RT_STRING), nullptr);
   EXPECT_EQ(LoadStringW(nullptr, 1, buffer, 64), 0) << "no other strings";
 }

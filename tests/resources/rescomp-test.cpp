@@ -75,8 +75,10 @@ TEST_F(RescompTest, CompileDumpCompileGivesTheSameBytes) {
   struct Row {
     std::string source;
   };
-  const Row rows[] = {{local_Data("sample.rc")}, {std::string(TEST_TEXBANK_SOURCE) + "/texbank.rc"},
-                      {std::string(TEST_TEXBANK_SOURCE) + "/texbank-rtl.rc"}};
+  const Row rows[] = {{local_Data("sample.rc")},
+                      {std::string(TEST_TEXBANK_SOURCE) + "/texbank.rc"},
+                      {std::string(TEST_TEXBANK_SOURCE) + "/texbank-rtl.rc"},
+                      {local_Data("languages.rc")}};
   int n = 0;
   for (const Row& row : rows) {
     const std::string tag = std::to_string(n++);
@@ -91,8 +93,23 @@ TEST_F(RescompTest, CompileDumpCompileGivesTheSameBytes) {
     EXPECT_GT(bytes.size(), 16u);
     EXPECT_EQ(test_ReadHostFile(scratch("second" + tag + ".rsb")), bytes) << row.source;
   }
-  // The build's texbank.rsb is what its source compiles to.
-  EXPECT_EQ(test_ReadHostFile(test_ProgramFolder() + "/texbank.rsb"), test_ReadHostFile(scratch("first1.rsb")));
+  // The build's texbank.rsb is what its source compiles to, still in
+  // version 1: sources without languages or extended dialogs keep it.
+  const std::string texbank = test_ReadHostFile(test_ProgramFolder() + "/texbank.rsb");
+  EXPECT_EQ(texbank, test_ReadHostFile(scratch("first1.rsb")));
+  ASSERT_GT(texbank.size(), 6u);
+  EXPECT_EQ(texbank.substr(4, 2), std::string("\x01\x00", 2));
+  for (const char* name : {"first0.rsb", "first2.rsb"}) {
+    EXPECT_EQ(test_ReadHostFile(scratch(name)).substr(4, 2), std::string("\x01\x00", 2)) << name;
+  }
+  // The two-language source: version 2, and its dump names every language.
+  EXPECT_EQ(test_ReadHostFile(scratch("first3.rsb")).substr(4, 2), std::string("\x02\x00", 2));
+  const std::string languages = test_ReadHostFile(scratch("dump3/again.rc"));
+  for (const char* line : {"LANGUAGE 0\nSTRING 1 \"neutral\"", "LANGUAGE 1033\nSTRING 2 \"Warning\"",
+                           "BITMAP 100 \"again-bitmap-100-1041.bmp\"", "  FONT 8 \"MS Shell Dlg\" 400 0 1",
+                           "  HELPID 77", "0x50010000 0x00000000 78"}) {
+    EXPECT_NE(languages.find(line), std::string::npos) << line;
+  }
   // The dump of the sample names a file per picture and data item.
   const std::string dumped = test_ReadHostFile(scratch("dump0/again.rc"));
   for (const char* line : {"BITMAP 100 \"again-bitmap-100.bmp\"", "ICON 200 \"again-icon-200-colour.bmp\" \"again-icon-200-mask.bmp\"",
@@ -155,6 +172,12 @@ TEST_F(RescompTest, ErrorsNameFileAndLine) {
       {"position out of range", "DIALOG 1 {\n  POSITION 0 0 40000 1\n}\n", 2, "POSITION"},
       {"style twice", "DIALOG 1 {\n  STYLE 1\n  STYLE 2\n}\n", 3, "given twice"},
       {"missing include", "STRING 1 \"a\"\nINCLUDE \"nothere.rc\"\n", 2, "cannot read file"},
+      {"duplicate in one language", "LANGUAGE 9\nSTRING 1 \"a\"\nLANGUAGE 10\nSTRING 1 \"b\"\nLANGUAGE 9\nSTRING 1 \"c\"\n", 6,
+       "duplicate STRING 1 in language 9"},
+      {"language out of range", "LANGUAGE 70000\n", 1, "expected: LANGUAGE number"},
+      {"extended font short", "DIALOG 1 {\n  FONT 8 \"MS Shell Dlg\" 400 0\n}\n", 2, "expected: FONT"},
+      {"italic out of range", "DIALOG 1 {\n  FONT 8 \"MS Shell Dlg\" 400 2000 0\n}\n", 2, "italic and charset"},
+      {"help id without a number", "DIALOG 1 {\n  HELPID x\n}\n", 2, "expected: HELPID"},
   };
   int n = 0;
   for (const Row& row : rows) {

@@ -22,6 +22,16 @@ void MachineTest::SetUp() {
 }
 
 void MachineTest::TearDown() {
+  // A test script's errors fail the test: an unexpected modal, one left
+  // open, one stopped by the time limit, steps never taken.
+  plat_ScriptEnd();
+  for (DWORD i = 0; i < plat_ModalErrorCount(); ++i) {
+    WCHAR text[512];
+    plat_ModalErrorGet(i, text, 512);
+    std::string narrow;
+    for (const WCHAR* p = text; *p; ++p) narrow.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
+    ADD_FAILURE() << "test script: " << narrow;
+  }
   plat_ResetMachineFacts();
   std::error_code ignored;
   if (!root_.empty() && !getenv("DRV_KEEP_ROOT")) fs::remove_all(root_, ignored);

@@ -46,9 +46,19 @@ bool rc_Dump(const std::vector<std::byte>& container, const fs::path& sourcePath
     return false;
   };
   std::string out = "// Resource source dumped by rescomp.\n";
+  // A version-2 container says so with its languages, the first one too.
+  bool languageKnown = false;
+  uint16_t language = 0;
   for (const RsbEntry& e : image.entries) {
+    if (image.version == kRsbVersion2 && (!languageKnown || e.language != language)) {
+      out += "LANGUAGE " + std::to_string(e.language) + "\n";
+      language = e.language;
+      languageKnown = true;
+    }
     std::span<const std::byte> payload = rsb_Payload(image, e);
     const std::string id = std::to_string(e.id);
+    // Side files of one id in several languages are told apart by the language.
+    const std::string tag = id + (e.language != 0 ? "-" + std::to_string(e.language) : "");
     std::string why;
     switch (e.kind) {
       case RSB_KIND_STRING:
@@ -57,7 +67,7 @@ bool rc_Dump(const std::vector<std::byte>& container, const fs::path& sourcePath
       case RSB_KIND_BITMAP: {
         RcDib dib;
         if (!rc_DibInfo(payload, 1, &dib, &why)) return fail(e, why);
-        const fs::path file = sideFile("bitmap-" + id + ".bmp");
+        const fs::path file = sideFile("bitmap-" + tag + ".bmp");
         if (!rc_WriteFile(file, rc_BmpFile(payload, dib.headerSize, dib.colourCount))) return fail(e, "cannot write " + file.string());
         out += "BITMAP " + id + " " + local_FileLiteral(file) + "\n";
         break;
@@ -72,8 +82,8 @@ bool rc_Dump(const std::vector<std::byte>& container, const fs::path& sourcePath
         for (int i = 0; i < 4; ++i) colour[20 + i] = static_cast<std::byte>((dib.bitsSize >> (8 * i)) & 0xFF);
         const uint32_t maskSize = rc_Stride(dib.width, 1) * static_cast<uint32_t>(rows);
         std::span<const std::byte> mask = payload.subspan(dib.bitsOffset + dib.bitsSize, maskSize);
-        const fs::path colourFile = sideFile("icon-" + id + "-colour.bmp");
-        const fs::path maskFile = sideFile("icon-" + id + "-mask.bmp");
+        const fs::path colourFile = sideFile("icon-" + tag + "-colour.bmp");
+        const fs::path maskFile = sideFile("icon-" + tag + "-mask.bmp");
         if (!rc_WriteFile(colourFile, rc_BmpFile(colour, dib.headerSize, dib.colourCount)) ||
             !rc_WriteFile(maskFile, rc_MaskBmpFile(dib.width, rows, mask)))
           return fail(e, "cannot write the icon files");
@@ -88,18 +98,25 @@ bool rc_Dump(const std::vector<std::byte>& container, const fs::path& sourcePath
         out += "  EXSTYLE " + local_Hex(d.exStyle) + "\n";
         out += "  POSITION " + std::to_string(d.x) + " " + std::to_string(d.y) + " " + std::to_string(d.cx) + " " +
                std::to_string(d.cy) + "\n";
-        out += "  FONT " + std::to_string(d.pointSize) + " " + rc_Quote(d.faceName) + "\n";
+        out += "  FONT " + std::to_string(d.pointSize) + " " + rc_Quote(d.faceName);
+        if (d.extended) {
+          out += " " + std::to_string(d.weight) + " " + std::to_string(d.italic) + " " + std::to_string(d.charset);
+        }
+        out += "\n";
+        if (d.extended) out += "  HELPID " + std::to_string(d.helpId) + "\n";
         out += "  CAPTION " + rc_Quote(d.caption) + "\n";
         for (const RsbDialogControl& c : d.controls) {
           out += "  CONTROL " + std::to_string(c.id) + " " + rc_Quote(c.className) + " " + rc_Quote(c.title) + " " +
                  std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.cx) + " " +
-                 std::to_string(c.cy) + " " + local_Hex(c.style) + " " + local_Hex(c.exStyle) + "\n";
+                 std::to_string(c.cy) + " " + local_Hex(c.style) + " " + local_Hex(c.exStyle);
+          if (d.extended) out += " " + std::to_string(c.helpId);
+          out += "\n";
         }
         out += "}\n";
         break;
       }
       case RSB_KIND_DATA: {
-        const fs::path file = sideFile("data-" + id + ".bin");
+        const fs::path file = sideFile("data-" + tag + ".bin");
         if (!rc_WriteFile(file, std::vector<std::byte>(payload.begin(), payload.end())))
           return fail(e, "cannot write " + file.string());
         out += "DATA " + id + " " + local_FileLiteral(file) + "\n";

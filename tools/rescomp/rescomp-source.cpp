@@ -8,11 +8,19 @@
 //     STYLE n
 //     EXSTYLE n
 //     POSITION x y cx cy
-//     FONT points "face"
+//     FONT points "face" [weight italic charset]
+//     HELPID n
 //     CAPTION "text"
-//     CONTROL id "class" "title" x y cx cy style exstyle
+//     CONTROL id "class" "title" x y cx cy style exstyle [helpid]
 //   }
+//   LANGUAGE n                       the language of the entries that follow
+//                                    (0 neutral, the start), across INCLUDE
 //   INCLUDE "file"
+//
+// A dialog with the font's weight, italic and character set, a help id
+// or a control's help id is an extended template. The container is written
+// in version 2 (entries with languages) when a LANGUAGE statement or an
+// extended template is used, else in version 1.
 //
 // Numbers are decimal (a leading '-' where the field is signed) or 0x hex.
 // File names are relative to the source that names them. "//" starts a
@@ -22,6 +30,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <tuple>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -47,7 +56,9 @@ struct Where {
 struct Context {
   std::vector<RsbItem>* items = nullptr;
   std::vector<fs::path>* depends = nullptr;
-  std::map<std::pair<uint16_t, uint16_t>, std::string> seen;  // (kind, id) -> where first
+  std::map<std::tuple<uint16_t, uint16_t, uint16_t>, std::string> seen;  // (kind, id, language) -> where first
+  uint16_t language = 0;
+  bool version2 = false;
   std::set<fs::path> open;  // includes being read, to refuse a cycle
   RcError* error = nullptr;
 };
@@ -242,15 +253,17 @@ fs::path local_Beside(const Where& at, const std::u16string& name) {
 
 bool local_Add(Context& ctx, const Where& at, uint16_t kind, uint16_t id, std::vector<std::byte> payload) {
   static const char* const kNames[] = {"", "STRING", "BITMAP", "ICON", "DIALOG", "DATA"};
-  auto key = std::make_pair(kind, id);
+  auto key = std::make_tuple(kind, id, ctx.language);
   auto found = ctx.seen.find(key);
   if (found != ctx.seen.end())
     return local_Fail(ctx, at, std::string("duplicate ") + kNames[kind] + " " + std::to_string(id) +
+                                   (ctx.language != 0 ? " in language " + std::to_string(ctx.language) : "") +
                                    " (first at " + found->second + ")");
   ctx.seen.emplace(key, at.str());
   RsbItem item;
   item.kind = kind;
   item.id = id;
+  item.language = ctx.language;
   item.payload = std::move(payload);
   ctx.items->push_back(std::move(item));
   return true;
@@ -311,10 +324,30 @@ bool local_DialogLine(Context& ctx, const Where& at, const std::vector<Token>& t
     return true;
   }
   if (key == "FONT") {
-    if (!local_Shape(ctx, at, toks, {K::Word, K::Word, K::Text}, "FONT points \"face\"")) return false;
+    const char* usage = "FONT points \"face\" [weight italic charset]";
+    const bool extended = toks.size() == 6;
+    if (extended ? !local_Shape(ctx, at, toks, {K::Word, K::Word, K::Text, K::Word, K::Word, K::Word}, usage)
+                 : !local_Shape(ctx, at, toks, {K::Word, K::Word, K::Text}, usage))
+      return false;
     if (!local_Number(toks[1], 0, 0xFFFF, &v[0])) return local_Fail(ctx, at, "font size must be 0 to 65535");
     d->pointSize = static_cast<uint16_t>(v[0]);
     d->faceName = toks[2].text;
+    if (extended) {
+      if (!local_Number(toks[3], 0, 0xFFFF, &v[1]) || !local_Number(toks[4], 0, 255, &v[2]) ||
+          !local_Number(toks[5], 0, 255, &v[3]))
+        return local_Fail(ctx, at, "font weight must be 0 to 65535, italic and charset 0 to 255");
+      d->extended = true;
+      d->weight = static_cast<uint16_t>(v[1]);
+      d->italic = static_cast<uint8_t>(v[2]);
+      d->charset = static_cast<uint8_t>(v[3]);
+    }
+    return true;
+  }
+  if (key == "HELPID") {
+    if (toks.size() != 2 || !local_Number(toks[1], 0, 0xFFFFFFFFll, &v[0]))
+      return local_Fail(ctx, at, "expected: HELPID number");
+    d->extended = true;
+    d->helpId = static_cast<uint32_t>(v[0]);
     return true;
   }
   if (key == "CAPTION") {
@@ -323,10 +356,11 @@ bool local_DialogLine(Context& ctx, const Where& at, const std::vector<Token>& t
     return true;
   }
   if (key == "CONTROL") {
-    const char* usage = "CONTROL id \"class\" \"title\" x y cx cy style exstyle";
-    if (!local_Shape(ctx, at, toks,
-                     {K::Word, K::Word, K::Text, K::Text, K::Word, K::Word, K::Word, K::Word, K::Word, K::Word}, usage))
-      return false;
+    const char* usage = "CONTROL id \"class\" \"title\" x y cx cy style exstyle [helpid]";
+    std::vector<TokKind> shape = {K::Word, K::Word, K::Text, K::Text, K::Word, K::Word, K::Word, K::Word, K::Word, K::Word};
+    const bool withHelp = toks.size() == 11;
+    if (withHelp) shape.push_back(K::Word);
+    if (!local_Shape(ctx, at, toks, shape, usage)) return false;
     RsbDialogControl c;
     bool ok = local_Number(toks[1], 0, 0xFFFF, &v[0]);
     for (size_t i = 4; ok && i < 8; ++i) ok = local_Number(toks[i], -32768, 32767, &v[i - 3]);
@@ -342,6 +376,11 @@ bool local_DialogLine(Context& ctx, const Where& at, const std::vector<Token>& t
     c.cy = static_cast<int16_t>(v[4]);
     c.style = static_cast<uint32_t>(v[5]);
     c.exStyle = static_cast<uint32_t>(v[6]);
+    if (withHelp) {
+      if (!local_Number(toks[10], 0, 0xFFFFFFFFll, &v[7])) return local_Fail(ctx, at, "a help id is 0 to 0xFFFFFFFF");
+      c.helpId = static_cast<uint32_t>(v[7]);
+      d->extended = true;
+    }
     d->controls.push_back(std::move(c));
     return true;
   }
@@ -379,6 +418,7 @@ bool local_File(Context& ctx, const fs::path& path, int depth) {
       if (toks[0].kind == K::Close) {
         if (toks.size() != 1) return local_Fail(ctx, at, "nothing may follow } on its line");
         inDialog = false;
+        if (dialog.extended) ctx.version2 = true;
         if (!local_Add(ctx, dialogAt, RSB_KIND_DIALOG, dialogId, rsb_EncodeDialog(dialog))) return false;
         continue;
       }
@@ -430,6 +470,12 @@ bool local_File(Context& ctx, const fs::path& path, int depth) {
       dialogId = id;
       dialog = RsbDialog{};
       used.clear();
+    } else if (key == "LANGUAGE") {
+      int64_t language = 0;
+      if (toks.size() != 2 || !local_Number(toks[1], 0, 0xFFFF, &language))
+        return local_Fail(ctx, at, "expected: LANGUAGE number (0 to 65535)");
+      ctx.language = static_cast<uint16_t>(language);
+      ctx.version2 = true;
     } else if (key == "INCLUDE") {
       if (!local_Shape(ctx, at, toks, {K::Word, K::Text}, "INCLUDE \"file\"")) return false;
       const fs::path included = local_Beside(at, toks[1].text);
@@ -451,12 +497,14 @@ bool local_File(Context& ctx, const fs::path& path, int depth) {
 }  // namespace
 
 bool rc_CompileFile(const fs::path& source, std::vector<RsbItem>* items, std::vector<fs::path>* depends,
-                    RcError* error) {
+                    uint16_t* version, RcError* error) {
   Context ctx;
   ctx.items = items;
   ctx.depends = depends;
   ctx.error = error;
-  return local_File(ctx, source, 0);
+  if (!local_File(ctx, source, 0)) return false;
+  *version = ctx.version2 ? kRsbVersion2 : kRsbVersion1;
+  return true;
 }
 
 std::string rc_Quote(const std::u16string& text) {

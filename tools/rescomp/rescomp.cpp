@@ -146,8 +146,9 @@ int main(int argc, char** argv) {
   std::vector<RsbItem> items;
   std::vector<fs::path> depends;
   RcError error;
-  if (!rc_CompileFile(input, &items, &depends, &error)) return local_Error(error);
-  const std::vector<std::byte> image = rsb_Build(std::move(items));
+  uint16_t version = kRsbVersion1;
+  if (!rc_CompileFile(input, &items, &depends, &version, &error)) return local_Error(error);
+  const std::vector<std::byte> image = rsb_Build(std::move(items), version);
   if (output.empty()) output = fs::path(input).replace_extension(embed.empty() ? ".rsb" : ".cpp").string();
   const bool written = embed.empty() ? rc_WriteFile(output, image)
                                      : rc_WriteText(output, local_EmbedSource(image, embed, input));

@@ -60,9 +60,10 @@ std::string rc_Quote(const std::u16string& text);
 // ---- compile and dump ---------------------------------------------------
 
 // rc_CompileFile: every item of a source file and the files it includes;
-// depends receives every file read.
+// depends receives every file read, version the container version the
+// source asks for.
 bool rc_CompileFile(const std::filesystem::path& source, std::vector<RsbItem>* items,
-                    std::vector<std::filesystem::path>* depends, RcError* error);
+                    std::vector<std::filesystem::path>* depends, uint16_t* version, RcError* error);
 
 // rc_Dump: the source form of a container; files of bitmaps, icons and data
 // are written beside sourcePath and named after it.

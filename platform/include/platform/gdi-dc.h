@@ -22,6 +22,15 @@ struct HBITMAP__;
 typedef HBITMAP__* HBITMAP;
 struct HICON__;
 typedef HICON__* HICON;
+typedef HICON HCURSOR;
+struct HBRUSH__;
+typedef HBRUSH__* HBRUSH;
+struct HPEN__;
+typedef HPEN__* HPEN;
+struct HFONT__;
+typedef HFONT__* HFONT;
+struct HRGN__;
+typedef HRGN__* HRGN;
 typedef HANDLE HGDIOBJ;
 
 #define GDI_ERROR 0xFFFFFFFFu
@@ -256,6 +265,10 @@ PLATAPI HPALETTE plat_GdiSelectedPalette(HDC dc);
 #define PLAT_GDI_PALETTE 2
 #define PLAT_GDI_BITMAP 3
 #define PLAT_GDI_ICON 4
+#define PLAT_GDI_PEN 5
+#define PLAT_GDI_BRUSH 6
+#define PLAT_GDI_FONT 7
+#define PLAT_GDI_REGION 8
 
 // plat_GdiLiveCount: live objects of a kind (PLAT_GDI_*; stock objects are
 // not counted), 0 for an unknown kind.

@@ -518,26 +518,7 @@ PLATAPI BOOL IsUserAnAdmin(void);
 #define IDCONTINUE 11
 #endif
 
-// MessageBoxW: records (caption, text, style) and answers the next scripted
-// answer, or the first button of the style when the script is used up.
-// Null text or caption are recorded as empty.
-PLATAPI int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-// MessageBoxA: the same for ANSI texts (recorded widened).
-PLATAPI int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-
-// plat_MessageBoxScript: the answers the next message boxes give, in order
-// (replaces any earlier script; null or 0: none).
-PLATAPI void plat_MessageBoxScript(const int* answers, int count);
-// plat_MessageBoxCount: message boxes shown since the last clear.
-PLATAPI int plat_MessageBoxCount(void);
-// plat_MessageBoxGet: caption and text (NUL-terminated, truncated to their
-// sizes in characters; null: skipped) and style of the message box at
-// index. Returns FALSE for an index out of range.
-PLATAPI BOOL plat_MessageBoxGet(int index, WCHAR* caption, DWORD captionChars, WCHAR* text, DWORD textChars,
-                                UINT* style);
-// plat_MessageBoxClear: forgets the recorded message boxes and the script
-// (plat_ResetMachineFacts does too, and empties the debug sink).
-PLATAPI void plat_MessageBoxClear(void);
+// MessageBoxW, MessageBoxA and their test records are in user-dialogs.h.
 
 // OutputDebugStringW / OutputDebugStringA: appends the text to the debug sink.
 PLATAPI void OutputDebugStringW(LPCWSTR text);

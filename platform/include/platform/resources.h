@@ -7,15 +7,22 @@
 //
 // Resource types map to the container's kinds:
 //   RT_STRING  (6)  kind 1  one string per id (UTF-16LE, no terminator);
-//                           FindResourceW(RT_STRING) takes the string's own id,
-//                           not a block of sixteen
+//                           FindResourceW(RT_STRING) names a block (id / 16 + 1)
+//                           of 16 strings, each a u16 count and its units,
+//                           built from the strings and kept with the module
 //   RT_BITMAP  (2)  kind 2  a DIB (BITMAPINFOHEADER, colours, bits)
 //   RT_ICON    (3)  kind 3  a DIB with the AND mask behind the colour bits,
 //                           header height doubled
-//   RT_DIALOG  (5)  kind 4  our dialog template
+//   RT_DIALOG  (5)  kind 4  our dialog template (user-dialogs.h)
 //   RT_RCDATA (10)  kind 5  raw bytes
-// Names are numbers (MAKEINTRESOURCEW(id) or the text "#id"); a container
-// holds one language, so language arguments are not looked at.
+// Names are numbers (MAKEINTRESOURCEW(id) or the text "#id").
+//
+// Languages: a container of version 2 holds each resource in one or more
+// languages (0 neutral). FindResourceExW with a language takes exactly that
+// language; FindResourceW, FindResourceExW with language 0, LoadStringW and
+// the dialog calls use the lookup without a language: the user's interface
+// language (GetUserDefaultUILanguage), its primary language with the
+// neutral sub-language, language 0, 1033, then the lowest language present.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -54,7 +61,7 @@ PLATAPI int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int cch);
 PLATAPI HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 
 // FindResourceExW: FindResourceW with the arguments in this order and a
-// language, which is not looked at. Same results.
+// language (0: the lookup without a language). Same results.
 PLATAPI HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
 
 // LoadResource: the data handle of a found resource.

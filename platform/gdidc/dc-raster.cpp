@@ -1,0 +1,461 @@
+// The raster drawing handlers of memory, window and display contexts:
+// block transfers with every ROP3, fills, lines, shapes, pixels and icons.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gdidc-private.h"
+
+namespace {
+
+// A ROP3 on 24-bit colours: every bit of the result is the truth table's
+// bit for the pattern, source and destination bits at that place.
+DWORD local_Rop3(BYTE rop, DWORD p, DWORD s, DWORD d) {
+  DWORD result = 0;
+  for (int i = 0; i < 8; ++i) {
+    if ((rop & (1u << i)) == 0) continue;
+    const DWORD pm = (i & 4) != 0 ? p : ~p;
+    const DWORD sm = (i & 2) != 0 ? s : ~s;
+    const DWORD dm = (i & 1) != 0 ? d : ~d;
+    result |= pm & sm & dm;
+  }
+  return result & 0x00FFFFFFu;
+}
+
+bool local_UsesPattern(BYTE rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
+bool local_UsesSource(BYTE rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
+
+// A binary raster operation (R2_*) of pen and destination: bit
+// (P << 1 | D) of mode - 1.
+DWORD local_Rop2(int mode, DWORD pen, DWORD dest) {
+  const int table = mode - 1;
+  DWORD result = 0;
+  for (int i = 0; i < 4; ++i) {
+    if ((table & (1 << i)) == 0) continue;
+    const DWORD pm = (i & 2) != 0 ? pen : ~pen;
+    const DWORD dm = (i & 1) != 0 ? dest : ~dest;
+    result |= pm & dm;
+  }
+  return result & 0x00FFFFFFu;
+}
+
+bool local_HatchBit(ULONG_PTR hatch, LONG x, LONG y) {
+  const LONG mx = ((x % 8) + 8) % 8;
+  const LONG my = ((y % 8) + 8) % 8;
+  const bool horizontal = my == 4;
+  const bool vertical = mx == 4;
+  const bool forward = ((mx - my + 8) % 8) == 0;
+  const bool backward = ((mx + my) % 8) == 7;
+  switch (hatch) {
+    case HS_HORIZONTAL: return horizontal;
+    case HS_VERTICAL: return vertical;
+    case HS_FDIAGONAL: return forward;
+    case HS_BDIAGONAL: return backward;
+    case HS_CROSS: return horizontal || vertical;
+    default: return forward || backward;
+  }
+}
+
+// The brush's colour at device pixel (x, y); false where it draws nothing.
+bool local_BrushPixel(GdcContext* dc, const GdcBrush* brush, LONG x, LONG y, COLORREF* colour) {
+  if (brush == nullptr) return false;
+  switch (brush->brush.lbStyle) {
+    case BS_SOLID:
+      *colour = gdc_Resolve(dc, brush->dcBrush ? dc->state.dcBrushColour : brush->brush.lbColor);
+      return true;
+    case BS_HATCHED:
+      if (local_HatchBit(brush->brush.lbHatch, x - dc->state.brushOrg.x, y - dc->state.brushOrg.y)) {
+        *colour = gdc_Resolve(dc, brush->brush.lbColor);
+        return true;
+      }
+      if (dc->state.bkMode != OPAQUE) return false;
+      *colour = gdc_Resolve(dc, dc->state.bkColour);
+      return true;
+    case BS_PATTERN:
+    case BS_DIBPATTERN: {
+      if (brush->patternWidth <= 0 || brush->patternHeight <= 0) return false;
+      const LONG px = (((x - dc->state.brushOrg.x) % brush->patternWidth) + brush->patternWidth) % brush->patternWidth;
+      const LONG py = (((y - dc->state.brushOrg.y) % brush->patternHeight) + brush->patternHeight) % brush->patternHeight;
+      COLORREF value = brush->pattern[static_cast<size_t>(py) * static_cast<size_t>(brush->patternWidth) +
+                                      static_cast<size_t>(px)];
+      if (brush->patternMono) value = gdc_Resolve(dc, value != 0 ? dc->state.bkColour : dc->state.textColour);
+      *colour = value;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+COLORREF local_BrushColour(GdcContext* dc, const GdcBrush* brush) {
+  COLORREF colour = 0;
+  local_BrushPixel(dc, brush, 0, 0, &colour);
+  return colour;
+}
+
+COLORREF local_PenColour(GdcContext* dc, const GdcPen* pen) {
+  return gdc_Resolve(dc, pen->dcPen ? dc->state.dcPenColour : pen->pen.lopnColor);
+}
+
+PlatDrawItem local_Item(DWORD kind, const RECT& rect) {
+  PlatDrawItem item{};
+  item.kind = kind;
+  item.rect = rect;
+  return item;
+}
+
+// Puts one pixel of a pen or brush through the context's ROP2.
+void local_Plot(GdcContext* dc, const GdcSurface& surface, LONG x, LONG y, COLORREF colour) {
+  if (!gdc_Drawable(dc, surface, x, y)) return;
+  if (dc->state.rop2 == R2_COPYPEN) {
+    gdc_WritePixel(surface, x, y, colour);
+    return;
+  }
+  if (dc->state.rop2 == R2_NOP) return;
+  gdc_WritePixel(surface, x, y, local_Rop2(dc->state.rop2, colour, gdc_ReadPixel(surface, x, y)));
+}
+
+// A pen's dot at (x, y): a square of its width.
+void local_PenDot(GdcContext* dc, const GdcSurface& surface, LONG x, LONG y, LONG width, COLORREF colour) {
+  if (width <= 1) {
+    local_Plot(dc, surface, x, y, colour);
+    return;
+  }
+  const LONG from = -(width - 1) / 2;
+  for (LONG dy = from; dy < from + width; ++dy)
+    for (LONG dx = from; dx < from + width; ++dx) local_Plot(dc, surface, x + dx, y + dy, colour);
+}
+
+bool local_DashOn(UINT style, LONG step) {
+  switch (style) {
+    case PS_DASH: return step % 24 < 18;
+    case PS_DOT: return step % 6 < 3;
+    case PS_DASHDOT: return step % 30 < 18 || (step % 30 >= 24 && step % 30 < 27);
+    case PS_DASHDOTDOT: return step % 36 < 18 || (step % 36 >= 24 && step % 36 < 27) || (step % 36 >= 30 && step % 36 < 33);
+    default: return true;
+  }
+}
+
+// A line from a to b in device pixels (b itself left out when last is false).
+void local_Line(GdcContext* dc, const GdcSurface& surface, POINT a, POINT b, const GdcPen* pen, bool last) {
+  if (pen->pen.lopnStyle == PS_NULL) return;
+  const COLORREF colour = local_PenColour(dc, pen);
+  const LONG width = pen->pen.lopnWidth.x;
+  LONG dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+  const LONG sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  LONG error = dx + dy;
+  LONG x = a.x, y = a.y;
+  for (LONG step = 0;; ++step) {
+    const bool atEnd = x == b.x && y == b.y;
+    if (atEnd && !last) break;
+    if (local_DashOn(pen->pen.lopnStyle, step)) local_PenDot(dc, surface, x, y, width, colour);
+    if (atEnd) break;
+    const LONG twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
+// Fills device pixels that inside() takes with the brush (through ROP2).
+template <typename Inside>
+void local_FillShape(GdcContext* dc, const GdcSurface& surface, const RECT& box, const GdcBrush* brush, Inside inside) {
+  if (brush == nullptr || brush->brush.lbStyle == BS_NULL) return;
+  const LONG top = std::max<LONG>(box.top, 0), bottom = std::min<LONG>(box.bottom, surface.height);
+  const LONG left = std::max<LONG>(box.left, 0), right = std::min<LONG>(box.right, surface.width);
+  for (LONG y = top; y < bottom; ++y)
+    for (LONG x = left; x < right; ++x) {
+      COLORREF colour = 0;
+      if (inside(x, y) && local_BrushPixel(dc, brush, x, y, &colour)) local_Plot(dc, surface, x, y, colour);
+    }
+}
+
+// Fills a shape within box with the brush and draws its edge (the pixels
+// inside with a neighbour outside) with the pen.
+template <typename Inside>
+void local_FillAndOutline(GdcContext* dc, const RECT& box, const GdcBrush* brush, const GdcPen* pen, Inside inside) {
+  const GdcSurface surface = gdc_SurfaceOf(dc);
+  local_FillShape(dc, surface, box, brush, inside);
+  if (pen->pen.lopnStyle == PS_NULL) return;
+  const COLORREF colour = local_PenColour(dc, pen);
+  for (LONG y = box.top; y < box.bottom; ++y)
+    for (LONG x = box.left; x < box.right; ++x) {
+      if (!inside(x, y)) continue;
+      if (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1))
+        local_PenDot(dc, surface, x, y, pen->pen.lopnWidth.x, colour);
+    }
+}
+
+BOOL local_PatBlt(GdcContext* dc, int x, int y, int width, int height, DWORD rop) {
+  const RECT device = gdc_RectToDevice(dc, RECT{x, y, x + width, y + height});
+  const BYTE code = static_cast<BYTE>((rop >> 16) & 0xFF);
+  GdcBrush* brush = gdc_BrushOf(dc);
+  const bool pattern = local_UsesPattern(code);
+  PlatDrawItem item = local_Item(PLAT_DRAW_FILL, device);
+  item.colour = local_BrushColour(dc, brush);
+  item.rop = rop;
+  gdc_Record(dc, item);
+  const GdcSurface surface = gdc_SurfaceOf(dc);
+  for (LONG py = device.top; py < device.bottom; ++py)
+    for (LONG px = device.left; px < device.right; ++px) {
+      if (!gdc_Drawable(dc, surface, px, py)) continue;
+      COLORREF p = 0;
+      if (pattern && !local_BrushPixel(dc, brush, px, py, &p)) continue;
+      gdc_WritePixel(surface, px, py, local_Rop3(code, p, 0, gdc_ReadPixel(surface, px, py)));
+    }
+  return TRUE;
+}
+
+// The colour a source pixel gives on the target (the monochrome rules).
+COLORREF local_SourceColour(GdcContext* target, const GdcSurface& targetSurface, GdcContext* source,
+                            const GdcSurface& sourceSurface, COLORREF pixel) {
+  if (sourceSurface.mono && !targetSurface.mono) {
+    return gdc_Resolve(target, pixel != 0 ? target->state.bkColour : target->state.textColour);
+  }
+  if (targetSurface.mono && !sourceSurface.mono) {
+    return pixel == gdc_Resolve(source, source->state.bkColour) ? RGB(255, 255, 255) : 0;
+  }
+  return pixel;
+}
+
+BOOL local_StretchBlt(GdcContext* dc, int x, int y, int width, int height, GdcContext* source, int sx, int sy, int sw,
+                      int sh, DWORD rop, bool stretch) {
+  if (!stretch) {
+    sw = width;
+    sh = height;
+  }
+  const BYTE code = static_cast<BYTE>((rop >> 16) & 0xFF);
+  if (local_UsesSource(code) && source == nullptr) return FALSE;
+  // Negative extents mirror; the rectangles themselves are ordered.
+  bool flipX = (width < 0) != (sw < 0);
+  const bool flipY = (height < 0) != (sh < 0);
+  RECT targetRect{x, y, x + width, y + height};
+  if (width < 0) targetRect = RECT{x + width, targetRect.top, x, targetRect.bottom};
+  if (height < 0) targetRect = RECT{targetRect.left, y + height, targetRect.right, y};
+  const RECT device = gdc_RectToDevice(dc, targetRect);
+  // A right-to-left target mirrors the picture too, unless told not to.
+  if (gdc_Mirrored(dc) && (dc->state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED) == 0 && (rop & NOMIRRORBITMAP) == 0)
+    flipX = !flipX;
+  RECT sourceRect{std::min(sx, sx + sw), std::min(sy, sy + sh), std::max(sx, sx + sw), std::max(sy, sy + sh)};
+  const LONG tw = device.right - device.left, th = device.bottom - device.top;
+  const LONG srcW = sourceRect.right - sourceRect.left, srcH = sourceRect.bottom - sourceRect.top;
+  PlatDrawItem item = local_Item(PLAT_DRAW_BLIT, device);
+  item.rop = rop;
+  if (source != nullptr && source->kind == GDC_KIND_MEMORY) {
+    item.resourceId = source->bitmap->resourceId;
+    item.module = source->bitmap->module;
+  }
+  gdc_Record(dc, item);
+  if (tw <= 0 || th <= 0) return TRUE;
+  GdcBrush* brush = gdc_BrushOf(dc);
+  const bool pattern = local_UsesPattern(code);
+  const GdcSurface target = gdc_SurfaceOf(dc);
+  GdcSurface from;
+  RECT sourceDevice{};
+  if (source != nullptr) {
+    from = gdc_SurfaceOf(source);
+    sourceDevice = gdc_RectToDevice(source, sourceRect);
+  }
+  // Copy the source first: the source and target may be the same surface.
+  std::vector<COLORREF> picked;
+  if (source != nullptr && local_UsesSource(code)) {
+    picked.assign(static_cast<size_t>(tw) * static_cast<size_t>(th), 0);
+    for (LONG ty = 0; ty < th; ++ty)
+      for (LONG tx = 0; tx < tw; ++tx) {
+        LONG ux = srcW > 0 ? static_cast<LONG>(static_cast<int64_t>(tx) * srcW / tw) : 0;
+        LONG uy = srcH > 0 ? static_cast<LONG>(static_cast<int64_t>(ty) * srcH / th) : 0;
+        if (flipX) ux = srcW - 1 - ux;
+        if (flipY) uy = srcH - 1 - uy;
+        const LONG px = sourceDevice.left + ux, py = sourceDevice.top + uy;
+        COLORREF pixel = 0;
+        if (gdc_Readable(from, px, py)) pixel = gdc_ReadPixel(from, px, py);
+        picked[static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(tx)] =
+            local_SourceColour(dc, target, source, from, pixel);
+      }
+  }
+  for (LONG ty = 0; ty < th; ++ty)
+    for (LONG tx = 0; tx < tw; ++tx) {
+      const LONG px = device.left + tx, py = device.top + ty;
+      if (!gdc_Drawable(dc, target, px, py)) continue;
+      COLORREF p = 0;
+      if (pattern && !local_BrushPixel(dc, brush, px, py, &p)) p = 0;
+      const COLORREF s = picked.empty() ? 0 : picked[static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(tx)];
+      gdc_WritePixel(target, px, py, local_Rop3(code, p, s, gdc_ReadPixel(target, px, py)));
+    }
+  return TRUE;
+}
+
+BOOL local_FillRect(GdcContext* dc, const RECT& rect, GdcBrush* brush) {
+  const RECT device = gdc_RectToDevice(dc, rect);
+  PlatDrawItem item = local_Item(PLAT_DRAW_FILL, device);
+  item.colour = local_BrushColour(dc, brush);
+  item.rop = PATCOPY;
+  gdc_Record(dc, item);
+  const GdcSurface surface = gdc_SurfaceOf(dc);
+  for (LONG y = device.top; y < device.bottom; ++y)
+    for (LONG x = device.left; x < device.right; ++x) {
+      COLORREF colour = 0;
+      if (gdc_Drawable(dc, surface, x, y) && local_BrushPixel(dc, brush, x, y, &colour))
+        gdc_WritePixel(surface, x, y, colour);
+    }
+  return TRUE;
+}
+
+BOOL local_Polyline(GdcContext* dc, const POINT* points, int count, bool closed) {
+  if (points == nullptr || count < 2) return count >= 0 ? TRUE : FALSE;
+  GdcPen* pen = gdc_PenOf(dc);
+  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  std::vector<POINT> device(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    device[static_cast<size_t>(i)] = gdc_ToDevice(dc, points[i].x, points[i].y);
+    box = RECT{std::min(box.left, device[static_cast<size_t>(i)].x), std::min(box.top, device[static_cast<size_t>(i)].y),
+               std::max(box.right, device[static_cast<size_t>(i)].x + 1), std::max(box.bottom, device[static_cast<size_t>(i)].y + 1)};
+  }
+  PlatDrawItem item = local_Item(PLAT_DRAW_LINE, box);
+  item.colour = local_PenColour(dc, pen);
+  gdc_Record(dc, item);
+  const GdcSurface surface = gdc_SurfaceOf(dc);
+  for (int i = 0; i + 1 < count; ++i) {
+    local_Line(dc, surface, device[static_cast<size_t>(i)], device[static_cast<size_t>(i) + 1], pen, false);
+  }
+  if (closed) local_Line(dc, surface, device.back(), device.front(), pen, false);
+  return TRUE;
+}
+
+BOOL local_Polygon(GdcContext* dc, const POINT* points, int count) {
+  if (points == nullptr || count < 2) return FALSE;
+  std::vector<POINT> device(static_cast<size_t>(count));
+  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int i = 0; i < count; ++i) {
+    POINT p = gdc_ToDevice(dc, points[i].x, points[i].y);
+    device[static_cast<size_t>(i)] = p;
+    box = RECT{std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x + 1), std::max(box.bottom, p.y + 1)};
+  }
+  GdcBrush* brush = gdc_BrushOf(dc);
+  PlatDrawItem item = local_Item(PLAT_DRAW_FILL, box);
+  item.colour = local_BrushColour(dc, brush);
+  gdc_Record(dc, item);
+  const GdcSurface surface = gdc_SurfaceOf(dc);
+  // Even-odd rule at pixel centres.
+  auto inside = [&](LONG x, LONG y) {
+    const double cx = x + 0.5, cy = y + 0.5;
+    bool in = false;
+    for (size_t i = 0, j = device.size() - 1; i < device.size(); j = i++) {
+      const double xi = device[i].x, yi = device[i].y, xj = device[j].x, yj = device[j].y;
+      if ((yi > cy) != (yj > cy) && cx < (xj - xi) * (cy - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+  };
+  local_FillShape(dc, surface, box, brush, inside);
+  GdcPen* pen = gdc_PenOf(dc);
+  for (size_t i = 0; i < device.size(); ++i) local_Line(dc, surface, device[i], device[(i + 1) % device.size()], pen, false);
+  return TRUE;
+}
+
+BOOL local_Ellipse(GdcContext* dc, int left, int top, int right, int bottom) {
+  const RECT device = gdc_RectToDevice(dc, RECT{left, top, right, bottom});
+  GdcBrush* brush = gdc_BrushOf(dc);
+  GdcPen* pen = gdc_PenOf(dc);
+  PlatDrawItem item = local_Item(PLAT_DRAW_FILL, device);
+  item.colour = local_BrushColour(dc, brush);
+  gdc_Record(dc, item);
+  const double cx = (device.left + device.right) / 2.0, cy = (device.top + device.bottom) / 2.0;
+  const double rx = (device.right - device.left) / 2.0, ry = (device.bottom - device.top) / 2.0;
+  if (rx <= 0 || ry <= 0) return TRUE;
+  auto inside = [&](LONG x, LONG y) {
+    const double ux = (x + 0.5 - cx) / rx, uy = (y + 0.5 - cy) / ry;
+    return ux * ux + uy * uy <= 1.0;
+  };
+  local_FillAndOutline(dc, device, brush, pen, inside);
+  return TRUE;
+}
+
+COLORREF local_SetPixel(GdcContext* dc, int x, int y, COLORREF colour) {
+  const POINT p = gdc_ToDevice(dc, x, y);
+  const GdcSurface surface = gdc_SurfaceOf(dc);
+  if (!gdc_Drawable(dc, surface, p.x, p.y)) return CLR_INVALID;
+  gdc_WritePixel(surface, p.x, p.y, gdc_Resolve(dc, colour));
+  return gdc_ReadPixel(surface, p.x, p.y);
+}
+
+COLORREF local_GetPixel(GdcContext* dc, int x, int y) {
+  const POINT p = gdc_ToDevice(dc, x, y);
+  const GdcSurface surface = gdc_SurfaceOf(dc);
+  if (!gdc_Drawable(dc, surface, p.x, p.y)) return CLR_INVALID;
+  return gdc_ReadPixel(surface, p.x, p.y);
+}
+
+BOOL local_DrawIcon(GdcContext* dc, int x, int y, GdcIcon* icon, int width, int height) {
+  if (width <= 0) width = icon->width;
+  if (height <= 0) height = icon->height;
+  const RECT device = gdc_RectToDevice(dc, RECT{x, y, x + width, y + height});
+  PlatDrawItem item = local_Item(PLAT_DRAW_ICON, device);
+  item.resourceId = icon->resourceId;
+  item.module = icon->instance;
+  gdc_Record(dc, item);
+  const GdcSurface surface = gdc_SurfaceOf(dc);
+  if (icon->pixels.empty()) return TRUE;
+  for (LONG ty = 0; ty < height; ++ty)
+    for (LONG tx = 0; tx < width; ++tx) {
+      const LONG ix = static_cast<LONG>(static_cast<int64_t>(tx) * icon->width / width);
+      const LONG iy = static_cast<LONG>(static_cast<int64_t>(ty) * icon->height / height);
+      const size_t at = static_cast<size_t>(iy) * static_cast<size_t>(icon->width) + static_cast<size_t>(ix);
+      if (icon->transparent[at] != 0) continue;
+      const LONG px = gdc_Mirrored(dc) ? device.right - 1 - tx : device.left + tx;
+      const LONG py = device.top + ty;
+      if (gdc_Drawable(dc, surface, px, py)) gdc_WritePixel(surface, px, py, icon->pixels[at]);
+    }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL gdc_RasterText(GdcContext* dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
+                    const INT* dx);
+
+void gdc_RasterLine(GdcContext* dc, POINT from, POINT to) {
+  const GdcSurface surface = gdc_SurfaceOf(dc);
+  local_Line(dc, surface, gdc_ToDevice(dc, from.x, from.y), gdc_ToDevice(dc, to.x, to.y), gdc_PenOf(dc), false);
+}
+
+namespace {
+
+BOOL local_Rectangle(GdcContext* dc, const RECT& rect, int cornerWidth, int cornerHeight) {
+  const bool rounded = cornerWidth > 0 || cornerHeight > 0;
+  const RECT device = gdc_RectToDevice(dc, rect);
+  GdcBrush* brush = gdc_BrushOf(dc);
+  GdcPen* pen = gdc_PenOf(dc);
+  PlatDrawItem item = local_Item(PLAT_DRAW_FILL, device);
+  item.colour = local_BrushColour(dc, brush);
+  gdc_Record(dc, item);
+  const double rx = std::max(1, cornerWidth) / 2.0, ry = std::max(1, cornerHeight) / 2.0;
+  auto inside = [&](LONG x, LONG y) {
+    if (x < device.left || x >= device.right || y < device.top || y >= device.bottom) return false;
+    if (!rounded) return true;
+    const double px = x + 0.5, py = y + 0.5;
+    const double cx = px < device.left + rx ? device.left + rx : px > device.right - rx ? device.right - rx : px;
+    const double cy = py < device.top + ry ? device.top + ry : py > device.bottom - ry ? device.bottom - ry : py;
+    const double ux = (px - cx) / rx, uy = (py - cy) / ry;
+    return ux * ux + uy * uy <= 1.0;
+  };
+  local_FillAndOutline(dc, device, brush, pen, inside);
+  return TRUE;
+}
+
+}  // namespace
+
+const GdcDrawTable* gdc_RasterTable() {
+  static constexpr GdcDrawTable kRaster = {
+      local_PatBlt, local_StretchBlt, local_FillRect, local_Polyline,  local_Polygon,
+      local_Ellipse, gdc_RasterText,  local_SetPixel, local_GetPixel, local_DrawIcon, local_Rectangle,
+  };
+  return &kRaster;
+}
+
+// gdc_Rop3: the truth-table evaluation, for other files that combine pixels.
+DWORD gdc_Rop3(BYTE rop, DWORD p, DWORD s, DWORD d) { return local_Rop3(rop, p, s, d); }

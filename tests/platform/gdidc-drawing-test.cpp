@@ -1,0 +1,431 @@
+// Drawing with exact pixels: every ROP3 against its truth table, the
+// transparency recipe of layered pictures at depths 16 and 32, DIBs of
+// every depth in both row orders, palette colours, text and its metric,
+// mirrored contexts, the display list, and the objects and state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine-fixture.h"
+#include "platform/platform.h"
+#include "user-test-support.h"
+
+namespace {
+
+class GdiDrawingTest : public WindowSystemTest {};
+
+// A memory context holding a new 32-bit bitmap of width × height.
+struct Canvas {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  Canvas(int width, int height) {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    old = SelectObject(dc, bitmap);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  void Put(int x, int y, COLORREF c) { SetPixel(dc, x, y, c); }
+  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+};
+
+TEST_F(GdiDrawingTest, EveryRop3MatchesItsTruthTable) {
+  // Pattern, source and destination bits differ in every combination over
+  // the 24 bits of the four pixels.
+  const COLORREF p[4] = {0x00F0F0F0, 0x00CCCCCC, 0x00AA55AA, 0x00000000};
+  const COLORREF s[4] = {0x00CCCCCC, 0x00AAAAAA, 0x00F00F0F, 0x00FFFFFF};
+  const COLORREF d[4] = {0x00AAAAAA, 0x00F0F0F0, 0x00CC33CC, 0x00123456};
+  Canvas pattern(2, 2), source(2, 2), target(2, 2);
+  for (int i = 0; i < 4; ++i) {
+    pattern.Put(i % 2, i / 2, p[i]);
+    source.Put(i % 2, i / 2, s[i]);
+  }
+  HBRUSH brush = CreatePatternBrush(pattern.bitmap);
+  ASSERT_NE(brush, nullptr);
+  HGDIOBJ oldBrush = SelectObject(target.dc, brush);
+  for (int rop = 0; rop < 256; ++rop) {
+    for (int i = 0; i < 4; ++i) target.Put(i % 2, i / 2, d[i]);
+    ASSERT_TRUE(BitBlt(target.dc, 0, 0, 2, 2, source.dc, 0, 0, static_cast<DWORD>(rop) << 16));
+    for (int i = 0; i < 4; ++i) {
+      COLORREF expected = 0;
+      for (int bit = 0; bit < 24; ++bit) {
+        const int pb = (p[i] >> bit) & 1, sb = (s[i] >> bit) & 1, db = (d[i] >> bit) & 1;
+        if ((rop >> ((pb << 2) | (sb << 1) | db)) & 1) expected |= 1u << bit;
+      }
+      ASSERT_EQ(target.At(i % 2, i / 2), expected) << "rop 0x" << std::hex << rop << " pixel " << i;
+    }
+  }
+  SelectObject(target.dc, oldBrush);
+  EXPECT_TRUE(DeleteObject(brush));
+}
+
+// The mask of a layer whose magenta pixels are transparent, made as the
+// preview pictures make it: white where the layer is magenta, black
+// elsewhere. False when the 8-bit table lacks white or black.
+bool test_MakeMask(HDC screen, HDC layer, HDC mask, int width, int height) {
+  const RECT all{0, 0, width, height};
+  HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+  FillRect(mask, &all, magenta);
+  DeleteObject(magenta);
+  PatBlt(mask, 0, 0, width, height, DSTINVERT);
+  BitBlt(mask, 0, 0, width, height, layer, 0, 0, SRCINVERT);
+  const int depth = GetDeviceCaps(screen, BITSPIXEL);
+  if (depth != 16 && depth != 32) return true;
+  // Every pixel that is not white becomes black through an 8-bit copy.
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+  auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
+  header->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  header->bmiHeader.biWidth = width;
+  header->bmiHeader.biHeight = height;
+  header->bmiHeader.biPlanes = 1;
+  header->bmiHeader.biBitCount = 8;
+  const size_t row = ((static_cast<size_t>(width) + 3) / 4) * 4;
+  std::vector<BYTE> bits(row * static_cast<size_t>(height));
+  HBITMAP maskBitmap = static_cast<HBITMAP>(GetCurrentObject(mask, OBJ_BITMAP));
+  HGDIOBJ held = SelectObject(mask, CreateCompatibleBitmap(mask, 1, 1));
+  if (GetDIBits(mask, maskBitmap, 0, static_cast<UINT>(height), bits.data(), header, DIB_RGB_COLORS) != height) return false;
+  int white = -1, black = -1;
+  for (int i = 0; i < 256; ++i) {
+    const RGBQUAD& q = header->bmiColors[i];
+    if (q.rgbRed == 255 && q.rgbGreen == 255 && q.rgbBlue == 255) white = i;
+    if (q.rgbRed == 0 && q.rgbGreen == 0 && q.rgbBlue == 0 && black < 0) black = i;
+  }
+  if (white < 0 || black < 0) return false;
+  for (int i = 0; i < 256; ++i)
+    if (i != white) header->bmiColors[i] = RGBQUAD{0, 0, 0, 0};
+  HGDIOBJ spare = SelectObject(mask, held);
+  DeleteObject(spare);
+  return SetDIBits(mask, maskBitmap, 0, static_cast<UINT>(height), bits.data(), header, DIB_RGB_COLORS) == height;
+}
+
+TEST_F(GdiDrawingTest, TheTransparencyRecipeKeepsTheBackgroundUnderMagenta) {
+  const COLORREF background = RGB(10, 200, 30);
+  const COLORREF layerColours[4] = {RGB(255, 0, 255), RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 0, 0)};
+  for (UINT depth : {16u, 32u}) {
+    SCOPED_TRACE(depth);
+    ASSERT_TRUE(plat_SetDisplay(96, depth, 0, 0));
+    HDC screen = GetDC(nullptr);
+    Canvas target(4, 1), layer(4, 1), mask(4, 1);
+    const RECT all{0, 0, 4, 1};
+    HBRUSH fill = CreateSolidBrush(background);
+    FillRect(target.dc, &all, fill);
+    DeleteObject(fill);
+    for (int x = 0; x < 4; ++x) layer.Put(x, 0, layerColours[x]);
+    ASSERT_TRUE(test_MakeMask(screen, layer.dc, mask.dc, 4, 1));
+    EXPECT_EQ(mask.At(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(mask.At(1, 0), RGB(0, 0, 0));
+    BitBlt(target.dc, 0, 0, 4, 1, mask.dc, 0, 0, SRCAND);
+    PatBlt(mask.dc, 0, 0, 4, 1, DSTINVERT);
+    BitBlt(layer.dc, 0, 0, 4, 1, mask.dc, 0, 0, SRCAND);
+    BitBlt(target.dc, 0, 0, 4, 1, layer.dc, 0, 0, SRCPAINT);
+    EXPECT_EQ(target.At(0, 0), background);
+    for (int x = 1; x < 4; ++x) EXPECT_EQ(target.At(x, 0), layerColours[x]) << x;
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), static_cast<int>(depth));
+    ReleaseDC(nullptr, screen);
+  }
+}
+
+// A BITMAPINFO of width × height (negative: top-down) at bits per pixel with a colour table.
+std::vector<BYTE> test_Info(LONG width, LONG height, WORD bits, const std::vector<COLORREF>& table) {
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + table.size() * 4);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(header);
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = bits;
+  header.biClrUsed = static_cast<DWORD>(table.size());
+  std::memcpy(info.data(), &header, sizeof(header));
+  for (size_t i = 0; i < table.size(); ++i) {
+    const RGBQUAD q{GetBValue(table[i]), GetGValue(table[i]), GetRValue(table[i]), 0};
+    std::memcpy(info.data() + sizeof(header) + 4 * i, &q, 4);
+  }
+  return info;
+}
+
+TEST_F(GdiDrawingTest, DibsOfEveryDepthAndRowOrderGiveTheirPixels) {
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255), white = RGB(255, 255, 255);
+  // 2 × 2 pictures: the first row in memory is the bottom one for bottom-up DIBs.
+  struct Row {
+    const char* name;
+    WORD bits;
+    std::vector<COLORREF> table;
+    std::vector<BYTE> data;  // two rows, each padded to 4 bytes
+    COLORREF firstRowLeft, firstRowRight, secondRowLeft, secondRowRight;
+  };
+  const Row rows[] = {
+      {"1 bit", 1, {red, blue}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}, red, blue, blue, red},
+      {"4 bits", 4, {red, green, blue, white}, {0x01, 0, 0, 0, 0x23, 0, 0, 0}, red, green, blue, white},
+      {"8 bits", 8, {red, green, blue, white}, {3, 2, 0, 0, 1, 0, 0, 0}, white, blue, green, red},
+      {"24 bits", 24, {}, {0, 0, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0}, red, blue, white, white},
+  };
+  for (const Row& row : rows) {
+    for (bool topDown : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (topDown ? " top-down" : " bottom-up"));
+      const std::vector<BYTE>& data = row.data;
+      std::vector<BYTE> info = test_Info(2, topDown ? -2 : 2, row.bits, row.table);
+      void* bits = nullptr;
+      HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+      ASSERT_NE(section, nullptr);
+      std::memcpy(bits, data.data(), data.size());
+      HDC dc = CreateCompatibleDC(nullptr);
+      HGDIOBJ old = SelectObject(dc, section);
+      // Memory row 0 is the picture's bottom row unless the DIB is top-down.
+      const int firstRowY = topDown ? 0 : 1, secondRowY = topDown ? 1 : 0;
+      EXPECT_EQ(GetPixel(dc, 0, firstRowY), row.firstRowLeft);
+      EXPECT_EQ(GetPixel(dc, 1, firstRowY), row.firstRowRight);
+      EXPECT_EQ(GetPixel(dc, 0, secondRowY), row.secondRowLeft);
+      EXPECT_EQ(GetPixel(dc, 1, secondRowY), row.secondRowRight);
+      // The same bits through the one reader into a device bitmap.
+      HDC screen = GetDC(nullptr);
+      HBITMAP device = CreateDIBitmap(screen, reinterpret_cast<BITMAPINFOHEADER*>(info.data()), CBM_INIT, data.data(),
+                                      reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+      ReleaseDC(nullptr, screen);
+      ASSERT_NE(device, nullptr);
+      HDC other = CreateCompatibleDC(nullptr);
+      HGDIOBJ held = SelectObject(other, device);
+      EXPECT_EQ(GetPixel(other, 0, firstRowY), row.firstRowLeft);
+      SelectObject(other, held);
+      DeleteDC(other);
+      DeleteObject(device);
+      SelectObject(dc, old);
+      DeleteDC(dc);
+      EXPECT_TRUE(DeleteObject(section));
+    }
+  }
+}
+
+TEST_F(GdiDrawingTest, GetDIBitsIntoEightBitsTakesTheNearestFixedEntry) {
+  Canvas canvas(3, 1);
+  canvas.Put(0, 0, RGB(255, 255, 255));
+  canvas.Put(1, 0, RGB(0, 0, 0));
+  canvas.Put(2, 0, RGB(250, 5, 55));
+  SelectObject(canvas.dc, canvas.old);
+  std::vector<BYTE> info = test_Info(3, 1, 8, {});
+  info.resize(sizeof(BITMAPINFOHEADER) + 1024);
+  BYTE bits[4] = {};
+  ASSERT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 1, bits, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(bits[0], 215);  // white
+  EXPECT_EQ(bits[1], 0);    // black
+  EXPECT_EQ(bits[2], 36 * 5 + 0 * 6 + 1);  // levels (255, 0, 51)
+  EXPECT_EQ(plat_GdiFixedColour(bits[2]), RGB(255, 0, 51));
+  const auto* table = reinterpret_cast<const RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER));
+  EXPECT_EQ(table[215].rgbRed, 255);
+  EXPECT_EQ(table[216].rgbRed, 6);  // the first grey
+  canvas.old = SelectObject(canvas.dc, canvas.bitmap);
+}
+
+TEST_F(GdiDrawingTest, PaletteIndexFollowsTheSelectedPalette) {
+  Canvas canvas(2, 1);
+  std::vector<BYTE> storage(sizeof(LOGPALETTE) + 3 * sizeof(PALETTEENTRY));
+  auto* logical = reinterpret_cast<LOGPALETTE*>(storage.data());
+  logical->palVersion = 0x300;
+  logical->palNumEntries = 3;
+  logical->palPalEntry[0] = PALETTEENTRY{1, 2, 3, 0};
+  logical->palPalEntry[1] = PALETTEENTRY{40, 50, 60, PC_NOCOLLAPSE};
+  logical->palPalEntry[2] = PALETTEENTRY{200, 100, 0, 0};
+  HPALETTE first = CreatePalette(logical);
+  logical->palPalEntry[1] = PALETTEENTRY{9, 8, 7, 0};
+  HPALETTE second = CreatePalette(logical);
+  ASSERT_TRUE(first && second);
+  HPALETTE old = SelectPalette(canvas.dc, first, FALSE);
+  canvas.Put(0, 0, PALETTEINDEX(1));
+  EXPECT_EQ(canvas.At(0, 0), RGB(40, 50, 60));
+  SelectPalette(canvas.dc, second, FALSE);
+  canvas.Put(1, 0, PALETTEINDEX(1));
+  EXPECT_EQ(canvas.At(1, 0), RGB(9, 8, 7));
+  EXPECT_EQ(GetNearestPaletteIndex(first, RGB(199, 99, 1)), 2u);
+  EXPECT_EQ(GetNearestPaletteIndex(second, RGB(10, 8, 7)), 1u);
+  EXPECT_EQ(GetNearestColor(canvas.dc, PALETTEINDEX(2)), RGB(200, 100, 0));
+  PALETTEENTRY entry{};
+  EXPECT_EQ(GetPaletteEntries(first, 1, 1, &entry), 1u);
+  EXPECT_EQ(entry.peFlags, PC_NOCOLLAPSE);
+  SelectPalette(canvas.dc, old, FALSE);
+  EXPECT_TRUE(DeleteObject(first));
+  EXPECT_TRUE(DeleteObject(second));
+}
+
+TEST_F(GdiDrawingTest, DrawTextCalcRectFollowsTheMetricAtTheResolution) {
+  for (UINT dpi : {96u, 120u}) {
+    SCOPED_TRACE(dpi);
+    ASSERT_TRUE(plat_SetDisplay(dpi, 32, 0, 0));
+    Canvas canvas(200, 100);
+    const LONG h = (8 * static_cast<LONG>(dpi) + 36) / 72;  // 8 points: 11 or 13 pixels
+    const LONG advance = (h + 1) / 2;
+    HFONT font = CreateFontW(-h, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+    HGDIOBJ old = SelectObject(canvas.dc, font);
+    RECT rect{5, 5, 5 + 6 * advance, 5};
+    EXPECT_EQ(DrawTextW(canvas.dc, u"Hello world", -1, &rect, DT_CALCRECT | DT_SINGLELINE), h);
+    EXPECT_EQ(rect, (RECT{5, 5, 5 + 11 * advance, 5 + h}));
+    // Broken at the space into two lines of the width it had.
+    rect = RECT{5, 5, 5 + 6 * advance, 5};
+    EXPECT_EQ(DrawTextW(canvas.dc, u"Hello world", -1, &rect, DT_CALCRECT | DT_WORDBREAK), 2 * h);
+    EXPECT_EQ(rect, (RECT{5, 5, 5 + 5 * advance, 5 + 2 * h}));
+    // "&" marks a mnemonic unless DT_NOPREFIX.
+    rect = RECT{0, 0, 0, 0};
+    DrawTextW(canvas.dc, u"&File", -1, &rect, DT_CALCRECT);
+    EXPECT_EQ(rect.right, 4 * advance);
+    rect = RECT{0, 0, 0, 0};
+    DrawTextW(canvas.dc, u"&File", -1, &rect, DT_CALCRECT | DT_NOPREFIX);
+    EXPECT_EQ(rect.right, 5 * advance);
+    SIZE extent{};
+    EXPECT_TRUE(GetTextExtentPoint32W(canvas.dc, u"a\u3042", 2, &extent));
+    EXPECT_EQ(extent.cx, 3 * advance);  // the East Asian character takes two
+    EXPECT_EQ(extent.cy, h);
+    TEXTMETRICW metrics{};
+    EXPECT_TRUE(GetTextMetricsW(canvas.dc, &metrics));
+    EXPECT_EQ(metrics.tmAscent, h - h / 5);
+    EXPECT_EQ(metrics.tmDescent, h / 5);
+    SelectObject(canvas.dc, old);
+    DeleteObject(font);
+  }
+}
+
+TEST_F(GdiDrawingTest, TextDrawsInItsColourAndIsListed) {
+  Canvas canvas(60, 30);
+  const RECT all{0, 0, 60, 30};
+  FillRect(canvas.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HFONT font = CreateFontW(16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+  HGDIOBJ old = SelectObject(canvas.dc, font);
+  SetTextColor(canvas.dc, RGB(0, 0, 200));
+  SetBkMode(canvas.dc, TRANSPARENT);
+  ASSERT_TRUE(TextOutW(canvas.dc, 2, 3, u"H", 1));
+  int inked = 0;
+  for (int y = 3; y < 19; ++y)
+    for (int x = 2; x < 10; ++x)
+      if (canvas.At(x, y) == RGB(0, 0, 200)) ++inked;
+  EXPECT_GT(inked, 10);
+  EXPECT_EQ(canvas.At(30, 20), RGB(255, 255, 255));
+  ASSERT_GE(plat_DrawCount(canvas.dc), 2u);
+  PlatDrawItem item{};
+  ASSERT_TRUE(plat_DrawGet(canvas.dc, plat_DrawCount(canvas.dc) - 1, &item));
+  EXPECT_EQ(item.kind, static_cast<DWORD>(PLAT_DRAW_TEXT));
+  EXPECT_EQ(std::u16string(item.text), u"H");
+  EXPECT_EQ(std::u16string(item.face), u"Arial");
+  EXPECT_EQ(item.height, 16);
+  EXPECT_EQ(item.weight, FW_BOLD);
+  EXPECT_EQ(item.rect, (RECT{2, 3, 10, 19}));
+  // A font with an escapement of 90 degrees writes upward from its point.
+  HFONT up = CreateFontW(16, 0, 900, 900, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+  SelectObject(canvas.dc, up);
+  FillRect(canvas.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  TextOutW(canvas.dc, 20, 28, u"HH", 2);
+  int above = 0, below = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (canvas.At(x, y) == RGB(0, 0, 200)) (y < 28 ? above : below)++;
+  EXPECT_GT(above, 10);
+  EXPECT_EQ(below, 0);
+  SelectObject(canvas.dc, old);
+  DeleteObject(font);
+  DeleteObject(up);
+}
+
+TEST_F(GdiDrawingTest, ARightToLeftContextMirrorsABlit) {
+  MessageRecorder recorder;
+  HWND window = CreateWindowExW(WS_EX_LAYOUTRTL, MessageRecorder::ClassName(), nullptr, WS_VISIBLE, 0, 0, 10, 4,
+                                nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  plat_Pump();
+  Canvas picture(2, 1);
+  picture.Put(0, 0, RGB(255, 0, 0));
+  picture.Put(1, 0, RGB(0, 0, 255));
+  HDC dc = GetDC(window);
+  EXPECT_EQ(GetLayout(dc), LAYOUT_RTL);
+  ASSERT_TRUE(BitBlt(dc, 0, 0, 2, 1, picture.dc, 0, 0, SRCCOPY));
+  PlatSurfaceInfo surface{};
+  ASSERT_TRUE(plat_WindowSurface(window, &surface));
+  auto at = [&](int x) {
+    const BYTE* p = surface.bits + static_cast<size_t>(x) * 4;
+    return RGB(p[2], p[1], p[0]);
+  };
+  // Logical x 0 is the right-most pixel, and the picture is mirrored.
+  EXPECT_EQ(at(9), RGB(255, 0, 0));
+  EXPECT_EQ(at(8), RGB(0, 0, 255));
+  // Unless the blit keeps the bitmap's orientation.
+  ASSERT_TRUE(BitBlt(dc, 4, 0, 2, 1, picture.dc, 0, 0, SRCCOPY | NOMIRRORBITMAP));
+  EXPECT_EQ(at(4), RGB(255, 0, 0));
+  EXPECT_EQ(at(5), RGB(0, 0, 255));
+  ReleaseDC(window, dc);
+  EXPECT_TRUE(DestroyWindow(window));
+}
+
+TEST_F(GdiDrawingTest, ObjectsStateAndClipping) {
+  Canvas canvas(10, 10);
+  struct Row {
+    const char* name;
+    HGDIOBJ object;
+    DWORD type;
+    int size;
+  };
+  HPEN pen = CreatePen(PS_DASH, 2, RGB(1, 2, 3));
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(4, 5, 6));
+  HFONT font = CreateFontW(12, 5, 0, 0, FW_NORMAL, 1, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Courier New");
+  HRGN region = CreateRectRgn(2, 2, 6, 6);
+  const Row rows[] = {
+      {"pen", pen, OBJ_PEN, static_cast<int>(sizeof(LOGPEN))},
+      {"brush", hatch, OBJ_BRUSH, static_cast<int>(sizeof(LOGBRUSH))},
+      {"font", font, OBJ_FONT, static_cast<int>(sizeof(LOGFONTW))},
+      {"stock font", GetStockObject(DEFAULT_GUI_FONT), OBJ_FONT, static_cast<int>(sizeof(LOGFONTW))},
+      {"bitmap", canvas.bitmap, OBJ_BITMAP, static_cast<int>(sizeof(BITMAP))},
+      {"region", region, OBJ_REGION, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(GetObjectType(row.object), row.type);
+    EXPECT_EQ(GetObjectW(row.object, 0, nullptr), row.size);
+  }
+  LOGFONTW logical{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(logical), &logical);
+  EXPECT_EQ(std::u16string(logical.lfFaceName), u"MS Shell Dlg");
+  EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_REGION), 1u);
+  // A selected object is not deleted; a stock one stays.
+  HGDIOBJ oldPen = SelectObject(canvas.dc, pen);
+  EXPECT_FALSE(DeleteObject(pen));
+  SelectObject(canvas.dc, oldPen);
+  EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));
+  // SaveDC and RestoreDC bring colours, modes and the clip back.
+  SetTextColor(canvas.dc, RGB(1, 1, 1));
+  const int level = SaveDC(canvas.dc);
+  EXPECT_EQ(level, 1);
+  SetTextColor(canvas.dc, RGB(2, 2, 2));
+  SetBkMode(canvas.dc, TRANSPARENT);
+  EXPECT_EQ(SelectClipRgn(canvas.dc, region), SIMPLEREGION);
+  RECT box{};
+  EXPECT_EQ(GetClipBox(canvas.dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box, (RECT{2, 2, 6, 6}));
+  const RECT all{0, 0, 10, 10};
+  FillRect(canvas.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(canvas.At(3, 3), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.At(1, 1), CLR_INVALID);  // outside the clip
+  EXPECT_TRUE(RestoreDC(canvas.dc, -1));
+  EXPECT_EQ(GetTextColor(canvas.dc), RGB(1, 1, 1));
+  EXPECT_EQ(GetBkMode(canvas.dc), OPAQUE);
+  EXPECT_NE(canvas.At(1, 1), CLR_INVALID);
+  EXPECT_FALSE(RestoreDC(canvas.dc, 1));
+  // Origins move logical coordinates; ROP2 combines the pen.
+  SetViewportOrgEx(canvas.dc, 5, 5, nullptr);
+  canvas.Put(0, 0, RGB(7, 7, 7));
+  SetViewportOrgEx(canvas.dc, 0, 0, nullptr);
+  EXPECT_EQ(canvas.At(5, 5), RGB(7, 7, 7));
+  SetROP2(canvas.dc, R2_NOT);
+  MoveToEx(canvas.dc, 0, 9, nullptr);
+  LineTo(canvas.dc, 3, 9);
+  EXPECT_EQ(canvas.At(1, 9), static_cast<COLORREF>(~RGB(0, 0, 0) & 0xFFFFFF));
+  EXPECT_EQ(canvas.At(3, 9), RGB(0, 0, 0));  // the end point is left out
+  SetROP2(canvas.dc, R2_COPYPEN);
+  EXPECT_EQ(GetDeviceCaps(canvas.dc, LOGPIXELSY), 96);
+  for (HGDIOBJ object : {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(hatch), static_cast<HGDIOBJ>(font),
+                         static_cast<HGDIOBJ>(region)})
+    EXPECT_TRUE(DeleteObject(object));
+}
+
+}  // namespace
