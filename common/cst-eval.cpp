@@ -236,6 +236,19 @@ BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* wi
   return TRUE;
 }
 
+// cst_CheckPaperSize: the paper's width and length as two words.
+// context, out: required. Returns 1, or 0 with out cleared.
+BOOL cst_CheckPaperSize(const ConstraintContext* context, WORD paperCode, CstPaperSize* out) {
+  if (!out) return FALSE;
+  *out = CstPaperSize{};
+  LONG width = 0;
+  LONG length = 0;
+  if (!cst_GetPaperSize(context, paperCode, &width, &length)) return FALSE;
+  out->width = static_cast<WORD>(width);
+  out->length = static_cast<WORD>(length);
+  return TRUE;
+}
+
 // cst_FetchRecord: a constraint record by its 1-based index.
 // type 7 or 8. Returns the reader's status with *out set on 0.
 int cst_FetchRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out) {

@@ -497,6 +497,41 @@ BOOL cst_FormatValueMessage(WCHAR** out, HMODULE resources, const ConstraintCont
   return cst_LoadFormatString(resources, out, kDefaultChars, static_cast<UINT>(stringId), lines.c_str());
 }
 
+// cst_FormatConflictMessage: the id message of a kind: kind & 15 selects
+// string 716 (0) or 715 (1) with the changed setting's text, its value's
+// text and the id lines, or 714 (2) or 713 (3) with the lines alone. out:
+// CST_CONFLICT_MESSAGE_CHARS characters, the text cut to fit; ids:
+// zero-terminated; changed: needed by kinds 0 and 1 (its current value when
+// it has none). Returns 1, or 0 (empty out) for no id lines, another kind or
+// a failed format.
+BOOL cst_FormatConflictMessage(WCHAR* out, int kind, HMODULE resources, const ConstraintContext* context,
+                               const WORD* ids, const ConstraintChange* changed, const DWORD* unitSettings) {
+  if (!out) return FALSE;
+  out[0] = 0;
+  static constexpr UINT kStrings[] = {716, 715, 714, 713};
+  const int k = kind & 15;
+  if (!context || k > 3 || (k < 2 && !changed)) return FALSE;
+  std::u16string lines = local_IdLines(resources, context, ids, -1, unitSettings);
+  if (lines.empty()) return FALSE;
+  bool ok = false;
+  std::u16string text;
+  if (k >= 2) {
+    text = local_Format(resources, kStrings[k], {lines}, &ok);
+  } else {
+    std::u16string setting = local_ItemText(FALSE, resources, context, changed->id, nullptr, unitSettings, &ok);
+    if (!ok) return FALSE;
+    CstSetting s{};
+    const void* value = changed->value;
+    if (!value && local_Current(context, changed->id, &s)) value = &s.value;
+    std::u16string valueText = local_ItemText(FALSE, resources, context, changed->id, value, unitSettings, &ok);
+    if (!ok) return FALSE;
+    text = local_Format(resources, kStrings[k], {setting, valueText, lines}, &ok);
+  }
+  if (!ok) return FALSE;
+  local_Copy(out, CST_CONFLICT_MESSAGE_CHARS, text);
+  return TRUE;
+}
+
 // cst_FormatConflictText: the conflict message of statuses 2, 3 and 8.
 // Returns 1 with an allocated *out, else 0.
 BOOL cst_FormatConflictText(WCHAR** out, BOOL question, HMODULE resources, const ConstraintContext* context,
@@ -658,18 +693,11 @@ int cst_ShowRangeMessage(HWND window, const ConstraintContext* context, const Co
   int check = cst_CheckScaledSize(context, changed, &ids);
   if (check == 1) return 1;
   if (check == 0) return 9;
-  HMODULE resources = cmn_GetResourceModule();
-  std::u16string lines = local_IdLines(resources, context, ids, -1, units);
+  WCHAR text[CST_CONFLICT_MESSAGE_CHARS] = {};
+  BOOL made = cst_FormatConflictMessage(text, check == 13 ? 1 : 0, cmn_GetResourceModule(), context, ids, changed,
+                                        units);
   if (ids) GlobalFree(ids);
-  if (lines.empty()) return 9;
-  bool ok = false;
-  std::u16string setting = local_ItemText(FALSE, resources, context, changed->id, nullptr, units, &ok);
-  CstSetting s{};
-  const void* value = changed->value;
-  if (!value && local_Current(context, changed->id, &s)) value = &s.value;
-  std::u16string valueText = local_ItemText(FALSE, resources, context, changed->id, value, units, &ok);
-  std::u16string text = local_Format(resources, check == 13 ? 715 : 716, {setting, valueText, lines}, &ok);
-  if (ok) local_Box(window, text, MB_ICONINFORMATION | MB_OK);
+  if (made) local_Box(window, text, MB_ICONINFORMATION | MB_OK);
   return 9;
 }
 

@@ -80,11 +80,17 @@ bool local_ValueEquals(const DddValue& v, const void* given) {
       const WCHAR* other = nullptr;
       memcpy(&other, given, sizeof other);
       if (!other) return false;
-      const WCHAR* mine = reinterpret_cast<const WCHAR*>(v.owned.data());
-      size_t i = 0;
-      for (;; ++i) {
-        if (mine[i] != other[i]) return false;
-        if (mine[i] == 0) return true;
+      // A text inside the settings buffers may sit at an odd offset: both
+      // are read a character at a time.
+      const BYTE* mine = v.owned.data();
+      const BYTE* theirs = reinterpret_cast<const BYTE*>(other);
+      for (size_t i = 0;; i += sizeof(WCHAR)) {
+        WCHAR m = 0;
+        WCHAR t = 0;
+        if (i + sizeof m <= v.owned.size()) memcpy(&m, mine + i, sizeof m);
+        memcpy(&t, theirs + i, sizeof t);
+        if (m != t) return false;
+        if (m == 0) return true;
       }
     }
     case 7: {

@@ -226,6 +226,17 @@ void ddd_FreeMemory(void* block) {
   if (block) GlobalFree(block);
 }
 
+// ddd_FreeBuffer: frees a buffer of the reader (GlobalFree).
+// buffer: may be null. Returns 1 freed, 0 for null.
+BOOL ddd_FreeBuffer(void* buffer) {
+  if (!buffer) return FALSE;
+  GlobalFree(buffer);
+  return TRUE;
+}
+
+// ddd_PackVersion: a version a.b.n as one number, (a << 24) + (b << 16) + n.
+DWORD ddd_PackVersion(DWORD a, DWORD b, DWORD n) { return (a << 24) + (b << 16) + n; }
+
 // ----------------------------------------------------------------- files
 
 // ddd_ParseVersionText: reads ":" a ":" b ":" n from the version field.
@@ -358,7 +369,7 @@ int local_CheckHeader(DddFile* file, DddHeaderRecord** header) {
   if (status != DDD_OK) return status;
   DddHeaderRecord* h = *header;
   // Packed a.b.n must lie in 0.0.0 .. 255.255.65535 (parsing already bounds it).
-  file->packedVersion = (h->a << 24) + (h->b << 16) + h->n;
+  file->packedVersion = ddd_PackVersion(h->a, h->b, h->n);
   file->formatVersion = h->formatVersion;
   return DDD_OK;
 }

@@ -2,6 +2,8 @@
 // the top-level window (with its instance) that owns it, so that files
 // left behind by closed windows are removed once they are a week old.
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -21,7 +23,29 @@ constexpr DWORD kPathBytes = 520;
 constexpr DWORD kWindowAt = 528;
 constexpr DWORD kInstanceAt = 536;
 
-std::u16string g_key = kDefaultKey;
+// The key is set at the start of each document, which may come on several
+// threads at once. Every key ever set is kept (a process sees a few), so a
+// text handed out stays valid; the current one is chosen under the lock.
+std::mutex g_keyLock;
+std::list<std::u16string> g_keys;
+const std::u16string* g_key = nullptr;
+
+const WCHAR* local_Key() {
+  std::lock_guard<std::mutex> guard(g_keyLock);
+  return g_key ? g_key->c_str() : kDefaultKey;
+}
+
+void local_SetKey(const std::u16string& key) {
+  std::lock_guard<std::mutex> guard(g_keyLock);
+  for (const std::u16string& known : g_keys) {
+    if (known == key) {
+      g_key = &known;
+      return;
+    }
+  }
+  g_keys.push_back(key);
+  g_key = &g_keys.back();
+}
 
 struct TempEntry {
   WCHAR path[261];
@@ -109,16 +133,16 @@ void local_Clean(const WCHAR* keyName) {
 // main null or without the text: the default key.
 void fax_SetTempFileKey(DddFile* main) {
   WCHAR* text = nullptr;
-  if (main && ddd_GetNamedText(main, 1, &text) == DDD_OK && text && text[0])
-    g_key = std::u16string(text) + u"TempFile";
-  else
-    g_key = kDefaultKey;
+  const std::u16string key = main && ddd_GetNamedText(main, 1, &text) == DDD_OK && text && text[0]
+                                 ? std::u16string(text) + u"TempFile"
+                                 : std::u16string(kDefaultKey);
   ddd_FreeMemory(text);
+  local_SetKey(key);
 }
 
 // fax_GetTempFileKey: the current key of the list (HKCU).
 // Never null.
-const WCHAR* fax_GetTempFileKey(void) { return g_key.c_str(); }
+const WCHAR* fax_GetTempFileKey(void) { return local_Key(); }
 
 // fax_LegacyTempFileKey: the older key that cleanup also walks.
 // Never null.
@@ -129,7 +153,7 @@ const WCHAR* fax_LegacyTempFileKey(void) { return kLegacyKey; }
 BOOL fax_RegisterTempFile(const WCHAR* path, HWND window, HINSTANCE instance) {
   if (!path || !path[0] || plat_wcslen(path) >= kPathBytes / 2) return FALSE;
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, g_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, local_Key(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
       ERROR_SUCCESS)
     return FALSE;
   uint64_t w = reinterpret_cast<uintptr_t>(window);
@@ -166,7 +190,7 @@ BOOL fax_RegisterTempFile(const WCHAR* path, HWND window, HINSTANCE instance) {
 // The legacy key is walked first.
 void fax_CleanupTempFiles(void) {
   local_Clean(kLegacyKey);
-  local_Clean(g_key.c_str());
+  local_Clean(local_Key());
 }
 
 // fax_OnDocumentProperties: cleanup, then lists path for the top-level

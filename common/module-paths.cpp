@@ -2,6 +2,7 @@
 // path of the resource module, and the resource module itself. Process-wide
 // without locks: the module's load and unload paths set and clear it.
 #include <algorithm>
+#include <mutex>
 
 #include "common/module.h"
 #include "platform/platform.h"
@@ -22,6 +23,12 @@ struct LocalModuleState {
 };
 
 LocalModuleState g_module = {};
+
+// Guards the resource module's load on first use and its release: document
+// events of different printers come on different threads.
+// A plain object: the module that holds it may be unloaded.
+std::mutex g_resourceLock;
+std::mutex& local_ResourceLock() { return g_resourceLock; }
 
 // The module directory ends at the path's last separator.
 bool local_IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
@@ -113,6 +120,7 @@ const WCHAR* mod_GetResourceModulePath(void) {
 // cmn_GetResourceModule: the resource module, loaded on first use.
 // Returns its handle; null before initialisation or when it cannot be loaded.
 HMODULE cmn_GetResourceModule(void) {
+  std::lock_guard<std::mutex> guard(local_ResourceLock());
   if (g_module.resourceModule != nullptr) return g_module.resourceModule;
   if (g_module.count == 0) return nullptr;
   WCHAR built[MAX_PATH] = {};
@@ -128,6 +136,7 @@ HMODULE cmn_GetResourceModule(void) {
 // mod_FreeResModule: one release of the module.
 // The last one forgets the handle and frees the resource module.
 void mod_FreeResModule(void) {
+  std::lock_guard<std::mutex> guard(local_ResourceLock());
   if (g_module.count == 1) {
     g_module.instance = nullptr;
     if (g_module.resourceModule != nullptr) {

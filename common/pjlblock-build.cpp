@@ -32,7 +32,7 @@ BYTE* pjl_BuildHeaderBlock(DddFile* main, DddFile* linked, PjlJobContext* contex
     return nullptr;
   }
   uint64_t slot = static_cast<uint64_t>(s);
-  uint64_t total = PJL_BLOCK_HEAD_BYTES + static_cast<uint64_t>(count) * (slot + 8);
+  uint64_t total = pesc_HeaderBlockBytes(count, slot);
   if (slot < 4 || total > 0x7FFFFFFF) return nullptr;
   auto* block = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(total)));
   if (!block) {
@@ -40,17 +40,17 @@ BYTE* pjl_BuildHeaderBlock(DddFile* main, DddFile* linked, PjlJobContext* contex
     return nullptr;
   }
   std::span<BYTE> bytes(block, static_cast<size_t>(total));
-  uint64_t booklet = PJL_BLOCK_HEAD_BYTES + count * slot;
+  uint64_t booklet = pesc_HeaderBookletTable(count, slot);
   uint64_t side2 = booklet + 4ull * count;
-  local_PutU32(bytes, 0, count);
-  local_PutU32(bytes, 4, static_cast<DWORD>(s));
-  local_PutU32(bytes, 8, PJL_BLOCK_HEAD_BYTES);
-  local_PutU32(bytes, 12, static_cast<DWORD>(booklet));
-  local_PutU32(bytes, 16, static_cast<DWORD>(side2));
+  local_PutU32(bytes, PESC_HEADER_COUNT, count);
+  local_PutU32(bytes, PESC_HEADER_SLOT_SIZE, static_cast<DWORD>(s));
+  local_PutU32(bytes, PESC_HEADER_FIRST_SLOT, PESC_HEADER_HEAD_BYTES);
+  local_PutU32(bytes, PESC_HEADER_BOOKLET_TABLE, static_cast<DWORD>(booklet));
+  local_PutU32(bytes, PESC_HEADER_SIDE2_TABLE, static_cast<DWORD>(side2));
   const PjlFaxRange* kept = context->fax;
   for (DWORD i = 0; i < count; ++i) {
     if (ranges) context->fax = &ranges[i];
-    uint64_t at = PJL_BLOCK_HEAD_BYTES + i * slot;
+    uint64_t at = pesc_HeaderSlot(i, slot);
     int n = pjl_BuildJobHeader(main, linked, context, block + at + 4, static_cast<DWORD>(slot - 4));
     if (n < 0) {
       context->fax = kept;

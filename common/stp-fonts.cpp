@@ -44,9 +44,10 @@ bool local_Append(StpFontList* list, const WCHAR* name) {
 
 }  // namespace
 
-// stp_EnumFamilyProc: for a TrueType family, runs the face pass.
+// stp_EnumFontFamilyProc: for a TrueType family, runs the face pass.
 // data: the StpFontList*. 0 stops the enumeration (allocation failure).
-int CALLBACK stp_EnumFamilyProc(const LOGFONTW* font, const tagTEXTMETRICW* metrics, DWORD fontType, LPARAM data) {
+int CALLBACK stp_EnumFontFamilyProc(const LOGFONTW* font, const tagTEXTMETRICW* metrics, DWORD fontType,
+                                    LPARAM data) {
   (void)metrics;
   StpFontList* list = reinterpret_cast<StpFontList*>(data);
   if (!list || !font) return 0;
@@ -54,13 +55,14 @@ int CALLBACK stp_EnumFamilyProc(const LOGFONTW* font, const tagTEXTMETRICW* metr
   WCHAR family[LF_FACESIZE];
   memcpy(family, font->lfFaceName, sizeof family);
   family[LF_FACESIZE - 1] = 0;
-  EnumFontFamiliesW(list->dc, family, stp_EnumFaceProc, data);
+  EnumFontFamiliesW(list->dc, family, stp_EnumFontFaceProc, data);
   return list->failed ? 0 : 1;
 }
 
-// stp_EnumFaceProc: adds a TrueType face's full name once.
+// stp_EnumFontFaceProc: adds a TrueType face's full name once.
 // data: the StpFontList*. 0 stops the enumeration (allocation failure).
-int CALLBACK stp_EnumFaceProc(const LOGFONTW* font, const tagTEXTMETRICW* metrics, DWORD fontType, LPARAM data) {
+int CALLBACK stp_EnumFontFaceProc(const LOGFONTW* font, const tagTEXTMETRICW* metrics, DWORD fontType,
+                                  LPARAM data) {
   (void)metrics;
   StpFontList* list = reinterpret_cast<StpFontList*>(data);
   if (!list || !font) return 0;
@@ -81,7 +83,7 @@ BOOL stp_BuildFontList(HDC dc, StpFontList* list) {
   if (!list) return FALSE;
   stp_FreeFontList(list);
   list->dc = dc;
-  EnumFontFamiliesW(dc, nullptr, stp_EnumFamilyProc, reinterpret_cast<LPARAM>(list));
+  EnumFontFamiliesW(dc, nullptr, stp_EnumFontFamilyProc, reinterpret_cast<LPARAM>(list));
   return list->failed ? FALSE : TRUE;
 }
 

@@ -30,9 +30,13 @@ bool local_IsSystem(const WCHAR* name) {
   }
 }
 
-// The machine's default user name into buffer (chars characters); false
-// when the value is missing, not a text or too long for the buffer.
-bool local_ReadDefaultUser(WCHAR* buffer, DWORD chars) {
+}  // namespace
+
+// cmn_ReadDefaultUserName: the machine's default user name (the Winlogon
+// value) into buffer (chars characters). Returns 1, or 0 when the value is
+// missing, not a text or too long for the buffer.
+BOOL cmn_ReadDefaultUserName(WCHAR* buffer, DWORD chars) {
+  if (buffer == nullptr || chars == 0) return FALSE;
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kWinlogonKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
     return false;
@@ -49,6 +53,8 @@ bool local_ReadDefaultUser(WCHAR* buffer, DWORD chars) {
   buffer[n < chars ? n : chars - 1] = 0;
   return true;
 }
+
+namespace {
 
 void local_CopyBounded(WCHAR* out, DWORD chars, const WCHAR* text) {
   DWORD i = 0;
@@ -67,7 +73,7 @@ const WCHAR* cmn_GetLogonUserName(WCHAR* buffer, DWORD* size) {
   DWORD got = chars;
   bool found = GetUserNameW(buffer, &got) != 0;
   if (found && local_IsSystem(buffer)) found = false;
-  if (!found) found = local_ReadDefaultUser(buffer, chars);
+  if (!found) found = cmn_ReadDefaultUserName(buffer, chars) != 0;
   if (found) {
     const WCHAR* name = buffer;
     while (local_IsBlank(*name)) ++name;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs, builds the release tree and runs the main job: the print host
 # installs the driver into a fresh machine root and prints the sample
-# document through the graphics module.
+# document as an application prints it, through a printer device context:
+# the user-interface module's document events and the graphics module's
+# entry points.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,5 +12,5 @@ cmake --build --preset release -j "$(nproc)"
 root="${1:-build/release/machine}"
 rm -rf "$root"
 build/release/bin/prnhost install --root "$root" --trace
-build/release/bin/prnhost print --root "$root" tools/prnhost/scripts/sample.txt
-echo "machine root: $root (engine log in $root/log, trace log in $root/c/DEBUG_LOG/WIN2000)"
+build/release/bin/prnhost print --root "$root" tools/prnhost/scripts/document.txt
+echo "machine root: $root (engine log and document events in $root/log, trace log in $root/c/DEBUG_LOG/WIN2000)"

@@ -21,12 +21,12 @@ constexpr DWORD kDmDuplexField = 0x1000;
 ULONG local_Describe(EscapeCall& call, WORD code) {
   if (!call.hasOut) return ESC_FAIL;
   if (call.out.size() < ESC_DESCRIBE_BYTES) return esc_Code(-4);
-  if (esc_Get32(call.out, 0) != ESC_DESCRIBE_BYTES && call.out.size() != ESC_DESCRIBE_BYTES) return esc_Code(-4);
+  if (pesc_Get32(call.out, 0) != ESC_DESCRIBE_BYTES && call.out.size() != ESC_DESCRIBE_BYTES) return esc_Code(-4);
   EscapeSubFunction row{};
   if (esc_LookupSubFunction(call.context, code, &row) != 0) return esc_Code(-3);
-  esc_Put32(call.out, 0, ESC_DESCRIBE_BYTES);
-  esc_Put16(call.out, 4, row.escape);
-  for (int i = 0; i < 3; ++i) esc_Put32(call.out, 6 + 4 * i, row.values[i]);
+  pesc_Put32(call.out, 0, ESC_DESCRIBE_BYTES);
+  pesc_Put16(call.out, 4, row.escape);
+  for (int i = 0; i < 3; ++i) pesc_Put32(call.out, 6 + 4 * i, row.values[i]);
   return 1;
 }
 
@@ -37,7 +37,7 @@ ULONG local_DuplexQuery(EscapeCall& call) {
   if (!call.hasOut || call.out.size() < 2) return esc_Code(-4);
   const SHORT duplex = pdev_GetDmShort(call.context, DMO_DUPLEX);
   if (duplex < 1 || duplex > 3) return ESC_FAIL;
-  esc_Put16(call.out, 0, static_cast<WORD>(0x1310 + duplex));
+  pesc_Put16(call.out, 0, static_cast<WORD>(0x1310 + duplex));
   return 1;
 }
 
@@ -61,12 +61,12 @@ ULONG local_PagesQuery(EscapeCall& call) {
   if (!call.hasOut || call.out.size() < 2) return esc_Code(-4);
   PdevContext* context = call.context;
   if (local_Setting(context, 321) != 0) {
-    esc_Put16(call.out, 0, 0);
+    pesc_Put16(call.out, 0, 0);
     return 1;
   }
   const SHORT pages = local_Setting(context, 295);
   if (!local_IsPagesPerSheet(pages)) return ESC_FAIL;
-  esc_Put16(call.out, 0, static_cast<WORD>(pages));
+  pesc_Put16(call.out, 0, static_cast<WORD>(pages));
   return 1;
 }
 
@@ -92,15 +92,15 @@ ULONG local_PagesOverride(EscapeCall& call, WORD value) {
 // for a sub-function not offered; -2 for an unknown sub-code.
 ULONG esc_Query(EscapeCall& call) {
   if (!call.hasIn) return ESC_FAIL;
-  if (call.in.size() < 8 || esc_Get32(call.in, 0) != 8) return esc_Code(-4);
+  if (call.in.size() < 8 || pesc_Get32(call.in, 0) != 8) return esc_Code(-4);
   EscapeState& s = call.context->escape;
-  switch (esc_Get16(call.in, 4)) {
+  switch (pesc_Get16(call.in, 4)) {
     case kEnable: s.enabled = 1; return 1;
     case kDisable: s.enabled = 0; return 1;
-    case kDescribe: return local_Describe(call, esc_Get16(call.in, 6));
+    case kDescribe: return local_Describe(call, pesc_Get16(call.in, 6));
     case kSignature:
       if (!call.hasOut || call.out.size() < 4) return ESC_FAIL;
-      esc_Put32(call.out, 0, ESC_SIGNATURE);
+      pesc_Put32(call.out, 0, ESC_SIGNATURE);
       return 1;
     default: return esc_Code(-2);
   }
@@ -112,7 +112,7 @@ ULONG esc_SetMode(EscapeCall& call) {
   PdevContext* context = call.context;
   if (esc_LookupSubFunction(context, kColourSubFunction, nullptr) != 0) return 0;
   EscapeState& s = context->escape;
-  const WORD code = esc_Get16(call.in, 0);
+  const WORD code = pesc_Get16(call.in, 0);
   if (code < 0x1201 || code > 0x1205) return esc_Code(-3);
   const bool started = (context->entryFlags & PDEV_DOC_STARTED) != 0;
   switch (code) {
@@ -138,9 +138,9 @@ ULONG esc_SetMode(EscapeCall& call) {
 ULONG esc_LayoutControl(EscapeCall& call) {
   if (!call.hasIn) return ESC_FAIL;
   if (esc_LookupSubFunction(call.context, kLayoutSubFunction, nullptr) != 0) return 0;
-  if (call.in.size() < 8 || esc_Get32(call.in, 0) != 8) return esc_Code(-4);
-  const WORD value = esc_Get16(call.in, 6);
-  switch (esc_Get16(call.in, 4)) {
+  if (call.in.size() < 8 || pesc_Get32(call.in, 0) != 8) return esc_Code(-4);
+  const WORD value = pesc_Get16(call.in, 6);
+  switch (pesc_Get16(call.in, 4)) {
     case 0x1301: return local_DuplexQuery(call);
     case 0x1302: return local_DuplexOverride(call, value);
     case 0x1303: return local_PagesQuery(call);
@@ -156,7 +156,7 @@ ULONG esc_StoreBuffer(EscapeCall& call) {
   if (!call.hasIn) return ESC_FAIL;
   PdevContext* context = call.context;
   if (call.in.size() < 4) return esc_Code(-4);
-  const uint64_t n = esc_Get32(call.in, 0);
+  const uint64_t n = pesc_Get32(call.in, 0);
   if (n + 4 > ESC_STORE_LIMIT || call.in.size() < n + 4) return esc_Code(-4);
   if (n >= 1 && n <= 3) {
     esc_FreeCallerBlock(context);

@@ -24,7 +24,7 @@ void local_PutFloat(std::span<std::byte> out, size_t at, float value) {
   DWORD bits = 0;
   static_assert(sizeof bits == sizeof value);
   std::memcpy(&bits, &value, sizeof bits);
-  esc_Put32(out, at, bits);
+  pesc_Put32(out, at, bits);
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ ULONG esc_OverlayInfo(EscapeCall& call) {
   PdevContext* context = call.context;
   const JobSettings& job = context->job;
   const PageState& state = context->pageState;
-  const DWORD end = call.hasIn && call.in.size() == 4 ? esc_Get32(call.in, 0) : 0;
+  const DWORD end = call.hasIn && call.in.size() == 4 ? pesc_Get32(call.in, 0) : 0;
   const DWORD perSheet = job.pagesPerSheet;
   if (perSheet == 0) return ESC_FAIL;
   DWORD unclipped = 0;
@@ -64,9 +64,9 @@ ULONG esc_OverlayInfo(EscapeCall& call) {
     }
     if (end == 0 && !(state.pageFlags & DOC_PAGE_BODY_BEGUN) && job.dropBlankPages) unclipped = clipped = stamp = 0;
   }
-  esc_Put32(call.out, 0, unclipped);
-  esc_Put32(call.out, 4, clipped);
-  esc_Put32(call.out, 8, stamp);
+  pesc_Put32(call.out, PESC_OVERLAY_ADDED_PAGE, unclipped);
+  pesc_Put32(call.out, PESC_OVERLAY_CURRENT_PAGE, clipped);
+  pesc_Put32(call.out, PESC_OVERLAY_STAMP, stamp);
   float geometry[8] = {};
   if (pageReady) {
     const ULONG r = static_cast<ULONG>(pdev_GetDmShort(context, DMO_PRINT_QUALITY));

@@ -68,36 +68,36 @@ constexpr ULONG kUsable = 0x7FFFFFFFu;
 
 ULONG local_CheckChunk(std::span<const std::byte> in, Chunk* chunk) {
   if (in.size() < ESC_CHUNK_HEADER_BYTES) return ESC_FAIL;
-  const uint64_t limit = std::min<uint64_t>(esc_Get32(in, kTotalLength), in.size());
-  const uint64_t description = esc_Get32(in, kDescription);
+  const uint64_t limit = std::min<uint64_t>(pesc_Get32(in, kTotalLength), in.size());
+  const uint64_t description = pesc_Get32(in, kDescription);
   if (!local_Fits(description, kDescriptionBytes, limit)) return esc_Code(-5);
-  if (esc_Get32(in, description + 28) != ESC_SRCCOPY) return 0;
-  if (esc_Get16(in, description + 12) != 0 || esc_Get16(in, description + 14) != 0) return esc_Code(-5);
-  const WORD rotation = esc_Get16(in, kRotation);
+  if (pesc_Get32(in, description + 28) != ESC_SRCCOPY) return 0;
+  if (pesc_Get16(in, description + 12) != 0 || pesc_Get16(in, description + 14) != 0) return esc_Code(-5);
+  const WORD rotation = pesc_Get16(in, kRotation);
   if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return esc_Code(-5);
-  const uint64_t info = esc_Get32(in, description + 24);
+  const uint64_t info = pesc_Get32(in, description + 24);
   if (!local_Fits(info, kBitmapHeaderBytes, limit)) return esc_Code(-5);
-  const LONG width = static_cast<LONG>(esc_Get32(in, info + 4));
-  const LONG height = static_cast<LONG>(esc_Get32(in, info + 8));
-  if (width != esc_Get16(in, description + 16) || height != esc_Get16(in, description + 18)) return esc_Code(-5);
-  const WORD bits = esc_Get16(in, info + 14);
-  const DWORD compression = esc_Get32(in, info + 16);
+  const LONG width = static_cast<LONG>(pesc_Get32(in, info + 4));
+  const LONG height = static_cast<LONG>(pesc_Get32(in, info + 8));
+  if (width != pesc_Get16(in, description + 16) || height != pesc_Get16(in, description + 18)) return esc_Code(-5);
+  const WORD bits = pesc_Get16(in, info + 14);
+  const DWORD compression = pesc_Get32(in, info + 16);
   if (compression != kJpeg && compression != kPng) return ESC_FAIL;
   if (compression == kPng && bits != 8 && bits != 24) return ESC_FAIL;
   if (compression == kPng && bits == 8) {
-    const DWORD used = esc_Get32(in, info + 32);
+    const DWORD used = pesc_Get32(in, info + 32);
     const uint64_t entries = used >= 1 && used <= 255 ? used : 256;
     if (!local_Fits(info, kBitmapHeaderBytes + 4 * entries, limit)) return esc_Code(-5);
   }
-  const uint64_t clip = esc_Get32(in, kClip);
+  const uint64_t clip = pesc_Get32(in, kClip);
   if (clip != 0 && !local_Fits(clip, kClipBytes, limit)) return esc_Code(-5);
-  chunk->length = esc_Get32(in, kChunkLength);
-  const uint64_t data = esc_Get32(in, description + 20);
+  chunk->length = pesc_Get32(in, kChunkLength);
+  const uint64_t data = pesc_Get32(in, description + 20);
   if (!local_Fits(data, chunk->length, limit)) return esc_Code(-5);
   if (chunk->length > ESC_CHUNK_LIMIT) return esc_Code(-4);
-  chunk->id = esc_Get16(in, kSequenceId);
-  chunk->offset = esc_Get32(in, kChunkOffset);
-  chunk->total = esc_Get32(in, kDataTotal);
+  chunk->id = pesc_Get16(in, kSequenceId);
+  chunk->offset = pesc_Get32(in, kChunkOffset);
+  chunk->total = pesc_Get32(in, kDataTotal);
   chunk->rotation = rotation;
   chunk->description = description;
   chunk->info = info;
@@ -147,10 +147,10 @@ WORD local_Accept(EscapeState& s, const Chunk& chunk) {
 void local_Describe(std::span<const std::byte> in, const Chunk& chunk, ImageDescriptor* image, BYTE palette[768]) {
   const uint64_t d = chunk.description;
   const uint64_t info = chunk.info;
-  const WORD width = esc_Get16(in, d + 16);
-  const WORD height = esc_Get16(in, d + 18);
-  const WORD destWidth = esc_Get16(in, d + 8);
-  const WORD destHeight = esc_Get16(in, d + 10);
+  const WORD width = pesc_Get16(in, d + 16);
+  const WORD height = pesc_Get16(in, d + 18);
+  const WORD destWidth = pesc_Get16(in, d + 8);
+  const WORD destHeight = pesc_Get16(in, d + 10);
   float sx = 1.0f, sy = 1.0f;
   if (destWidth && destHeight) {
     sx = static_cast<float>(width) / static_cast<float>(destWidth);
@@ -164,8 +164,8 @@ void local_Describe(std::span<const std::byte> in, const Chunk& chunk, ImageDesc
     case 270: m[0] = 0; m[1] = sy; m[2] = -sx; m[3] = 0; m[4] = w; m[5] = 0; break;
     default: m[0] = sx; m[1] = 0; m[2] = 0; m[3] = sy; m[4] = 0; m[5] = 0; break;
   }
-  image->x = static_cast<SHORT>(esc_Get16(in, d + 4));
-  image->y = static_cast<SHORT>(esc_Get16(in, d + 6));
+  image->x = static_cast<SHORT>(pesc_Get16(in, d + 4));
+  image->y = static_cast<SHORT>(pesc_Get16(in, d + 6));
   image->width = width;
   image->height = height;
   image->maskKind = 1;
@@ -173,8 +173,8 @@ void local_Describe(std::span<const std::byte> in, const Chunk& chunk, ImageDesc
   image->formatByte = 1;
   image->bitsPerComponent = 8;
   image->imageBytes = chunk.total;
-  const WORD bits = esc_Get16(in, info + 14);
-  if (esc_Get32(in, info + 16) == kJpeg) {
+  const WORD bits = pesc_Get16(in, info + 14);
+  if (pesc_Get32(in, info + 16) == kJpeg) {
     image->pixelFormat = 5;
     image->dataKind = 4;
     return;
@@ -184,7 +184,7 @@ void local_Describe(std::span<const std::byte> in, const Chunk& chunk, ImageDesc
     image->pixelFormat = 4;
     return;
   }
-  const DWORD used = esc_Get32(in, info + 32);
+  const DWORD used = pesc_Get32(in, info + 32);
   const WORD entries = used >= 1 && used <= 255 ? static_cast<WORD>(used) : 256;
   for (WORD i = 0; i < entries; ++i)
     for (int k = 0; k < 3; ++k) palette[3 * i + k] = static_cast<BYTE>(in[info + kBitmapHeaderBytes + 4 * i + k]);
@@ -199,8 +199,8 @@ void local_Describe(std::span<const std::byte> in, const Chunk& chunk, ImageDesc
 int local_StartPicture(PdevContext* context, std::span<const std::byte> in, const Chunk& chunk) {
   PdlWriterState* writer = context->writer;
   if (chunk.clip) {
-    RECTL rect{static_cast<SHORT>(esc_Get16(in, chunk.clip)), static_cast<SHORT>(esc_Get16(in, chunk.clip + 2)),
-               static_cast<SHORT>(esc_Get16(in, chunk.clip + 4)), static_cast<SHORT>(esc_Get16(in, chunk.clip + 6))};
+    RECTL rect{static_cast<SHORT>(pesc_Get16(in, chunk.clip)), static_cast<SHORT>(pesc_Get16(in, chunk.clip + 2)),
+               static_cast<SHORT>(pesc_Get16(in, chunk.clip + 4)), static_cast<SHORT>(pesc_Get16(in, chunk.clip + 6))};
     if (pws_SetRectangleClip(writer, &rect) != 0) return -1;
   } else {
     LayoutRecord layout{};
@@ -208,7 +208,7 @@ int local_StartPicture(PdevContext* context, std::span<const std::byte> in, cons
     RECTL rect{0, 0, static_cast<LONG>(layout.sheetWidth) + 1, static_cast<LONG>(layout.sheetHeight) + 1};
     if (pws_SetRectangleClip(writer, &rect) != 0) return -1;
   }
-  const BYTE rop = static_cast<BYTE>(esc_Get32(in, chunk.description + 28) >> 16);
+  const BYTE rop = static_cast<BYTE>(pesc_Get32(in, chunk.description + 28) >> 16);
   if (pws_SetRopMode(writer, 2, rop) != 0) return -1;
   ImageDescriptor image{};
   BYTE palette[768] = {};

@@ -19,9 +19,9 @@ namespace {
 ULONG local_OverlaySwitch(EscapeCall& call, bool watermark) {
   PdevContext* context = call.context;
   if (call.hasOut && call.out.size() == 4)
-    esc_Put32(call.out, 0, watermark ? context->pageState.watermarkDrawing : context->pageState.stampDrawing);
+    pesc_Put32(call.out, 0, watermark ? context->pageState.watermarkDrawing : context->pageState.stampDrawing);
   if (call.hasIn && call.in.size() == 4) {
-    DWORD on = esc_Get32(call.in, 0) == 1 ? 1 : 0;
+    DWORD on = pesc_Get32(call.in, 0) == 1 ? 1 : 0;
     int r = watermark ? doc_SetOverlayDrawing(context, on, 0) : doc_SetOverlayDrawing(context, 0, on);
     if (r == -1) return ESC_FAIL;
   }
@@ -31,8 +31,8 @@ ULONG local_OverlaySwitch(EscapeCall& call, bool watermark) {
 ULONG local_DrawOffset(EscapeCall& call) {
   if (!call.hasIn || call.in.size() != 8) return 1;
   PdevContext* context = call.context;
-  LONG x = static_cast<LONG>(esc_Get32(call.in, 0));
-  LONG y = static_cast<LONG>(esc_Get32(call.in, 4));
+  LONG x = static_cast<LONG>(pesc_Get32(call.in, 0));
+  LONG y = static_cast<LONG>(pesc_Get32(call.in, 4));
   if (!(context->pageState.pageFlags & DOC_PAGE_BODY_BEGUN) && doc_BeginPageBody(context) != 0) return ESC_FAIL;
   if (imq_Flush(context, 0) != 0) return ESC_FAIL;
   PlMatrix m{};
@@ -47,7 +47,7 @@ ULONG local_DrawOffset(EscapeCall& call) {
 // not begun; end clears it and records that a transfer ended.
 ULONG local_Transfer(EscapeCall& call) {
   PdevContext* context = call.context;
-  const WORD value = esc_Get16(call.in, 0);
+  const WORD value = pesc_Get16(call.in, 0);
   const DWORD flags = context->pageState.pageFlags;
   if (value == 0) {
     const bool before = (flags & DOC_PAGE_DOC_OPEN) && !(flags & DOC_PAGE_OUTPUT_BEGUN);
@@ -60,10 +60,10 @@ ULONG local_Transfer(EscapeCall& call) {
 
 ULONG local_DocumentName(EscapeCall& call) {
   WCHAR* name = call.context->job.documentName;
-  const size_t limit = std::min<size_t>(ESC_DOCUMENT_NAME_CHARS, call.in.size() / 2);
+  const size_t limit = std::min<size_t>(PESC_DOCUMENT_NAME_CHARS, call.in.size() / 2);
   size_t n = 0;
   for (; n < limit; ++n) {
-    WCHAR c = static_cast<WCHAR>(esc_Get16(call.in, 2 * n));
+    WCHAR c = static_cast<WCHAR>(pesc_Get16(call.in, 2 * n));
     if (c == 0) break;
     name[n] = c;
   }
@@ -85,19 +85,19 @@ ULONG local_FaxData(EscapeCall& call) {
 // previous copy stays.
 ULONG local_JobAttributes(EscapeCall& call) {
   PdevContext* context = call.context;
-  const uint64_t count = esc_Get32(call.in, 0);
-  const uint64_t slot = esc_Get32(call.in, 4);
-  const uint64_t length = JH_BLOCK_HEAD_BYTES + count * (slot + 8);
+  const uint64_t count = pesc_Get32(call.in, PESC_HEADER_COUNT);
+  const uint64_t slot = pesc_Get32(call.in, PESC_HEADER_SLOT_SIZE);
+  const uint64_t length = pesc_HeaderBlockBytes(count, slot);
   if (length > call.in.size()) return ESC_FAIL;
   HANDLE heap = GetProcessHeap();
   auto* bytes = static_cast<BYTE*>(HeapAlloc(heap, 0, static_cast<SIZE_T>(length)));
   if (!bytes) return ESC_FAIL;
   std::memcpy(bytes, call.in.data(), static_cast<size_t>(length));
   std::span<std::byte> copy(reinterpret_cast<std::byte*>(bytes), static_cast<size_t>(length));
-  const uint64_t booklet = JH_BLOCK_HEAD_BYTES + count * slot;
-  esc_Put32(copy, 8, JH_BLOCK_HEAD_BYTES);
-  esc_Put32(copy, 12, static_cast<DWORD>(booklet));
-  esc_Put32(copy, 16, static_cast<DWORD>(booklet + 4 * count));
+  const uint64_t booklet = pesc_HeaderBookletTable(count, slot);
+  pesc_Put32(copy, PESC_HEADER_FIRST_SLOT, PESC_HEADER_HEAD_BYTES);
+  pesc_Put32(copy, PESC_HEADER_BOOKLET_TABLE, static_cast<DWORD>(booklet));
+  pesc_Put32(copy, PESC_HEADER_SIDE2_TABLE, static_cast<DWORD>(booklet + 4 * count));
   if (!jh_CheckHeaderBlock(bytes, static_cast<DWORD>(length), JH_ALL_COPIES, context->job.monochromeCapable != 0)) {
     HeapFree(heap, 0, bytes);
     return ESC_FAIL;
@@ -118,10 +118,10 @@ ULONG local_QueryDocStarted(EscapeCall& call) {
   PdevContext* context = call.context;
   const bool open = (context->pageState.pageFlags & DOC_PAGE_DOC_OPEN) != 0;
   if (context->documentEventFlag) {
-    esc_Put32(call.out, 0, open ? 0 : 1);
+    pesc_Put32(call.out, 0, open ? 0 : 1);
     return 1;
   }
-  esc_Put32(call.out, 0, open ? 1 : 0);
+  pesc_Put32(call.out, 0, open ? 1 : 0);
   return open ? 1 : ESC_FAIL;
 }
 
@@ -139,9 +139,9 @@ ULONG local_StoreCallerBlock(EscapeCall& call) {
 ULONG local_ReadCallerBlock(EscapeCall& call) {
   PdevContext* context = call.context;
   if (!call.hasOut) return ESC_FAIL;
-  const WORD sub = esc_Get16(call.in, 0);
+  const WORD sub = pesc_Get16(call.in, 0);
   if (sub == 0 && call.out.size() == 4) {
-    esc_Put32(call.out, 0, context->callerBlockSize);
+    pesc_Put32(call.out, 0, context->callerBlockSize);
     return 1;
   }
   if (sub == 1 && context->callerBlock && call.out.size() == context->callerBlockSize) {
@@ -164,7 +164,7 @@ ULONG local_ExtraBuffer(EscapeCall& call) {
 // came from the database's default paper is resolved again.
 ULONG local_MeasureSystem(EscapeCall& call) {
   PdevContext* context = call.context;
-  const WORD value = esc_Get16(call.in, 0);
+  const WORD value = pesc_Get16(call.in, 0);
   const int previous = cmn_GetMeasureDefault(cmn_HasFeature(context->mainFile, 0x400000));
   if (value != 1 && value != 2) return 1;
   cmn_SetMeasureDefault(value);
@@ -197,10 +197,10 @@ ULONG esc_PrivateEscape(EscapeCall& call) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
       }
-      esc_Put32(call.out, 0, context->fax.faxJob);
+      pesc_Put32(call.out, 0, context->fax.faxJob);
       return 1;
     case PESC_GET_PAGE_NUMBER:
-      esc_Put32(call.out, 0, context->pageState.sideIndex);
+      pesc_Put32(call.out, 0, context->pageState.sideIndex);
       return 1;
     case PESC_SET_OPTION_BLOCK:
       if (!context->printerData) return ESC_FAIL;
@@ -208,8 +208,9 @@ ULONG esc_PrivateEscape(EscapeCall& call) {
       return 1;
     case PESC_SET_TRAY_INFO: {
       SHORT* e = context->page.escapePaperValues;
-      for (int i = 0; i < 4; ++i) e[i] = static_cast<SHORT>(esc_Get16(call.in, 2 + 2 * i));
-      e[4] = static_cast<SHORT>(esc_Get16(call.in, 0));
+      for (DWORD i = 0; i < PESC_TRAY_MARGIN_COUNT; ++i)
+        e[i] = static_cast<SHORT>(pesc_Get16(call.in, PESC_TRAY_MARGINS + 2 * i));
+      e[4] = static_cast<SHORT>(pesc_Get16(call.in, PESC_TRAY_PAPER));
       return 1;
     }
     case PESC_DOC_EVENT_ACTIVE:
@@ -220,19 +221,19 @@ ULONG esc_PrivateEscape(EscapeCall& call) {
     case PESC_SET_FAX_DATA: return local_FaxData(call);
     case PESC_SET_JOB_ATTRIBUTES: return local_JobAttributes(call);
     case PESC_GET_ESCAPE_STATE:
-      esc_Put32(call.out, 0, context->escape.enabled);
-      esc_Put32(call.out, 4, context->escape.colourModeActive);
-      esc_Put16(call.out, 8, context->escape.colourMode);
-      esc_Put16(call.out, 10, 0);
+      pesc_Put32(call.out, PESC_STATE_ENABLED, context->escape.enabled);
+      pesc_Put32(call.out, PESC_STATE_COLOUR_ACTIVE, context->escape.colourModeActive);
+      pesc_Put16(call.out, PESC_STATE_COLOUR_MODE, context->escape.colourMode);
+      pesc_Put16(call.out, PESC_STATE_RESERVED, 0);
       return 1;
     case PESC_SET_ESCAPE_STATE:
-      context->escape.enabled = esc_Get32(call.in, 0);
-      context->escape.colourModeActive = esc_Get32(call.in, 4);
-      context->escape.colourMode = esc_Get16(call.in, 8);
+      context->escape.enabled = pesc_Get32(call.in, PESC_STATE_ENABLED);
+      context->escape.colourModeActive = pesc_Get32(call.in, PESC_STATE_COLOUR_ACTIVE);
+      context->escape.colourMode = pesc_Get16(call.in, PESC_STATE_COLOUR_MODE);
       return 1;
     case PESC_QUERY_DOC_STARTED: return local_QueryDocStarted(call);
     case PESC_SET_DOC_EVENT_FLAG:
-      context->job.documentEventValue = esc_Get32(call.in, 0);
+      context->job.documentEventValue = pesc_Get32(call.in, 0);
       return 1;
     case PESC_SET_BLOCK:
       std::memcpy(context->callerBlock502C, call.in.data(), ESC_SET_BLOCK_BYTES);
@@ -241,8 +242,8 @@ ULONG esc_PrivateEscape(EscapeCall& call) {
     case PESC_READ_CALLER_BLOCK: return local_ReadCallerBlock(call);
     case PESC_SET_EXTRA_BUFFER: return local_ExtraBuffer(call);
     case PESC_SET_TWO_VALUES:
-      context->job.escapeValues[0] = esc_Get32(call.in, 0);
-      context->job.escapeValues[1] = esc_Get32(call.in, 4);
+      context->job.escapeValues[0] = pesc_Get32(call.in, 0);
+      context->job.escapeValues[1] = pesc_Get32(call.in, 4);
       return 1;
     case PESC_SET_MEASURE_SYSTEM: return local_MeasureSystem(call);
     default: return 0;

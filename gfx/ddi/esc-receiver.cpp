@@ -7,6 +7,8 @@
 #include "esc.h"
 #include "gfx-bodies.h"
 
+static_assert(PDEV_SETTINGS_BYTES == PESC_SETTINGS_BYTES && PDEV_PRINTERDATA_BYTES == PESC_OPTION_BLOCK_BYTES);
+
 namespace {
 
 enum class Rule : BYTE { None, InExact, InAtLeast, OutExact };
@@ -32,34 +34,34 @@ constexpr EscapeRow kRows[] = {
     {PESC_SET_MODE, esc_SetMode, Rule::InAtLeast, 2, false},
     {PESC_LAYOUT_CONTROL, esc_LayoutControl, Rule::None, 0, false},
     {PESC_STORE_BUFFER, esc_StoreBuffer, Rule::None, 0, false},
-    {PESC_GET_OVERLAY_INFO, esc_OverlayInfo, Rule::OutExact, ESC_OVERLAY_INFO_BYTES, false},
-    {PESC_GET_SETTINGS, esc_PrivateEscape, Rule::OutExact, PDEV_SETTINGS_BYTES, false},
+    {PESC_GET_OVERLAY_INFO, esc_OverlayInfo, Rule::OutExact, PESC_OVERLAY_INFO_BYTES, false},
+    {PESC_GET_SETTINGS, esc_PrivateEscape, Rule::OutExact, PESC_SETTINGS_BYTES, false},
     {PESC_WATERMARK_DRAWING, esc_PrivateEscape, Rule::None, 0, false},
     {PESC_SET_DRAW_OFFSET, esc_PrivateEscape, Rule::None, 0, false},
-    {PESC_SET_SETTINGS, esc_PrivateEscape, Rule::InExact, PDEV_SETTINGS_BYTES, true},
-    {PESC_GET_STAMP_TEXT, esc_GetStampText, Rule::OutExact, ESC_STAMP_BYTES, false},
-    {PESC_SET_STAMP_TEXT, esc_SetStampText, Rule::InExact, ESC_STAMP_BYTES, true},
+    {PESC_SET_SETTINGS, esc_PrivateEscape, Rule::InExact, PESC_SETTINGS_BYTES, true},
+    {PESC_GET_STAMP_TEXT, esc_GetStampText, Rule::OutExact, PESC_STAMP_BYTES, false},
+    {PESC_SET_STAMP_TEXT, esc_SetStampText, Rule::InExact, PESC_STAMP_BYTES, true},
     {PESC_STAMP_DRAWING, esc_PrivateEscape, Rule::None, 0, false},
     {PESC_GET_FAX_FLAG, esc_PrivateEscape, Rule::None, 0, false},
     {PESC_GET_PAGE_NUMBER, esc_PrivateEscape, Rule::OutExact, 4, false},
-    {PESC_SET_OPTION_BLOCK, esc_PrivateEscape, Rule::InExact, PDEV_PRINTERDATA_BYTES, true},
-    {PESC_SET_TRAY_INFO, esc_PrivateEscape, Rule::InExact, ESC_TRAY_INFO_BYTES, false},
+    {PESC_SET_OPTION_BLOCK, esc_PrivateEscape, Rule::InExact, PESC_OPTION_BLOCK_BYTES, true},
+    {PESC_SET_TRAY_INFO, esc_PrivateEscape, Rule::InExact, PESC_TRAY_INFO_BYTES, false},
     {PESC_DOC_EVENT_ACTIVE, esc_PrivateEscape, Rule::None, 0, false},
-    {PESC_JOB_DATA_TRANSFER, esc_PrivateEscape, Rule::InAtLeast, 2, false},
+    {PESC_JOB_DATA_TRANSFER, esc_PrivateEscape, Rule::InAtLeast, PESC_SWITCH_BYTES, false},
     {PESC_SET_DOCUMENT_NAME, esc_PrivateEscape, Rule::InAtLeast, 1, true},
     // "No input" answers before the lock does: the handler checks both.
     {PESC_SET_FAX_DATA, esc_PrivateEscape, Rule::None, 0, false},
-    {PESC_SET_JOB_ATTRIBUTES, esc_PrivateEscape, Rule::InAtLeast, 20, true},
-    {PESC_GET_ESCAPE_STATE, esc_PrivateEscape, Rule::OutExact, ESC_ESCAPE_STATE_BYTES, false},
-    {PESC_SET_ESCAPE_STATE, esc_PrivateEscape, Rule::InExact, ESC_ESCAPE_STATE_BYTES, false},
-    {PESC_QUERY_DOC_STARTED, esc_PrivateEscape, Rule::OutExact, 4, false},
-    {PESC_SET_DOC_EVENT_FLAG, esc_PrivateEscape, Rule::InExact, 4, false},
+    {PESC_SET_JOB_ATTRIBUTES, esc_PrivateEscape, Rule::InAtLeast, PESC_HEADER_HEAD_BYTES, true},
+    {PESC_GET_ESCAPE_STATE, esc_PrivateEscape, Rule::OutExact, PESC_ESCAPE_STATE_BYTES, false},
+    {PESC_SET_ESCAPE_STATE, esc_PrivateEscape, Rule::InExact, PESC_ESCAPE_STATE_BYTES, false},
+    {PESC_QUERY_DOC_STARTED, esc_PrivateEscape, Rule::OutExact, PESC_FLAG_BYTES, false},
+    {PESC_SET_DOC_EVENT_FLAG, esc_PrivateEscape, Rule::InExact, PESC_FLAG_BYTES, false},
     {PESC_SET_BLOCK, esc_PrivateEscape, Rule::InExact, ESC_SET_BLOCK_BYTES, false},
     {PESC_STORE_CALLER_BLOCK, esc_PrivateEscape, Rule::InAtLeast, 1, false},
     {PESC_READ_CALLER_BLOCK, esc_PrivateEscape, Rule::InExact, 2, false},
     {PESC_SET_EXTRA_BUFFER, esc_PrivateEscape, Rule::InAtLeast, 1, false},
     {PESC_SET_TWO_VALUES, esc_PrivateEscape, Rule::InExact, 8, false},
-    {PESC_SET_MEASURE_SYSTEM, esc_PrivateEscape, Rule::InAtLeast, 2, false},
+    {PESC_SET_MEASURE_SYSTEM, esc_PrivateEscape, Rule::InAtLeast, PESC_SWITCH_BYTES, false},
 };
 
 const EscapeRow* local_Find(WORD code) {
@@ -83,12 +85,12 @@ bool local_SizeFits(const EscapeRow& row, const EscapeCall& call) {
 ULONG local_CopyCount(EscapeCall& call) {
   if (call.hasOut && call.out.size() < 4) return ESC_FAIL;
   PdevContext* context = call.context;
-  DWORD requested = esc_Get32(call.in, 0);
+  DWORD requested = pesc_Get32(call.in, 0);
   WORD maximum = 0;
   if (!context->mainFile || ddd_ReadTable(context->mainFile, 4, 2, 0, &maximum) != DDD_OK) maximum = 0;
   if (maximum != 0) context->copies = std::min<DWORD>(requested, maximum);
   if (context->copies == 0) context->copies = 1;
-  if (call.hasOut) esc_Put32(call.out, 0, context->copies);
+  if (call.hasOut) pesc_Put32(call.out, 0, context->copies);
   return 1;
 }
 
@@ -142,7 +144,7 @@ ULONG esc_Escape(SURFOBJ* surface, ULONG code, ULONG inputSize, PVOID input, ULO
   PdevContext* context = pdev_FromSurface(surface);
   if (call.code == ESC_QUERYESCSUPPORT) {
     if (!call.hasIn || call.in.size() < 2) return ESC_FAIL;
-    return esc_SupportAnswer(context, esc_Get16(call.in, 0));
+    return esc_SupportAnswer(context, pesc_Get16(call.in, 0));
   }
   if (!pdev_IsValid(context)) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -10,14 +10,14 @@
 namespace {
 
 // Byte positions of the 768-byte stamp payload.
-constexpr size_t kFlag = 0;
-constexpr size_t kItems = 4;
-constexpr size_t kUser = 16;
-constexpr size_t kHost = 144;
-constexpr size_t kDocument = 208;
-constexpr size_t kPageNumber = 730;
-constexpr size_t kDate = 732;
-constexpr size_t kTime = 754;
+constexpr size_t kFlag = PESC_STAMP_PRESENT;
+constexpr size_t kItems = PESC_STAMP_POSITIONS;
+constexpr size_t kUser = PESC_STAMP_USER;
+constexpr size_t kHost = PESC_STAMP_HOST;
+constexpr size_t kDocument = PESC_STAMP_DOCUMENT;
+constexpr size_t kPageNumber = PESC_STAMP_PAGE_NUMBER;
+constexpr size_t kDate = PESC_STAMP_DATE;
+constexpr size_t kTime = PESC_STAMP_TIME;
 
 constexpr size_t kDocumentTextBytes = 520;
 constexpr size_t kDateTextBytes = 20;
@@ -34,7 +34,7 @@ void local_Free(BYTE** slot) {
   *slot = nullptr;
 }
 
-bool local_FirstCharSet(std::span<const std::byte> in, size_t at) { return esc_Get16(in, at) != 0; }
+bool local_FirstCharSet(std::span<const std::byte> in, size_t at) { return pesc_Get16(in, at) != 0; }
 
 // A setting's effective text; null when it cannot be read.
 const WCHAR* local_Text(PdevContext* context, DDMID id) {
@@ -99,29 +99,29 @@ void local_Give(std::span<std::byte> out, size_t at, const BYTE* block, size_t c
 // when no 0x5007 was accepted.
 ULONG esc_GetStampText(EscapeCall& call) {
   PdevContext* context = call.context;
-  std::memset(call.out.data(), 0, ESC_STAMP_BYTES);
+  std::memset(call.out.data(), 0, PESC_STAMP_BYTES);
   const StampTextBlock* holder = context->stampTexts;
   const WORD side = context->pageState.sideIndex;
   if (!holder) {
-    esc_Put16(call.out, kPageNumber, side);
+    pesc_Put16(call.out, kPageNumber, side);
     return ESC_FAIL;
   }
   const JobSettings& job = context->job;
-  esc_Put32(call.out, kFlag, job.insertOptions);
-  for (int i = 0; i < 6; ++i) esc_Put16(call.out, kItems + 2 * i, static_cast<WORD>(job.insertValues[i]));
+  pesc_Put32(call.out, kFlag, job.insertOptions);
+  for (int i = 0; i < 6; ++i) pesc_Put16(call.out, kItems + 2 * i, static_cast<WORD>(job.insertValues[i]));
   auto shown = [&](int item) { return job.insertValues[item - 1] != -1; };
   local_Give(call.out, kUser, holder->userName, ESC_USER_BLOCK_BYTES, shown(1));
   local_Give(call.out, kHost, holder->hostName, ESC_HOST_BLOCK_BYTES, shown(2));
   if (shown(3)) {
-    for (size_t i = 0; i < ESC_DOCUMENT_NAME_CHARS && job.documentName[i]; ++i)
-      esc_Put16(call.out, kDocument + 2 * i, job.documentName[i]);
+    for (size_t i = 0; i < PESC_DOCUMENT_NAME_CHARS && job.documentName[i]; ++i)
+      pesc_Put16(call.out, kDocument + 2 * i, job.documentName[i]);
   }
   if (holder->documentName)
     std::memcpy(call.out.data() + kDocument + kDocumentTextBytes, holder->documentName + kDocumentTextBytes, 2);
   local_Give(call.out, kDate, holder->date, kDateTextBytes, shown(5));
   if (holder->date) std::memcpy(call.out.data() + kDate + kDateTextBytes, holder->date + kDateTextBytes, 2);
   local_Give(call.out, kTime, holder->time, ESC_TIME_BLOCK_BYTES, shown(6));
-  esc_Put16(call.out, kPageNumber, static_cast<WORD>(side + 1));
+  pesc_Put16(call.out, kPageNumber, static_cast<WORD>(side + 1));
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/pesc.h"
 #include "pdev.h"
 
 // ------------------------------------------------------------------ codes
@@ -19,33 +20,7 @@ constexpr WORD PESC_IMAGE_PASSTHROUGH = 4210;
 constexpr WORD PESC_SET_MODE = 4211;
 constexpr WORD PESC_LAYOUT_CONTROL = 4212;
 constexpr WORD PESC_STORE_BUFFER = 4216;
-constexpr WORD PESC_GET_OVERLAY_INFO = 0x5001;
-constexpr WORD PESC_GET_SETTINGS = 0x5002;
-constexpr WORD PESC_WATERMARK_DRAWING = 0x5003;
-constexpr WORD PESC_SET_DRAW_OFFSET = 0x5004;
-constexpr WORD PESC_SET_SETTINGS = 0x5005;
-constexpr WORD PESC_GET_STAMP_TEXT = 0x5006;
-constexpr WORD PESC_SET_STAMP_TEXT = 0x5007;
-constexpr WORD PESC_STAMP_DRAWING = 0x5008;
-constexpr WORD PESC_GET_FAX_FLAG = 0x5009;
-constexpr WORD PESC_GET_PAGE_NUMBER = 0x500A;
-constexpr WORD PESC_SET_OPTION_BLOCK = 0x500B;
-constexpr WORD PESC_SET_TRAY_INFO = 0x5010;
-constexpr WORD PESC_DOC_EVENT_ACTIVE = 0x5020;
-constexpr WORD PESC_JOB_DATA_TRANSFER = 0x5021;
-constexpr WORD PESC_SET_DOCUMENT_NAME = 0x5023;
-constexpr WORD PESC_SET_FAX_DATA = 0x5024;
-constexpr WORD PESC_SET_JOB_ATTRIBUTES = 0x5025;
-constexpr WORD PESC_GET_ESCAPE_STATE = 0x5028;
-constexpr WORD PESC_SET_ESCAPE_STATE = 0x5029;
-constexpr WORD PESC_QUERY_DOC_STARTED = 0x502A;
-constexpr WORD PESC_SET_DOC_EVENT_FLAG = 0x502B;
-constexpr WORD PESC_SET_BLOCK = 0x502C;
-constexpr WORD PESC_STORE_CALLER_BLOCK = 0x502D;
-constexpr WORD PESC_READ_CALLER_BLOCK = 0x502E;
-constexpr WORD PESC_SET_EXTRA_BUFFER = 0x502F;
-constexpr WORD PESC_SET_TWO_VALUES = 0x5030;
-constexpr WORD PESC_SET_MEASURE_SYSTEM = 0x5100;
+// The private codes 0x5001 to 0x5100 are common/pesc.h's.
 
 // The escape's failure result, and the small negative codes of the
 // application escapes as ULONG results.
@@ -57,12 +32,7 @@ constexpr DWORD ESC_LOCK_BIT = 0x10;
 constexpr DWORD ESC_TRANSFER_ENDED_BIT = 0x01;
 
 // Payload sizes.
-constexpr ULONG ESC_OVERLAY_INFO_BYTES = 44;
-constexpr ULONG ESC_STAMP_BYTES = 768;
-constexpr ULONG ESC_TRAY_INFO_BYTES = 10;
-constexpr ULONG ESC_ESCAPE_STATE_BYTES = 12;
 constexpr ULONG ESC_SET_BLOCK_BYTES = 2112;
-constexpr ULONG ESC_DOCUMENT_NAME_CHARS = 260;
 constexpr ULONG ESC_DESCRIBE_BYTES = 18;
 constexpr ULONG ESC_STORE_LIMIT = 65536;  // n + 4 at most
 constexpr ULONG ESC_CHUNK_HEADER_BYTES = 32;
@@ -107,29 +77,6 @@ struct EscapeSubFunction {
 
 constexpr DWORD ESC_VERSION_LOW = 0x3000000u;
 constexpr DWORD ESC_VERSION_HIGH = 0x3010000u;
-
-// --------------------------------------------------------- little-endian
-
-// Bound-checked reads and writes of the escape buffers; a read outside
-// gives 0 and a write outside does nothing.
-inline DWORD esc_Get32(std::span<const std::byte> b, uint64_t at) {
-  if (at > b.size() || b.size() - at < 4) return 0;
-  return static_cast<DWORD>(b[at]) | (static_cast<DWORD>(b[at + 1]) << 8) | (static_cast<DWORD>(b[at + 2]) << 16) |
-         (static_cast<DWORD>(b[at + 3]) << 24);
-}
-inline WORD esc_Get16(std::span<const std::byte> b, uint64_t at) {
-  if (at > b.size() || b.size() - at < 2) return 0;
-  return static_cast<WORD>(static_cast<WORD>(b[at]) | (static_cast<WORD>(b[at + 1]) << 8));
-}
-inline void esc_Put32(std::span<std::byte> b, uint64_t at, DWORD v) {
-  if (at > b.size() || b.size() - at < 4) return;
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::byte>(v >> (8 * i));
-}
-inline void esc_Put16(std::span<std::byte> b, uint64_t at, WORD v) {
-  if (at > b.size() || b.size() - at < 2) return;
-  b[at] = static_cast<std::byte>(v);
-  b[at + 1] = static_cast<std::byte>(v >> 8);
-}
 
 // -------------------------------------------------------------- one call
 

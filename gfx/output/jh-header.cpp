@@ -95,11 +95,11 @@ int local_PreparedHeader(PdevContext* context, DWORD copy) {
   const PjlHeaderBlock* block = context->jobAttributes;
   if (!jh_CheckHeaderBlock(block->bytes, block->size, copy, local_AttributeForm(context))) return -1;
   std::span<const BYTE> bytes(block->bytes, block->size);
-  DWORD count = local_Get32(bytes, 0);
-  DWORD slotSize = local_Get32(bytes, 4);
-  uint64_t at = JH_BLOCK_HEAD_BYTES + static_cast<uint64_t>(copy) * slotSize;
+  DWORD count = local_Get32(bytes, PESC_HEADER_COUNT);
+  DWORD slotSize = local_Get32(bytes, PESC_HEADER_SLOT_SIZE);
+  uint64_t at = pesc_HeaderSlot(copy, slotSize);
   DWORD length = local_Get32(bytes, at);
-  uint64_t bookletTable = JH_BLOCK_HEAD_BYTES + static_cast<uint64_t>(count) * slotSize;
+  uint64_t bookletTable = pesc_HeaderBookletTable(count, slotSize);
   DWORD bookletOffset = local_Get32(bytes, bookletTable + 4ull * copy);
   DWORD sideOffset = local_Get32(bytes, bookletTable + 4ull * count + 4ull * copy);
 
@@ -247,21 +247,22 @@ int local_PlainTrailer(PdevContext* context) {
 // and size say, and each header checked (copy, or every one for
 // JH_ALL_COPIES) fits its slot with its patches inside it. 1 or 0.
 int jh_CheckHeaderBlock(const BYTE* bytes, DWORD size, DWORD copy, BOOL attributeForm) {
-  if (!bytes || size < JH_BLOCK_HEAD_BYTES) return 0;
+  if (!bytes || size < PESC_HEADER_HEAD_BYTES) return 0;
   std::span<const BYTE> block(bytes, size);
-  uint64_t count = local_Get32(block, 0);
-  uint64_t slotSize = local_Get32(block, 4);
+  uint64_t count = local_Get32(block, PESC_HEADER_COUNT);
+  uint64_t slotSize = local_Get32(block, PESC_HEADER_SLOT_SIZE);
   if (slotSize < 4 || count == 0) return 0;
-  if (JH_BLOCK_HEAD_BYTES + count * (slotSize + 8) != size) return 0;
-  uint64_t booklet = JH_BLOCK_HEAD_BYTES + count * slotSize;
+  if (pesc_HeaderBlockBytes(count, slotSize) != size) return 0;
+  uint64_t booklet = pesc_HeaderBookletTable(count, slotSize);
   uint64_t side = booklet + 4 * count;
-  if (local_Get32(block, 8) != JH_BLOCK_HEAD_BYTES || local_Get32(block, 12) != booklet || local_Get32(block, 16) != side)
+  if (local_Get32(block, PESC_HEADER_FIRST_SLOT) != PESC_HEADER_HEAD_BYTES ||
+      local_Get32(block, PESC_HEADER_BOOKLET_TABLE) != booklet || local_Get32(block, PESC_HEADER_SIDE2_TABLE) != side)
     return 0;
   uint64_t first = copy == JH_ALL_COPIES ? 0 : copy;
   uint64_t last = copy == JH_ALL_COPIES ? count - 1 : copy;
   if (first >= count) return 0;
   for (uint64_t c = first; c <= last; ++c) {
-    uint64_t length = local_Get32(block, JH_BLOCK_HEAD_BYTES + c * slotSize);
+    uint64_t length = local_Get32(block, pesc_HeaderSlot(c, slotSize));
     if (length > slotSize - 4) return 0;
     uint64_t bookletOffset = local_Get32(block, booklet + 4 * c);
     uint64_t sideOffset = local_Get32(block, side + 4 * c);

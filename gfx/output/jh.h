@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../ddi/pdev.h"
+#include "common/pesc.h"
 
 // The block of prepared headers kept from escape 0x5025: its bytes as the
 // application sent them (offsets stay offsets from the block's start) and
@@ -13,7 +14,6 @@ struct PjlHeaderBlock {
   BYTE* bytes;
 };
 
-constexpr DWORD JH_BLOCK_HEAD_BYTES = 20;
 constexpr DWORD JH_UEL_BYTES = 9;
 constexpr DWORD JH_COMMENT_PIECE = 255;
 constexpr DWORD JH_NAME_BYTES = 261;

@@ -20,6 +20,7 @@ void local_DeleteRecord(GdcObject* object) {
       auto* dc = static_cast<GdcContext*>(object);
       if (dc->palette != nullptr && local_Live().count(dc->palette) != 0) --dc->palette->selections;
       if (dc->bitmap != nullptr && local_Live().count(dc->bitmap) != 0) dc->bitmap->selectedInto = nullptr;
+      gdc_FreePrinterJob(dc->printer);
       delete dc;
       break;
     }
@@ -52,17 +53,6 @@ void local_Destroy(void* pointer) {
   auto* object = static_cast<GdcObject*>(pointer);
   local_Live().erase(object);
   local_DeleteRecord(object);
-}
-
-bool local_IsDisplayName(LPCWSTR name) {
-  if (name == nullptr) return false;
-  static constexpr char kDisplay[] = "DISPLAY";
-  for (size_t i = 0; i < sizeof(kDisplay); ++i) {
-    WCHAR c = name[i];
-    if (c >= u'a' && c <= u'z') c = static_cast<WCHAR>(c - u'a' + u'A');
-    if (c != static_cast<WCHAR>(kDisplay[i])) return false;
-  }
-  return true;
 }
 
 // The 20 colours of the stock palette: the first and last ten of the
@@ -116,6 +106,17 @@ HDC local_WindowDc(HWND window, bool whole, const RECT* paintClip) {
 }
 
 }  // namespace
+
+bool gdc_IsDisplayName(LPCWSTR name) {
+  if (name == nullptr) return false;
+  static constexpr char kDisplay[] = "DISPLAY";
+  for (size_t i = 0; i < sizeof(kDisplay); ++i) {
+    WCHAR c = name[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<WCHAR>(c - u'a' + u'A');
+    if (c != static_cast<WCHAR>(kDisplay[i])) return false;
+  }
+  return true;
+}
 
 std::recursive_mutex& gdc_Lock() {
   static auto* lock = new std::recursive_mutex;
@@ -197,21 +198,17 @@ HDC gdc_OpenWindowDc(HWND window, bool whole, const RECT* paintClip) {
 BOOL gdc_CloseWindowDc(HDC dc) {
   std::lock_guard<std::recursive_mutex> guard(gdc_Lock());
   GdcContext* context = gdc_Lookup<GdcContext>(dc, GDC_TAG_DC);
-  if (context == nullptr || context->memory) return FALSE;
+  if (context == nullptr || context->memory || context->kind == GDC_KIND_PRINTER) return FALSE;
   gdc_Release(context);
   return TRUE;
 }
 
-// CreateDCW: a display context (the only device known here).
-// driver "DISPLAY" or null with device "DISPLAY"; null for anything else.
+// CreateDCW: a display context (driver "DISPLAY", or a null driver with
+// device "DISPLAY"), else a printer context for the printer named device.
 PLATAPI HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devmode) {
   (void)output;
-  (void)devmode;
-  bool display = driver != nullptr ? local_IsDisplayName(driver) : local_IsDisplayName(device);
-  if (!display) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  bool display = driver != nullptr ? gdc_IsDisplayName(driver) : gdc_IsDisplayName(device);
+  if (!display) return gdc_CreatePrinterDC(device, static_cast<const DEVMODEW*>(devmode));
   std::lock_guard<std::recursive_mutex> guard(gdc_Lock());
   GdcContext* dc = local_NewContext(GDC_KIND_DISPLAY);
   if (dc == nullptr) {
@@ -240,13 +237,21 @@ PLATAPI HDC CreateCompatibleDC(HDC dc) {
 // DeleteDC: deletes a context; its selected objects stay alive.
 // dc: a context; FALSE with ERROR_INVALID_HANDLE otherwise.
 PLATAPI BOOL DeleteDC(HDC dc) {
-  std::lock_guard<std::recursive_mutex> guard(gdc_Lock());
-  GdcContext* context = gdc_Lookup<GdcContext>(dc, GDC_TAG_DC);
-  if (context == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+  GdcContext* context = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(gdc_Lock());
+    context = gdc_Lookup<GdcContext>(dc, GDC_TAG_DC);
+    if (context == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    if (context->printer == nullptr) {
+      gdc_Release(context);
+      return TRUE;
+    }
   }
-  gdc_Release(context);
+  // A printer context's end calls into its modules: not under the lock.
+  gdc_DeletePrinterDC(dc, context);
   return TRUE;
 }
 

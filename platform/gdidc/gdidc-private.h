@@ -10,6 +10,7 @@
 #include "platform/gdi-dc.h"
 #include "platform/gdi-draw.h"
 #include "platform/gdi-engine.h"
+#include "platform/gdi-print.h"
 #include "platform/handles.h"
 #include "platform/user.h"
 #include "../user/user-private.h"
@@ -113,6 +114,27 @@ enum GdcKind : uint8_t {
   GDC_KIND_DISPLAY = 0,
   GDC_KIND_MEMORY = 1,
   GDC_KIND_WINDOW = 2,
+  GDC_KIND_PRINTER = 3,
+};
+
+// The printer kind of a context: the printer, its modules and the graphics
+// module's device context and surface (dc-printer.cpp).
+struct GdcPrinterJob {
+  HANDLE printer = nullptr;
+  std::u16string deviceName;
+  std::u16string driverPath;
+  std::u16string configPath;
+  bool graphicsLoaded = false;
+  bool configLoaded = false;
+  bool announced = false;  // CREATEDCPRE was accepted: DELETEDC is due
+  HDEV device = nullptr;
+  DHPDEV pdev = nullptr;
+  HSURF surface = nullptr;
+  SURFOBJ* target = nullptr;
+  DWORD jobId = 0;
+  std::u16string documentName;  // of the open document
+  int eventDepth = 0;           // document events of this context now running
+  GDIINFO gdiInfo{};
 };
 
 // The state SaveDC keeps.
@@ -144,6 +166,7 @@ struct GdcContext : GdcObject {
   GdcKind kind = GDC_KIND_DISPLAY;
   bool memory = false;  // kind == GDC_KIND_MEMORY
   const GdcDrawTable* draw = nullptr;
+  GdcPrinterJob* printer = nullptr;  // kind == GDC_KIND_PRINTER
   GdcPalette* palette = nullptr;  // null: the stock palette (made when first needed)
   GdcBitmap* bitmap = nullptr;    // memory contexts only
   BOOL forceBackground = FALSE;
@@ -194,6 +217,9 @@ struct GdcDrawTable {
 
 // The raster handlers of memory, window and display contexts.
 const GdcDrawTable* gdc_RasterTable();
+// The handlers of printer contexts: nothing is drawn there yet, every
+// drawing call answers FALSE.
+const GdcDrawTable* gdc_PrinterTable();
 
 // The lock every call holds while it uses records. Recursive because a
 // handle's close runs the destroy routine, which takes it again.
@@ -227,6 +253,14 @@ const GdcPalette* gdc_PaletteOf(const GdcContext* dc);
 GdcPalette* gdc_StockPalette();
 GdcBitmap* gdc_StockBitmap();
 HGDIOBJ gdc_Stock(int index);
+
+// Printer contexts (dc-printer.cpp): made by CreateDCW for a printer name;
+// DeleteDC runs their end and releases the handle (call without the lock);
+// the record's delete frees the job.
+HDC gdc_CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode);
+void gdc_DeletePrinterDC(HDC dc, GdcContext* context);
+void gdc_FreePrinterJob(GdcPrinterJob* job);
+bool gdc_IsDisplayName(LPCWSTR name);
 
 // Bytes of a bitmap row of width pixels at bitsPixel bits: a multiple of 2.
 LONG gdc_RowBytes(LONG width, WORD bitsPixel);

@@ -41,3 +41,7 @@ FILETIME kern_TicksToFileTime(uint64_t ticks);
 uint64_t kern_UnixToTicks(int64_t seconds, int64_t nanoseconds);
 // Unix seconds and nanoseconds of ticks.
 void kern_TicksToUnix(uint64_t ticks, int64_t* seconds, int64_t* nanoseconds);
+
+// kern_AppendLogLine: appends line and a line feed to <root>/log/<fileName>
+// (the folder made when missing). Lines of concurrent callers never mix.
+void kern_AppendLogLine(const char* fileName, std::string_view line);

@@ -34,6 +34,8 @@ struct MachineFacts {
   DWORD osPlatform = VER_PLATFORM_WIN32_NT;
   DWORD country = 1, measure = 1;
   LANGID language = 0x0409;
+  DWORD dateOrder = PLAT_DATE_ORDER_OF_LANGUAGE;
+  bool computerNameFails = false;
   BOOL admin = TRUE;
 };
 
@@ -301,6 +303,16 @@ PLATAPI void plat_SetLocale(DWORD countryCode, DWORD measure, LANGID language) {
   facts.language = language;
 }
 
+PLATAPI void plat_SetDateOrder(DWORD order) {
+  std::lock_guard<std::mutex> guard(local_Lock());
+  local_Facts().dateOrder = order;
+}
+
+PLATAPI void plat_SetComputerNameFails(BOOL fails) {
+  std::lock_guard<std::mutex> guard(local_Lock());
+  local_Facts().computerNameFails = fails != FALSE;
+}
+
 PLATAPI void plat_SetAdministrator(BOOL isAdmin) {
   std::lock_guard<std::mutex> guard(local_Lock());
   local_Facts().admin = isAdmin ? TRUE : FALSE;
@@ -470,9 +482,15 @@ PLATAPI BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
     return FALSE;
   }
   std::u16string name;
+  bool fails = false;
   {
     std::lock_guard<std::mutex> guard(local_Lock());
     name = local_Facts().computerName;
+    fails = local_Facts().computerNameFails;
+  }
+  if (fails) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
   }
   if (!buffer || *size < name.size() + 1) {
     *size = static_cast<DWORD>(name.size() + 1);
@@ -643,7 +661,13 @@ PLATAPI int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size) {
     case LOCALE_ILANGUAGE: number = facts.language; hex = true; break;
     case LOCALE_ICOUNTRY: number = facts.country; break;
     case LOCALE_IMEASURE: number = facts.measure; break;
-    case LOCALE_IDATE: number = local_DateOrder(facts.language); break;
+    case LOCALE_IDATE:
+      if (facts.dateOrder == PLAT_DATE_ORDER_UNREADABLE) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+      }
+      number = facts.dateOrder == PLAT_DATE_ORDER_OF_LANGUAGE ? local_DateOrder(facts.language) : facts.dateOrder;
+      break;
     case LOCALE_IDEFAULTANSICODEPAGE: number = GetACP(); break;
     default:
       SetLastError(ERROR_INVALID_FLAGS);

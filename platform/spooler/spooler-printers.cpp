@@ -39,6 +39,20 @@ std::string local_FileOf(const std::u16string& name) {
     hex += digits[ch >> 4];
     hex += digits[ch & 15];
   }
+  // A long name would pass the host's limit of a file name: it is named by
+  // two 64-bit hashes of its folded text instead.
+  if (hex.size() > 200) {
+    uint64_t a = 0xcbf29ce484222325ull;
+    uint64_t b = 0x84222325cbf29ce4ull;
+    for (unsigned char ch : splint_Utf8(folded)) {
+      a = (a ^ ch) * 0x100000001b3ull;
+      b = (b ^ ch) * 0x100000001b3ull + 1;
+    }
+    char hashed[40];
+    std::snprintf(hashed, sizeof hashed, "h%016llx%016llx", static_cast<unsigned long long>(a),
+                  static_cast<unsigned long long>(b));
+    hex = hashed;
+  }
   return local_Folder() + "/" + hex + ".printer";
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/cst.h"
+#include "common/ddd.h"
 #include "common/ui-state.h"
 #include "platform/platform.h"
 
@@ -254,4 +255,17 @@ TEST(UiServices, SheetStateOfAWindow) {
   sheet.uiState = nullptr;
   EXPECT_EQ(ui_GetUiState(page), nullptr);
   DestroyWindow(page);
+}
+
+TEST(DddServices, PackVersionAndFreeBuffer) {
+  const struct {
+    DWORD a, b, n, packed;
+  } rows[] = {{1, 0, 1, 0x01000001u}, {2, 3, 4, 0x02030004u}, {0, 0, 0, 0}, {255, 255, 65535, 0xFFFFFFFFu}};
+  for (const auto& row : rows) EXPECT_EQ(ddd_PackVersion(row.a, row.b, row.n), row.packed) << row.a << "." << row.b;
+  const DWORD live = plat_GlobalLiveCount();
+  void* block = GlobalAlloc(GPTR, 16);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(ddd_FreeBuffer(block), TRUE);
+  EXPECT_EQ(plat_GlobalLiveCount(), live);
+  EXPECT_EQ(ddd_FreeBuffer(nullptr), FALSE);
 }

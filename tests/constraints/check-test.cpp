@@ -414,3 +414,25 @@ TEST_F(CheckTest, SampleModelRecordsWithoutConditions) {
   EXPECT_EQ(changed, nullptr);
   cst_FreeResult(r);
 }
+
+TEST_F(CheckTest, PaperSizeAsTwoWords) {
+  // Custom slot 0 (paper code 262) from its settings; paper 9 from its
+  // record; a code of neither kind has no size.
+  ASSERT_TRUE(setNumber(5889, 1234));
+  ASSERT_TRUE(setNumber(5909, 2345));
+  ConstraintContext c = context();
+  const struct {
+    WORD code;
+    BOOL found;
+    WORD width;
+    WORD length;
+  } rows[] = {{262, TRUE, 1234, 2345}, {9, TRUE, 2100, 2970}, {77, FALSE, 0, 0}};
+  for (const auto& row : rows) {
+    CstPaperSize size{0xFFFF, 0xFFFF};
+    EXPECT_EQ(cst_CheckPaperSize(&c, row.code, &size), row.found) << row.code;
+    EXPECT_EQ(size.width, row.width) << row.code;
+    EXPECT_EQ(size.length, row.length) << row.code;
+  }
+  EXPECT_FALSE(cst_CheckPaperSize(&c, 9, nullptr));
+  EXPECT_FALSE(cst_CheckPaperSize(nullptr, 9, nullptr));
+}

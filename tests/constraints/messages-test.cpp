@@ -1,6 +1,7 @@
 // Conflict messages: number and item texts, the lines, and the message
 // boxes through the platform's recorder, with a resource module whose
 // strings show their argument order.
+#include <algorithm>
 #include <cstring>
 
 #include "common/module.h"
@@ -308,4 +309,69 @@ TEST_F(MessagesTest, RightToLeftModule) {
   cst_FreeResult(r);
   ASSERT_TRUE(useModule(u"cst_argmod.dll"));
   EXPECT_FALSE(cst_IsRightToLeft());
+}
+
+TEST_F(MessagesTest, IdMessageOfAKind) {
+  ConstraintContext c = context();
+  const WORD ids[] = {295, 266, 0};
+  Holder scale(100);
+  ConstraintChange changed{263, CMN_TYPE_WORD, scale.p()};
+  struct Row {
+    int kind;
+    const ConstraintChange* changed;
+    BOOL made;
+    std::u16string text;
+  };
+  const Row rows[] = {
+      {0, &changed, TRUE, u"716:Scale|100|{706:Pages per Sheet|1-up}"},
+      {1, &changed, TRUE, u"715:Scale|100|{706:Pages per Sheet|1-up}"},
+      {18, nullptr, TRUE, u"714:{706:Pages per Sheet|1-up}"},
+      {19, nullptr, TRUE, u"713:{706:Pages per Sheet|1-up}"},
+      {0x23, nullptr, TRUE, u"713:{706:Pages per Sheet|1-up}"},
+      {1, nullptr, FALSE, u""},
+      {4, &changed, FALSE, u""},
+  };
+  for (const Row& row : rows) {
+    WCHAR out[CST_CONFLICT_MESSAGE_CHARS];
+    out[0] = u'x';
+    EXPECT_EQ(cst_FormatConflictMessage(out, row.kind, cmn_GetResourceModule(), &c, ids, row.changed, nullptr),
+              row.made)
+        << row.kind;
+    EXPECT_EQ(std::u16string(out), row.text) << row.kind;
+  }
+  // An id list without a line to show gives no message.
+  const WORD hidden[] = {266, 0};
+  WCHAR out[CST_CONFLICT_MESSAGE_CHARS];
+  EXPECT_FALSE(cst_FormatConflictMessage(out, 18, cmn_GetResourceModule(), &c, hidden, nullptr, nullptr));
+  EXPECT_EQ(out[0], 0);
+  EXPECT_FALSE(cst_FormatConflictMessage(out, 18, cmn_GetResourceModule(), nullptr, ids, nullptr, nullptr));
+}
+
+TEST_F(MessagesTest, IdMessageIsCutToItsBuffer) {
+  ASSERT_TRUE(openModel("ORIMC5.DDD"));
+  ConstraintContext c = context();
+  // Settings of the sample with a line each, the longest first, until
+  // their lines pass 512 characters (at most 20 ids are listed).
+  std::vector<std::pair<size_t, WORD>> shown;
+  for (WORD id = 1; id < 0x600; ++id) {
+    const WORD one[] = {id, 0};
+    WCHAR* line = nullptr;
+    if (!cst_FormatValueMessage(&line, cmn_GetResourceModule(), &c, one, -1, -3, nullptr)) continue;
+    shown.emplace_back(std::u16string(line).size(), id);
+    GlobalFree(line);
+  }
+  std::sort(shown.rbegin(), shown.rend());
+  std::vector<WORD> ids;
+  for (size_t i = 0; i < shown.size() && ids.size() < 20; ++i) ids.push_back(shown[i].second);
+  ids.push_back(0);
+  WCHAR* lines = nullptr;
+  ASSERT_TRUE(cst_FormatValueMessage(&lines, cmn_GetResourceModule(), &c, ids.data(), -1, -3, nullptr));
+  const std::u16string expected = u"714:" + std::u16string(lines);
+  GlobalFree(lines);
+  ASSERT_GT(expected.size(), static_cast<size_t>(CST_CONFLICT_MESSAGE_CHARS)) << test_U8(expected);
+  std::vector<WCHAR> out(CST_CONFLICT_MESSAGE_CHARS + 8, u'#');
+  ASSERT_TRUE(cst_FormatConflictMessage(out.data(), 18, cmn_GetResourceModule(), &c, ids.data(), nullptr, nullptr));
+  EXPECT_EQ(std::u16string(out.data()), expected.substr(0, CST_CONFLICT_MESSAGE_CHARS - 1));
+  // Nothing is written behind the buffer.
+  EXPECT_EQ(out[CST_CONFLICT_MESSAGE_CHARS], u'#');
 }

@@ -21,7 +21,7 @@ TEST_F(HostTest, TableIsUnsortedAndFoundByIndex) {
   ASSERT_TRUE(host_Load(&host, u"recdriver.dll"));
   EXPECT_EQ(host.driverVersion, static_cast<ULONG>(DDI_DRIVER_VERSION_NT4));
   EXPECT_FALSE(std::is_sorted(host.tableOrder.begin(), host.tableOrder.end()));
-  EXPECT_EQ(host.tableOrder.size(), 18u);
+  EXPECT_EQ(host.tableOrder.size(), 19u);
   // The engine finds the same rows by index.
   for (const auto& [index, pfn] : host.functions) EXPECT_EQ(plat_EngDriverFunction(index), pfn) << index;
   EXPECT_EQ(plat_EngDriverFunction(INDEX_DrvRealizeBrush),

@@ -65,7 +65,7 @@ TEST_F(GfxHostTest, InstallAndPrintTheSampleDocument) {
   EXPECT_EQ(std::u16string(info.pConfigFile), u"c:\\drv\\uicore.dll");
   ClosePrinter(printer);
   ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));
-  ASSERT_EQ(local_Run("print --root " + machine + " " + TEST_GFX_SCRIPTS "/sample.txt", machine + "/out.txt"), 0);
+  ASSERT_EQ(local_Run("print --direct --root " + machine + " " + TEST_GFX_SCRIPTS "/sample.txt", machine + "/out.txt"), 0);
   // The job's devmode is the model's own default devmode of 1,568 bytes,
   // and every call's result is printed.
   const std::string out = test_ReadHostFile(machine + "/out.txt");
@@ -82,11 +82,11 @@ TEST_F(GfxHostTest, InstallAndPrintTheSampleDocument) {
 TEST_F(GfxHostTest, ResetAndAbortVariantsRun) {
   const std::string machine = rootPath("host");
   ASSERT_EQ(local_Run("install --root " + machine), 0);
-  EXPECT_EQ(local_Run("print --root " + machine + " " + TEST_GFX_SCRIPTS "/reset.txt"), 0);
-  EXPECT_EQ(local_Run("print --root " + machine + " " + TEST_GFX_SCRIPTS "/abort.txt"), 0);
+  EXPECT_EQ(local_Run("print --direct --root " + machine + " " + TEST_GFX_SCRIPTS "/reset.txt"), 0);
+  EXPECT_EQ(local_Run("print --direct --root " + machine + " " + TEST_GFX_SCRIPTS "/abort.txt"), 0);
   // A script line the host cannot read fails the run.
   ASSERT_TRUE(test_WriteHostFile(machine + "/bad.txt", "enable\nwobble 1 2\n"));
-  EXPECT_EQ(local_Run("print --root " + machine + " " + machine + "/bad.txt"), 1);
+  EXPECT_EQ(local_Run("print --direct --root " + machine + " " + machine + "/bad.txt"), 1);
 }
 
 TEST_F(GfxHostTest, SampleDocumentThroughTheRecordingDriver) {
@@ -95,7 +95,7 @@ TEST_F(GfxHostTest, SampleDocumentThroughTheRecordingDriver) {
   std::error_code ec;
   std::filesystem::copy_file(test_ProgramFolder() + "/recdriver.dll", machine + "/c/drv/recdriver.dll", ec);
   ASSERT_FALSE(ec);
-  ASSERT_EQ(local_Run("print --root " + machine + " --driver recdriver.dll " + TEST_GFX_SCRIPTS "/sample.txt"), 0);
+  ASSERT_EQ(local_Run("print --direct --root " + machine + " --driver recdriver.dll " + TEST_GFX_SCRIPTS "/sample.txt"), 0);
   const std::string log = test_ReadHostFile(machine + "/log/recdriver.log");
   std::vector<std::string> kinds;
   std::istringstream in(log);

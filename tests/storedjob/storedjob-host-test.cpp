@@ -164,7 +164,7 @@ TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenFailTheRun) {
   };
   for (const auto& c : kCases) {
     ASSERT_TRUE(test_WriteHostFile(machine + "/case.txt", c.script));
-    EXPECT_EQ(test_RunHost("print --root " + machine + " " + machine + "/case.txt"), c.exit) << c.script;
+    EXPECT_EQ(test_RunHost("print --direct --root " + machine + " " + machine + "/case.txt"), c.exit) << c.script;
   }
 }
 

@@ -58,7 +58,7 @@ inline std::vector<std::filesystem::path> test_HostJobFiles(const std::string& m
 inline void test_PrintScript(const std::string& machine, const std::string& script, std::string* job,
                              std::string* log) {
   ASSERT_EQ(test_InstallDriver(machine), 0);
-  ASSERT_EQ(test_RunHost("print --root " + machine + " " + script, machine + "/out.txt"), 0)
+  ASSERT_EQ(test_RunHost("print --direct --root " + machine + " " + script, machine + "/out.txt"), 0)
       << test_ReadHostFile(machine + "/out.txt");
   const auto jobs = test_HostJobFiles(machine, ".prn");
   const auto logs = test_HostJobFiles(machine, ".log");

@@ -78,7 +78,7 @@ inline void wj_Print(const std::string& machine, const std::string& script, WjJo
   // The stand-ins' logs grow over runs: each job gets its own.
   for (const char* leftover : {"/out", "/log/bandcodec.log", "/log/cil.log"})
     std::filesystem::remove_all(machine + leftover, ec);
-  const int exit = test_RunHost("print --root " + machine + " " + name + ".txt", name + ".out");
+  const int exit = test_RunHost("print --direct --root " + machine + " " + name + ".txt", name + ".out");
   job->out = test_ReadHostFile(name + ".out");
   ASSERT_EQ(exit, 0) << job->out;
   if (allSucceed) {

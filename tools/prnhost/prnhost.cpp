@@ -11,10 +11,19 @@
 //       table naming its field map, also copied into c:\drv\3\),
 //       the Winlogon default user value; --trace writes the trace switch;
 //       --monitor registers the document-monitor stand-in (its HKLM key).
-//   prnhost print --root DIR [--driver FILE] SCRIPT
-//       loads gfxcore (or FILE, another graphics driver in the driver
-//       folder) by file name and runs SCRIPT, one call per line, and prints
-//       each call's result. Exits 0 when the script has run.
+//   prnhost print --root DIR [--direct [--driver FILE]] SCRIPT
+//       runs SCRIPT, one call per line, and prints each call's result.
+//       Exits 0 when the script has run. By default the document goes
+//       through a printer device context of the installed printer, as an
+//       application prints: the lifecycle lines become CreateDCW, StartDocW,
+//       StartPage, EndPage, EndDoc or AbortDoc, ResetDCW and DeleteDC (the
+//       configuration module, uicore, hears each step and sends its private
+//       escapes itself; the events and escapes are logged to
+//       <root>/log/docevents.log), drawing lines call the graphics module's
+//       entry points on the context's surface and escape lines go through
+//       ExtEscape. --direct plays the graphics module alone: gfxcore (or
+//       FILE, another graphics driver in the driver folder) is loaded by
+//       file name and every line is its entry point's call.
 //
 // Script lines (a lone # starts a comment; coordinates are device pixels; colours
 // are #RRGGBB or a colour name):
@@ -30,6 +39,9 @@
 //                                before enable
 //   enable | surface | startdoc NAME | startpage | sendpage
 //   enddoc [abort] | disablesurface | disable | reset
+//                                (through a device context: enable makes
+//                                it with its surface, disable deletes it,
+//                                surface and disablesurface do nothing)
 //   fill rect L T R B COLOUR                 DrvBitBlt, solid brush
 //   fill triangle X Y X Y X Y HATCH COLOUR   DrvFillPath, hatch brush
 //   fill ellipse L T R B COLOUR              DrvFillPath
@@ -190,6 +202,52 @@ int local_InstallDriverTable(const fs::path& drv) {
   return 0;
 }
 
+// The model's default devmode (the defaults the settings database gives,
+// with the field map the graphics module's strings name) as the printer's
+// default devmode, as the driver's installation leaves it.
+int local_StoreDefaultDevmode() {
+  HMODULE module = LoadLibraryW(u"c:\\drv\\gfxcore.dll");
+  if (!module) {
+    std::fprintf(stderr, "prnhost: gfxcore.dll does not load (error %u)\n", GetLastError());
+    return 1;
+  }
+  mod_InitPaths(module, nullptr);
+  bool ok = false;
+  std::vector<BYTE> settings(5456, 0);
+  if (fmap_Load(mod_GetInstance())) {
+    DdmSession* session = ddm_AllocSession();
+    if (session && ddd_OpenFile(u"c:\\drv\\ORIMC5.DDD", &session->main, &session->linked) == DDD_OK) {
+      ok = ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(settings.data()), nullptr, kPrinter) != FALSE;
+      ddd_CloseFiles(&session->main, &session->linked);
+    }
+    if (session) ddm_FreeSession(session);
+    fmap_Release();
+  }
+  mod_Shutdown();
+  FreeLibrary(module);
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (ok && OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &defaults)) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    ok = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+    if (ok) {
+      PRINTER_INFO_2W info;
+      memcpy(&info, buffer.data(), sizeof info);
+      info.pDevMode = reinterpret_cast<DEVMODEW*>(settings.data());
+      ok = SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
+    }
+    ClosePrinter(printer);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "prnhost: cannot store the printer's default devmode\n");
+    return 1;
+  }
+  std::printf("stored the model's default devmode as the printer's\n");
+  return 0;
+}
+
 int local_Install(const std::string& root, bool trace, bool monitor) {
   std::error_code ec;
   fs::remove_all(root, ec);
@@ -244,6 +302,7 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
   std::printf("added printer Orim Office (driver c:\\drv\\gfxcore.dll, data file c:\\drv\\ORIMC5.DDD, "
               "configuration file c:\\drv\\uicore.dll, port FILE:)\n");
   if (local_InstallDriverTable(drv) != 0) return 1;
+  if (local_StoreDefaultDevmode() != 0) return 1;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
@@ -281,6 +340,8 @@ struct Host {
   DWORD jobId = 0;               // the spooler job of the document
   std::u16string documentName;   // the name the document started with
   std::vector<DWORD> jobs;       // every job the host started
+  bool direct = true;            // false: through a printer device context
+  HDC dc = nullptr;              // the device context of the document
 };
 
 // One prepared job header for the document, as the user-interface module
@@ -821,6 +882,16 @@ bool local_Draw(Host& host, const std::string& verb, std::istringstream& in) {
       }
     }
     std::vector<BYTE> output(outputSize, 0);
+    if (!host.direct) {
+      const int result = host.dc ? ExtEscape(host.dc, static_cast<int>(code), static_cast<int>(input.size()),
+                                             reinterpret_cast<LPCSTR>(input.empty() ? nullptr : input.data()),
+                                             static_cast<int>(output.size()),
+                                             reinterpret_cast<LPSTR>(output.empty() ? nullptr : output.data()))
+                                 : 0;
+      if (!output.empty()) host.lastOutput = output;
+      local_Result(host, "ExtEscape " + std::to_string(code), result);
+      return true;
+    }
     auto f = local_Fn<EscapeFn>(host, INDEX_DrvEscape);
     ULONG result = f ? f(host.target, code, static_cast<ULONG>(input.size()),
                          input.empty() ? nullptr : input.data(), static_cast<ULONG>(output.size()),
@@ -839,8 +910,73 @@ void local_DropSurface(Host& host) {
   host.surface = nullptr;
 }
 
+// The device context's surface and device context for the drawing lines,
+// and the graphics module's entry points the engine registered.
+void local_TakeDcState(Host& host) {
+  PlatPrinterDcInfo info{};
+  if (!host.dc || !plat_GdiPrinterDcInfo(host.dc, &info)) info = PlatPrinterDcInfo{};
+  host.pdev = info.pdev;
+  host.device = info.device;
+  host.surface = info.surface;
+  host.target = info.target;
+  host.fn.clear();
+  for (ULONG index = 0; index < INDEX_LAST; ++index)
+    if (PFN pfn = plat_EngDriverFunction(index)) host.fn[index] = pfn;
+}
+
+// One lifecycle line through the printer device context. Returns false for
+// an unknown line.
+bool local_DcLifecycle(Host& host, const std::string& verb, std::istringstream& in) {
+  if (verb == "enable") {
+    host.dc = CreateDCW(nullptr, kPrinter, nullptr, host.devmode.data());
+    local_TakeDcState(host);
+    local_Result(host, "CreateDCW", host.dc ? 1 : 0);
+    return true;
+  }
+  if (verb == "surface" || verb == "disablesurface") return true;
+  if (verb == "startdoc") {
+    std::string name;
+    std::getline(in >> std::ws, name);
+    std::u16string wide = local_Widen(name);
+    host.documentName = wide;
+    DOCINFOW info{sizeof(DOCINFOW), wide.c_str(), nullptr, nullptr, 0};
+    const int job = host.dc ? StartDocW(host.dc, &info) : SP_ERROR;
+    if (job > 0) host.jobs.push_back(static_cast<DWORD>(job));
+    local_Result(host, "StartDocW", job);
+    return true;
+  }
+  if (verb == "startpage" || verb == "sendpage") {
+    const int result = !host.dc ? 0 : verb == "startpage" ? StartPage(host.dc) : EndPage(host.dc);
+    local_Result(host, verb == "startpage" ? "StartPage" : "EndPage", result);
+    return true;
+  }
+  if (verb == "enddoc") {
+    std::string mode;
+    in >> mode;
+    const bool abort = mode == "abort";
+    const int result = !host.dc ? SP_ERROR : abort ? AbortDoc(host.dc) : EndDoc(host.dc);
+    local_Result(host, abort ? "AbortDoc" : "EndDoc", result);
+    return true;
+  }
+  if (verb == "reset") {
+    const HDC dc = host.dc ? ResetDCW(host.dc, reinterpret_cast<const DEVMODEW*>(host.devmode.data())) : nullptr;
+    local_TakeDcState(host);
+    local_Result(host, "ResetDCW", dc ? 1 : 0);
+    return true;
+  }
+  if (verb == "disable") {
+    const BOOL deleted = host.dc ? DeleteDC(host.dc) : FALSE;
+    host.dc = nullptr;
+    local_TakeDcState(host);
+    local_Result(host, "DeleteDC", deleted);
+    return true;
+  }
+  return false;
+}
+
 // One lifecycle line. Returns false for an unknown line.
 bool local_Lifecycle(Host& host, const std::string& verb, std::istringstream& in) {
+  if (!host.direct) return local_DcLifecycle(host, verb, in);
   if (verb == "enable") {
     host.device = plat_EngCreateDevice();
     host.pdev = local_EnablePdev(host, host.device);
@@ -945,56 +1081,8 @@ void local_KeepJobFiles(const Host& host) {
   }
 }
 
-int local_Print(const std::string& root, const std::string& script, const std::string& driver) {
-  std::ifstream file(script);
-  if (!file) {
-    std::fprintf(stderr, "prnhost: cannot read the script %s\n", script.c_str());
-    return 2;
-  }
-  // The driver is a bare file name inside the driver folder.
-  if (driver.empty() || driver.find_first_of("/\\:") != std::string::npos) {
-    std::fprintf(stderr, "prnhost: the driver must be a file name in the driver folder\n");
-    return 2;
-  }
-  if (!fs::exists(fs::path(root) / "c" / "drv" / driver) || !plat_SetMachineRoot(root.c_str())) {
-    std::fprintf(stderr, "prnhost: %s is no installed machine root (run prnhost install)\n", root.c_str());
-    return 2;
-  }
-  Host host;
-  const std::u16string path = std::u16string(kDriverFolder) + local_Widen(driver);
-  host.module = LoadLibraryW(path.c_str());
-  if (!host.module) {
-    std::fprintf(stderr, "prnhost: %s does not load (error %u)\n", driver.c_str(), GetLastError());
-    return 1;
-  }
-  auto enableDriver =
-      reinterpret_cast<BOOL (*)(ULONG, ULONG, DRVENABLEDATA*)>(reinterpret_cast<void*>(GetProcAddress(host.module, "DrvEnableDriver")));
-  auto queryInfo = reinterpret_cast<BOOL (*)(DWORD, PVOID, DWORD, LPDWORD)>(
-      reinterpret_cast<void*>(GetProcAddress(host.module, "DrvQueryDriverInfo")));
-  auto disableDriver = reinterpret_cast<VOID (*)(VOID)>(reinterpret_cast<void*>(GetProcAddress(host.module, "DrvDisableDriver")));
-  DRVENABLEDATA data{};
-  if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT4, sizeof data, &data)) {
-    std::fprintf(stderr, "prnhost: DrvEnableDriver failed\n");
-    FreeLibrary(host.module);
-    return 1;
-  }
-  local_Result(host, "DrvEnableDriver", 1);
-  for (ULONG i = 0; i < data.c; ++i) host.fn[data.pdrvfn[i].iFunc] = data.pdrvfn[i].pfn;
-  plat_EngRegisterDriver(data.pdrvfn, data.c);
-  DWORD userMode = 0, needed = 0;
-  local_Result(host, "DrvQueryDriverInfo", queryInfo ? queryInfo(DRVQUERY_USERMODE, &userMode, 4, &needed) : 0);
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &host.printer, &defaults)) {
-    std::fprintf(stderr, "prnhost: the printer is not installed\n");
-    return 1;
-  }
-  if (!local_DefaultDevmode(host)) {
-    std::fprintf(stderr, "prnhost: cannot build the default devmode of the printer\n");
-    return 1;
-  }
-  DEVMODEW job{};
-  memcpy(&job, host.devmode.data(), sizeof job);
-  std::printf("job devmode: %u + %u bytes\n", static_cast<unsigned>(job.dmSize), static_cast<unsigned>(job.dmDriverExtra));
+// Plays the script's lines; the count of lines it could not read.
+int local_PlayScript(Host& host, std::ifstream& file, const std::string& script) {
   int bad = 0, lineNumber = 0;
   for (std::string line; std::getline(file, line);) {
     ++lineNumber;
@@ -1027,6 +1115,91 @@ int local_Print(const std::string& root, const std::string& script, const std::s
       ++bad;
     }
   }
+  return bad;
+}
+
+// The script through a printer device context of the installed printer.
+int local_PrintThroughDc(Host& host, std::ifstream& file, const std::string& script) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &host.printer, &defaults)) {
+    std::fprintf(stderr, "prnhost: the printer is not installed\n");
+    FreeLibrary(host.module);
+    return 1;
+  }
+  if (!local_DefaultDevmode(host)) {
+    std::fprintf(stderr, "prnhost: cannot build the default devmode of the printer\n");
+    return 1;
+  }
+  const DWORD firstJob = plat_SpoolerGetLastJobId() + 1;
+  const int bad = local_PlayScript(host, file, script);
+  if (host.dc) local_Result(host, "DeleteDC", DeleteDC(host.dc));
+  host.dc = nullptr;
+  ClosePrinter(host.printer);
+  FreeLibrary(host.module);
+  // Every job of the document: a fax makes one for each recipient.
+  host.jobs.clear();
+  for (DWORD id = firstJob; id <= plat_SpoolerGetLastJobId(); ++id) host.jobs.push_back(id);
+  std::printf("engine log: %s\n", plat_EngLogPath());
+  std::printf("document events: %s/log/docevents.log\n", plat_GetMachineRoot());
+  local_KeepJobFiles(host);
+  return bad == 0 ? 0 : 1;
+}
+
+int local_Print(const std::string& root, const std::string& script, const std::string& driver, bool direct) {
+  std::ifstream file(script);
+  if (!file) {
+    std::fprintf(stderr, "prnhost: cannot read the script %s\n", script.c_str());
+    return 2;
+  }
+  // The driver is a bare file name inside the driver folder.
+  if (driver.empty() || driver.find_first_of("/\\:") != std::string::npos) {
+    std::fprintf(stderr, "prnhost: the driver must be a file name in the driver folder\n");
+    return 2;
+  }
+  if (!fs::exists(fs::path(root) / "c" / "drv" / driver) || !plat_SetMachineRoot(root.c_str())) {
+    std::fprintf(stderr, "prnhost: %s is no installed machine root (run prnhost install)\n", root.c_str());
+    return 2;
+  }
+  Host host;
+  host.direct = direct;
+  // Through a device context the module serves only for its strings, which
+  // name the field map the script's settings are written with.
+  const std::u16string path = std::u16string(kDriverFolder) + local_Widen(driver);
+  host.module = LoadLibraryW(path.c_str());
+  if (!host.module) {
+    std::fprintf(stderr, "prnhost: %s does not load (error %u)\n", driver.c_str(), GetLastError());
+    return 1;
+  }
+  if (!direct) return local_PrintThroughDc(host, file, script);
+  auto enableDriver =
+      reinterpret_cast<BOOL (*)(ULONG, ULONG, DRVENABLEDATA*)>(reinterpret_cast<void*>(GetProcAddress(host.module, "DrvEnableDriver")));
+  auto queryInfo = reinterpret_cast<BOOL (*)(DWORD, PVOID, DWORD, LPDWORD)>(
+      reinterpret_cast<void*>(GetProcAddress(host.module, "DrvQueryDriverInfo")));
+  auto disableDriver = reinterpret_cast<VOID (*)(VOID)>(reinterpret_cast<void*>(GetProcAddress(host.module, "DrvDisableDriver")));
+  DRVENABLEDATA data{};
+  if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT4, sizeof data, &data)) {
+    std::fprintf(stderr, "prnhost: DrvEnableDriver failed\n");
+    FreeLibrary(host.module);
+    return 1;
+  }
+  local_Result(host, "DrvEnableDriver", 1);
+  for (ULONG i = 0; i < data.c; ++i) host.fn[data.pdrvfn[i].iFunc] = data.pdrvfn[i].pfn;
+  plat_EngRegisterDriver(data.pdrvfn, data.c);
+  DWORD userMode = 0, needed = 0;
+  local_Result(host, "DrvQueryDriverInfo", queryInfo ? queryInfo(DRVQUERY_USERMODE, &userMode, 4, &needed) : 0);
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &host.printer, &defaults)) {
+    std::fprintf(stderr, "prnhost: the printer is not installed\n");
+    return 1;
+  }
+  if (!local_DefaultDevmode(host)) {
+    std::fprintf(stderr, "prnhost: cannot build the default devmode of the printer\n");
+    return 1;
+  }
+  DEVMODEW job{};
+  memcpy(&job, host.devmode.data(), sizeof job);
+  std::printf("job devmode: %u + %u bytes\n", static_cast<unsigned>(job.dmSize), static_cast<unsigned>(job.dmDriverExtra));
+  const int bad = local_PlayScript(host, file, script);
   local_DropSurface(host);
   if (host.pdev) {
     if (auto f = local_Fn<VOID (*)(DHPDEV)>(host, INDEX_DrvDisablePDEV)) f(host.pdev);
@@ -1046,12 +1219,13 @@ int local_Print(const std::string& root, const std::string& script, const std::s
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] [--monitor] | prnhost print --root DIR [--driver FILE] SCRIPT\n");
+    std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] [--monitor] | prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n");
     return 2;
   }
   const std::string command = argv[1];
   std::string root, script, driver = "gfxcore.dll";
   bool trace = false;
+  bool direct = false;
   bool monitor = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
@@ -1062,6 +1236,8 @@ int main(int argc, char** argv) {
       trace = true;
     } else if (std::strcmp(argv[i], "--monitor") == 0) {
       monitor = true;
+    } else if (std::strcmp(argv[i], "--direct") == 0) {
+      direct = true;
     } else {
       script = argv[i];
     }
@@ -1072,7 +1248,7 @@ int main(int argc, char** argv) {
   }
   root = fs::absolute(root).string();
   if (command == "install") return local_Install(root, trace, monitor);
-  if (command == "print" && !script.empty()) return local_Print(root, script, driver);
-  std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] [--monitor] | prnhost print --root DIR [--driver FILE] SCRIPT\n");
+  if (command == "print" && !script.empty()) return local_Print(root, script, driver, direct);
+  std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] [--monitor] | prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n");
   return 2;
 }

@@ -349,6 +349,17 @@ BOOL cst_FormatChangeText(WCHAR* out, HMODULE resources, const ConstraintContext
 BOOL cst_FormatValueMessage(WCHAR** out, HMODULE resources, const ConstraintContext* context, const WORD* ids,
                             int n, int stringId, const DWORD* unitSettings);
 
+// Characters of a conflict message buffer.
+constexpr int CST_CONFLICT_MESSAGE_CHARS = 512;
+
+// cst_FormatConflictMessage: the id message of kind & 15 (0: string 716,
+// 1: 715, each with the changed setting, its value and the id lines; 2: 714,
+// 3: 713 with the lines alone) into out (512 characters, cut to fit). ids:
+// zero-terminated; changed: needed for kinds 0 and 1. Returns 1, or 0 with
+// an empty out (no id lines, another kind, a failed format).
+BOOL cst_FormatConflictMessage(WCHAR* out, int kind, HMODULE resources, const ConstraintContext* context,
+                               const WORD* ids, const ConstraintChange* changed, const DWORD* unitSettings);
+
 // cst_FormatConflictText: the conflict message of statuses 2, 3 and 8
 // (question form when question is set). Returns 1 with an allocated *out.
 BOOL cst_FormatConflictText(WCHAR** out, BOOL question, HMODULE resources, const ConstraintContext* context,
@@ -396,6 +407,14 @@ int cst_GetTrayLimits(DdmSession* session, int trayType, WORD key, DddSizePair* 
 // cst_GetPaperSize: the width and length of a paper code (custom codes from
 // their slot). Returns 1, or 0.
 BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* width, LONG* length);
+// The size cst_CheckPaperSize gives (0.1 mm).
+struct CstPaperSize {
+  WORD width;
+  WORD length;
+};
+// cst_CheckPaperSize: cst_GetPaperSize as a 4-byte {width, length}.
+// Returns 1, or 0 (out cleared) when the code has no size.
+BOOL cst_CheckPaperSize(const ConstraintContext* context, WORD paperCode, CstPaperSize* out);
 // cst_FetchRecord: constraint record index (1-based) of type 7 or 8, full
 // parse. Returns the reader's status.
 int cst_FetchRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out);

@@ -335,6 +335,10 @@ int ddd_ExpandValueTable(DddFile* file, DddValue* value);
 int ddd_FreeRecord(DddRecord** slot, int type);
 // ddd_FreeMemory: frees a text or value the reader allocated (null ignored).
 void ddd_FreeMemory(void* block);
+// ddd_FreeBuffer: frees a buffer with GlobalFree. Returns 1, 0 for null.
+BOOL ddd_FreeBuffer(void* buffer);
+// ddd_PackVersion: (a << 24) + (b << 16) + n.
+DWORD ddd_PackVersion(DWORD a, DWORD b, DWORD n);
 // ddd_CopyText: an allocated copy of a text; null for null text or no memory.
 WCHAR* ddd_CopyText(const WCHAR* text);
 

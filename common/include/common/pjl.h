@@ -15,6 +15,7 @@
 
 #include "common/ddd.h"
 #include "common/ddm-types.h"
+#include "common/pesc.h"
 #include "platform/wintypes.h"
 
 constexpr int PJL_ERR_RECORD = -110;      // record lookup or free failed
@@ -217,10 +218,7 @@ int pjl_OwnerTrayCode(const PjlJobContext* context, DWORD features);
 
 // ------------------------------------------------------ header block
 
-// Block of prepared headers: {count, s, 20, 20 + count*s, 20 + count*s +
-// 4*count}, then count slots of s bytes (u32 length + header), then the
-// booklet table and the second-side table (u32 per header).
-constexpr DWORD PJL_BLOCK_HEAD_BYTES = 20;
+// The block of prepared headers is laid out as common/pesc.h describes.
 
 // pjl_BuildHeaderBlock: one header per fax range (ranges null: count
 // plain headers). Returns an allocated block (GlobalAlloc, free with

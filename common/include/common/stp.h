@@ -153,13 +153,15 @@ struct StpFontList {
   BOOL failed;       // an allocation failed; the enumeration stopped
 };
 
-// stp_EnumFamilyProc: family pass callback (data: the StpFontList*). For a
-// TrueType family enumerates its faces with stp_EnumFaceProc. Returns 0 to
-// stop after an allocation failure, else 1.
-int CALLBACK stp_EnumFamilyProc(const LOGFONTW* font, const tagTEXTMETRICW* metrics, DWORD fontType, LPARAM data);
-// stp_EnumFaceProc: face pass callback: adds the TrueType face's full name
-// once (exact comparison). 0 after an allocation failure, else 1.
-int CALLBACK stp_EnumFaceProc(const LOGFONTW* font, const tagTEXTMETRICW* metrics, DWORD fontType, LPARAM data);
+// stp_EnumFontFamilyProc: family pass callback (data: the StpFontList*).
+// For a TrueType family enumerates its faces with stp_EnumFontFaceProc.
+// Returns 0 to stop after an allocation failure, else 1.
+int CALLBACK stp_EnumFontFamilyProc(const LOGFONTW* font, const tagTEXTMETRICW* metrics, DWORD fontType,
+                                    LPARAM data);
+// stp_EnumFontFaceProc: face pass callback: adds the TrueType face's full
+// name once (exact comparison). 0 after an allocation failure, else 1.
+int CALLBACK stp_EnumFontFaceProc(const LOGFONTW* font, const tagTEXTMETRICW* metrics, DWORD fontType,
+                                  LPARAM data);
 // stp_BuildFontList: runs both passes on dc into list (cleared first).
 // 1, or 0 (null list, allocation failure: the names so far stay).
 BOOL stp_BuildFontList(HDC dc, StpFontList* list);

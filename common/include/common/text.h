@@ -102,6 +102,11 @@ int cmn_FormatPositionalV(WCHAR* out, int outSize, const WCHAR* pattern, ...);
 // "UnknownUser" in the buffer when there is no name.
 const WCHAR* cmn_GetLogonUserName(WCHAR* buffer, DWORD* size);
 
+// cmn_ReadDefaultUserName: the Winlogon value "DefaultUserName" (HKLM) into
+// buffer of chars characters, terminated. Returns 1, or 0 when it is missing,
+// no text or does not fit.
+BOOL cmn_ReadDefaultUserName(WCHAR* buffer, DWORD chars);
+
 // Characters cmn_MakeUserPaperName may write, with the terminator.
 constexpr int CMN_USER_PAPER_NAME_CHARS = 34;
 

@@ -126,17 +126,17 @@ static_assert(sizeof(BITMAPINFO) == 44);
 // ---------------------------------------------------------------------------
 // Device contexts.
 
-// CreateDCW: a device context. Only the display is known here: driver
-// "DISPLAY" (any case), or a null driver with device "DISPLAY". device,
-// output and devmode are otherwise not read. Returns null with
-// ERROR_INVALID_PARAMETER for anything else.
+// CreateDCW: a device context: the display for driver "DISPLAY" (any
+// case), or a null driver with device "DISPLAY"; any other device names a
+// printer, whose context gdi-print.h describes (with its failures).
 PLATAPI HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devmode);
 
 // CreateCompatibleDC: a memory context like dc (null: the display), holding
 // the stock 1 × 1 monochrome bitmap. Null for an unknown dc.
 PLATAPI HDC CreateCompatibleDC(HDC dc);
 
-// DeleteDC: deletes a context of CreateDCW or CreateCompatibleDC; the
+// DeleteDC: deletes a context of CreateDCW or CreateCompatibleDC (a printer
+// context ends as gdi-print.h says); the
 // objects selected into it stay alive. FALSE with ERROR_INVALID_HANDLE for
 // anything else.
 PLATAPI BOOL DeleteDC(HDC dc);

@@ -338,6 +338,68 @@ PLATAPI DWORD GetTickCount(void);
 PLATAPI ULONGLONG GetTickCount64(void);
 
 // ---------------------------------------------------------------------------
+// Processes. A program is a host file under the machine root, started with
+// posix_spawn; its command line reaches it verbatim through GetCommandLineW.
+// Every start is logged to <root>/log/process.log, one line a call:
+//   CreateProcessW program=<system path> line=<command line> -> <outcome>
+// where the outcome is "started", "recorded" or "failed <error>".
+
+typedef struct _STARTUPINFOW {
+  DWORD cb;
+  LPWSTR lpReserved;
+  LPWSTR lpDesktop;
+  LPWSTR lpTitle;
+  DWORD dwX;
+  DWORD dwY;
+  DWORD dwXSize;
+  DWORD dwYSize;
+  DWORD dwXCountChars;
+  DWORD dwYCountChars;
+  DWORD dwFillAttribute;
+  DWORD dwFlags;
+  WORD wShowWindow;
+  WORD cbReserved2;
+  LPBYTE lpReserved2;
+  HANDLE hStdInput;
+  HANDLE hStdOutput;
+  HANDLE hStdError;
+} STARTUPINFOW, *LPSTARTUPINFOW;
+
+typedef struct _PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+} PROCESS_INFORMATION, *PPROCESS_INFORMATION, *LPPROCESS_INFORMATION;
+
+static_assert(sizeof(void*) != 8 || sizeof(STARTUPINFOW) == 104);
+static_assert(sizeof(void*) != 8 || sizeof(PROCESS_INFORMATION) == 24);
+
+// CreateProcessW: starts a program. The program is applicationName, else
+// the first token of commandLine (quoted, or up to the first blank), a
+// system path mapped through the machine root (a name without a drive is
+// not found). commandLine (may be null: the
+// program alone) is passed whole. Security attributes, inheritance, flags,
+// environment and folder are not used. On success both handles (closed
+// with CloseHandle) and ids are filled. FALSE with ERROR_INVALID_PARAMETER
+// (no program, null out records), ERROR_FILE_NOT_FOUND (no such file) or
+// the spawn's error. With plat_SetProcessRecordOnly nothing is started and
+// the call succeeds.
+PLATAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                            LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                            LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
+                            LPPROCESS_INFORMATION processInformation);
+
+// GetCommandLineW: the command line a CreateProcessW of this layer gave the
+// process (DRV_COMMAND_LINE), else the host's arguments joined by blanks.
+PLATAPI LPWSTR GetCommandLineW(void);
+
+// plat_SetProcessRecordOnly: CreateProcessW records its starts only (as
+// DRV_PROCESS_RECORD_ONLY=1 does for a whole process). Default FALSE; a
+// machine reset returns to the environment's setting.
+PLATAPI void plat_SetProcessRecordOnly(BOOL recordOnly);
+
+// ---------------------------------------------------------------------------
 // Global atoms (within the process): 16-bit numbers for case-insensitive
 // names, 0xC000 and above; "#123" and MAKEINTATOM(123) are integer atoms.
 

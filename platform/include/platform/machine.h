@@ -57,6 +57,18 @@ PLATAPI void plat_SetOsPlatform(DWORD platformId);
 // and the user's language id (default 0x0409).
 PLATAPI void plat_SetLocale(DWORD countryCode, DWORD measure, LANGID language);
 
+// plat_SetDateOrder: what LOCALE_IDATE answers: 0 (M/D/Y), 1 (D/M/Y), 2
+// (Y/M/D) or any other number as given; PLAT_DATE_ORDER_OF_LANGUAGE (the
+// default) follows the language of plat_SetLocale; PLAT_DATE_ORDER_UNREADABLE
+// makes GetLocaleInfoW fail for it (ERROR_INVALID_FLAGS).
+#define PLAT_DATE_ORDER_OF_LANGUAGE 0xFFFFFFFFu
+#define PLAT_DATE_ORDER_UNREADABLE 0xFFFFFFFEu
+PLATAPI void plat_SetDateOrder(DWORD order);
+
+// plat_SetComputerNameFails: GetComputerNameW fails (ERROR_ACCESS_DENIED)
+// while set (default FALSE).
+PLATAPI void plat_SetComputerNameFails(BOOL fails);
+
 // plat_SetAdministrator: whether the user counts as an administrator (default TRUE).
 PLATAPI void plat_SetAdministrator(BOOL isAdmin);
 PLATAPI BOOL plat_IsAdministrator(void);

@@ -23,4 +23,5 @@
 #include "platform/testing-input.h"
 #include "platform/gdi-engine.h"
 #include "platform/spooler.h"
+#include "platform/gdi-print.h"
 #include "platform/security.h"

@@ -470,6 +470,36 @@ PLATAPI BOOL EndDocPrinter(HANDLE printer);
 // AbortPrinter: cancels the open job and removes its bytes.
 PLATAPI BOOL AbortPrinter(HANDLE printer);
 
+// --------------------------------------------------------- document events
+
+// Document event codes and results.
+#define DOCUMENTEVENT_CREATEDCPRE 1
+#define DOCUMENTEVENT_CREATEDCPOST 2
+#define DOCUMENTEVENT_RESETDCPRE 3
+#define DOCUMENTEVENT_RESETDCPOST 4
+#define DOCUMENTEVENT_STARTDOC 5
+#define DOCUMENTEVENT_STARTDOCPRE 5
+#define DOCUMENTEVENT_STARTPAGE 6
+#define DOCUMENTEVENT_ENDPAGE 7
+#define DOCUMENTEVENT_ENDDOC 8
+#define DOCUMENTEVENT_ENDDOCPRE 8
+#define DOCUMENTEVENT_ABORTDOC 9
+#define DOCUMENTEVENT_DELETEDC 10
+#define DOCUMENTEVENT_ESCAPE 11
+#define DOCUMENTEVENT_ENDDOCPOST 12
+#define DOCUMENTEVENT_STARTDOCPOST 13
+#define DOCUMENTEVENT_QUERYFILTER 14
+#define DOCUMENTEVENT_SUCCESS 1
+#define DOCUMENTEVENT_UNSUPPORTED 0
+#define DOCUMENTEVENT_FAILURE (-1)
+
+// DocumentEvent: one document event of a printer handle, handed to the
+// DrvDocumentEvent of the printer's configuration module (the driver module
+// when none is set), which is loaded by file name for the call. Returns the
+// handler's result; 0 when the module has no handler; -1 for an invalid
+// handle (ERROR_INVALID_HANDLE) or a module that does not load.
+PLATAPI int DocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
+
 // ------------------------------------------------------- set-up and tests
 
 // Access settings of a printer.

@@ -3,16 +3,37 @@
 // the engine handed it (surfaces, clip kinds, path records, brush
 // realizations, glyphs). The engine tests' host drives it and compares the
 // lines with what it sent.
+//
+// Escapes: each one is also written to <root>/log/recdriver-escapes.log as
+// "0xCODE in=N out=M -> R IN-HEX" (the input's bytes in lower-case hex,
+// "-" for none). It answers 1, keeping the settings as the graphics module
+// does: 0x5002 gives the full settings (the devmode of DrvEnablePDEV,
+// zero-filled to 5,456 bytes, or the last 0x5005 input), 0x5005 replaces
+// them. <root>/log/recdriver.ctl scripts answers, one line a code:
+//   CODE RESULT [skip=N] [out=HEX]
+// CODE decimal or 0x hex; the first N calls of the code are answered as
+// usual, every later one with RESULT (decimal, may be negative) and the
+// bytes of out= copied to the output. Two more kinds of line:
+//   enable 0         DrvEnablePDEV refuses
+//   event CODE R     DrvDocumentEvent answers R for that event (else 1)
+// The driver is its own configuration module too: DrvDocumentEvent writes
+// "DocumentEvent CODE printer=HANDLE" to recdriver.log.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace {
+
+constexpr size_t kSettingsBytes = 5456;
 
 struct RecPdev {
   DWORD tag;
@@ -20,6 +41,8 @@ struct RecPdev {
   HSURF surface;
   HPALETTE palette;
   SIZEL size;
+  std::vector<BYTE> settings;       // what 0x5002 answers
+  std::map<ULONG, ULONG> calls;     // escapes seen, by code
 };
 
 constexpr DWORD kTag = 0x52454344;  // "RECD"
@@ -121,6 +144,10 @@ std::string local_Brush(BRUSHOBJ* bo) {
   return local_Format("pattern:fmt%u:%dx%d", brush->format, brush->width, brush->height);
 }
 
+// The answer of a script line "WORD CODE RESULT" ("enable 0", "event 7 -1");
+// fallback when there is none.
+LONG local_ScriptedWord(const char* word, LONG code, LONG fallback);
+
 RecPdev* local_Pdev(SURFOBJ* so) {
   if (so == nullptr) return nullptr;
   auto* pdev = reinterpret_cast<RecPdev*>(so->dhpdev);
@@ -136,9 +163,17 @@ DRV_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
                                 ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName,
                                 HANDLE) {
   if (gdiInfo == nullptr || devInfo == nullptr || hdev == nullptr) return nullptr;
-  auto* pdev = new RecPdev{kTag, hdev, nullptr, nullptr, SIZEL{100, 200}};
+  if (local_ScriptedWord("enable", 0, 1) == 0) {
+    local_Line("EnablePDEV refused");
+    return nullptr;
+  }
+  auto* pdev = new RecPdev{kTag, hdev, nullptr, nullptr, SIZEL{100, 200}, std::vector<BYTE>(kSettingsBytes, 0), {}};
   if (devmode != nullptr && devmode->dmPaperWidth > 0 && devmode->dmPaperLength > 0) {
     pdev->size = SIZEL{devmode->dmPaperWidth, devmode->dmPaperLength};
+  }
+  if (devmode != nullptr) {
+    const size_t given = static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra;
+    memcpy(pdev->settings.data(), devmode, std::min(given, kSettingsBytes));
   }
   GDIINFO info{};
   info.ulVersion = GDIINFO_VERSION_4;
@@ -156,6 +191,14 @@ DRV_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
   local_Line(local_Format("EnablePDEV device=%s gdiinfo=%u devinfo=%u", local_Narrow(deviceName).c_str(), gdiInfoSize,
                           devInfoSize));
   return reinterpret_cast<DHPDEV>(pdev);
+}
+
+DRV_EXPORT BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
+  auto* from = reinterpret_cast<RecPdev*>(oldPdev);
+  auto* to = reinterpret_cast<RecPdev*>(newPdev);
+  if (from == nullptr || to == nullptr) return FALSE;
+  local_Line("ResetPDEV");
+  return TRUE;
 }
 
 DRV_EXPORT VOID DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
@@ -342,12 +385,115 @@ DRV_EXPORT BOOL DrvTextOut(SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* co, RECTL
   return TRUE;
 }
 
-DRV_EXPORT ULONG DrvEscape(SURFOBJ*, ULONG code, ULONG inSize, PVOID, ULONG outSize, PVOID) {
-  local_Line(local_Format("Escape code=%u in=%u out=%u", code, inSize, outSize));
+namespace {
+
+// One scripted answer of recdriver.ctl.
+struct ScriptedAnswer {
+  bool found = false;
+  ULONG skip = 0;
+  LONG result = 1;
+  std::vector<BYTE> output;
+};
+
+ScriptedAnswer local_Scripted(ULONG code) {
+  ScriptedAnswer answer;
+  std::ifstream script(std::string(plat_GetMachineRoot()) + "/log/recdriver.ctl");
+  for (std::string line; std::getline(script, line);) {
+    std::istringstream in(line);
+    std::string word;
+    LONG result = 0;
+    try {
+      if (!(in >> word >> result) || std::stoul(word, nullptr, 0) != code) continue;
+      ScriptedAnswer line{true, 0, result, {}};
+      while (in >> word) {
+        if (word.rfind("skip=", 0) == 0) line.skip = static_cast<ULONG>(std::stoul(word.substr(5)));
+        if (word.rfind("out=", 0) == 0)
+          for (size_t i = 4; i + 1 < word.size(); i += 2)
+            line.output.push_back(static_cast<BYTE>(std::stoul(word.substr(i, 2), nullptr, 16)));
+      }
+      answer = line;
+    } catch (const std::exception&) {
+      // A line that does not read scripts nothing.
+    }
+  }
+  return answer;
+}
+
+std::string local_Hex(const void* bytes, ULONG size) {
+  if (bytes == nullptr || size == 0) return "-";
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  const BYTE* b = static_cast<const BYTE*>(bytes);
+  for (ULONG i = 0; i < size; ++i) {
+    out += kDigits[b[i] >> 4];
+    out += kDigits[b[i] & 0xF];
+  }
+  return out;
+}
+
+// The answer when no script line takes the call.
+LONG local_Usual(RecPdev* pdev, ULONG code, ULONG inSize, const void* in, ULONG outSize, void* out) {
+  if (pdev == nullptr) return 1;
+  if (code == 0x5002 && out != nullptr && outSize == kSettingsBytes) memcpy(out, pdev->settings.data(), outSize);
+  if (code == 0x5005 && in != nullptr && inSize == kSettingsBytes) memcpy(pdev->settings.data(), in, inSize);
   return 1;
 }
 
+}  // namespace
+
+DRV_EXPORT ULONG DrvEscape(SURFOBJ* so, ULONG code, ULONG inSize, PVOID in, ULONG outSize, PVOID out) {
+  local_Line(local_Format("Escape code=%u in=%u out=%u", code, inSize, outSize));
+  RecPdev* pdev = local_Pdev(so);
+  const ULONG seen = pdev != nullptr ? pdev->calls[code]++ : 0;
+  const ScriptedAnswer scripted = local_Scripted(code);
+  LONG result = 0;
+  if (scripted.found && seen >= scripted.skip) {
+    result = scripted.result;
+    if (out != nullptr && !scripted.output.empty())
+      memcpy(out, scripted.output.data(), std::min<size_t>(outSize, scripted.output.size()));
+  } else {
+    result = local_Usual(pdev, code, inSize, in, outSize, out);
+  }
+  std::string folder = std::string(plat_GetMachineRoot()) + "/log";
+  if (FILE* file = fopen((folder + "/recdriver-escapes.log").c_str(), "ab")) {
+    fprintf(file, "0x%04X in=%u out=%u -> %d %s\n", code, inSize, outSize, result, local_Hex(in, inSize).c_str());
+    fclose(file);
+  }
+  return static_cast<ULONG>(result);
+}
+
 DRV_EXPORT VOID DrvDisableDriver(void) { local_Line("DisableDriver"); }
+
+namespace {
+
+LONG local_ScriptedWord(const char* word, LONG code, LONG fallback) {
+  std::ifstream script(std::string(plat_GetMachineRoot()) + "/log/recdriver.ctl");
+  LONG answer = fallback;
+  for (std::string line; std::getline(script, line);) {
+    std::istringstream in(line);
+    std::string first;
+    if (!(in >> first) || first != word) continue;
+    LONG value = 0;
+    if (std::strcmp(word, "enable") == 0) {
+      if (in >> value) answer = value;
+      continue;
+    }
+    LONG result = 0;
+    if (in >> value >> result && value == code) answer = result;
+  }
+  return answer;
+}
+
+}  // namespace
+
+// DrvDocumentEvent: the driver as its own configuration module: every event
+// is logged and answered from the script (1 by default).
+DRV_EXPORT int DrvDocumentEvent(HANDLE printer, HDC, int event, ULONG, PVOID, ULONG outSize, PVOID out) {
+  local_Line(local_Format("DocumentEvent %d printer=%p", event, printer));
+  // Nothing is handed out for a device context.
+  if ((event == 1 || event == 3) && out != nullptr && outSize >= sizeof(void*)) memset(out, 0, sizeof(void*));
+  return static_cast<int>(local_ScriptedWord("event", event, 1));
+}
 
 namespace {
 
@@ -376,6 +522,7 @@ const DRVFN kTable[] = {
     {INDEX_DrvEscape, local_Pfn(DrvEscape)},
     {INDEX_DrvStartDoc, local_Pfn(DrvStartDoc)},
     {INDEX_DrvEndDoc, local_Pfn(DrvEndDoc)},
+    {INDEX_DrvResetPDEV, local_Pfn(DrvResetPDEV)},
 };
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "uicore-inner.h"
+
+#include <cstring>
+
+#include "common/defaults.h"
+#include "common/fmap.h"
+
+void UiInnerTest::SetUp() {
+  DriverTest::SetUp();
+  if (HasFatalFailure()) return;
+  installDriverFiles({"models"});
+  startDriverModule(DRV_RESET_LOCALE | DRV_RESET_TRACE);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(openPrinter(kInnerPrinter, "ORIMC5.DDD"));
+  storeDefault(defaults());
+  docev_InitLock();
+}
+
+void UiInnerTest::TearDown() {
+  docev_DeleteLock();
+  DriverTest::TearDown();
+}
+
+std::vector<BYTE> UiInnerTest::defaults(std::initializer_list<std::pair<DDMID, long>> settings) {
+  std::vector<BYTE> bytes(PESC_SETTINGS_BYTES, 0);
+  EXPECT_TRUE(ddm_BuildDefaults(session_, dm(bytes), nullptr, kInnerPrinter));
+  for (const auto& [id, value] : settings) EXPECT_TRUE(test_SetTypedNumber(dm(bytes), nullptr, id, value)) << id;
+  return bytes;
+}
+
+void UiInnerTest::storeDefault(const std::vector<BYTE>& settings) {
+  DWORD needed = 0;
+  GetPrinterW(printer_, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed ? needed : 1);
+  ASSERT_TRUE(GetPrinterW(printer_, 2, buffer.data(), needed, &needed));
+  PRINTER_INFO_2W info;
+  std::memcpy(&info, buffer.data(), sizeof info);
+  std::vector<BYTE> devmode(settings.begin(), settings.begin() + CMN_DEVMODE_SIZE);
+  info.pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(&info), 0));
+}
+
+long UiInnerTest::number(std::vector<BYTE>& settings, DDMID id) {
+  LONG value = 0;
+  return docev_ReadNumber(dm(settings), nullptr, id, &value) ? value : -99999;
+}

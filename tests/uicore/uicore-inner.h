@@ -1,0 +1,32 @@
+// The fixture of the tests over the user-interface module's static build:
+// the program is the driver module (its field map and resource module
+// beside it), the compiled models in c:\driver\, a printer on the sample
+// model with the model's defaults as its default devmode, and the lock of
+// the job contexts made as the module's attach makes it.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "docev.h"
+#include "driver-fixture.h"
+
+constexpr const char16_t* kInnerPrinter = u"Orim Office";
+
+class UiInnerTest : public DriverTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The model's defaults (5,456 bytes) with the settings written in their
+  // own types.
+  std::vector<BYTE> defaults(std::initializer_list<std::pair<DDMID, long>> settings = {});
+  // Makes the first 1,568 bytes of settings the printer's default devmode.
+  void storeDefault(const std::vector<BYTE>& settings);
+  // A setting of a buffer as a number (-99999 when unreadable).
+  long number(std::vector<BYTE>& settings, DDMID id);
+
+  DriverDevmode* dm(std::vector<BYTE>& bytes) { return reinterpret_cast<DriverDevmode*>(bytes.data()); }
+};
