@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
+#include "spooler-devmode.h"
 #include "spooler-internal.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/spooler.h"
+#include "spooler-devmode.h"
 
 // A printer as the store keeps it.
 struct SplPrinterRecord {
@@ -43,13 +44,6 @@ bool splint_DevmodeUsable(const std::vector<BYTE>& devmode);
 // when its sizes are unusable.
 bool splint_TakeDevmode(const DEVMODEW* given, std::vector<BYTE>* devmode);
 
-// Devmode conversions between the wide and ANSI layouts, field by field
-// (names through the ANSI code page, the private part kept); false when the
-// source's sizes do not match its bytes.
-bool splint_DevmodeToAnsi(const BYTE* wide, size_t bytes, std::vector<BYTE>* ansi);
-bool splint_DevmodeToWide(const BYTE* ansi, size_t bytes, std::vector<BYTE>* wide);
-// The bytes a devmode at p claims (dmSize + dmDriverExtra), wide or ANSI.
-size_t splint_DevmodeBytes(const void* devmode, bool ansi);
 
 // ANSI and wide texts through the ANSI code page.
 std::string splint_Ansi(const std::u16string& text);
