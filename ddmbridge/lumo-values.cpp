@@ -57,16 +57,7 @@ INT local_GetData(void* handle, WORD dmaid, WORD kind, void* buffer, DWORD* size
   BYTE* slot = nullptr;
   DWORD slotSize = 0;
   const INT rc = local_FindSlot(h, dmaid, kind, &slot, &slotSize);
-  if (rc != DDM_OK) return rc;
-  if (!size) return DDM_ERR_FAILED;
-  if (!buffer) {
-    if (*size != 0) return DDM_ERR_FAILED;
-    *size = slotSize;
-    return DDM_ERR_MORE_DATA;
-  }
-  if (*size < slotSize) return DDM_ERR_MORE_DATA;
-  memcpy(buffer, slot, slotSize);
-  return DDM_OK;
+  return rc == DDM_OK ? ddm_Deliver(slot, slotSize, buffer, size) : rc;
 }
 
 // setData: a field's new bytes, the rest of its slot zero.
