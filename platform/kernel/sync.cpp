@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csetjmp>
 #include <map>
 #include <mutex>
 #include <new>
@@ -20,6 +21,7 @@
 #include "kernel-private.h"
 #include "platform/handles.h"
 #include "platform/kernel.h"
+#include "platform/loader.h"
 
 namespace {
 
@@ -458,6 +460,25 @@ PLATAPI BOOL ReleaseSemaphore(HANDLE handle, LONG releaseCount, LONG* previousCo
 
 namespace {
 
+// Where ExitThread leaves a thread of CreateThread, and the code it gives.
+thread_local std::jmp_buf* t_exitPoint = nullptr;
+thread_local DWORD t_exitCode = 0;
+
+// The start routine, or the code of the ExitThread that left it. The jump
+// skips only the routine's own frames, which may belong to a module that
+// FreeLibraryAndExitThread has just unloaded.
+__attribute__((noinline)) DWORD local_Start(LPTHREAD_START_ROUTINE start, LPVOID parameter) {
+  std::jmp_buf exitPoint;
+  if (setjmp(exitPoint) != 0) {
+    t_exitPoint = nullptr;
+    return t_exitCode;
+  }
+  t_exitPoint = &exitPoint;
+  const DWORD result = start(parameter);
+  t_exitPoint = nullptr;
+  return result;
+}
+
 void local_RunThread(Waitable* thread) {
   SyncState& state = local_Sync();
   {
@@ -466,7 +487,7 @@ void local_RunThread(Waitable* thread) {
     state.changed.notify_all();
     state.changed.wait(guard, [thread] { return !thread->suspended; });
   }
-  DWORD result = thread->start(thread->parameter);
+  DWORD result = local_Start(thread->start, thread->parameter);
   std::lock_guard<std::mutex> guard(state.lock);
   // Whoever sees the thread ended finds its mutexes abandoned already.
   t_owned.AbandonLocked();
@@ -515,6 +536,19 @@ PLATAPI HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, 
   state.changed.wait(guard, [thread] { return thread->threadId != 0; });
   if (threadId) *threadId = thread->threadId;
   return handle;
+}
+
+PLATAPI void ExitThread(DWORD exitCode) {
+  if (t_exitPoint != nullptr) {
+    t_exitCode = exitCode;
+    std::longjmp(*t_exitPoint, 1);
+  }
+  pthread_exit(nullptr);
+}
+
+PLATAPI void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode) {
+  FreeLibrary(module);
+  ExitThread(exitCode);
 }
 
 PLATAPI DWORD ResumeThread(HANDLE handle) {

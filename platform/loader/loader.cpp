@@ -39,6 +39,7 @@ struct LdrModule {
   bool pinned = false;             // was in the process already: never unloaded
   bool attached = false;           // DllMain saw DLL_PROCESS_ATTACH
   std::vector<std::byte> data;     // a data module's file
+  bool kernel = false;             // the system library's pseudo-module
   bool resourcesRead = false;
   bool resourcesSound = false;
   RsbImage resources;
@@ -474,9 +475,43 @@ HMODULE local_Load(const WCHAR* name, DWORD flags, const void* caller) {
   return m->handle;
 }
 
+// The pseudo-module of the system library, made on first use.
+LdrModule* local_KernelModule() {
+  static LdrModule* kernel = nullptr;
+  if (kernel != nullptr) return kernel;
+  LdrModule* m = new LdrModule();
+  m->pinned = true;
+  m->kernel = true;
+  if (!local_Register(m)) {
+    delete m;
+    return nullptr;
+  }
+  kernel = m;
+  return kernel;
+}
+
+// The three loader calls a module may find through the system library.
+FARPROC local_KernelExport(const char* name) {
+  struct KernelExport {
+    const char* name;
+    FARPROC proc;
+  };
+  static const KernelExport exports[] = {
+      {"LoadLibraryExA", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&LoadLibraryExA))},
+      {"FreeLibrary", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&FreeLibrary))},
+      {"GetProcAddress", reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetProcAddress))},
+  };
+  if (name == nullptr || IS_INTRESOURCE(name)) return nullptr;
+  for (const KernelExport& e : exports)
+    if (std::strcmp(e.name, name) == 0) return e.proc;
+  return nullptr;
+}
+
 // Finds a module already in the process by file name or path.
 LdrModule* local_FindLoaded(const WCHAR* name) {
   std::u16string withExt = local_WithExtension(name);
+  if (!local_HasFolder(name) && local_SameName(local_ToUtf8(withExt.c_str()), "kernel32.dll"))
+    return local_KernelModule();
   if (local_HasFolder(name)) {
     std::string host = local_MatchCase(local_HostPath(withExt));
     if (host.empty()) return nullptr;
@@ -556,7 +591,7 @@ PLATAPI HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::u16string wide = local_FromUtf8(fileName);
+  std::u16string wide = kern_AnsiToUtf16(fileName);
   return local_Load(wide.c_str(), flags, __builtin_return_address(0));
 }
 
@@ -589,6 +624,11 @@ PLATAPI FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (name == nullptr) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
+  }
+  if (m->kernel) {
+    FARPROC proc = local_KernelExport(name);
+    if (proc == nullptr) SetLastError(ERROR_PROC_NOT_FOUND);
+    return proc;
   }
   const char* exportName = name;
   if (IS_INTRESOURCE(name)) {
@@ -667,6 +707,12 @@ PLATAPI HMODULE GetModuleHandleW(LPCWSTR moduleName) {
   return m->handle;
 }
 
+PLATAPI HMODULE GetModuleHandleA(LPCSTR moduleName) {
+  if (moduleName == nullptr) return GetModuleHandleW(nullptr);
+  std::u16string wide = kern_AnsiToUtf16(moduleName);
+  return GetModuleHandleW(wide.c_str());
+}
+
 PLATAPI BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
   if (module == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -705,4 +751,11 @@ PLATAPI DWORD plat_LoaderModuleCount(void) {
   for (const LdrModule* m : local_Modules())
     if (!m->pinned && m->refs > 0) ++count;
   return count;
+}
+
+PLATAPI DWORD plat_LoaderModuleRefs(HMODULE module) {
+  std::lock_guard<std::recursive_mutex> guard(local_Lock());
+  const LdrModule* m = local_ByHandle(module);
+  if (m == nullptr || m->pinned || m->refs < 0) return 0;
+  return static_cast<DWORD>(m->refs);
 }

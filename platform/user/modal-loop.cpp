@@ -122,3 +122,12 @@ INT_PTR usr_RunWindowless(UsrModal* frame, INT_PTR fallback) {
   }
   return usr_RunModal(frame);
 }
+
+PLATAPI BOOL plat_ModalEnded(HWND window) {
+  if (window == nullptr || !IsWindow(window)) return TRUE;
+  FrameList& list = local_Frames();
+  std::lock_guard<std::mutex> guard(list.lock);
+  for (auto it = list.frames.rbegin(); it != list.frames.rend(); ++it)
+    if ((*it)->window == window) return (*it)->ended ? TRUE : FALSE;
+  return TRUE;
+}

@@ -11,12 +11,10 @@
 
 #include "dvq-option.h"
 #include "dvq_api.h"
+#include "fake-pmcnet.h"
 #include "machine-fixture.h"
 #include "platform/platform.h"
 
-// The sysObjectID of the sample printer and the model's prefix.
-constexpr char kTestModelOid[] = "1.3.6.1.4.1.58818.1.40.297.93.1.27.37.3.1";
-constexpr char kTestModelPrefix[] = "1.3.6.1.4.1.58818.1.40.297.93.1.27.37.3";
 
 struct DvqApi {
   DVQINIT Init;
@@ -66,22 +64,3 @@ class DevqueryTest : public MachineTest {
   std::vector<DVQHandle*> handles_;
   DWORD liveBlocks_ = 0;
 };
-
-// The fake's answers for a whole printer of the model: system name, four
-// host-resources devices (2 the controller "Printer Controller v1.2.3 -
-// Processor", 105 running, 108 not), three input trays (A4 long-edge fed in
-// sheets 500/125; a manual feeder of unit 3 with level -3; A4 short-edge
-// fed with capacity unit 19), two output trays (offset stacking on in the
-// first), 130048 KB of memory, storage rows 1 to 3, media paths 5 and 3, and
-// the NetWare unit name.
-std::string test_SamplePrinter();
-
-// The OIDs of the walks' first columns and of the scalars.
-constexpr char kOidSysName[] = "1.3.6.1.2.1.1.5";
-constexpr char kOidHrDevice[] = "1.3.6.1.2.1.25.3.2.1.1";
-constexpr char kOidInputTray[] = "1.3.6.1.2.1.43.8.2.1.2";
-constexpr char kOidOutputTray[] = "1.3.6.1.2.1.43.9.2.1.2";
-constexpr char kOidMemory[] = "1.3.6.1.2.1.25.2.2";
-constexpr char kOidStorage[] = "1.3.6.1.2.1.25.2.3.1.1";
-constexpr char kOidMediaPath[] = "1.3.6.1.2.1.43.13.4.1.9";
-constexpr char kOidNetWare[] = "1.3.6.1.4.1.58817.8.64.4.2.1.7.2.19159104";

@@ -235,7 +235,7 @@ TEST_F(HandleTest, ABlockedCallWaitsForTheTest) {
   }
   ASSERT_TRUE(blocked);
   EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
-  ASSERT_TRUE(test_WriteHostFile(rootPath("log/pmcnet-fake.go"), ""));
+  ASSERT_TRUE(test_FakeSnmpRelease(root()));
   EXPECT_EQ(answer.get(), 1);
   // Only the first call was blocked.
   EXPECT_EQ(dvq.TransportAvailable(1), 1);

@@ -16,6 +16,7 @@
 #include "dvq_api.h"
 #include "host-print.h"
 #include "machine-fixture.h"
+#include "netns-guard.h"
 #include "platform/platform.h"
 #include "pmcnet.h"
 
@@ -23,18 +24,11 @@ namespace {
 
 constexpr char kModelPrefix[] = "1.3.6.1.4.1.58818.1.40.297.93.1.27.37.3";
 
-std::string local_OwnNamespace() {
-  char link[128];
-  const ssize_t length = readlink("/proc/self/ns/net", link, sizeof link - 1);
-  return length > 0 ? std::string(link, static_cast<size_t>(length)) : std::string();
-}
-
 class NetTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    const char* netns = getenv("DRV_TEST_NETNS");
-    if (!netns || local_OwnNamespace() != netns) GTEST_SKIP() << "runs only inside with-netns.sh";
+    if (!test_InTestNamespace()) GTEST_SKIP() << "runs only inside with-netns.sh";
     // The driver installed as the print host installs it, with the real SNMP core.
     ASSERT_EQ(test_InstallDriver(root(), TestSnmpCore::kReal), 0);
     ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));

@@ -239,3 +239,46 @@ TEST(KernelSync, ThreadPriorityIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ExitRun {
+  HANDLE mutex = nullptr;
+  bool after = false;
+};
+
+// Takes the mutex, then leaves from a nested call; nothing behind it runs.
+[[noreturn]] void local_LeaveDeep(DWORD code) { ExitThread(code); }
+
+DWORD CALLBACK local_ExitEarly(LPVOID parameter) {
+  auto* run = static_cast<ExitRun*>(parameter);
+  WaitForSingleObject(run->mutex, INFINITE);
+  local_LeaveDeep(7);
+  run->after = true;
+  return 1;
+}
+
+}  // namespace
+
+TEST(KernelSync, ExitThreadEndsWithItsCodeAndAbandonsMutexes) {
+  ExitRun run;
+  run.mutex = CreateMutexW(nullptr, FALSE, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, local_ExitEarly, &run, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 7u);
+  EXPECT_FALSE(run.after);
+  EXPECT_EQ(WaitForSingleObject(run.mutex, 0), static_cast<DWORD>(WAIT_ABANDONED));
+  EXPECT_TRUE(ReleaseMutex(run.mutex));
+  CloseHandle(thread);
+  // An unknown module is skipped; the thread still ends with the code.
+  thread = CreateThread(
+      nullptr, 0, [](LPVOID) -> DWORD { FreeLibraryAndExitThread(reinterpret_cast<HMODULE>(0x7777), 9); }, nullptr, 0,
+      nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 9u);
+  for (HANDLE h : {run.mutex, thread}) CloseHandle(h);
+}

@@ -287,13 +287,7 @@ TEST_F(LoaderTest, FileThatIsNoModuleIsRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   HMODULE narrow = LoadLibraryA("testmod_b.dll");
   EXPECT_NE(narrow, nullptr);
-  HMODULE again = LoadLibraryExA("testmod_b.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  EXPECT_EQ(again, narrow);
-  FreeLibrary(again);
   FreeLibrary(narrow);
-  SetLastError(0);
-  EXPECT_EQ(LoadLibraryExA(nullptr, nullptr, 0), nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(LoaderTest, HandlesAndLastErrorPassBetweenModules) {
@@ -345,4 +339,93 @@ TEST_F(LoaderTest, UnloadedModuleIsGoneEvenWhenStillMapped) {
   EXPECT_EQ(GetModuleHandleW(u"testmod_sticky.dll"), again);
   EXPECT_TRUE(FreeLibrary(again));
   EXPECT_EQ(GetModuleHandleW(u"testmod_sticky.dll"), nullptr);
+}
+
+TEST_F(LoaderTest, SystemLibraryPseudoModuleGivesTheLoaderCalls) {
+  HMODULE kernel = GetModuleHandleA("KERNEL32");
+  ASSERT_NE(kernel, nullptr);
+  for (const char* name : {"kernel32", "Kernel32.DLL", "KERNEL32.dll"}) EXPECT_EQ(GetModuleHandleA(name), kernel) << name;
+  EXPECT_EQ(GetModuleHandleW(u"kernel32.dll"), kernel);
+  EXPECT_EQ(GetModuleHandleA("kernel32.exe"), nullptr);
+  EXPECT_EQ(GetModuleHandleA("c:\\windows\\system32\\kernel32.dll"), nullptr) << "only the bare name";
+
+  using LoadEx = HMODULE (*)(LPCSTR, HANDLE, DWORD);
+  using Free = BOOL (*)(HMODULE);
+  using Proc = FARPROC (*)(HMODULE, LPCSTR);
+  auto loadEx = local_Proc<LoadEx>(kernel, "LoadLibraryExA");
+  auto freeLibrary = local_Proc<Free>(kernel, "FreeLibrary");
+  auto getProc = local_Proc<Proc>(kernel, "GetProcAddress");
+  EXPECT_EQ(loadEx, &LoadLibraryExA);
+  EXPECT_EQ(freeLibrary, &FreeLibrary);
+  EXPECT_EQ(getProc, &GetProcAddress);
+  for (const char* name : {"LoadLibraryA", "LoadLibraryExW", "getprocaddress", "GetLastError"}) {
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(kernel, name), nullptr) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  }
+  EXPECT_EQ(GetProcAddress(kernel, MAKEINTRESOURCEA(1)), nullptr);
+
+  // The calls found there work like the platform's own.
+  const std::string path = test_ProgramFolder() + "/testmod_a.dll";
+  WCHAR system[1024];
+  ASSERT_TRUE(plat_FromHostPath(path.c_str(), system, 1024));
+  const std::string ansi = local_Narrow(system);
+  HMODULE a = loadEx(ansi.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ASSERT_NE(a, nullptr) << GetLastError();
+  EXPECT_EQ(plat_LoaderModuleRefs(a), 1u);
+  EXPECT_NE(getProc(a, "tma_Seven"), nullptr);
+  EXPECT_TRUE(freeLibrary(a));
+  EXPECT_EQ(GetModuleHandleA("testmod_a.dll"), nullptr);
+
+  // Freeing the pseudo-module changes nothing.
+  EXPECT_TRUE(FreeLibrary(kernel));
+  EXPECT_TRUE(FreeLibrary(kernel));
+  EXPECT_EQ(GetModuleHandleA("KERNEL32"), kernel);
+  EXPECT_EQ(plat_LoaderModuleRefs(kernel), 0u);
+}
+
+TEST_F(LoaderTest, AnsiLoadWithFlagsAndReferenceCounts) {
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryExA(nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(LoadLibraryExA("nothere.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+
+  // A bare name resolves in the caller's folder, with or without flag 8.
+  HMODULE a = LoadLibraryExA("testmod_a", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ASSERT_NE(a, nullptr) << GetLastError();
+  EXPECT_EQ(local_Events(), std::vector<std::string>{"testmod_a attach"});
+  EXPECT_EQ(LoadLibraryExA("TESTMOD_A.DLL", nullptr, 0), a);
+  EXPECT_EQ(plat_LoaderModuleRefs(a), 2u);
+  HMODULE counted = nullptr;
+  EXPECT_TRUE(GetModuleHandleExW(0, u"testmod_a.dll", &counted));
+  EXPECT_EQ(plat_LoaderModuleRefs(a), 3u);
+  EXPECT_EQ(GetModuleHandleA("testmod_a.dll"), a);
+  EXPECT_EQ(plat_LoaderModuleRefs(a), 3u) << "GetModuleHandleA counts no reference";
+  for (DWORD left : {2u, 1u, 0u}) {
+    EXPECT_TRUE(FreeLibrary(a));
+    EXPECT_EQ(plat_LoaderModuleRefs(a), left);
+  }
+  EXPECT_EQ(local_Events(), (std::vector<std::string>{"testmod_a attach", "testmod_a detach"}));
+  EXPECT_EQ(plat_LoaderModuleRefs(nullptr), 0u);
+  EXPECT_EQ(plat_LoaderModuleRefs(GetModuleHandleW(nullptr)), 0u) << "the program is pinned";
+}
+
+TEST_F(LoaderTest, ThreadUnloadsTheModuleItRunsAndEnds) {
+  HMODULE a = LoadLibraryW(u"testmod_a.dll");
+  ASSERT_NE(a, nullptr);
+  auto start = local_Proc<HANDLE (*)()>(a, "tma_StartUnloadThread");
+  ASSERT_NE(start, nullptr);
+  HANDLE thread = start();
+  ASSERT_NE(thread, nullptr);
+  // The program's reference goes first; the thread drops the last one.
+  EXPECT_TRUE(FreeLibrary(a));
+  ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 42u);
+  EXPECT_TRUE(CloseHandle(thread));
+  EXPECT_EQ(GetModuleHandleW(u"testmod_a.dll"), nullptr);
+  EXPECT_EQ(plat_LoaderModuleRefs(a), 0u);
+  EXPECT_EQ(local_Events(), (std::vector<std::string>{"testmod_a attach", "testmod_a detach"}));
 }

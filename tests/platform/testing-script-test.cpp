@@ -163,9 +163,19 @@ TEST_F(ScriptTest, AnUnexpectedBoxAndADialogLeftOpenAreErrorsAnsweredWithCancel)
 }
 
 TEST_F(ScriptTest, ARunStepWaitsForAnotherThreadOrATimer) {
+  // The worker starts only once the step has moved the clock on and fired
+  // the timer, so the step is taken before the worker's send can end the
+  // dialog, whatever the machine's load.
+  DWORD start = 100;
+  plat_SetTickCount(&start);
   std::thread worker;
   g_outer = [&](HWND dialog, UINT message, WPARAM, LPARAM lParam) -> INT_PTR {
     if (message == WM_INITDIALOG) {
+      SetTimer(dialog, 1, 1000, nullptr);
+      return TRUE;
+    }
+    if (message == WM_TIMER) {
+      KillTimer(dialog, 1);
       worker = std::thread([dialog] {
         Sleep(20);
         SendMessageA(dialog, 1025, 0, 33);
@@ -180,8 +190,10 @@ TEST_F(ScriptTest, ARunStepWaitsForAnotherThreadOrATimer) {
   };
   plat_ScriptBegin();
   PlatModalStep run = test_Step(PLAT_MODAL_DIALOG, PLAT_STEP_RUN);
+  run.ticks = 1000;
   ASSERT_TRUE(plat_ScriptAdd(&run));
   EXPECT_EQ(DialogBoxParamW(module_, MAKEINTRESOURCEW(101), nullptr, test_Outer, 0), 33);
+  ASSERT_TRUE(worker.joinable());
   worker.join();
 
   // A timer of 1,000 ms fires when the step moves the fixed clock on.

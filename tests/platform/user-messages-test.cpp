@@ -286,18 +286,17 @@ TEST_F(UserMessagesTest, SendsAcrossThreadsWaitForTheWindowsThread) {
     return true;
   };
   std::atomic<LRESULT> answer{0};
-  std::atomic<bool> done{false};
   DWORD senderThread = 0;
   std::thread worker([&] {
     senderThread = GetCurrentThreadId();
     answer = SendMessageA(window, WM_USER + 5, 0, 21);
     // A posted message crosses threads too.
     PostMessageW(window, WM_USER + 6, 0, 0);
-    done = true;
   });
-  // The send is handled inside this thread's own message loop.
+  // The send is handled inside this thread's own message loop; the posted
+  // message comes after it, so its arrival ends the loop.
   MSG msg{};
-  while (!done || recorder_.Of(WM_USER + 6).empty()) {
+  while (recorder_.Of(WM_USER + 6).empty()) {
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       DispatchMessageW(&msg);
     } else {

@@ -297,11 +297,12 @@ TEST_F(SpoolerConfigTest, DocumentPropertiesAskTheModuleWithoutASheet) {
             "sheets mode=2 cbOut=260 in=0 out=1 name=Orim Office rc=1\n"
             "sheets mode=0 cbOut=0 in=0 out=0 name=Orim Office rc=260\n"
             "sheets mode=10 cbOut=260 in=1 out=1 name=Orim Office rc=1\n");
-  // No sheet here: a prompt is not supported.
+  // A prompt goes through the common sheet library to the module, which
+  // shows no sheet: the call fails.
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter), reinterpret_cast<PDEVMODEW>(out.data()),
                                 nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
             -1);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_TRUE(log().ends_with("sheets mode=6 cbOut=260 in=0 out=1 name=Orim Office rc=-1\n")) << log();
 }
 
 TEST_F(SpoolerConfigTest, TheAnsiFormConvertsAndPassesTheWholeName) {

@@ -2,14 +2,16 @@
 //
 //   prnhost install --root DIR [--trace] [--monitor]
 //       prepares the machine root DIR: the driver folder c:\drv with the
-//       deliverables (devquery with the SNMP core pmcnet and its settings
-//       among them), the stand-ins and the sample model with every file
+//       deliverables (devquery with the SNMP core pmcnet and its settings,
+//       devconfig with its settings and the port library portaddr with its
+//       answers among them), the stand-ins and the sample model with every file
 //       its driver-data table names that the build has, the driver (driver
 //       file, data file, configuration file) and a printer "Orim Office" on
 //       a file port registered with the spooler (a version-3 "Windows x64"
 //       driver whose dependent files include c:\drv\fieldmap.tbl, the
 //       table naming its field map, also copied into c:\drv\3\),
-//       the Winlogon default user value; --trace writes the trace switch;
+//       the Winlogon default user value, the common property-sheet library
+//       compstui.dll in c:\windows\system32; --trace writes the trace switch;
 //       --monitor registers the document-monitor stand-in (its HKLM key).
 //   prnhost print --root DIR [--direct [--driver FILE]] SCRIPT
 //       runs SCRIPT, one call per line, and prints each call's result.
@@ -24,6 +26,16 @@
 //       ExtEscape. --direct plays the graphics module alone: gfxcore (or
 //       FILE, another graphics driver in the driver folder) is loaded by
 //       file name and every line is its entry point's call.
+//   prnhost sheet --root DIR [--printer NAME] --host app|prefs|device [--script FILE] [--png DIR]
+//       opens the printer's property sheet (the installed printer by
+//       default) headless: an application's print dialog (app), the
+//       printers folder's Printing Preferences (prefs) or Printer
+//       Properties (device); FILE's steps (tools/sheethost/sht.h tells
+//       them; without it the sheet closes with OK) run inside it, DIR gets
+//       one picture per page first. Prints the changed DDMIDs of the
+//       devmode that came back and the stored values (printer data, the
+//       user's registry). Exits 0 when the sheet closed as the script said,
+//       1 when it did not, 2 for a wrong command line or script.
 //
 // Script lines (a lone # starts a comment; coordinates are device pixels; colours
 // are #RRGGBB or a colour name):
@@ -88,6 +100,7 @@
 #include "common/session.h"
 #include "platform/gdi-builders.h"
 #include "platform/platform.h"
+#include "prnhost-sheet.h"
 
 namespace fs = std::filesystem;
 
@@ -261,7 +274,8 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
   // Deliverables and stand-ins that exist in this build.
   for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "fieldmap32.dll", "texbank.rsb", "uicore.dll",
                            "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll", "devquery.dll",
-                           "pmcnet.dll", "pmcnet.ini", "ddmbridge.dll"}) {
+                           "pmcnet.dll", "pmcnet.ini", "devconfig.dll", "devconfig.ini", "portaddr.dll",
+                           "portlib.ini", "ddmbridge.dll"}) {
     if (fs::exists(bin / file)) {
       fs::copy_file(bin / file, drv / file, fs::copy_options::overwrite_existing, ec);
       if (ec) {
@@ -270,6 +284,18 @@ int local_Install(const std::string& root, bool trace, bool monitor) {
       }
       std::printf("installed %s\n", file);
     }
+  }
+  // The system's common property-sheet library, where the loader's
+  // bare-name lookup finds it after the caller's own folder.
+  if (fs::exists(bin / "compstui.dll")) {
+    const fs::path system = fs::path(plat_GetMachineRoot()) / "c" / "windows" / "system32";
+    fs::create_directories(system, ec);
+    fs::copy_file(bin / "compstui.dll", system / "compstui.dll", fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "prnhost: cannot copy compstui.dll\n");
+      return 1;
+    }
+    std::printf("installed compstui.dll in c:\\windows\\system32\n");
   }
   if (!fs::exists(drv / "gfxcore.dll")) {
     std::fprintf(stderr, "prnhost: gfxcore.dll is not built\n");
@@ -1217,20 +1243,30 @@ int local_Print(const std::string& root, const std::string& script, const std::s
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: prnhost install --root DIR [--trace] [--monitor]\n"
+    "       prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n"
+    "       prnhost sheet --root DIR [--printer NAME] --host app|prefs|device [--script FILE] [--png DIR]\n";
+
+int local_Usage(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "prnhost: %s\n", why.c_str());
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] [--monitor] | prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n");
-    return 2;
-  }
+  if (argc < 2) return local_Usage("");
   const std::string command = argv[1];
   std::string root, script, driver = "gfxcore.dll";
   bool trace = false;
   bool direct = false;
   bool monitor = false;
+  PrnSheetOptions sheet;
   for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
+    const bool valued = i + 1 < argc;
+    if (std::strcmp(argv[i], "--root") == 0 && valued) {
       root = argv[++i];
-    } else if (std::strcmp(argv[i], "--driver") == 0 && i + 1 < argc) {
+    } else if (std::strcmp(argv[i], "--driver") == 0 && valued) {
       driver = argv[++i];
     } else if (std::strcmp(argv[i], "--trace") == 0) {
       trace = true;
@@ -1238,17 +1274,24 @@ int main(int argc, char** argv) {
       monitor = true;
     } else if (std::strcmp(argv[i], "--direct") == 0) {
       direct = true;
+    } else if (command == "sheet" && std::strcmp(argv[i], "--printer") == 0 && valued) {
+      sheet.printer = argv[++i];
+    } else if (command == "sheet" && std::strcmp(argv[i], "--host") == 0 && valued) {
+      sheet.host = argv[++i];
+    } else if (command == "sheet" && std::strcmp(argv[i], "--script") == 0 && valued) {
+      sheet.script = argv[++i];
+    } else if (command == "sheet" && std::strcmp(argv[i], "--png") == 0 && valued) {
+      sheet.png = argv[++i];
+    } else if (command == "sheet" || argv[i][0] == '-') {
+      return local_Usage(std::string("cannot use \"") + argv[i] + "\"");
     } else {
       script = argv[i];
     }
   }
-  if (root.empty()) {
-    std::fprintf(stderr, "prnhost: --root DIR is required\n");
-    return 2;
-  }
+  if (root.empty()) return local_Usage("--root DIR is required");
   root = fs::absolute(root).string();
   if (command == "install") return local_Install(root, trace, monitor);
   if (command == "print" && !script.empty()) return local_Print(root, script, driver, direct);
-  std::fprintf(stderr, "usage: prnhost install --root DIR [--trace] [--monitor] | prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n");
-  return 2;
+  if (command == "sheet") return prn_Sheet(root, sheet);
+  return local_Usage("unknown command or arguments");
 }

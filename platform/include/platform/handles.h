@@ -25,6 +25,8 @@ enum PlatHandleKind : uint16_t {
   PLAT_HK_GDI = 13,
   PLAT_HK_SEMAPHORE = 14,
   PLAT_HK_OTHER = 15,
+  PLAT_HK_PROPPAGE = 16,  // a property-sheet page (propsheet.h)
+  PLAT_HK_ACTCTX = 17,    // an activation context (actctx.h)
 };
 
 // Called once when the handle is closed and its last reference is gone.

@@ -297,6 +297,15 @@ PLATAPI BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previou
 // signalled when the thread ends. CREATE_SUSPENDED holds it until ResumeThread.
 PLATAPI HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
                             LPVOID parameter, DWORD flags, LPDWORD threadId);
+// ExitThread: ends the calling thread with exitCode at once; nothing of its
+// own frames runs again (no destructors, no return into them). A thread of
+// CreateThread ends as though its start routine had answered exitCode;
+// another thread ends through the host's thread exit. Never returns.
+PLATAPI __attribute__((noreturn)) void ExitThread(DWORD exitCode);
+// FreeLibraryAndExitThread: FreeLibrary(module), then ExitThread(exitCode),
+// so that a thread running a module's code may unload that module last.
+// module: a loaded module (an unknown one is only skipped). Never returns.
+PLATAPI __attribute__((noreturn)) void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode);
 // ResumeThread: lets a suspended thread run; the previous suspend count, (DWORD)-1 on a bad handle.
 PLATAPI DWORD ResumeThread(HANDLE thread);
 // GetExitCodeThread: the thread's result, STILL_ACTIVE while it runs.

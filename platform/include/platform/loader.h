@@ -69,6 +69,11 @@ PLATAPI HMODULE LoadLibraryA(LPCSTR fileName);
 // library without running its attach routine; a resource container loads as
 // a data module whatever the flags. Returns as LoadLibraryW.
 PLATAPI HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
+
+// LoadLibraryExA: LoadLibraryExW for an ANSI name. Same arguments and
+// results; a null name answers ERROR_INVALID_PARAMETER. LOAD_WITH_ALTERED_
+// SEARCH_PATH needs nothing more: a bare name that a module loads is looked
+// for in that module's folder first anyway.
 PLATAPI HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags);
 
 // FreeLibrary: drops one reference; the last one detaches and unloads.
@@ -96,6 +101,14 @@ PLATAPI DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 // Returns the handle, or null with ERROR_MOD_NOT_FOUND.
 PLATAPI HMODULE GetModuleHandleW(LPCWSTR moduleName);
 
+// GetModuleHandleA: GetModuleHandleW for an ANSI name.
+//
+// The name "KERNEL32" (any case, with or without ".dll") answers the system
+// library's pseudo-module: GetProcAddress on it gives the loader's own
+// LoadLibraryExA, FreeLibrary and GetProcAddress (null for other names), and
+// FreeLibrary on it does nothing. GetModuleHandleW knows the name too.
+PLATAPI HMODULE GetModuleHandleA(LPCSTR moduleName);
+
 // GetModuleHandleExW: GetModuleHandleW with flags. FROM_ADDRESS: name is an
 // address inside the module; UNCHANGED_REFCOUNT: no reference is counted
 // (otherwise the caller frees one with FreeLibrary). Returns TRUE with
@@ -110,3 +123,9 @@ PLATAPI BOOL DisableThreadLibraryCalls(HMODULE module);
 // plat_LoaderModuleCount: modules currently loaded through LoadLibrary (for
 // leak checks in tests). Returns the count of records with references.
 PLATAPI DWORD plat_LoaderModuleCount(void);
+
+// plat_LoaderModuleRefs: the reference count of a loaded module (what its
+// FreeLibrary calls still have to drop), for tests that follow a module's
+// lifetime. 0 for an unknown or unloaded module and for the modules that
+// were in the process before (pinned, never counted).
+PLATAPI DWORD plat_LoaderModuleRefs(HMODULE module);

@@ -18,6 +18,7 @@
 #include "platform/user-controls.h"
 #include "platform/user-dialogs.h"
 #include "platform/comctl.h"
+#include "platform/propsheet.h"
 #include "platform/shell-dialogs.h"
 #include "platform/testing.h"
 #include "platform/testing-input.h"
@@ -25,3 +26,4 @@
 #include "platform/spooler.h"
 #include "platform/gdi-print.h"
 #include "platform/security.h"
+#include "platform/actctx.h"

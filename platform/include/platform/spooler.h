@@ -312,6 +312,9 @@ PLATAPI DWORD EnumPrinterDataW(HANDLE printer, DWORD index, LPWSTR valueName, DW
 #define DM_IN_PROMPT DM_PROMPT
 #define DM_IN_BUFFER DM_MODIFY
 #define DM_USER_DEFAULT 0x40
+// The driver's own modes: the advanced sheet, and a sheet that only shows.
+#define DM_ADVANCED 0x10
+#define DM_NOPERMISSION 0x20
 
 // What DrvDocumentPropertySheets is handed without a sheet (cbSize 48).
 typedef struct _DOCUMENTPROPERTYHEADER {
@@ -327,20 +330,56 @@ typedef struct _DOCUMENTPROPERTYHEADER {
 
 static_assert(sizeof(void*) != 8 || sizeof(DOCUMENTPROPERTYHEADER) == 48);
 
-// The configuration module's entry points that these calls bind.
+// What DrvDevicePropertySheets is handed (cbSize 24).
+typedef struct _DEVICEPROPERTYHEADER {
+  WORD cbSize;
+  WORD Flags;  // DPS_NOPERMISSION: the user may not change the printer's data
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+} DEVICEPROPERTYHEADER, *PDEVICEPROPERTYHEADER;
+
+#define DPS_NOPERMISSION 0x0001
+
+static_assert(sizeof(void*) != 8 || sizeof(DEVICEPROPERTYHEADER) == 24);
+
+// The configuration module's entry points that these calls bind. The
+// sheet callbacks take a PROPSHEETUI_INFO (compstui.h) or null.
 typedef LONG (*PFN_DrvDocumentPropertySheets)(void* propSheetInfo, LPARAM lParam);
+typedef LONG (*PFN_DrvDevicePropertySheets)(void* propSheetInfo, LPARAM lParam);
+typedef LONG (*PFN_DrvDocumentProperties)(HWND window, HANDLE printer, LPWSTR deviceName, PDEVMODEW output,
+                                          PDEVMODEW input, DWORD mode);
+typedef LONG (*PFN_DrvAdvancedDocumentProperties)(HWND window, HANDLE printer, LPWSTR deviceName, PDEVMODEW output,
+                                                  PDEVMODEW input);
+typedef BOOL (*PFN_PrinterProperties)(HWND window, HANDLE printer);
 typedef DWORD (*PFN_DrvDeviceCapabilities)(HANDLE printer, LPWSTR deviceName, WORD capability, void* output,
                                            PDEVMODEW devmode);
 
-// DocumentPropertiesW: without DM_IN_PROMPT, DrvDocumentPropertySheets
-// (null, header) with {48, printer (opened by name when null), name, in,
-// out, cbOut = the size a first call with fMode 0 reported, fMode}; its
-// result is the answer (fMode 0: the devmode's size). With DM_IN_PROMPT
-// (no property sheet here): -1 with ERROR_NOT_SUPPORTED. A module or
-// export that is missing: -1 with ERROR_INVALID_FUNCTION; an unknown
-// printer: -1 with ERROR_INVALID_PRINTER_NAME.
+// DocumentPropertiesW: the printer (the handle, or opened by name when it
+// is null) is asked through DrvDocumentPropertySheets with a header {48,
+// printer, name (deviceName, else the printer's), in, out, cbOut = the
+// size a first call with fMode 0 reported (0 when fMode is 0), fMode
+// unchanged}. Without DM_IN_PROMPT: DrvDocumentPropertySheets (null,
+// header), whose result is the answer (fMode 0: the devmode's size). With
+// DM_IN_PROMPT: the sheet, CommonPropertySheetUIW of "compstui.dll" (window
+// its owner, DrvDocumentPropertySheets the callback, the header its
+// lParam), answering IDOK when the result it writes is above 0, IDCANCEL
+// for 0 and -1 when the sheet could not be shown. A missing module or
+// export (the configuration module's, compstui.dll's): -1 with
+// ERROR_INVALID_FUNCTION; an unknown printer: -1 with
+// ERROR_INVALID_PRINTER_NAME. The modules stay loaded only for the call.
 PLATAPI LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, PDEVMODEW devmodeOutput,
                                  PDEVMODEW devmodeInput, DWORD mode);
+
+// AdvancedDocumentPropertiesW: DrvAdvancedDocumentProperties with the same
+// arguments; its answer. Errors as DocumentPropertiesW (-1).
+PLATAPI LONG AdvancedDocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, PDEVMODEW devmodeOutput,
+                                         PDEVMODEW devmodeInput);
+
+// PrinterPropertiesW: the module's PrinterProperties (window, printer); its
+// answer. FALSE with ERROR_INVALID_FUNCTION for a missing module or export,
+// ERROR_INVALID_HANDLE for a handle that is no printer.
+PLATAPI BOOL PrinterPropertiesW(HWND window, HANDLE printer);
+
 // DocumentPropertiesA: the same with an ANSI name (passed whole) and ANSI
 // devmodes, converted field by field; fMode 0 answers the ANSI size.
 PLATAPI LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName, PDEVMODEA devmodeOutput,

@@ -101,6 +101,10 @@ PLATAPI DWORD plat_ModalErrorCount(void);
 PLATAPI DWORD plat_ModalErrorGet(DWORD index, WCHAR* text, DWORD chars);
 PLATAPI void plat_ModalErrorsClear(void);
 
+// plat_ModalEnded: whether the modal that window runs has ended (its loop
+// goes out after the current handler), or no modal runs for window.
+PLATAPI BOOL plat_ModalEnded(HWND window);
+
 // plat_ModalSetTimeLimit: the real-time limit of a modal that waits
 // (milliseconds, 0: the default of 10,000).
 PLATAPI void plat_ModalSetTimeLimit(DWORD milliseconds);

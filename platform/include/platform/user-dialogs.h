@@ -32,6 +32,7 @@
 // the default button, WM_GETFONT the dialog's font).
 #pragma once
 
+#include "platform/kernel.h"
 #include "platform/user-controls.h"
 #include "platform/user.h"
 
@@ -136,9 +137,7 @@ PLATAPI DWORD GetWindowContextHelpId(HWND window);
 // ---------------------------------------------------------------------------
 // Message boxes.
 
-#ifndef MB_OK
-#define MB_OK 0x00000000u
-#endif
+// The message-box styles and answers (MB_*, ID*) are kernel.h's.
 
 // MessageBoxW / MessageBoxA: a modal message box (no window of its own
 // here). Each is recorded (plat_ModalRecord*, testing.h; plat_MessageBox*

@@ -39,3 +39,24 @@ DRV_EXPORT const DrvOrdinalExport drv_ordinal_exports[] = {{7, "tma_Seven"}, {9,
 
 // tma_OwnString: string id of this module's own resources.
 DRV_EXPORT int tma_OwnString(UINT id, WCHAR* out, int cch) { return LoadStringW(tma_OwnHandle(), id, out, cch); }
+
+namespace {
+
+DWORD CALLBACK local_UnloadSelf(LPVOID parameter) {
+  FreeLibraryAndExitThread(static_cast<HMODULE>(parameter), 42);
+}
+
+}  // namespace
+
+// tma_StartUnloadThread: takes one more reference to this module and starts
+// a thread that drops it with FreeLibraryAndExitThread (exit code 42).
+// Returns the thread's handle, or null when either step fails.
+DRV_EXPORT HANDLE tma_StartUnloadThread(void) {
+  HMODULE self = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                          reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&tma_StartUnloadThread)), &self))
+    return nullptr;
+  HANDLE thread = CreateThread(nullptr, 0, local_UnloadSelf, self, 0, nullptr);
+  if (thread == nullptr) FreeLibrary(self);
+  return thread;
+}

@@ -1,0 +1,226 @@
+// The sheet frame: notification order, page changes and their refusals,
+// the buttons, the messages to the frame, and the frame's window.
+#include <gtest/gtest.h>
+
+#include "propsheet-fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class FrameTest : public SheetTest {
+ protected:
+  // Three pages of the test module; the third is never visited.
+  PROPSHEETHEADERW ThreePages(DWORD flags = 0, UINT start = 0) {
+    return Header({tpg_Record(module_, 1001, &pages_[0]), tpg_Record(module_, 1002, &pages_[1]),
+                   tpg_Record(module_, 1003, &pages_[2])},
+                  flags, start);
+  }
+  TpgPage pages_[3];
+};
+
+TEST_F(FrameTest, NotificationOrderOfOpenTabAndOk) {
+  PROPSHEETHEADERW header = ThreePages();
+  const INT_PTR answer = RunSheet(header, [&](HWND frame) {
+    EXPECT_EQ(TakeLog(), (Lines{"0 INIT", "0 SETACTIVE 0 0"}));
+    ASSERT_TRUE(test_ChooseTab(frame, 1));
+    EXPECT_EQ(TakeLog(), (Lines{"0 KILLACTIVE 0 0", "1 INIT", "1 SETACTIVE 0 0"}));
+    EXPECT_EQ(plat_PropSheetCurrentPage(frame), 1);
+    ASSERT_TRUE(plat_Click(test_Button(frame, IDOK)));
+  });
+  EXPECT_EQ(answer, 1);
+  // The unvisited third page is neither made nor applied.
+  EXPECT_EQ(TakeLog(), (Lines{"1 KILLACTIVE 0 0", "0 APPLY 1 0", "1 APPLY 1 0"}));
+  EXPECT_EQ(pages_[2].initRecord, nullptr);
+  EXPECT_TRUE(pages_[2].codes.empty());
+}
+
+TEST_F(FrameTest, ApplyActivatesTheCurrentPageAgainAndCancelResets) {
+  PROPSHEETHEADERW header = ThreePages();
+  const INT_PTR answer = RunSheet(header, [&](HWND frame) {
+    ASSERT_TRUE(test_ChooseTab(frame, 1));
+    HWND apply = test_Button(frame, PSH_APPLY_ID);
+    ASSERT_NE(apply, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    // A change on the page enables Apply.
+    ASSERT_TRUE(plat_Click(GetDlgItem(plat_PropSheetPageWindow(frame, 1), 1202)));
+    EXPECT_TRUE(IsWindowEnabled(apply));
+    TakeLog();
+    ASSERT_TRUE(plat_Click(apply));
+    EXPECT_EQ(TakeLog(), (Lines{"1 KILLACTIVE 0 0", "0 APPLY 0 0", "1 APPLY 0 0", "1 SETACTIVE 0 0"}));
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    ASSERT_TRUE(plat_Click(test_Button(frame, IDCANCEL)));
+  });
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(TakeLog(), (Lines{"1 QUERYCANCEL 0 0", "0 RESET 0 0", "1 RESET 0 0"}));
+}
+
+TEST_F(FrameTest, KillActiveRefusalKeepsTheTab) {
+  tpg_Answer(&pages_[0], PSN_KILLACTIVE, 1, 1);
+  PROPSHEETHEADERW header = ThreePages();
+  RunSheet(header, [&](HWND frame) {
+    TakeLog();
+    test_ChooseTab(frame, 1);
+    EXPECT_EQ(TakeLog(), (Lines{"0 KILLACTIVE 0 1"}));
+    EXPECT_EQ(plat_PropSheetCurrentPage(frame), 0);
+    EXPECT_EQ(SendMessageW(GetDlgItem(frame, PSH_TABCONTROL_ID), TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(plat_PropSheetPageWindow(frame, 1), nullptr);
+    // The refusal was used up: the second try goes.
+    ASSERT_TRUE(test_ChooseTab(frame, 1));
+    EXPECT_EQ(plat_PropSheetCurrentPage(frame), 1);
+    plat_Click(test_Button(frame, IDCANCEL));
+  });
+}
+
+TEST_F(FrameTest, InvalidApplyMakesThePageCurrentAndKeepsTheSheet) {
+  tpg_Answer(&pages_[1], PSN_APPLY, PSNRET_INVALID, 1);
+  PROPSHEETHEADERW header = ThreePages();
+  const INT_PTR answer = RunSheet(header, [&](HWND frame) {
+    ASSERT_TRUE(test_ChooseTab(frame, 1));
+    ASSERT_TRUE(test_ChooseTab(frame, 0));
+    TakeLog();
+    ASSERT_TRUE(plat_Click(test_Button(frame, IDOK)));
+    EXPECT_EQ(TakeLog(), (Lines{"0 KILLACTIVE 0 0", "0 APPLY 1 0", "1 APPLY 1 1", "1 SETACTIVE 0 0"}));
+    EXPECT_TRUE(IsWindow(frame));
+    EXPECT_EQ(plat_PropSheetCurrentPage(frame), 1);
+    // Stopping without a change of page.
+    tpg_Answer(&pages_[0], PSN_APPLY, PSNRET_INVALID_NOCHANGEPAGE, 1);
+    ASSERT_TRUE(plat_Click(test_Button(frame, IDOK)));
+    EXPECT_EQ(TakeLog(), (Lines{"1 KILLACTIVE 0 0", "0 APPLY 1 2"}));
+    EXPECT_EQ(plat_PropSheetCurrentPage(frame), 1);
+    ASSERT_TRUE(plat_Click(test_Button(frame, IDOK)));
+  });
+  EXPECT_EQ(answer, 1);
+}
+
+TEST_F(FrameTest, HelpGoesToTheCurrentPageOnly) {
+  PROPSHEETHEADERW header = Header({tpg_Record(module_, 1001, &pages_[0], PSP_HASHELP),
+                                    tpg_Record(module_, 1002, &pages_[1])});
+  RunSheet(header, [&](HWND frame) {
+    HWND help = test_Button(frame, IDHELP);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(help));
+    TakeLog();
+    ASSERT_TRUE(plat_Click(help));
+    EXPECT_EQ(TakeLog(), (Lines{"0 HELP 0 0"}));
+    ASSERT_TRUE(test_ChooseTab(frame, 1));
+    EXPECT_FALSE(IsWindowEnabled(help));
+    plat_Click(test_Button(frame, IDCANCEL));
+  });
+  EXPECT_EQ(std::count(pages_[1].codes.begin(), pages_[1].codes.end(), PSN_HELP), 0);
+}
+
+TEST_F(FrameTest, SetActiveRefusalGoesBackAndATemplateIdRedirects) {
+  tpg_Answer(&pages_[1], PSN_SETACTIVE, -1, 1);
+  tpg_Answer(&pages_[2], PSN_SETACTIVE, 1002, 1);
+  PROPSHEETHEADERW header = ThreePages();
+  RunSheet(header, [&](HWND frame) {
+    TakeLog();
+    test_ChooseTab(frame, 1);
+    EXPECT_EQ(TakeLog(), (Lines{"0 KILLACTIVE 0 0", "1 INIT", "1 SETACTIVE 0 -1", "0 SETACTIVE 0 0"}));
+    EXPECT_EQ(plat_PropSheetCurrentPage(frame), 0);
+    EXPECT_EQ(SendMessageW(GetDlgItem(frame, PSH_TABCONTROL_ID), TCM_GETCURSEL, 0, 0), 0);
+    // The third page sends the frame to the page of template 1002.
+    test_ChooseTab(frame, 2);
+    EXPECT_EQ(TakeLog(), (Lines{"0 KILLACTIVE 0 0", "2 INIT", "2 SETACTIVE 0 1002", "1 SETACTIVE 0 0"}));
+    EXPECT_EQ(plat_PropSheetCurrentPage(frame), 1);
+    EXPECT_EQ(SendMessageW(GetDlgItem(frame, PSH_TABCONTROL_ID), TCM_GETCURSEL, 0, 0), 1);
+    plat_Click(test_Button(frame, IDCANCEL));
+  });
+}
+
+TEST_F(FrameTest, FrameWindowAndButtons) {
+  PROPSHEETHEADERW header = ThreePages(PSH_NOAPPLYNOW | PSH_USEICONID);
+  header.pszIcon = MAKEINTRESOURCEW(100);
+  HWND owner = test_OwnerWindow(u"Owner");
+  ASSERT_NE(owner, nullptr);
+  header.hwndParent = owner;
+  RunSheet(header, [&](HWND frame) {
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(frame, GWL_EXSTYLE)), WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT);
+    WCHAR name[32];
+    GetClassNameW(frame, name, 32);
+    EXPECT_EQ(std::u16string(name), u"#32770");
+    EXPECT_EQ(GetParent(frame), owner);
+    EXPECT_FALSE(IsWindowEnabled(owner));
+    EXPECT_EQ(test_Button(frame, PSH_APPLY_ID), nullptr);
+    EXPECT_NE(test_Button(frame, IDOK), nullptr);
+    EXPECT_NE(test_Button(frame, IDCANCEL), nullptr);
+    EXPECT_EQ(test_Button(frame, IDHELP), nullptr);
+    HWND tab = GetDlgItem(frame, PSH_TABCONTROL_ID);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_NE(SendMessageW(frame, WM_GETICON, 0, 0), 0);
+    // The page is a child dialog of the frame, inside the tab's page area.
+    HWND page = plat_PropSheetPageWindow(frame, 0);
+    EXPECT_EQ(GetParent(page), frame);
+    EXPECT_TRUE(IsWindowVisible(page));
+    RECT pageRect{}, tabRect{};
+    GetWindowRect(page, &pageRect);
+    GetWindowRect(tab, &tabRect);
+    EXPECT_GT(pageRect.top, tabRect.top);
+    EXPECT_GE(pageRect.left, tabRect.left);
+    WCHAR caption[64];
+    GetWindowTextW(frame, caption, 64);
+    EXPECT_EQ(std::u16string(caption), u"Test Sheet");
+    plat_Click(test_Button(frame, IDCANCEL));
+  });
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  DestroyWindow(owner);
+}
+
+TEST_F(FrameTest, MessagesToTheFrame) {
+  PROPSHEETHEADERW header = ThreePages();
+  RunSheet(header, [&](HWND frame) {
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0)),
+              plat_PropSheetPageWindow(frame, 0));
+    TakeLog();
+    EXPECT_EQ(SendMessageW(frame, PSM_SETCURSEL, 2, 0), TRUE);
+    EXPECT_EQ(TakeLog(), (Lines{"0 KILLACTIVE 0 0", "2 INIT", "2 SETACTIVE 0 0"}));
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0)),
+              plat_PropSheetPageWindow(frame, 2));
+    // PSM_CHANGED and PSM_UNCHANGED of a page switch Apply.
+    HWND apply = test_Button(frame, PSH_APPLY_ID);
+    HWND page = plat_PropSheetPageWindow(frame, 2);
+    SendMessageW(frame, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+    EXPECT_TRUE(IsWindowEnabled(apply));
+    SendMessageW(frame, PSM_UNCHANGED, reinterpret_cast<WPARAM>(page), 0);
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    // The title: a text or a string id, with " Properties" for PSH_PROPTITLE.
+    SendMessageW(frame, PSM_SETTITLEW, PSH_PROPTITLE, reinterpret_cast<LPARAM>(u"Printer"));
+    WCHAR caption[64];
+    GetWindowTextW(frame, caption, 64);
+    EXPECT_EQ(std::u16string(caption), u"Printer Properties");
+    SendMessageW(frame, PSM_SETTITLEW, 0, reinterpret_cast<LPARAM>(MAKEINTRESOURCEW(202)));
+    GetWindowTextW(frame, caption, 64);
+    EXPECT_EQ(std::u16string(caption), u"Second title");
+    // PSM_PRESSBUTTON posts the press.
+    PostMessageW(frame, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    plat_Pump();
+  });
+  EXPECT_EQ(TakeLog(), (Lines{"2 KILLACTIVE 0 0", "0 APPLY 1 0", "2 APPLY 1 0"}));
+}
+
+TEST_F(FrameTest, EscapeAndTheCloseBoxCancel) {
+  PROPSHEETHEADERW header = ThreePages();
+  EXPECT_EQ(RunSheet(header, [&](HWND) { plat_Key(VK_ESCAPE, 0); }), 0);
+  EXPECT_EQ(TakeLog().back(), "0 RESET 0 0");
+  header = ThreePages();
+  EXPECT_EQ(RunSheet(header, [&](HWND frame) { SendMessageW(frame, WM_CLOSE, 0, 0); }), 0);
+  EXPECT_EQ(TakeLog(), (Lines{"0 INIT", "0 SETACTIVE 0 0", "0 QUERYCANCEL 0 0", "0 RESET 1 0"}));
+  // A page that refuses the cancel keeps the sheet.
+  tpg_Answer(&pages_[0], PSN_QUERYCANCEL, 1, 1);
+  header = ThreePages();
+  EXPECT_EQ(RunSheet(header, [&](HWND frame) {
+              plat_Click(test_Button(frame, IDCANCEL));
+              EXPECT_TRUE(IsWindow(frame));
+              plat_Click(test_Button(frame, IDCANCEL));
+            }),
+            0);
+}
+
+TEST_F(FrameTest, EnterPressesOk) {
+  PROPSHEETHEADERW header = ThreePages();
+  EXPECT_EQ(RunSheet(header, [&](HWND) { plat_Key(VK_RETURN, 0); }), 1);
+}
+
+}  // namespace

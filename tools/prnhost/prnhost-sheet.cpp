@@ -1,0 +1,121 @@
+// prnhost sheet: a printer's property sheet opened headless by one of the
+// hosts and driven by a step file, with what it changed and stored.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "prnhost-sheet.h"
+#include "sht.h"
+
+namespace {
+
+std::string local_Narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+std::u16string local_Wide(const std::string& text) {
+  std::u16string out;
+  for (unsigned char c : text) out.push_back(static_cast<char16_t>(c));
+  return out;
+}
+
+int local_Fault(const std::string& why) {
+  std::fprintf(stderr, "prnhost: %s\n", why.c_str());
+  return 2;
+}
+
+const char* local_HostName(ShtHostKind host) {
+  switch (host) {
+    case SHT_HOST_APP: return "the application's print dialog";
+    case SHT_HOST_PREFS: return "Printing Preferences";
+    case SHT_HOST_DEVICE: return "Printer Properties";
+    default: return "a sheet";
+  }
+}
+
+void local_PrintChanges(const ShtResult& result) {
+  if (result.devmodeOut.empty()) {
+    std::printf("changed DDMIDs: none (no devmode came back)\n");
+    return;
+  }
+  const std::vector<WORD> changed = sht_ChangedIds(result.devmodeIn, result.devmodeOut);
+  std::printf("changed DDMIDs:");
+  if (changed.empty()) std::printf(" none");
+  for (WORD id : changed) std::printf(" %u", id);
+  std::printf("\n");
+  for (WORD id : changed) {
+    std::printf("  %u = %s (was %s)\n", id, sht_ValueText(sht_DevmodeValue(result.devmodeOut, id)).c_str(),
+                sht_ValueText(sht_DevmodeValue(result.devmodeIn, id)).c_str());
+  }
+}
+
+void local_PrintLines(const char* title, const std::vector<std::string>& lines) {
+  std::printf("%s:%s\n", title, lines.empty() ? " none" : "");
+  for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
+}
+
+}  // namespace
+
+int prn_Sheet(const std::string& root, const PrnSheetOptions& options) {
+  ShtRequest request;
+  if (options.host == "app") {
+    request.host = SHT_HOST_APP;
+  } else if (options.host == "prefs") {
+    request.host = SHT_HOST_PREFS;
+  } else if (options.host == "device") {
+    request.host = SHT_HOST_DEVICE;
+  } else {
+    return local_Fault(options.host.empty() ? "--host app|prefs|device is required"
+                                            : "unknown host \"" + options.host + "\" (app, prefs or device)");
+  }
+  std::string script = "ok\n";
+  if (!options.script.empty()) {
+    std::ifstream in(options.script, std::ios::binary);
+    if (!in) return local_Fault("cannot read the script " + options.script);
+    std::ostringstream all;
+    all << in.rdbuf();
+    script = all.str();
+  }
+  std::string why;
+  if (!sht_ParseScript(script, &request.steps, &why)) {
+    return local_Fault((options.script.empty() ? std::string("script") : options.script) + ": " + why);
+  }
+  if (!options.png.empty()) {
+    // The pictures come first, of the pages as the sheet opened.
+    ShtStep png;
+    png.verb = "png";
+    png.args = {std::filesystem::absolute(options.png).lexically_normal().string()};
+    png.quoted = {true};
+    request.steps.insert(request.steps.begin(), png);
+  }
+  if (!std::filesystem::is_directory(std::filesystem::path(root) / "c" / "drv") ||
+      !plat_SetMachineRoot(root.c_str())) {
+    return local_Fault("the machine root " + root + " was not made by prnhost install");
+  }
+  request.printer = local_Wide(options.printer);
+  ShtResult result;
+  const bool asScripted = sht_Run(request, &result);
+  std::printf("host: %s\n", local_HostName(request.host));
+  if (result.opened) {
+    std::printf("sheet \"%s\" owned by \"%s\": %s (answer %d)\n", local_Narrow(result.caption).c_str(),
+                local_Narrow(result.ownerTitle).c_str(), result.ok ? "OK" : "not OK", static_cast<int>(result.answer));
+  } else {
+    std::printf("no sheet was shown (answer %d)\n", static_cast<int>(result.answer));
+  }
+  local_PrintChanges(result);
+  if (!result.reads.empty()) local_PrintLines("reads", result.reads);
+  if (!result.pictures.empty()) local_PrintLines("pictures", result.pictures);
+  std::printf("stored values:\n");
+  local_PrintLines("printer data", sht_PrinterData(request.printer));
+  local_PrintLines("per-user registry", sht_UserValues());
+  if (!asScripted) {
+    local_PrintLines("failures", result.failures);
+    std::printf("the sheet did not close as the script said\n");
+    return 1;
+  }
+  std::printf("the sheet closed as the script said\n");
+  return 0;
+}
