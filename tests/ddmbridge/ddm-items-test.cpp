@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/fmap.h"
 #include "common/ndev.h"
 #include "common/text.h"
 #include "ddm-fixture.h"
@@ -181,6 +183,61 @@ TEST_F(DdmItemsTest, OneTimeDataGoesThroughItsFile) {
   EXPECT_TRUE(fs::exists(host));
   close(h_);
   EXPECT_FALSE(fs::exists(host));
+}
+
+// The user-interface module takes the session's private settings from the
+// one-time file at the start of a document: the settings it hands the
+// graphics driver (escape 0x5005) carry a text set only in the session.
+TEST_F(DdmItemsTest, TheDriverReadsTheOneTimeFileAtTheStartOfADocument) {
+  // DMAID 0x0203 is DDMID 0x0703, a text of the NonDevBlock.
+  constexpr WORD kPrivateText = 0x0203;
+  constexpr DDMID kPrivateTextDdmid = 0x0703;
+  ASSERT_EQ(ddm_.setStringData(h_, kPrivateText, "from ddm", 8), 1);
+  const std::vector<BYTE> wide = devmode(h_, DDM_DEVMODE_ONE_TIME);
+  ASSERT_FALSE(oneTimeFile(wide).empty());
+  if (!fs::exists(machinePath("c/drv/uicore.dll"))) GTEST_SKIP() << "no user-interface module in this build";
+  // A printer of the same driver whose graphics driver records escapes and
+  // whose configuration module is the driver's own.
+  constexpr const char16_t* kRecorder = u"Orim Recorder";
+  std::error_code ec;
+  fs::copy_file(test_ProgramFolder() + "/recdriver.dll", machinePath("c/drv/recdriver.dll"),
+                fs::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec);
+  ASSERT_TRUE(plat_SpoolerAddPrinter(kRecorder, u"Orim C5 Driver", u"FILE:", u"c:\\drv\\recdriver.dll",
+                                     u"c:\\drv\\ORIMC5.DDD"));
+  ASSERT_TRUE(plat_SpoolerSetConfigFile(kRecorder, u"c:\\drv\\uicore.dll"));
+  seedPrinter(kRecorder);
+  fs::remove(machinePath("log/recdriver-escapes.log"), ec);
+
+  HDC dc = CreateDCW(nullptr, kRecorder, nullptr, reinterpret_cast<const DEVMODEW*>(wide.data()));
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"One-time", nullptr, nullptr, 0};
+  EXPECT_GT(StartDocW(dc, &doc), 0);
+  StartPage(dc);
+  EndPage(dc);
+  EndDoc(dc);
+  EXPECT_TRUE(DeleteDC(dc));
+
+  // The first settings sent: "0x5005 in=N out=M -> R HEX".
+  std::istringstream log(test_ReadHostFile(machinePath("log/recdriver-escapes.log")));
+  std::vector<BYTE> settings;
+  for (std::string line; std::getline(log, line) && settings.empty();) {
+    std::istringstream words(line);
+    std::string code, in, out, arrow, result, hex;
+    words >> code >> in >> out >> arrow >> result >> hex;
+    if (code != "0x5005" || hex == "-") continue;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+      settings.push_back(static_cast<BYTE>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  }
+  ASSERT_GE(settings.size(), size_t{DMA_DEVMODE_BYTES + DMA_NONDEV_BYTES});
+  WORD type = 0;
+  DWORD size = 0;
+  DdmValue text{};
+  ASSERT_EQ(fmap_GetValue(kPrivateTextDdmid, reinterpret_cast<DriverDevmode*>(settings.data()), nullptr, &type, &size,
+                          &text),
+            0);
+  ASSERT_NE(text.text, nullptr);
+  EXPECT_EQ(std::u16string(text.text), u"from ddm");
 }
 
 // The call pattern follows the layout version (DMAID 3): six values below
