@@ -9,11 +9,14 @@
 
 #include "ddm-fixture.h"
 #include "ddm-seed.h"
+#include "common/ndev.h"
 #include "host-print.h"
 
 namespace {
 
 constexpr const char16_t* kUserKey = DDMTEST_USER_KEY;
+// DMAID 0x0203, the NonDevBlock text the changes set, is DDMID 0x0703.
+constexpr WORD kSavedTextDdmid = 0x0703;
 
 class DdmSaveTest : public DdmTest {
  protected:
@@ -55,6 +58,8 @@ TEST_F(DdmSaveTest, TheAdministratorsSaveWritesThePrinterDefaults) {
   change(h);
   ASSERT_EQ(ddm_.saveData(h), 1);
   test_CompareGolden(stores(8), golden("save-administrator.txt"));
+  // The driver's own reader finds the saved NonDevBlock.
+  EXPECT_EQ(ddmtest_StoredPrivateText(kPrinter, NDEV_STORE_PRINTER_DATA, kSavedTextDdmid), u"Saved");
   close(h);
   DDMHANDLE again = open(kPrinterA, DDM_MODE_ADMINISTRATOR);
   ASSERT_NE(again, nullptr);
@@ -71,6 +76,8 @@ TEST_F(DdmSaveTest, TheUsersSaveWritesTheUsersOwnStore) {
   // TMB block and record are in the user's store.
   EXPECT_EQ(test_DumpPrinterData(kPrinter), before);
   test_CompareGolden(stores(9), golden("save-user.txt"));
+  EXPECT_EQ(ddmtest_StoredPrivateText(kPrinter, NDEV_STORE_USER, kSavedTextDdmid), u"Saved");
+  EXPECT_EQ(ddmtest_StoredPrivateText(kPrinter, NDEV_STORE_PRINTER_DATA, kSavedTextDdmid), u"");
   close(h);
   DDMHANDLE again = open(kPrinterA, DDM_MODE_CURRENT_USER);
   ASSERT_NE(again, nullptr);

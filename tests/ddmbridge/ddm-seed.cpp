@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/defaults.h"
+#include "common/fmap.h"
 #include "common/ndev.h"
 #include "common/session.h"
 #include "common/spl.h"
@@ -54,4 +55,21 @@ std::string ddmtest_SeedPrinter(const char16_t* name, DWORD tmbBytes, WORD* vers
     return "the PRNID is refused";
   if (!spl_InitFontSubTable(p.handle, 0, &p.session->main, &p.session->linked)) return "no font table";
   return {};
+}
+
+std::u16string ddmtest_StoredPrivateText(const char16_t* name, int storeType, WORD ddmid) {
+  SeedPrinter p;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name), &p.handle, nullptr)) return u"(none)";
+  p.session = ddm_OpenSession(p.handle);
+  std::vector<BYTE> devmode(DDM_FULL_DEVMODE_BYTES, 0);
+  if (!p.session || !ndev_LoadSettings(p.handle, p.session, nullptr, storeType, nullptr,
+                                       devmode.data() + DMA_DEVMODE_BYTES, nullptr, nullptr))
+    return u"(none)";
+  WORD type = 0;
+  DWORD size = 0;
+  DdmValue value{};
+  if (fmap_GetValue(ddmid, reinterpret_cast<DriverDevmode*>(devmode.data()), nullptr, &type, &size, &value) != 0 ||
+      value.text == nullptr)
+    return u"(none)";
+  return value.text;
 }

@@ -17,3 +17,8 @@ constexpr const char16_t* DDMTEST_USER_KEY =
 // payload of tmbBytes bytes (0: an empty one). Empty on success, else what
 // failed; *version gets the devmode version word.
 std::string ddmtest_SeedPrinter(const char16_t* name, DWORD tmbBytes, WORD* version);
+
+// ddmtest_StoredPrivateText: a text of the NonDevBlock (by DDMID) as the
+// driver's own reader loads it from the printer's store (storeType 2) or
+// the user's (3); "(none)" when the store cannot be read.
+std::u16string ddmtest_StoredPrivateText(const char16_t* name, int storeType, WORD ddmid);
