@@ -200,6 +200,47 @@ TEST_F(DdmOpenTest, OpeningRules) {
   }
 }
 
+// A stored block whose header names more payload than the block holds.
+void local_WriteDamagedBlock(const char16_t* printer, const char16_t* sizeName, const char16_t* stem,
+                             DWORD headerBytes) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer), &h, &defaults));
+  std::vector<BYTE> block(headerBytes + 10, 0x11);
+  const DWORD claimed = 11;
+  memcpy(block.data() + headerBytes - 4, &claimed, 4);
+  ASSERT_TRUE(spl_SetChunkedDataNamed(h, block.data(), static_cast<DWORD>(block.size()), sizeName, stem));
+  ClosePrinter(h);
+}
+
+// Damaged stored blocks: a bad N_Dev block fails the open, a bad TMB block
+// counts as missing. A stored devmode shorter than the driver reports is
+// copied as far as it goes, the rest zero.
+TEST_F(DdmOpenTest, DamagedAndShortStoredData) {
+  local_WriteDamagedBlock(kPrinter, u"N_DevSize", u"N_Dev", 24);
+  EXPECT_EQ(open(), nullptr);
+  seedPrinter(kPrinter);
+  local_WriteDamagedBlock(kPrinter, u"TMBInfoSize", u"TMBInfo", 20);
+  DDMHANDLE h = open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(image(h).tmbInfo, nullptr);
+  DWORD size = 0;
+  EXPECT_EQ(ddm_.getTMBData(h, &size, nullptr), DDM_ERR_FAILED);
+  close(h);
+
+  const std::vector<BYTE> stored = storedDevmode(kPrinter, 8);
+  ASSERT_EQ(stored.size(), DMA_DEVMODE_BYTES);
+  controlUiModule("shape wide\nextra 2000\nversion " + std::to_string(sampleVersion()) + "\n");
+  h = open();
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(ddm_.extractDevmode(h, &size, nullptr), DDM_ERR_MORE_DATA);
+  ASSERT_EQ(size, 2220u);
+  std::vector<BYTE> devmode(size, 0xEE);
+  ASSERT_EQ(ddm_.extractDevmode(h, &size, reinterpret_cast<DEVMODEW*>(devmode.data())), 1);
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), devmode.begin()));
+  EXPECT_TRUE(std::all_of(devmode.begin() + DMA_DEVMODE_BYTES, devmode.end(), [](BYTE b) { return b == 0; }));
+}
+
 // The administrator's session of a version-3 driver takes the global
 // devmode; the user's session the user's own, through the driver.
 TEST_F(DdmOpenTest, AdministratorSessionsTakeTheGlobalDevmode) {
