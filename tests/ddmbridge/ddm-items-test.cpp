@@ -10,9 +10,11 @@
 
 #include "common/fmap.h"
 #include "common/ndev.h"
+#include "common/spl.h"
 #include "common/text.h"
 #include "ddm-fixture.h"
 #include "ddm-seed.h"
+#include "fm-items.h"
 
 namespace {
 
@@ -147,6 +149,38 @@ TEST_F(DdmItemsTest, FaxAddressesAreAddedAndDeletedAllAtOnce) {
   EXPECT_EQ(ddm_.accessibleData(again, DDM_KIND_FAX_ADDRESS, reinterpret_cast<const char*>(uintptr_t{1}), 0),
             DDM_ERR_FAILED);
   EXPECT_EQ(ddm_.deleteAllData(again, DDM_KIND_STAMP), DDM_ERR_KIND);
+}
+
+// Stored fax data whose header counts more addresses than the N_Dev block
+// holds gives no fax data at the next open.
+TEST_F(DdmItemsTest, FaxCountsBeyondTheBlockGiveNoFaxData) {
+  ASSERT_EQ(ddm_.setStringData(h_, 0x0207, "0123", 4), 1);
+  ASSERT_EQ(ddm_.applyData(h_, DDM_KIND_FAX_ADDRESS, nullptr, 0), 1);
+  ASSERT_EQ(ddm_.applyData(h_, DDM_KIND_FAX_ADDRESS, nullptr, 0), 1);
+  ASSERT_EQ(ddm_.saveData(h_), 1);
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &defaults));
+  DWORD size = 0;
+  void* stored = nullptr;
+  ASSERT_TRUE(spl_GetChunkedDataNamed(printer, &size, u"N_DevSize", u"N_Dev", &stored, FALSE));
+  std::vector<BYTE> block(static_cast<BYTE*>(stored), static_cast<BYTE*>(stored) + size);
+  GlobalFree(stored);
+  const size_t fax = 24 + DMA_NONDEV_BYTES;
+  ASSERT_EQ(block.size(), fax + FAKE_FAX_HEADER_BYTES + 2 * FAKE_FAX_ADDRESS_BYTES);
+  for (WORD count : {WORD{2}, WORD{3}}) {
+    SCOPED_TRACE(count);
+    memcpy(block.data() + fax + FAKE_FAX_COUNT_OFFSET, &count, sizeof count);
+    ASSERT_TRUE(
+        spl_SetChunkedDataNamed(printer, block.data(), static_cast<DWORD>(block.size()), u"N_DevSize", u"N_Dev"));
+    DDMHANDLE again = open();
+    ASSERT_NE(again, nullptr);
+    const INT expected = count == 2 ? 1 : DDM_ERR_FAILED;
+    EXPECT_EQ(ddm_.accessibleData(again, DDM_KIND_FAX_ADDRESS, reinterpret_cast<const char*>(uintptr_t{2}), 0),
+              expected);
+    close(again);
+  }
+  ClosePrinter(printer);
 }
 
 // The one-time file is made once, named by the handed-out devmode only,
