@@ -23,15 +23,20 @@ function(drv_program target)
 endfunction()
 
 # drv_test(target SOURCES ... [LIBS ...] [LABEL module]): one GoogleTest
-# program, registered with CTest (its tests labelled with the module).
+# program, registered with CTest, its tests labelled by module (LABEL, else
+# the label of its folder, DRV_TEST_LABEL). A parameterised case is named by
+# its suite's name generator alone, without the printed parameter.
 function(drv_test target)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL ${DRV_TEST_LABEL})
+  endif()
+  if(NOT ARG_LABEL)
+    message(FATAL_ERROR "drv_test(${target}): no module label; give LABEL or add the folder to DRV_TEST_MODULES")
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${DRV_WARNINGS})
   target_link_libraries(${target} PRIVATE platform drv_testsupport ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  set(properties)
-  if(ARG_LABEL)
-    set(properties PROPERTIES LABELS ${ARG_LABEL})
-  endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${DRV_BIN_DIR} ${properties})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${DRV_BIN_DIR} NO_PRETTY_VALUES
+    PROPERTIES LABELS ${ARG_LABEL})
 endfunction()

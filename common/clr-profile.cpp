@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/clr.h"
+#include "common/units.h"
 #include "platform/platform.h"
 
 namespace {
@@ -64,6 +65,11 @@ int clr_CheckIccProfile(LPCSTR path) {
   if (!clr_IsProfilePathAllowed(path)) return CLR_ICC_CANNOT_OPEN;
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return CLR_ICC_CANNOT_OPEN;
+  // The name may have changed since the path was checked: the handle decides.
+  if (!cmn_IsPlainFile(file)) {
+    CloseHandle(file);
+    return CLR_ICC_CANNOT_OPEN;
+  }
 
   std::array<std::byte, CLR_ICC_HEADER_BYTES> header{};
   const long got = local_ReadUpTo(file, header);

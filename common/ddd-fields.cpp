@@ -1,7 +1,7 @@
 // Field accessors of parsed settings-database records. Each refuses a record
 // of another type with status 1; list entries are 1-based (status 2 past
 // the end). Gated answers follow the format version of the record's file.
-#include "common/ddd-internal.h"
+#include "ddd-internal.h"
 
 namespace {
 

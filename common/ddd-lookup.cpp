@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/ddd-internal.h"
 #include "common/units.h"
+#include "ddd-internal.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // the header tables and the encoded strings with their resource references.
 #include <cstring>
 
-#include "common/ddd-internal.h"
 #include "common/module.h"
 #include "common/text.h"
+#include "ddd-internal.h"
 #include "platform/platform.h"
 
 DWORD ddd_CurrentFormatVersion = 0;

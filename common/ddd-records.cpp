@@ -2,7 +2,7 @@
 // per record type, and the expansion of value-table references.
 #include <cstring>
 
-#include "common/ddd-internal.h"
+#include "ddd-internal.h"
 #include "platform/platform.h"
 
 namespace {

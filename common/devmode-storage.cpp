@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "common/devmode.h"
+#include "common/units.h"
 #include "platform/platform.h"
 
 // dm_AllocDevmode: a zero-filled GlobalAlloc block of the kind's size.
@@ -47,6 +48,10 @@ BOOL dm_MapFileReadOnly(const WCHAR* path, const void** view, const void** viewA
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
+  if (!cmn_IsPlainFile(file)) {
+    CloseHandle(file);
+    return FALSE;
+  }
   if (size != nullptr) *size = GetFileSize(file, nullptr);
   HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   void* mapped = mapping != nullptr ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;

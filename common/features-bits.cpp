@@ -1,6 +1,6 @@
 // The model's feature words, read from the settings database.
-#include "common/ddd-internal.h"
 #include "common/units.h"
+#include "ddd-internal.h"
 
 // cmn_GetFeatureBits: the two feature words of a database file.
 // words: out (cleared first); file null or closed gives 0, else 1.

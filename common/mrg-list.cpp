@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/spl.h"
 #include "common/usr.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/spl.h"
 #include "common/usr.h"
 #include "platform/platform.h"

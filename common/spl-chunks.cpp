@@ -1,4 +1,5 @@
 // Chunked printer data: the size value plus numbered 768-byte chunks.
+#include <cstdint>
 #include <cstring>
 
 #include "common/spl.h"
@@ -16,7 +17,9 @@ void local_ChunkName(const WCHAR* stem, DWORD k, WCHAR* out, size_t capacity) {
 
 constexpr size_t kNameCapacity = 96;
 
-DWORD local_ChunkCount(DWORD size) { return (size + SPL_CHUNK_BYTES - 1) / SPL_CHUNK_BYTES; }
+// The chunks of size bytes, counted in 64 bits: a stored size near 4 GiB
+// must not wrap to a count that passes the limit.
+uint64_t local_ChunkCount(DWORD size) { return (uint64_t{size} + SPL_CHUNK_BYTES - 1) / SPL_CHUNK_BYTES; }
 
 bool local_NamesUsable(const WCHAR* sizeName, const WCHAR* stem) {
   return sizeName && stem && plat_wcslen(stem) + 3 < kNameCapacity;
@@ -42,10 +45,14 @@ const SplChunkNames* local_Kind(DWORD kind) {
 // Returns 1, or 0 (bad arguments, K > 99, a failing spooler call).
 BOOL spl_SetChunkedDataNamed(HANDLE printer, const void* data, DWORD size, const WCHAR* sizeName, const WCHAR* stem) {
   if (!printer || !data || !size || !local_NamesUsable(sizeName, stem)) return FALSE;
-  DWORD chunks = local_ChunkCount(size);
-  if (chunks > SPL_MAX_CHUNKS) return FALSE;
-  // The size value goes first and comes back last: until the last chunk is
-  // written the data reads as missing, never as a mix of two versions.
+  if (local_ChunkCount(size) > SPL_MAX_CHUNKS) return FALSE;
+  const DWORD chunks = static_cast<DWORD>(local_ChunkCount(size));
+  // The size value goes first and comes back last, so a write that stops
+  // half way leaves the data reading as missing. The value takes K + 2 calls
+  // with no lock around them, though: two writers of the same printer's data
+  // can interleave, and a reader can then take chunks of both as one buffer
+  // (each chunk still has the size it should). The layout is kept as it is
+  // because other versions of the driver read it.
   DWORD status = DeletePrinterDataW(printer, const_cast<LPWSTR>(sizeName));
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return FALSE;
   const BYTE* bytes = static_cast<const BYTE*>(data);
@@ -70,8 +77,9 @@ BOOL spl_GetChunkedDataNamed(HANDLE printer, DWORD* size, const WCHAR* sizeName,
   if (useCallerBuffer && !*holder) return FALSE;
   DWORD total = 0;
   if (!local_ReadSize(printer, sizeName, &total) || total == 0) return FALSE;
-  DWORD chunks = local_ChunkCount(total);
-  if (chunks > SPL_MAX_CHUNKS) return FALSE;
+  // The stored size is outside input: bound it before anything is allocated.
+  if (local_ChunkCount(total) > SPL_MAX_CHUNKS) return FALSE;
+  const DWORD chunks = static_cast<DWORD>(local_ChunkCount(total));
   if (useCallerBuffer && total > *size) return FALSE;
   BYTE* buffer = useCallerBuffer ? static_cast<BYTE*>(*holder) : static_cast<BYTE*>(GlobalAlloc(GPTR, total));
   if (!buffer) return FALSE;
@@ -98,8 +106,8 @@ BOOL spl_DeleteChunkedDataNamed(HANDLE printer, const WCHAR* sizeName, const WCH
   if (!printer || !local_NamesUsable(sizeName, stem)) return FALSE;
   DWORD total = 0;
   if (!local_ReadSize(printer, sizeName, &total)) return TRUE;
-  DWORD chunks = local_ChunkCount(total);
-  if (total == 0 || chunks > SPL_MAX_CHUNKS) return FALSE;
+  if (total == 0 || local_ChunkCount(total) > SPL_MAX_CHUNKS) return FALSE;
+  const DWORD chunks = static_cast<DWORD>(local_ChunkCount(total));
   WCHAR name[kNameCapacity];
   for (DWORD k = 1; k <= chunks; ++k) {
     local_ChunkName(stem, k, name, kNameCapacity);

@@ -123,7 +123,9 @@ bool local_MakePath() {
 }
 
 // Opens the log for appending. A planted link is not followed, and anything
-// but a plain file is not written.
+// but a plain file with one name is not written: a hard link planted at the
+// log's name would send every line into a file kept elsewhere. Both are
+// checked on the opened handle, which no later rename can change.
 HANDLE local_OpenLog() {
   if (!local_MakePath()) return nullptr;
   DWORD attributes = GetFileAttributesW(g_trace.path);
@@ -135,7 +137,9 @@ HANDLE local_OpenLog() {
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
-  if (GetFileType(file) != FILE_TYPE_DISK) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+      info.nNumberOfLinks > 1 || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
     CloseHandle(file);
     return nullptr;
   }

@@ -1,4 +1,5 @@
-// The age test of a file against the system clock.
+// File checks of the common code: the age of a file against the system
+// clock, and whether an open handle is on a plain file.
 #include "common/units.h"
 #include "platform/platform.h"
 
@@ -23,4 +24,11 @@ BOOL cmn_IsFileOlderThan(const WCHAR* path, DWORD seconds) {
   ULONGLONG present = local_Ticks(now);
   if (written >= present) return FALSE;
   return present - written >= static_cast<ULONGLONG>(seconds) * 10000000ull;
+}
+
+BOOL cmn_IsPlainFile(HANDLE file) {
+  if (file == nullptr || file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK) return FALSE;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return FALSE;
+  return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }

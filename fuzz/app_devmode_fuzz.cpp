@@ -4,18 +4,21 @@
 // of an instrumented copy of the user-interface module, then CREATEDCPOST
 // and DELETEDC. Once per run a machine root is made with the sample model
 // and a printer whose default devmode is the model's defaults.
+//
+// With DRV_FUZZ_WRITE_SEEDS=FOLDER it writes its seeds (the sample model's
+// devmodes as an application would hand them over: the defaults,
+// landscape, monochrome requests, a public part alone, one with a margin
+// block behind it) and exits.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "common/defaults.h"
-#include "common/session.h"
+#include "common/bytes.h"
 #include "docev.h"
-#include "fuzz-machine.h"
-#include "platform/platform.h"
+#include "fuzz-sample.h"
 
 DRV_EXPORT BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason, LPVOID reserved);
 DRV_EXPORT int APIENTRY DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
@@ -25,50 +28,76 @@ namespace {
 
 constexpr char16_t kPrinter[] = u"Fuzz Orim";
 constexpr size_t kFixedPart = 72;  // up to dmFields: the sizes must be there to be fitted
-std::string g_root;
-HANDLE g_printer = nullptr;
+constexpr size_t kDevmodeBytes = 1568;
+constexpr size_t kPublicBytes = sizeof(DEVMODEW);
+FuzzSample g_sample;
 
 // The model's defaults as the printer's default devmode.
 bool local_StoreDefaults() {
-  DdmSession* session = ddm_OpenSession(g_printer);
-  if (!session) return false;
-  std::vector<BYTE> settings(PESC_SETTINGS_BYTES, 0);
-  const bool built =
-      ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(settings.data()), nullptr, kPrinter) != FALSE;
-  ddm_CloseSession(session);
   DWORD needed = 0;
-  GetPrinterW(g_printer, 2, nullptr, 0, &needed);
+  GetPrinterW(g_sample.printer, 2, nullptr, 0, &needed);
   std::vector<BYTE> buffer(needed ? needed : 1);
-  if (!built || !GetPrinterW(g_printer, 2, buffer.data(), needed, &needed)) return false;
+  if (needed < sizeof(PRINTER_INFO_2W) || !GetPrinterW(g_sample.printer, 2, buffer.data(), needed, &needed))
+    return false;
   PRINTER_INFO_2W info;
   std::memcpy(&info, buffer.data(), sizeof info);
-  info.pDevMode = reinterpret_cast<DEVMODEW*>(settings.data());
-  return SetPrinterW(g_printer, 2, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
+  info.pDevMode = reinterpret_cast<DEVMODEW*>(g_sample.devmode.data());
+  return SetPrinterW(g_sample.printer, 2, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
+}
+
+// The default devmode with its public part changed.
+std::vector<BYTE> local_WithPublic(const DEVMODEW& pub, size_t bytes) {
+  std::vector<BYTE> out(g_sample.devmode.begin(), g_sample.devmode.begin() + kDevmodeBytes);
+  std::memcpy(out.data(), &pub, sizeof pub);
+  out.resize(bytes, 0);
+  return out;
+}
+
+void local_WriteSeed(const std::string& folder, const char* name, const std::vector<BYTE>& bytes) {
+  fuzz_WriteFile(folder + "/" + name, bytes.data(), bytes.size());
+}
+
+void local_WriteSeeds(const std::string& folder) {
+  DEVMODEW pub;
+  std::memcpy(&pub, g_sample.devmode.data(), sizeof pub);
+  local_WriteSeed(folder, "defaults.bin", local_WithPublic(pub, kDevmodeBytes));
+  DEVMODEW landscape = pub;
+  landscape.dmOrientation = DMORIENT_LANDSCAPE;
+  landscape.dmFields = DM_ORIENTATION;
+  local_WriteSeed(folder, "landscape.bin", local_WithPublic(landscape, kDevmodeBytes));
+  DEVMODEW gray = pub;
+  gray.dmFields = DM_COLOR;
+  gray.dmColor = DMCOLOR_MONOCHROME;
+  local_WriteSeed(folder, "monochrome.bin", local_WithPublic(gray, kDevmodeBytes));
+  gray.dmSize = 212;
+  gray.dmDriverExtra = 0;
+  local_WriteSeed(folder, "monochrome-212.bin", local_WithPublic(gray, 212));
+  DEVMODEW bare = pub;
+  bare.dmDriverExtra = 0;
+  local_WriteSeed(folder, "public-part.bin", local_WithPublic(bare, kPublicBytes));
+  // A margin block behind the settings: the paper and four margins.
+  DEVMODEW block = pub;
+  block.dmDriverExtra = static_cast<WORD>(block.dmDriverExtra + 10);
+  std::vector<BYTE> withBlock = local_WithPublic(block, kDevmodeBytes + 10);
+  cmn_PutLE16(withBlock, kDevmodeBytes, static_cast<WORD>(pub.dmPaperSize));
+  for (int i = 0; i < 4; ++i) cmn_PutLE16(withBlock, kDevmodeBytes + 2 + 2 * i, 46);
+  local_WriteSeed(folder, "margin-block.bin", withBlock);
 }
 
 void local_Stop() {
   DllInitialize(GetModuleHandleW(nullptr), DLL_PROCESS_DETACH, nullptr);
-  if (g_printer) ClosePrinter(g_printer);
-  std::error_code ignored;
-  if (!g_root.empty()) std::filesystem::remove_all(g_root, ignored);
+  fuzz_CloseSample(&g_sample);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_root = fuzz_MakeMachineRoot("app-devmode-fuzz");
-  CreateDirectoryW(u"c:\\drv", nullptr);
-  for (const char16_t* name : {u"ORIMC5.DDD", u"ORIMC5L.DDD"}) {
-    if (!fuzz_CopyFromProgram(name, (std::u16string(u"c:\\drv\\") + name).c_str(), {u"..\\models\\", u"models\\"}))
-      abort();
-  }
-  if (!plat_SpoolerAddPrinter(kPrinter, u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll", u"c:\\drv\\ORIMC5.DDD"))
-    abort();
+  fuzz_OpenSample("app-devmode-fuzz", kPrinter, &g_sample);
   // The program is the module: its strings name the field map beside it.
   DllInitialize(GetModuleHandleW(nullptr), DLL_PROCESS_ATTACH, nullptr);
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &g_printer, &defaults) || !local_StoreDefaults()) abort();
+  if (!local_StoreDefaults()) abort();
   atexit(local_Stop);
+  fuzz_WriteSeedsIfAsked(local_WriteSeeds);
   return 0;
 }
 
@@ -76,21 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kFixedPart || size > 0xFFFF) return 0;
   std::unique_ptr<BYTE[]> devmode(new BYTE[size]);
   std::memcpy(devmode.get(), data, size);
+  const std::span<BYTE> bytes(devmode.get(), size);
   // dmSize as given when it fits, the rest is dmDriverExtra.
-  WORD dmSize = static_cast<WORD>(data[68] | (data[69] << 8));
+  WORD dmSize = cmn_GetLE16(bytes, 68);
   if (dmSize > size) dmSize = static_cast<WORD>(size);
-  const WORD extra = static_cast<WORD>(size - dmSize);
-  devmode[68] = static_cast<BYTE>(dmSize);
-  devmode[69] = static_cast<BYTE>(dmSize >> 8);
-  devmode[70] = static_cast<BYTE>(extra);
-  devmode[71] = static_cast<BYTE>(extra >> 8);
+  cmn_PutLE16(bytes, 68, dmSize);
+  cmn_PutLE16(bytes, 70, static_cast<WORD>(size - dmSize));
   DOCEVENT_CREATEDCPRE pre{nullptr, kPrinter, reinterpret_cast<DEVMODEW*>(devmode.get()), FALSE};
   DEVMODEW* prepared = nullptr;
-  const int result =
-      DrvDocumentEvent(g_printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof prepared, &prepared);
+  const int result = DrvDocumentEvent(g_sample.printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre,
+                                      sizeof prepared, &prepared);
   if (result != DOCUMENTEVENT_FAILURE) {
-    DrvDocumentEvent(g_printer, nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof prepared, &prepared, 0, nullptr);
-    DrvDocumentEvent(g_printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
+    DrvDocumentEvent(g_sample.printer, nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof prepared, &prepared, 0, nullptr);
+    DrvDocumentEvent(g_sample.printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
   } else if (prepared) {
     abort();  // a failed preparation hands nothing out
   }

@@ -47,3 +47,18 @@ inline void fuzz_QuietBandCodec() {
   fputs("quiet\n", f);
   fclose(f);
 }
+
+// fuzz_WriteFile: bytes as the host file path; aborts when it cannot.
+inline void fuzz_WriteFile(const std::string& path, const void* bytes, size_t size) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f || (size && fwrite(bytes, 1, size, f) != size) || fclose(f) != 0) abort();
+}
+
+// fuzz_WriteSeedsIfAsked: with DRV_FUZZ_WRITE_SEEDS naming a folder, the
+// program writes its seeds there and ends (the build makes the corpus so).
+inline void fuzz_WriteSeedsIfAsked(void (*write)(const std::string& folder)) {
+  if (const char* seeds = getenv("DRV_FUZZ_WRITE_SEEDS")) {
+    write(seeds);
+    exit(0);
+  }
+}

@@ -10,7 +10,8 @@ bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 root="${1:-build/release/machine}"
-rm -rf "$root"
+# The default root of a build from before install marked its roots.
+if [[ $# -eq 0 && -d "$root" && ! -e "$root/.prnhost-machine" ]]; then rm -rf "$root"; fi
 build/release/bin/prnhost install --root "$root" --trace
 build/release/bin/prnhost print --root "$root" tools/prnhost/scripts/document.txt
 echo "machine root: $root (engine log and document events in $root/log, trace log in $root/c/DEBUG_LOG/WIN2000)"

@@ -3,6 +3,7 @@
 // nothing, a solid fill, a pattern fill, a source image, or the engine's
 // own transfer for operations the printer language has no form for.
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "doc-sides.h"
@@ -36,6 +37,15 @@ MIX local_MixOf(BYTE rop3) {
   return DRW_MIX_COPY;
 }
 
+// to - from of two engine coordinates, worked out in 64 bits; false when
+// the extent does not fit a LONG (the rectangle is refused).
+bool local_Extent(LONG from, LONG to, LONG* extent) {
+  const int64_t wide = static_cast<int64_t>(to) - from;
+  if (wide < INT32_MIN || wide > INT32_MAX) return false;
+  *extent = static_cast<LONG>(wide);
+  return true;
+}
+
 RECTL local_Ordered(const RECTL& r) {
   return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                std::max(r.top, r.bottom)};
@@ -65,7 +75,11 @@ BOOL local_EngineFallback(PdevContext* context, const BltRequest& r) {
 bool local_FillClip(PdevContext* context, const BltRequest& r, const RECTL& ordered, LONG sourceWidth,
                     LONG sourceHeight, bool* intersect) {
   *intersect = false;
-  const bool sameSize = sourceWidth == ordered.right - ordered.left && sourceHeight == ordered.bottom - ordered.top;
+  // The dispatcher let through only rectangles whose extents fit.
+  LONG width = 0, height = 0;
+  const bool sameSize = local_Extent(ordered.left, ordered.right, &width) &&
+                        local_Extent(ordered.top, ordered.bottom, &height) && sourceWidth == width &&
+                        sourceHeight == height;
   if (sameSize && r.clip && r.clip->iDComplexity == DC_RECT && !local_Inside(ordered, r.clip->rclBounds)) {
     *intersect = true;
     return drw_SetClip(context, nullptr, nullptr, nullptr) == 1;
@@ -173,16 +187,26 @@ void drw_Rop4ToMix(ROP4 rop4, MIX* low, MIX* high) {
 }
 
 // drw_BltDispatch: draws one block transfer by its raster operation.
-// request (null or without destination rectangle: FALSE, ERROR_INVALID_PARAMETER). Returns TRUE / FALSE.
+// request (null, without destination rectangle, or with a rectangle whose
+// width or height does not fit a LONG: FALSE, ERROR_INVALID_PARAMETER).
+// Returns TRUE / FALSE.
 BOOL drw_BltDispatch(const BltRequest* request) {
   if (!request || !request->destinationRect || !request->sourceRect) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   const BltRequest& r = *request;
-  const LONG w = r.sourceRect->right - r.sourceRect->left;
-  const LONG h = r.sourceRect->bottom - r.sourceRect->top;
+  // Coordinates come from the engine as they are: an extent that does not
+  // fit a LONG names no rectangle the page could hold.
+  LONG w = 0, h = 0, destinationWidth = 0, destinationHeight = 0;
   const RECTL ordered = local_Ordered(*r.destinationRect);
+  if (!local_Extent(r.sourceRect->left, r.sourceRect->right, &w) ||
+      !local_Extent(r.sourceRect->top, r.sourceRect->bottom, &h) ||
+      !local_Extent(ordered.left, ordered.right, &destinationWidth) ||
+      !local_Extent(ordered.top, ordered.bottom, &destinationHeight)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   PdevContext* context = pdev_FromSurface(r.destination);
   if (!pdev_IsValid(context)) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -13,9 +13,9 @@
 #include <new>
 #include <span>
 
-#include "../output/hba.h"
 #include "drw-image.h"
 #include "gcol.h"
+#include "hba.h"
 #include "imq.h"
 #include "pws.h"
 

@@ -289,21 +289,26 @@ bool local_DrawEllipse(PdlWriterState* writer, PATHOBJ* path, DWORD kind) {
   return pws_DrawRectangleFix(writer, &b) == 0;
 }
 
+// A clip coordinate in 28.4; one beyond what 28.4 holds stays at its edge.
+FIX local_Fix(LONG v) {
+  return static_cast<FIX>(std::clamp<int64_t>(static_cast<int64_t>(v) * 16, INT32_MIN, INT32_MAX));
+}
+
 // 1 drawn, 0 declined.
 int local_DrawRectangle(PdlWriterState* writer, PATHOBJ* path, const CLIPOBJ* cutBy, DWORD kind) {
   POINTFIX p[4];
   if (!local_RectanglePoints(path, p)) return 0;
   RECTFX r{std::min(p[3].x, p[1].x), std::min(p[1].y, p[3].y), std::max(p[3].x, p[1].x), std::max(p[1].y, p[3].y)};
-  if (r.xLeft == r.xRight && r.yTop == r.yBottom) {
+  if (r.xLeft == r.xRight && r.yTop == r.yBottom && r.xRight < INT32_MAX && r.yBottom < INT32_MAX) {
     r.xRight += 1;
     r.yBottom += 1;
   }
   if (cutBy) {
     const RECTL& c = cutBy->rclBounds;
-    r.xLeft = std::max<FIX>(r.xLeft, c.left * 16);
-    r.yTop = std::max<FIX>(r.yTop, c.top * 16);
-    r.xRight = std::min<FIX>(r.xRight, c.right * 16);
-    r.yBottom = std::min<FIX>(r.yBottom, c.bottom * 16);
+    r.xLeft = std::max<FIX>(r.xLeft, local_Fix(c.left));
+    r.yTop = std::max<FIX>(r.yTop, local_Fix(c.top));
+    r.xRight = std::min<FIX>(r.xRight, local_Fix(c.right));
+    r.yBottom = std::min<FIX>(r.yBottom, local_Fix(c.bottom));
     // Nothing of the rectangle is left inside the clip.
     if (r.xLeft >= r.xRight || r.yTop >= r.yBottom) return 1;
   }
@@ -464,7 +469,10 @@ LONG drw_PathDispatch(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* 
   const int shape = local_Classify(path, line, xform, kind);
   RECTFX b{};
   PATHOBJ_vGetBounds(path, &b);
-  const RECTL bounds{b.xLeft >> 4, b.yTop >> 4, (b.xRight + 16) >> 4, (b.yBottom + 16) >> 4};
+  // Whole pixels around the bounds, the far edges rounded up in 64 bits: a
+  // path may reach the edge of 28.4.
+  const RECTL bounds{b.xLeft >> 4, b.yTop >> 4, static_cast<LONG>((int64_t{b.xRight} + 16) >> 4),
+                     static_cast<LONG>((int64_t{b.yBottom} + 16) >> 4)};
   const CLIPOBJ* cutBy = nullptr;
   if (!doc_IsUnclippedOverlay(context)) {
     CLIPOBJ* use = clip;

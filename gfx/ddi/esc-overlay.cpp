@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "../output/pl.h"
 #include "esc.h"
+#include "pl.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // settings before each page set-up and kept aside to be taken back.
 #include <cstring>
 
-#include "../output/doc.h"
 #include "common/fmap.h"
+#include "doc.h"
 #include "esc.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // compressed picture handed over in chunks of one numbered sequence.
 #include <algorithm>
 
-#include "../output/doc-sides.h"
+#include "doc-sides.h"
 #include "esc.h"
 #include "gcol.h"
 #include "gfx-bodies.h"
-#include "../output/hba.h"
-#include "../output/pl.h"
+#include "hba.h"
+#include "pl.h"
 #include "pws.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../output/doc-sides.h"
-#include "../output/jh.h"
-#include "../output/pl.h"
 #include "common/units.h"
+#include "doc-sides.h"
 #include "esc.h"
 #include "gfx-bodies.h"
+#include "jh.h"
+#include "pl.h"
 #include "pws.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The end of a document's escape overrides: the settings the application
 // overrode are put back into the context's settings.
-#include "../output/doc-sides.h"
+#include "doc-sides.h"
 #include "esc.h"
 
 // esc_RestoreSettings: restores the overridden settings of a context.

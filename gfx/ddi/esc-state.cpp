@@ -1,7 +1,7 @@
 // The escape state of a device context, set up when the context is made.
-#include "../output/doc.h"
 #include "common/ddd.h"
 #include "common/fmap.h"
+#include "doc.h"
 #include "pdev.h"
 
 // esc_InitState: settings version, setting 4103 and colour-device flag; the

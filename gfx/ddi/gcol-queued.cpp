@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "../output/hba.h"
 #include "gcol.h"
+#include "hba.h"
 #include "imq.h"
 
 namespace {

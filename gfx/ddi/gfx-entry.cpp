@@ -4,12 +4,12 @@
 // result unchanged.
 #include <cstring>
 
-#include "../output/qjm.h"
 #include "common/fmap.h"
 #include "common/jobinfo.h"
 #include "common/module.h"
 #include "common/trace.h"
 #include "gfx-bodies.h"
+#include "qjm.h"
 
 namespace {
 
@@ -18,8 +18,16 @@ CRITICAL_SECTION local_driverDataLock;
 CRITICAL_SECTION local_spareLock;
 bool local_locksMade = false;
 
-// A pointer result in full, with at least 8 hexadecimal digits.
+// A pointer result: no address goes into the log (two runs must give the
+// same log), only whether there is one.
 void local_OutPointer(const WCHAR* name, const void* value) {
+  if (value) trc_Out(u"%s RetValue = (not null)", name);
+  else trc_Out(u"%s RetValue = 0x00000000", name);
+}
+
+// A handle result (a small number, not an address), with at least 8
+// hexadecimal digits.
+void local_OutHandle(const WCHAR* name, const void* value) {
   trc_Out(u"%s RetValue = 0x%08I64X", name, static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(value)));
 }
 
@@ -83,7 +91,7 @@ DRV_EXPORT VOID APIENTRY DrvDisablePDEV(DHPDEV pdev) {
 DRV_EXPORT HSURF APIENTRY DrvEnableSurface(DHPDEV pdev) {
   trc_In(u"DrvEnableSurface");
   HSURF result = pdev_EnableSurface(pdev);
-  local_OutPointer(u"DrvEnableSurface", result);
+  local_OutHandle(u"DrvEnableSurface", result);
   return result;
 }
 

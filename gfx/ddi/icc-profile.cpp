@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/clr.h"
+#include "common/units.h"
 #include "icc.h"
 #include "platform/platform.h"
 
@@ -490,6 +491,11 @@ int icc_LoadProfile(ColourTransform* transform, LPCSTR path) {
   if (path == nullptr || !clr_IsProfilePathAllowed(path)) return ICC_CANNOT_OPEN;
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return ICC_CANNOT_OPEN;
+  // Only a regular file: a FIFO or a device under the name is no profile.
+  if (!cmn_IsPlainFile(file)) {
+    CloseHandle(file);
+    return ICC_CANNOT_OPEN;
+  }
   int result;
   try {
     result = local_Load(file, transform);

@@ -2,7 +2,7 @@
 // end, each with its saved clip, its image descriptor and its pixel block.
 #include "imq.h"
 
-#include "../output/hba.h"
+#include "hba.h"
 
 struct ImageQueueNode {
   ImageQueueNode* next;

@@ -1,7 +1,7 @@
 // Replay of the image queue: the images that waited for the colour
 // enhancement are drawn in the order they came, each under its saved clip.
-#include "../output/hba.h"
 #include "drw-image.h"
+#include "hba.h"
 #include "imq.h"
 #include "pws.h"
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "../output/doc.h"
 #include "common/convert.h"
 #include "common/defaults.h"
 #include "common/fmap.h"
@@ -12,6 +11,7 @@
 #include "common/migrate.h"
 #include "common/module.h"
 #include "common/spl.h"
+#include "doc.h"
 #include "esc.h"
 #include "gfx-bodies.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "../output/hba.h"
 #include "drw-image.h"
+#include "hba.h"
 
 namespace {
 

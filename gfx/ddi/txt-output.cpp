@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "../output/doc-sides.h"
-#include "../output/pcw.h"
+#include "common/bytes.h"
 #include "common/module.h"
+#include "doc-sides.h"
 #include "drw.h"
 #include "gcol.h"
 #include "gfx-bodies.h"
+#include "pcw.h"
 #include "pws.h"
 #include "txt.h"
 
@@ -34,17 +35,10 @@ std::u16string local_Bare(const WCHAR* name) {
   return s;
 }
 
-void local_Put16(std::vector<BYTE>& b, size_t at, WORD v) {
-  b[at] = static_cast<BYTE>(v);
-  b[at + 1] = static_cast<BYTE>(v >> 8);
-}
-void local_Put32(std::vector<BYTE>& b, size_t at, DWORD v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
-}
 void local_PutFloat(std::vector<BYTE>& b, size_t at, float v) {
   DWORD bits = 0;
   std::memcpy(&bits, &v, 4);
-  local_Put32(b, at, bits);
+  cmn_PutLE32(b, at, bits);
 }
 
 RECTL local_Ordered(const RECTL& r) {
@@ -100,11 +94,11 @@ bool local_BitmapBlock(const GLYPHBITS* bits, std::vector<BYTE>* block) {
   std::vector<BYTE>& b = *block;
   std::memset(b.data(), 0, 22);
   b[0] = 2;
-  local_Put32(b, 4, static_cast<DWORD>(size));
+  cmn_PutLE32(b, 4, static_cast<DWORD>(size));
   local_PutFloat(b, 8, static_cast<float>(bits->ptlOrigin.x));
   local_PutFloat(b, 12, static_cast<float>(bits->ptlOrigin.y));
-  local_Put16(b, 16, static_cast<WORD>(height));
-  local_Put16(b, 18, static_cast<WORD>(width));
+  cmn_PutLE16(b, 16, static_cast<WORD>(height));
+  cmn_PutLE16(b, 18, static_cast<WORD>(width));
   b[20] = static_cast<BYTE>(perRow);
   b[21] = 1;
   std::memcpy(b.data() + 22, bits->aj, bitmap);
@@ -252,10 +246,10 @@ int txt_OutlineBlock(PATHOBJ* path, BYTE strength, BYTE italic, float emPoints, 
   b[1] = strength;
   b[2] = 0;
   b[3] = italic;
-  local_Put32(b, 4, static_cast<DWORD>(size));
+  cmn_PutLE32(b, 4, static_cast<DWORD>(size));
   local_PutFloat(b, 8, emPoints);
-  local_Put16(b, 12, static_cast<WORD>(pointCount));
-  local_Put16(b, 14, static_cast<WORD>(codes.size()));
+  cmn_PutLE16(b, 12, static_cast<WORD>(pointCount));
+  cmn_PutLE16(b, 14, static_cast<WORD>(codes.size()));
   for (size_t k = 0; k < points.size(); ++k) local_PutFloat(b, 16 + 4 * k, points[k]);
   for (size_t k = 0; k < codes.size(); ++k) {
     BYTE& at = b[16 + pointCount * 8 + k / 2];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/bytes.h"
 #include "common/ddd.h"
 #include "doc-pages.h"
 #include "hbif.h"
@@ -20,17 +21,10 @@ constexpr DWORD kStoresAttributes = 0x8005;
 constexpr WORD kNoDeviceCode = 0xFFFF;
 constexpr BYTE kCustomPaperCode = 0xFF;
 
-void local_Put16(BYTE* at, WORD v) {
-  at[0] = static_cast<BYTE>(v);
-  at[1] = static_cast<BYTE>(v >> 8);
-}
-void local_Put32(BYTE* at, DWORD v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
-}
 void local_PutFloat(BYTE* at, float v) {
   DWORD bits = 0;
   std::memcpy(&bits, &v, 4);
-  local_Put32(at, bits);
+  cmn_StoreLE32(at, bits);
 }
 
 bool local_OutputBegun(const PdevContext* context) { return (context->pageState.pageFlags & kPageStarted) != 0; }
@@ -72,8 +66,8 @@ int local_SendPageStart(PdevContext* context, DWORD colourCode, BYTE trayCode, B
     float size[2] = {width, height};
     if (doc_FillBackendPageRecords(size, context, colourCode, trayCode, paperCode, colourClass) != 0) return -1;
     BYTE block[16];
-    local_Put32(block, static_cast<DWORD>(local_Tenths(width)));
-    local_Put32(block + 4, static_cast<DWORD>(local_Tenths(height)));
+    cmn_StoreLE32(block, static_cast<DWORD>(local_Tenths(width)));
+    cmn_StoreLE32(block + 4, static_cast<DWORD>(local_Tenths(height)));
     local_PutFloat(block + 8, width);
     local_PutFloat(block + 12, height);
     int sent = pws_StartPage(context->writer, colourCode, trayCode, paperCode, block);
@@ -90,9 +84,9 @@ int local_SendPageStart(PdevContext* context, DWORD colourCode, BYTE trayCode, B
   local_PutFloat(record + 4, width);
   local_PutFloat(record + 8, height);
   std::memcpy(record + 12, &context->page.outputPaper, sizeof(PaperBlock));
-  local_Put16(record + 44, static_cast<WORD>(context->pageState.tray));
-  local_Put32(record + 48, colourClass);
-  local_Put16(record + 52, context->pageState.sheetSide);
+  cmn_StoreLE16(record + 44, static_cast<WORD>(context->pageState.tray));
+  cmn_StoreLE32(record + 48, colourClass);
+  cmn_StoreLE16(record + 52, context->pageState.sheetSide);
   float size[2] = {width, height};
   if (doc_FillBackendPageRecords(size, context, colourCode, trayCode, paperCode, colourClass) != 0) return -1;
   return ost_WriteRecord(context->output, 0, DOC_PAGE_RECORD_BYTES, record) == 0 ? 0 : -1;
@@ -149,21 +143,21 @@ int doc_FillBackendPageRecords(const float size[2], PdevContext* context, DWORD 
   BYTE* b = block->pageRecordB;
   std::memset(a, 0, sizeof block->pageRecordA);
   std::memset(b, 0, sizeof block->pageRecordB);
-  local_Put32(a, sizeof block->pageRecordA);
-  local_Put32(b, sizeof block->pageRecordB);
-  local_Put16(a + 4, static_cast<WORD>(feed));
-  local_Put16(b + 10, 1);
+  cmn_StoreLE32(a, sizeof block->pageRecordA);
+  cmn_StoreLE32(b, sizeof block->pageRecordB);
+  cmn_StoreLE16(a + 4, static_cast<WORD>(feed));
+  cmn_StoreLE16(b + 10, 1);
 
   const bool fixedMonochrome = local_Option(context, 270) == 1;
   const bool monochromeByCode = !fixedMonochrome && colourCode == 1;
-  local_Put16(b + 4, fixedMonochrome || monochromeByCode ? 1 : 2);
+  cmn_StoreLE16(b + 4, fixedMonochrome || monochromeByCode ? 1 : 2);
   // The word at 54 of the printer information lies inside its companion
   // path: written only while the path ends before it.
   if (block->printerInfo && !fixedMonochrome) {
     const BYTE* path = block->printerInfo + 8;
     size_t length = 0;
     while (length < 46 && path[length]) ++length;
-    if (length <= 45) local_Put16(block->printerInfo + 54, monochromeByCode ? 4 : 0);
+    if (length <= 45) cmn_StoreLE16(block->printerInfo + 54, monochromeByCode ? 4 : 0);
   }
 
   const PaperBlock& paper = local_RecordPaper(context);
@@ -171,23 +165,23 @@ int doc_FillBackendPageRecords(const float size[2], PdevContext* context, DWORD 
   const LONG dy = context->page.resolutionY ? context->page.resolutionY : 600;
   local_PutFloat(a + 8, static_cast<float>(paper.centredLeft) * static_cast<float>(dx) / 254.0f);
   local_PutFloat(a + 12, static_cast<float>(paper.centredTop) * static_cast<float>(dy) / 254.0f);
-  local_Put16(a + 6, paperCode);
+  cmn_StoreLE16(a + 6, paperCode);
   if (paperCode == kCustomPaperCode) {
-    local_Put32(a + 16, static_cast<DWORD>(local_Tenths(size[0])));
-    local_Put32(a + 20, static_cast<DWORD>(local_Tenths(size[1])));
-    local_Put16(a + 24, 2);
+    cmn_StoreLE32(a + 16, static_cast<DWORD>(local_Tenths(size[0])));
+    cmn_StoreLE32(a + 20, static_cast<DWORD>(local_Tenths(size[1])));
+    cmn_StoreLE16(a + 24, 2);
   }
-  local_Put16(a + 26, trayCode);
-  local_Put16(a + 28, static_cast<WORD>(local_Option(context, 266)));
-  local_Put16(a + 30, colourClass == 0 ? 1 : 0);
+  cmn_StoreLE16(a + 26, trayCode);
+  cmn_StoreLE16(a + 28, static_cast<WORD>(local_Option(context, 266)));
+  cmn_StoreLE16(a + 30, colourClass == 0 ? 1 : 0);
   const DWORD duplexKind = context->page.duplexKind;
   if (duplexKind == 1 || duplexKind == 2 || context->job.booklet)
-    local_Put16(a + 34, static_cast<WORD>(context->pageState.sheetSide + 1));
+    cmn_StoreLE16(a + 34, static_cast<WORD>(context->pageState.sheetSide + 1));
   local_PutFloat(a + 36, static_cast<float>(paper.printableWidth) * static_cast<float>(dx) / 254.0f);
   local_PutFloat(a + 40, static_cast<float>(paper.printableHeight) * static_cast<float>(dy) / 254.0f);
 
-  local_Put16(b + 6, local_RoundedPixels(paper.width, dx));
-  local_Put16(b + 8, local_RoundedPixels(paper.height, dy));
+  cmn_StoreLE16(b + 6, local_RoundedPixels(paper.width, dx));
+  cmn_StoreLE16(b + 8, local_RoundedPixels(paper.height, dy));
   local_PutFloat(b + 12, static_cast<float>(paper.width) * static_cast<float>(dx) / 254.0f);
   local_PutFloat(b + 16, static_cast<float>(paper.height) * static_cast<float>(dy) / 254.0f);
   block->centredOffsets[0] = paper.centredLeft;

@@ -1,7 +1,7 @@
 // The page and job state that the colour detection and the colour pipeline
 // ask about. These read only the page flags, the page colour mode, the
 // watermark flag and the job's colour settings.
-#include "../ddi/gcol.h"
+#include "gcol.h"
 
 namespace {
 

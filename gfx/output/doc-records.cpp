@@ -1,7 +1,7 @@
 // Settings-database record fields that only the page set-up reads: tray
 // device codes and duplex bytes, device paper codes, paper size ranges and
 // the size of a device font's data.
-#include "common/ddd-internal.h"
+#include "common/ddd.h"
 #include "doc.h"
 
 namespace {

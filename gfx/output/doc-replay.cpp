@@ -11,8 +11,9 @@
 #include <cstring>
 #include <span>
 
-#include "../ddi/gcol.h"
+#include "common/bytes.h"
 #include "doc-pages.h"
+#include "gcol.h"
 #include "jh.h"
 #include "ost.h"
 #include "pcr.h"
@@ -28,15 +29,8 @@ constexpr DWORD kPassMask = 0xFF;
 // Answer of a record of a type the replay does not know.
 constexpr int kUnknownRecord = -2;
 
-WORD local_Get16(std::span<const std::byte> in, size_t at) {
-  if (at + 2 > in.size()) return 0;
-  return static_cast<WORD>(std::to_integer<unsigned>(in[at]) | std::to_integer<unsigned>(in[at + 1]) << 8);
-}
-DWORD local_Get32(std::span<const std::byte> in, size_t at) {
-  return static_cast<DWORD>(local_Get16(in, at)) | static_cast<DWORD>(local_Get16(in, at + 2)) << 16;
-}
 float local_GetFloat(std::span<const std::byte> in, size_t at) {
-  DWORD bits = local_Get32(in, at);
+  DWORD bits = cmn_GetLE32(in, at);
   float v = 0;
   std::memcpy(&v, &bits, 4);
   return v;
@@ -47,17 +41,14 @@ PaperBlock local_GetPaper(std::span<const std::byte> in, size_t at) {
   SHORT* fields[] = {&p.paperCode,  &p.width,      &p.height,      &p.printableWidth, &p.printableHeight,
                      &p.centredLeft, &p.centredTop, &p.zero1,       &p.zero2,          &p.marginLeft,
                      &p.marginRight, &p.marginTop,  &p.marginBottom, &p.pad};
-  for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = static_cast<SHORT>(local_Get16(in, at + 2 * i));
-  p.flag = local_Get32(in, at + 28);
+  for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = static_cast<SHORT>(cmn_GetLE16(in, at + 2 * i));
+  p.flag = cmn_GetLE32(in, at + 28);
   return p;
-}
-void local_Put32(BYTE* at, DWORD v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
 }
 void local_PutFloat(BYTE* at, float v) {
   DWORD bits = 0;
   std::memcpy(&bits, &v, 4);
-  local_Put32(at, bits);
+  cmn_StoreLE32(at, bits);
 }
 LONG local_Tenths(float millimetres) { return static_cast<LONG>(std::floor(millimetres * 10.0f + 0.5f)); }
 
@@ -70,17 +61,17 @@ void local_SetPass(PdevContext* context, DWORD pass) {
 // side come back, then the page start goes to the back end directly.
 int local_ApplyAttributes(PdevContext* context, std::span<const std::byte> body, DWORD colourCode, WORD trayCode) {
   PageState& state = context->pageState;
-  state.tray = local_Get16(body, 44);
+  state.tray = cmn_GetLE16(body, 44);
   context->page.outputPaper = local_GetPaper(body, 12);
-  state.colourClass = local_Get32(body, 48);
-  if (!context->job.booklet) state.sheetSide = local_Get16(body, 52);
+  state.colourClass = cmn_GetLE32(body, 48);
+  if (!context->job.booklet) state.sheetSide = cmn_GetLE16(body, 52);
   const BYTE tray = trayCode != DOC_REPLAY_NO_TRAY ? static_cast<BYTE>(trayCode) : std::to_integer<BYTE>(body[1]);
   const BYTE paper = std::to_integer<BYTE>(body[2]);
   float size[2] = {local_GetFloat(body, 4), local_GetFloat(body, 8)};
   if (doc_FillBackendPageRecords(size, context, colourCode, tray, paper, state.colourClass) != 0) return -1;
   BYTE block[16];
-  local_Put32(block, static_cast<DWORD>(local_Tenths(size[0])));
-  local_Put32(block + 4, static_cast<DWORD>(local_Tenths(size[1])));
+  cmn_StoreLE32(block, static_cast<DWORD>(local_Tenths(size[0])));
+  cmn_StoreLE32(block + 4, static_cast<DWORD>(local_Tenths(size[1])));
   local_PutFloat(block + 8, size[0]);
   local_PutFloat(block + 12, size[1]);
   if (pws_StartPage(context->writer, colourCode, tray, paper, block) != 0) return -1;

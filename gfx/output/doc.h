@@ -2,7 +2,7 @@
 // files, as the device context calls them.
 #pragma once
 
-#include "../ddi/pdev.h"
+#include "pdev.h"
 
 int doc_StartDocument(PdevContext* context, HANDLE target);
 int doc_OpenJob(PdevContext* context, const WCHAR* documentName, const WCHAR* outputName);

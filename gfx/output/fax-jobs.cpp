@@ -7,6 +7,7 @@
 #include "common/convert.h"
 #include "common/devmode.h"
 #include "common/session.h"
+#include "common/units.h"
 #include "doc-pages.h"
 #include "fax.h"
 #include "ost.h"
@@ -304,6 +305,11 @@ int fax_SendAttachmentFile(PdevContext* context) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return -1;
+  // A device would be read for ever: only a regular file is an attachment.
+  if (!cmn_IsPlainFile(file)) {
+    CloseHandle(file);
+    return -1;
+  }
   std::vector<BYTE> buffer(kAttachmentBuffer);
   int result = 0;
   DWORD filled = 0;

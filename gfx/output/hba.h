@@ -7,7 +7,7 @@
 // the result is the back end's (0 success), unless a line below says more.
 #pragma once
 
-#include "../ddi/pdev.h"
+#include "pdev.h"
 
 struct OutputStream;
 

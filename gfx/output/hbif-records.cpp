@@ -4,20 +4,12 @@
 #include <span>
 #include <string_view>
 
+#include "common/bytes.h"
 #include "hbif.h"
 
 namespace {
 
-void local_Put32(std::span<BYTE> out, size_t offset, DWORD value) {
-  if (offset + 4 > out.size()) return;
-  for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<BYTE>(value >> (8 * i));
-}
 
-void local_Put16(std::span<BYTE> out, size_t offset, WORD value) {
-  if (offset + 2 > out.size()) return;
-  out[offset] = static_cast<BYTE>(value);
-  out[offset + 1] = static_cast<BYTE>(value >> 8);
-}
 
 LONG local_Setting(const HbifSettingSource& source, DDMID id) { return source.get ? source.get(source.owner, id) : 0; }
 
@@ -42,9 +34,9 @@ struct SelectorSet {
 };
 
 void local_PutSelectors(std::span<BYTE> out, SelectorSet s) {
-  local_Put32(out, 56, s.a);
-  local_Put32(out, 60, s.b);
-  local_Put32(out, 64, s.c);
+  cmn_PutLE32(out, 56, s.a);
+  cmn_PutLE32(out, 60, s.b);
+  cmn_PutLE32(out, 64, s.c);
 }
 
 }  // namespace
@@ -85,13 +77,13 @@ BYTE hbif_AdjustLevel(DWORD value) {
 void hbif_FillSettingsRecord(BYTE* record, const HbifSettingSource& source, DWORD pairedValue) {
   if (!record) return;
   std::span<BYTE> out(record, HBIF_SETTINGS_BYTES);
-  local_Put32(out, 0, HBIF_SETTINGS_BYTES);
-  for (size_t i = 0; i < 23; ++i) local_Put32(out, 4 * (i + 1), HBIF_SETTINGS_WORDS_1_23[i]);
+  cmn_PutLE32(out, 0, HBIF_SETTINGS_BYTES);
+  for (size_t i = 0; i < 23; ++i) cmn_PutLE32(out, 4 * (i + 1), HBIF_SETTINGS_WORDS_1_23[i]);
   const bool option = local_Setting(source, 0x52D) != 0;
-  local_Put32(out, 4 * 24, option ? 9 : 0);
-  local_Put32(out, 4 * 40, option ? 5 : 0);
-  local_Put32(out, 4 * 56, 2);
-  local_Put32(out, 4 * 57, pairedValue ? pairedValue : 64);
+  cmn_PutLE32(out, 4 * 24, option ? 9 : 0);
+  cmn_PutLE32(out, 4 * 40, option ? 5 : 0);
+  cmn_PutLE32(out, 4 * 56, 2);
+  cmn_PutLE32(out, 4 * 57, pairedValue ? pairedValue : 64);
 }
 
 // hbif_FillColourRecord: the flags, white point, screen selectors, levels and blocks of the colour record.
@@ -117,16 +109,16 @@ int hbif_FillColourRecord(BYTE* record, const HbifSettingSource& source) {
     const LONG gamma = local_Setting(source, 0x120);
     if (white < 0 || white > 11 || gamma < 0 || gamma > 19) return -1;
     for (int i = 0; i < 3; ++i) {
-      local_Put32(out, 16 + 8 * i, HBIF_WHITE_POINTS[white]);
-      local_Put32(out, 20 + 8 * i, HBIF_GAMMAS[gamma]);
+      cmn_PutLE32(out, 16 + 8 * i, HBIF_WHITE_POINTS[white]);
+      cmn_PutLE32(out, 20 + 8 * i, HBIF_GAMMAS[gamma]);
       flags[i] |= 0x19;
     }
   }
   for (DWORD& f : flags) f = (f & ~0x3F8u) | 0xC00u;
 
-  local_Put16(out, 52, 1);
+  cmn_PutLE16(out, 52, 1);
   if (local_Setting(source, 0x10E) != 1) {
-    local_Put16(out, 54, 3);
+    cmn_PutLE16(out, 54, 3);
     SelectorSet s{};
     switch (local_Setting(source, 0x125)) {
       case 1:
@@ -169,11 +161,11 @@ int hbif_FillColourRecord(BYTE* record, const HbifSettingSource& source) {
     if (local_Setting(source, 0x54B) == 1) s = {0x2323, 0x2323, 0x2424};
     local_PutSelectors(out, s);
   } else {
-    local_Put16(out, 54, 4);
+    cmn_PutLE16(out, 54, 4);
     local_PutSelectors(out, local_Setting(source, 0x54B) == 1 ? SelectorSet{0x2525, 0x2525, 0x2626}
                                                                : SelectorSet{0x2121, 0x2121, 0x2222});
   }
-  for (int i = 0; i < 3; ++i) local_Put32(out, 4 + 4 * i, flags[i]);
+  for (int i = 0; i < 3; ++i) cmn_PutLE32(out, 4 + 4 * i, flags[i]);
 
   if (local_Setting(source, 0x528) == 1) {
     for (size_t i = 68; i < 80; ++i) out[i] = 128;
@@ -197,17 +189,17 @@ int hbif_FillColourRecord(BYTE* record, const HbifSettingSource& source) {
 int hbif_FillRasterFormat(BYTE* record, const HbifSettingSource& source, const WCHAR* tempName) {
   if (!record) return -1;
   std::span<BYTE> out(record, HBIF_RASTER_BYTES);
-  local_Put32(out, 0, HBIF_RASTER_BYTES);
+  cmn_PutLE32(out, 0, HBIF_RASTER_BYTES);
   constexpr LONG device = 600;
-  local_Put16(out, 16, device);
-  local_Put16(out, 18, device);
-  local_Put16(out, 20, static_cast<WORD>(local_Setting(source, 20)));
-  local_Put16(out, 22, static_cast<WORD>(local_Setting(source, 21)));
+  cmn_PutLE16(out, 16, device);
+  cmn_PutLE16(out, 18, device);
+  cmn_PutLE16(out, 20, static_cast<WORD>(local_Setting(source, 20)));
+  cmn_PutLE16(out, 22, static_cast<WORD>(local_Setting(source, 21)));
   const WORD raster = local_Setting(source, 0x516) == 1 ? 200 : 600;
-  local_Put16(out, 24, raster);
-  local_Put16(out, 26, raster);
-  local_Put16(out, 28, static_cast<WORD>(hbif_MulDivRound(3048, device, 254)));
-  local_Put16(out, 30, static_cast<WORD>(hbif_MulDivRound(9000, device, 254)));
+  cmn_PutLE16(out, 24, raster);
+  cmn_PutLE16(out, 26, raster);
+  cmn_PutLE16(out, 28, static_cast<WORD>(hbif_MulDivRound(3048, device, 254)));
+  cmn_PutLE16(out, 30, static_cast<WORD>(hbif_MulDivRound(9000, device, 254)));
   if (local_PutAnsiPath(out.subspan(32, 260), tempName) != 0) return -1;
   const LONG colourMode = local_Setting(source, 16);
   WORD colourClass = 1;
@@ -216,7 +208,7 @@ int hbif_FillRasterFormat(BYTE* record, const HbifSettingSource& source, const W
   } else if (colourMode == 2) {
     colourClass = 2;
   }
-  local_Put16(out, 292, colourClass);
+  cmn_PutLE16(out, 292, colourClass);
   return 0;
 }
 
@@ -235,7 +227,7 @@ int hbif_FillDebugRecord(BYTE* record, const WCHAR* systemDirectory) {
   }
   for (char16_t c : tail) path[n++] = c;
   if (local_PutAnsiPath(out.subspan(4, 260), path) != 0) return -1;
-  local_Put32(out, 0, HBIF_DEBUG_BYTES);
+  cmn_PutLE32(out, 0, HBIF_DEBUG_BYTES);
   return 0;
 }
 
@@ -245,7 +237,7 @@ int hbif_FillResourceRecord(BYTE* record, const WCHAR* path) {
   if (!record) return -1;
   std::span<BYTE> out(record, HBIF_RESOURCE_BYTES);
   if (local_PutAnsiPath(out.subspan(4, 260), path) != 0) return -1;
-  local_Put32(out, 0, HBIF_RESOURCE_BYTES);
+  cmn_PutLE32(out, 0, HBIF_RESOURCE_BYTES);
   return 0;
 }
 
@@ -255,9 +247,9 @@ int hbif_FillPrinterInfo(BYTE* record, HANDLE printer, const WCHAR* path) {
   if (!record) return -1;
   std::span<BYTE> out(record, HBIF_PRINTER_INFO_BYTES);
   if (local_PutAnsiPath(out.subspan(8, 520), path) != 0) return -1;
-  local_Put32(out, 0, HBIF_PRINTER_INFO_BYTES);
+  cmn_PutLE32(out, 0, HBIF_PRINTER_INFO_BYTES);
   // Spooler handles stay below 2^32.
-  local_Put32(out, 4, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(printer)));
+  cmn_PutLE32(out, 4, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(printer)));
   return 0;
 }
 

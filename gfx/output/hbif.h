@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "../ddi/pdev.h"
 #include "hb_api.h"
+#include "pdev.h"
 
 // ---------------------------------------------------------------- records
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "common/bytes.h"
 #include "common/ddd.h"
 #include "common/fmap.h"
 #include "common/jobinfo.h"
@@ -25,16 +26,6 @@ constexpr char kUel[] = "\x1b%-12345X";
 constexpr char kPlainEnd[] = "@EOJO";
 constexpr char kAttributeEnd[] = "@PJL EOJ";
 constexpr char kLineEnd[] = "\n";
-
-DWORD local_Get32(std::span<const BYTE> bytes, uint64_t at) {
-  if (at + 4 > bytes.size()) return 0;
-  return static_cast<DWORD>(bytes[at]) | static_cast<DWORD>(bytes[at + 1]) << 8 |
-         static_cast<DWORD>(bytes[at + 2]) << 16 | static_cast<DWORD>(bytes[at + 3]) << 24;
-}
-
-void local_Put32(BYTE* at, DWORD value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
-}
 
 // The text in the output encoding, written over the header's bytes at
 // offset without a terminator. 1, or 0 when it does not fit or no memory.
@@ -82,8 +73,8 @@ BYTE* local_CountedBuffer(OutputStream* stream, DWORD length) {
 // Stores the buffer in its slot (freeing what was there) and hands it over.
 int local_HandOver(PdevContext* context, BOOL header, BYTE* buffer, DWORD length) {
   OutputStream* stream = context->output;
-  local_Put32(buffer, length + 8);
-  local_Put32(buffer + 4, length);
+  cmn_StoreLE32(buffer, length + 8);
+  cmn_StoreLE32(buffer + 4, length);
   BYTE** slot = header ? &stream->backend->jobHeader : &stream->backend->jobTrailer;
   if (*slot) CD_FREE(stream, &stream->liveAllocations, *slot);
   *slot = buffer;
@@ -95,13 +86,13 @@ int local_PreparedHeader(PdevContext* context, DWORD copy) {
   const PjlHeaderBlock* block = context->jobAttributes;
   if (!jh_CheckHeaderBlock(block->bytes, block->size, copy, local_AttributeForm(context))) return -1;
   std::span<const BYTE> bytes(block->bytes, block->size);
-  DWORD count = local_Get32(bytes, PESC_HEADER_COUNT);
-  DWORD slotSize = local_Get32(bytes, PESC_HEADER_SLOT_SIZE);
+  DWORD count = cmn_GetLE32(bytes, PESC_HEADER_COUNT);
+  DWORD slotSize = cmn_GetLE32(bytes, PESC_HEADER_SLOT_SIZE);
   uint64_t at = pesc_HeaderSlot(copy, slotSize);
-  DWORD length = local_Get32(bytes, at);
+  DWORD length = cmn_GetLE32(bytes, at);
   uint64_t bookletTable = pesc_HeaderBookletTable(count, slotSize);
-  DWORD bookletOffset = local_Get32(bytes, bookletTable + 4ull * copy);
-  DWORD sideOffset = local_Get32(bytes, bookletTable + 4ull * count + 4ull * copy);
+  DWORD bookletOffset = cmn_GetLE32(bytes, bookletTable + 4ull * copy);
+  DWORD sideOffset = cmn_GetLE32(bytes, bookletTable + 4ull * count + 4ull * copy);
 
   OutputStream* stream = context->output;
   BYTE* buffer = local_CountedBuffer(stream, length);
@@ -249,23 +240,23 @@ int local_PlainTrailer(PdevContext* context) {
 int jh_CheckHeaderBlock(const BYTE* bytes, DWORD size, DWORD copy, BOOL attributeForm) {
   if (!bytes || size < PESC_HEADER_HEAD_BYTES) return 0;
   std::span<const BYTE> block(bytes, size);
-  uint64_t count = local_Get32(block, PESC_HEADER_COUNT);
-  uint64_t slotSize = local_Get32(block, PESC_HEADER_SLOT_SIZE);
+  uint64_t count = cmn_GetLE32(block, PESC_HEADER_COUNT);
+  uint64_t slotSize = cmn_GetLE32(block, PESC_HEADER_SLOT_SIZE);
   if (slotSize < 4 || count == 0) return 0;
   if (pesc_HeaderBlockBytes(count, slotSize) != size) return 0;
   uint64_t booklet = pesc_HeaderBookletTable(count, slotSize);
   uint64_t side = booklet + 4 * count;
-  if (local_Get32(block, PESC_HEADER_FIRST_SLOT) != PESC_HEADER_HEAD_BYTES ||
-      local_Get32(block, PESC_HEADER_BOOKLET_TABLE) != booklet || local_Get32(block, PESC_HEADER_SIDE2_TABLE) != side)
+  if (cmn_GetLE32(block, PESC_HEADER_FIRST_SLOT) != PESC_HEADER_HEAD_BYTES ||
+      cmn_GetLE32(block, PESC_HEADER_BOOKLET_TABLE) != booklet || cmn_GetLE32(block, PESC_HEADER_SIDE2_TABLE) != side)
     return 0;
   uint64_t first = copy == JH_ALL_COPIES ? 0 : copy;
   uint64_t last = copy == JH_ALL_COPIES ? count - 1 : copy;
   if (first >= count) return 0;
   for (uint64_t c = first; c <= last; ++c) {
-    uint64_t length = local_Get32(block, pesc_HeaderSlot(c, slotSize));
+    uint64_t length = cmn_GetLE32(block, pesc_HeaderSlot(c, slotSize));
     if (length > slotSize - 4) return 0;
-    uint64_t bookletOffset = local_Get32(block, booklet + 4 * c);
-    uint64_t sideOffset = local_Get32(block, side + 4 * c);
+    uint64_t bookletOffset = cmn_GetLE32(block, booklet + 4 * c);
+    uint64_t sideOffset = cmn_GetLE32(block, side + 4 * c);
     if (bookletOffset && bookletOffset + (attributeForm ? kBookletPatchAttribute : kBookletPatchPlain) > length)
       return 0;
     if (sideOffset && sideOffset + kSecondSidePatch > length) return 0;

@@ -2,8 +2,8 @@
 // prepared header block an application hands over, and the job comment.
 #pragma once
 
-#include "../ddi/pdev.h"
 #include "common/pesc.h"
+#include "pdev.h"
 
 // The block of prepared headers kept from escape 0x5025: its bytes as the
 // application sent them (offsets stay offsets from the block's start) and

@@ -3,14 +3,12 @@
 // ending the session at the end of the job.
 #include <cstring>
 
+#include "common/bytes.h"
 #include "common/jobinfo.h"
 #include "qjm.h"
 
 namespace {
 
-void local_Put32(BYTE* at, DWORD value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
-}
 
 // A text in its field of width bytes (the record is zeroed, so a shorter
 // text ends in a 0 byte).
@@ -79,19 +77,19 @@ int job_SendToMonitor(QJM_HANDLE* handleOut, char* jobIdOut, WORD faxFlag, BOOL 
 
   JobLensJobRecord record{};
   BYTE* h = record.bytes;
-  local_Put32(h, QJM_HEADER_BYTES);
-  local_Put32(h + 4, 1);
-  local_Put32(h + 8, 3);
-  local_Put32(h + 12, 11);
+  cmn_StoreLE32(h, QJM_HEADER_BYTES);
+  cmn_StoreLE32(h + 4, 1);
+  cmn_StoreLE32(h + 8, 3);
+  cmn_StoreLE32(h + 12, 11);
   local_PutText(h + 16, portName, 260);
   local_PutText(h + 276, printerName, 256);
   local_PutText(h + 532, userName, 64);
   // The destinations follow the header: its pointer field holds their offset.
-  local_Put32(h + 596, QJM_HEADER_BYTES);
+  cmn_StoreLE32(h + 596, QJM_HEADER_BYTES);
   BYTE* d = h + QJM_HEADER_BYTES;
-  local_Put32(d, QJM_DESTINATION_BYTES);
-  local_Put32(d + 4, modeCode);
-  local_Put32(d + 8, static_cast<DWORD>(plat_time(nullptr)));
+  cmn_StoreLE32(d, QJM_DESTINATION_BYTES);
+  cmn_StoreLE32(d + 4, modeCode);
+  cmn_StoreLE32(d + 8, static_cast<DWORD>(plat_time(nullptr)));
   local_PutText(d + 12, portName, 260);
   local_PutText(d + 272, id, 64);
   local_PutText(d + 336, documentName, 260);
@@ -99,10 +97,10 @@ int job_SendToMonitor(QJM_HANDLE* handleOut, char* jobIdOut, WORD faxFlag, BOOL 
     local_PutText(d + 596, faxName, 32);
     local_PutText(d + 628, faxNumber, 32);
   } else {
-    local_Put32(d + 660, finishing ? 1 : 0);
+    cmn_StoreLE32(d + 660, finishing ? 1 : 0);
     local_PutText(d + 732, jobName, 80);
   }
-  if (modeCode == 5) local_Put32(d + 664, local_DelayUntil(delayedTime));
+  if (modeCode == 5) cmn_StoreLE32(d + 664, local_DelayUntil(delayedTime));
 
   if (!qjm_SetJobData(handle, &record)) {
     qjm_Uninitialize(handle);

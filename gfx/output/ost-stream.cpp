@@ -2,9 +2,9 @@
 // output file, and its device-context operations.
 #include <cstring>
 
-#include "../ddi/gcol.h"
 #include "common/module.h"
 #include "doc.h"
+#include "gcol.h"
 #include "hbif.h"
 #include "ost.h"
 

@@ -3,7 +3,7 @@
 // low-level file and spooler helpers it writes through.
 #pragma once
 
-#include "../ddi/pdev.h"
+#include "pdev.h"
 #include "wkf.h"
 
 constexpr WORD OST_MODE_CLOSED = 0;

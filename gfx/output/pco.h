@@ -4,7 +4,7 @@
 // command's operand layout (multi-byte values big-endian, no padding).
 #pragma once
 
-#include "../ddi/pdev.h"
+#include "pdev.h"
 
 struct OutputStream;
 struct PageCodeReader;

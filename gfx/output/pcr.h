@@ -3,8 +3,8 @@
 // tables and one handler per command.
 #pragma once
 
-#include "../ddi/pdev.h"
 #include "pco.h"
+#include "pdev.h"
 
 struct OutputStream;
 

@@ -9,7 +9,7 @@
 // the first failed write answers -1 and the bytes already written stay.
 #pragma once
 
-#include "../ddi/pdev.h"
+#include "pdev.h"
 
 struct OutputStream;
 struct ImageMaskDescriptor;

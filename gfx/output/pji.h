@@ -3,7 +3,7 @@
 // pieces that fit a fixed buffer.
 #pragma once
 
-#include "../ddi/pdev.h"
+#include "pdev.h"
 
 constexpr DWORD PJI_ITEM_BYTES = 36;
 constexpr DWORD PJI_FIRST_ROOM = 10;

@@ -5,7 +5,7 @@
 // poster guide lines the driver draws itself.
 #pragma once
 
-#include "../ddi/pdev.h"
+#include "pdev.h"
 
 // A point maps as x' = x*m11 + y*m21 + tx, y' = x*m12 + y*m22 + ty.
 struct PlMatrix {

@@ -2,7 +2,7 @@
 // at a time, with each side's set-up and colours in the page directory.
 #include <cstring>
 
-#include "../ddi/gcol.h"
+#include "gcol.h"
 #include "ost.h"
 #include "wkf.h"
 

@@ -2,6 +2,7 @@
 // key, loaded by name once per open session, its entries looked up by name.
 #include <cstring>
 
+#include "common/bytes.h"
 #include "qjm.h"
 
 namespace {
@@ -145,14 +146,7 @@ int32_t qjm_CreateClientId(QJM_HANDLE handle, char* buffer) {
 
 namespace {
 
-DWORD local_Get32(const BYTE* at) {
-  return static_cast<DWORD>(at[0]) | static_cast<DWORD>(at[1]) << 8 | static_cast<DWORD>(at[2]) << 16 |
-         static_cast<DWORD>(at[3]) << 24;
-}
 
-void local_Put32(BYTE* at, DWORD value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
-}
 
 // A field copied with its width, as strncpy would (the target is zeroed).
 void local_CopyField(BYTE* to, const BYTE* from, size_t width) {
@@ -162,18 +156,18 @@ void local_CopyField(BYTE* to, const BYTE* from, size_t width) {
 // The record in the layout of a library without the extended entry.
 void local_ConvertJobData(const JobLensJobRecord* record, BYTE* out, DWORD count) {
   const BYTE* r = record->bytes;
-  local_Put32(out, count);
-  local_Put32(out + 4, local_Get32(r + 8) == 3 ? 2 : 0);
-  local_Put32(out + 8, local_Get32(r + 12));
+  cmn_StoreLE32(out, count);
+  cmn_StoreLE32(out + 4, cmn_LoadLE32(r + 8) == 3 ? 2 : 0);
+  cmn_StoreLE32(out + 8, cmn_LoadLE32(r + 12));
   local_CopyField(out + 12, r + 16, 260);
   local_CopyField(out + 272, r + 276, 256);
-  local_Put32(out + 528, QJM_DATA_HEADER_BYTES);
+  cmn_StoreLE32(out + 528, QJM_DATA_HEADER_BYTES);
   for (DWORD i = 0; i < count; ++i) {
     const BYTE* d = r + QJM_HEADER_BYTES + i * QJM_DESTINATION_BYTES;
     BYTE* e = out + QJM_DATA_HEADER_BYTES + i * QJM_DATA_ENTRY_BYTES;
-    local_Put32(e, QJM_DATA_ENTRY_BYTES);
-    local_Put32(e + 4, local_Get32(d + 4) == 6 ? 1 : 0);
-    local_Put32(e + 8, local_Get32(d + 8));
+    cmn_StoreLE32(e, QJM_DATA_ENTRY_BYTES);
+    cmn_StoreLE32(e + 4, cmn_LoadLE32(d + 4) == 6 ? 1 : 0);
+    cmn_StoreLE32(e + 8, cmn_LoadLE32(d + 8));
     local_CopyField(e + 12, d + 12, 260);
     local_CopyField(e + 272, d + 272, 64);
     local_CopyField(e + 336, d + 336, 260);

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "../ddi/pdev.h"
+#include "pdev.h"
 
 struct OutputStream;
 

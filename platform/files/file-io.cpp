@@ -32,6 +32,7 @@ struct FileRecord {
   DWORD share = 0;
   bool deleteOnClose = false;
   bool directory = false;
+  DWORD type = FILE_TYPE_DISK;  // what was opened: a file, a pipe, a device
   int lockFd = -1;  // holds the sharing locks; never duplicated with fd
 };
 
@@ -192,9 +193,19 @@ FILETIME files_StatTime(const struct timespec& time) {
   return kern_TicksToFileTime(kern_UnixToTicks(time.tv_sec, time.tv_nsec));
 }
 
+DWORD files_TypeOf(const struct stat& info) {
+  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return FILE_TYPE_CHAR;
+  return FILE_TYPE_UNKNOWN;
+}
+
 DWORD files_Attributes(const std::string& host, const struct stat& info, bool isLink) {
   DWORD attributes = 0;
   if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  // A FIFO, socket or device under a file name is no file: the device mark
+  // lets a caller that wants a file see it.
+  if (files_TypeOf(info) != FILE_TYPE_DISK) return attributes | FILE_ATTRIBUTE_DEVICE;
   if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
   char stored[16] = {};
   ssize_t got = getxattr(host.c_str(), kAttributeName, stored, sizeof(stored) - 1);
@@ -274,7 +285,9 @@ PLATAPI HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_A
   }
   bool exists = stat(host.c_str(), &info) == 0;
   bool directory = exists && S_ISDIR(info.st_mode);
-  int openFlags = O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0);
+  // Opened without waiting: a FIFO or device under the name must not stop
+  // the caller. What the descriptor is, is looked at once it is open.
+  int openFlags = O_CLOEXEC | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0);
   if (directory) {
     if (!(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || disposition == CREATE_ALWAYS ||
         disposition == TRUNCATE_EXISTING) {
@@ -358,9 +371,14 @@ PLATAPI HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_A
     DWORD wanted = attributes & ~FILE_ATTRIBUTE_NORMAL;
     files_SetAttributes(host, wanted | FILE_ATTRIBUTE_ARCHIVE);
   }
-  struct stat opened;
+  struct stat opened {};
   fstat(fd, &opened);
+  const DWORD type = files_TypeOf(opened);
+  // A file or folder reads and writes as usual; a pipe or device stays
+  // non-blocking, so a read of it answers at once.
+  if (type == FILE_TYPE_DISK) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto* file = new FileRecord;
+  file->type = type;
   file->fd = fd;
   file->host = host;
   file->device = opened.st_dev;
@@ -548,11 +566,13 @@ PLATAPI DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
 }
 
 PLATAPI DWORD GetFileType(HANDLE handle) {
-  if (!local_File(handle)) {
+  FileRecord* file = local_File(handle);
+  if (!file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FILE_TYPE_UNKNOWN;
   }
-  return FILE_TYPE_DISK;
+  SetLastError(NO_ERROR);
+  return file->type;
 }
 
 PLATAPI BOOL FlushFileBuffers(HANDLE handle) {

@@ -33,13 +33,19 @@ bool local_MayRemove(const struct stat& info) {
 }
 
 bool local_CopyBytes(const std::string& from, const std::string& to, bool failIfExists) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting on a FIFO; only a regular file is copied.
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) {
     SetLastError(files_ErrnoToError(errno));
     return false;
   }
-  struct stat info;
-  fstat(in, &info);
+  struct stat info {};
+  if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(in);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
   int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0), 0666);
   if (out < 0) {
     int err = errno;

@@ -36,6 +36,8 @@ DWORD files_MissingError(const std::string& host);
 bool files_HasBadNameChars(std::u16string_view name);
 
 // Attributes (FILE_ATTRIBUTE_*) of a host file from its stat record.
+// The FILE_TYPE_* of what a stat describes.
+DWORD files_TypeOf(const struct stat& info);
 DWORD files_Attributes(const std::string& host, const struct stat& info, bool isLink);
 // Stores the attributes of a host file; false when it cannot.
 bool files_SetAttributes(const std::string& host, DWORD attributes);

@@ -79,6 +79,11 @@ Profile local_Load(const std::u16string& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return profile;
+  // A FIFO or device under the name is no profile (and a device never ends).
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return profile;
+  }
   std::string bytes;
   char chunk[8192];
   DWORD got = 0;

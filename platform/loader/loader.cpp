@@ -565,25 +565,21 @@ const RsbImage* ldr_ModuleResources(HMODULE module, DWORD* error) {
   return &m->resources;
 }
 
-PLATAPI HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
+PLATAPI HMODULE plat_LoadLibraryFrom(LPCWSTR fileName, HANDLE file, DWORD flags, const void* callerModule) {
   if (file != nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return local_Load(fileName, flags, __builtin_return_address(0));
+  return local_Load(fileName, flags, callerModule);
 }
 
-PLATAPI HMODULE LoadLibraryW(LPCWSTR fileName) {
-  return local_Load(fileName, 0, __builtin_return_address(0));
-}
-
-PLATAPI HMODULE LoadLibraryA(LPCSTR fileName) {
+PLATAPI HMODULE plat_LoadLibraryFromA(LPCSTR fileName, const void* callerModule) {
   if (fileName == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   std::u16string wide = local_FromUtf8(fileName);
-  return local_Load(wide.c_str(), 0, __builtin_return_address(0));
+  return local_Load(wide.c_str(), 0, callerModule);
 }
 
 PLATAPI HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags) {

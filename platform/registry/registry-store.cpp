@@ -22,9 +22,11 @@
 // numbers little-endian. A file that does not read back whole is taken as
 // empty (a damaged key loses its values, never the process).
 //
-// Every write goes to a new file that is then renamed over the old one, so
-// a reader (of any process) sees the old or the new file whole, and a crash
-// loses no value whose write had returned.
+// Every write goes to a new file that is flushed and then renamed over the
+// old one, so a reader (of any process) sees the old or the new file whole,
+// and a crash or a power cut loses no value whose write had returned. What a
+// killed writer leaves (values.dat.tmp.<pid>.<n>, a half-removed key
+// deleted.<pid>.<n>) is swept from a key's folder at its next write.
 #include "registry-store.h"
 
 #include <fcntl.h>
@@ -33,7 +35,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstddef>
@@ -43,6 +44,7 @@
 #include <span>
 #include <string_view>
 
+#include "../core/store-files.h"
 #include "../text/text-case.h"
 #include "platform/codepage.h"
 #include "platform/machine.h"
@@ -125,20 +127,7 @@ uint32_t local_Checksum(std::span<const std::byte> bytes) {
 
 std::vector<std::byte> local_ReadFile(const std::string& path) {
   std::vector<std::byte> bytes;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && info.st_size > 0 && info.st_size < (1LL << 30)) {
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    bytes.resize(done);
-  }
-  close(fd);
+  storefile::ReadRegular(path, &bytes, size_t{1} << 30);
   return bytes;
 }
 
@@ -151,35 +140,13 @@ std::span<const std::byte> local_CheckedBody(const std::vector<std::byte>& bytes
   return all.subspan(4, bytes.size() - 8);
 }
 
-std::atomic<unsigned> g_tempCounter{0};
-
 LONG local_WriteAtomic(const std::string& folder, const char* file, std::vector<std::byte> body, const char magic[4]) {
   std::vector<std::byte> bytes;
   bytes.reserve(body.size() + 8);
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::byte>(magic[i]));
   bytes.insert(bytes.end(), body.begin(), body.end());
   local_PutU32(bytes, local_Checksum(bytes));
-
-  std::string target = folder + "/" + file;
-  std::string temp = target + ".tmp." + std::to_string(getpid()) + "." + std::to_string(g_tempCounter++);
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return ERROR_CANTWRITE;
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) ok = false;
-  if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
-    unlink(temp.c_str());
-    return ERROR_CANTWRITE;
-  }
-  return ERROR_SUCCESS;
+  return storefile::WriteReplacing(folder + "/" + file, bytes) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 LONG local_WriteSubkeys(const std::string& folder, const std::vector<std::u16string>& names) {
@@ -409,7 +376,7 @@ LONG RemoveKey(const std::string& parent, const std::string& folder, bool tree) 
   if (!KeyExists(folder)) return ERROR_FILE_NOT_FOUND;
   if (!tree && !ListSubkeys(folder).empty()) return ERROR_ACCESS_DENIED;
   // Out of sight first (one rename), then taken apart.
-  std::string trash = parent + "/deleted." + std::to_string(getpid()) + "." + std::to_string(g_tempCounter++);
+  std::string trash = parent + "/" + storefile::ScratchName("deleted");
   if (rename(folder.c_str(), trash.c_str()) != 0) return ERROR_ACCESS_DENIED;
   std::error_code error;
   fs::remove_all(trash, error);

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -120,8 +119,9 @@ std::vector<BYTE> local_FromHex(const std::string& hex) {
 }
 
 bool local_Load(const std::u16string& name, PrinterInfo& info) {
-  std::ifstream in(local_FileOf(name), std::ios::binary);
-  if (!in) return false;
+  std::vector<std::byte> bytes;
+  if (!splint_ReadWhole(local_FileOf(name), &bytes)) return false;
+  std::istringstream in(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   std::string line;
   while (std::getline(in, line)) {
     size_t eq = line.find('=');
@@ -156,40 +156,29 @@ bool local_Load(const std::u16string& name, PrinterInfo& info) {
 
 bool local_Store(const PrinterInfo& info) {
   if (!local_MakeFolders(local_Folder())) return false;
-  std::string target = local_FileOf(info.name);
-  std::string temp = target + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << "name=" << local_Escape(splint_Utf8(info.name)) << "\n"
-        << "driver=" << local_Escape(splint_Utf8(info.driverName)) << "\n"
-        << "port=" << local_Escape(splint_Utf8(info.port)) << "\n"
-        << "driverPath=" << local_Escape(splint_Utf8(info.driverPath)) << "\n"
-        << "dataFile=" << local_Escape(splint_Utf8(info.dataFile)) << "\n"
-        << "attributes=" << info.attributes << "\n"
-        << "access=" << info.accessFlags << "\n"
-        << "devmode=" << local_ToHex(info.devmode) << "\n"
-        << "configFile=" << local_Escape(splint_Utf8(info.configFile)) << "\n"
-        << "driverVersion=" << info.driverVersion << "\n"
-        << "environment=" << local_Escape(splint_Utf8(info.environment)) << "\n"
-        << "helpFile=" << local_Escape(splint_Utf8(info.helpFile)) << "\n";
-    for (const std::u16string& file : info.dependentFiles)
-      out << "dependentFile=" << local_Escape(splint_Utf8(file)) << "\n";
-    for (const auto& [user, devmode] : info.userDevmodes) {
-      const std::string name = splint_Utf8(user);
-      out << "userDevmode=" << local_ToHex(std::vector<BYTE>(name.begin(), name.end())) << ":" << local_ToHex(devmode)
-          << "\n";
-    }
-    out.flush();
-    if (!out) {
-      unlink(temp.c_str());
-      return false;
-    }
+  std::ostringstream out;
+  out << "name=" << local_Escape(splint_Utf8(info.name)) << "\n"
+      << "driver=" << local_Escape(splint_Utf8(info.driverName)) << "\n"
+      << "port=" << local_Escape(splint_Utf8(info.port)) << "\n"
+      << "driverPath=" << local_Escape(splint_Utf8(info.driverPath)) << "\n"
+      << "dataFile=" << local_Escape(splint_Utf8(info.dataFile)) << "\n"
+      << "attributes=" << info.attributes << "\n"
+      << "access=" << info.accessFlags << "\n"
+      << "devmode=" << local_ToHex(info.devmode) << "\n"
+      << "configFile=" << local_Escape(splint_Utf8(info.configFile)) << "\n"
+      << "driverVersion=" << info.driverVersion << "\n"
+      << "environment=" << local_Escape(splint_Utf8(info.environment)) << "\n"
+      << "helpFile=" << local_Escape(splint_Utf8(info.helpFile)) << "\n";
+  for (const std::u16string& file : info.dependentFiles)
+    out << "dependentFile=" << local_Escape(splint_Utf8(file)) << "\n";
+  for (const auto& [user, devmode] : info.userDevmodes) {
+    const std::string name = splint_Utf8(user);
+    out << "userDevmode=" << local_ToHex(std::vector<BYTE>(name.begin(), name.end())) << ":" << local_ToHex(devmode)
+        << "\n";
   }
-  if (rename(temp.c_str(), target.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  const std::string text = out.str();
+  return splint_WriteAtomic(local_FileOf(info.name),
+                            std::span<const std::byte>(reinterpret_cast<const std::byte*>(text.data()), text.size()));
 }
 
 void local_DestroyHandle(void* object) { delete static_cast<PrinterHandle*>(object); }

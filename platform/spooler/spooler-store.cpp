@@ -5,19 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 
+#include "../core/store-files.h"
 #include "platform/codepage.h"
 #include "platform/machine.h"
 #include "platform/text.h"
 #include "spooler-internal.h"
 
 namespace {
-
-std::atomic<unsigned> g_tempCounter{0};
 
 std::recursive_mutex& local_ProcessLock() {
   static std::recursive_mutex lock;
@@ -59,48 +57,11 @@ bool splint_MakeFolders(const std::string& path) {
 bool splint_WriteAtomic(const std::string& path, std::span<const std::byte> bytes) {
   size_t slash = path.rfind('/');
   if (slash != std::string::npos && !splint_MakeFolders(path.substr(0, slash))) return false;
-  std::string temp = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(g_tempCounter++);
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) ok = false;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return storefile::WriteReplacing(path, bytes);
 }
 
 bool splint_ReadWhole(const std::string& path, std::vector<std::byte>* bytes) {
-  bytes->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  std::byte chunk[65536];
-  bool ok = true;
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes->insert(bytes->end(), chunk, chunk + n);
-  }
-  close(fd);
-  return ok;
+  return storefile::ReadRegular(path, bytes, size_t{1} << 30);
 }
 
 // A thread that already holds the lock takes it again without a second

@@ -40,6 +40,9 @@ struct SizeCase {
   const char* text;  // what the log shows of it
 };
 
+// The row's own name, so the parameter shows as it in test listings.
+void PrintTo(const SizeCase& row, std::ostream* os) { *os << row.name; }
+
 class BandcodecSizeTest : public BandcodecTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(BandcodecSizeTest, AWrongSizeWordAnswersZero) {

@@ -146,6 +146,9 @@ struct FailCase {
   const char* name;
 };
 
+// The row's own name, so the parameter shows as it in test listings.
+void PrintTo(const FailCase& row, std::ostream* os) { *os << row.name; }
+
 class SpoolerFailTest : public SpoolerRecordTest, public ::testing::WithParamInterface<FailCase> {};
 
 TEST_P(SpoolerFailTest, TheArmedCallFailsAndLeavesAKnownState) {

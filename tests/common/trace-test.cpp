@@ -1,6 +1,7 @@
 // The trace log of this build: the switch file beside the module, the log
 // file under c:\DEBUG_LOG\WIN2000, the debugger sink.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -38,6 +39,14 @@ class TRACE_FIXTURE : public CommonTest {
     WCHAR out[2048] = {};
     plat_DebugSinkRead(out, 2048);
     return out;
+  }
+  // Every way of writing a line; each must write nothing.
+  void expectNoLineWritten() {
+    EXPECT_EQ(trc_WriteLine(u"planted"), 0);
+    EXPECT_EQ(trc_Print(u"planted %d", 1), 0);
+    trc_Open();
+    EXPECT_EQ(trc_WriteLine(u"planted"), 0);
+    trc_Close();
   }
   // The calls an entry point makes.
   void traceAnEntryPoint() {
@@ -168,11 +177,7 @@ TEST_F(TRACE_FIXTURE, APlantedLinkReceivesNothing) {
   std::string victim = root() + "/c/victim.txt";
   ASSERT_TRUE(test_WriteHostFile(victim, "untouched"));
   fs::create_symlink(victim, test_TraceLogPath(root()));
-  EXPECT_EQ(trc_WriteLine(u"planted"), 0);
-  EXPECT_EQ(trc_Print(u"planted %d", 1), 0);
-  trc_Open();
-  EXPECT_EQ(trc_WriteLine(u"planted"), 0);
-  trc_Close();
+  expectNoLineWritten();
   EXPECT_EQ(test_ReadHostFile(victim), "untouched");
   // A dangling link does not create its target either.
   fs::remove(test_TraceLogPath(root()));
@@ -190,6 +195,27 @@ TEST_F(TRACE_FIXTURE, APlantedFolderLinkReceivesNothing) {
   fs::create_directory_symlink(elsewhere, root() + "/c/DEBUG_LOG/WIN2000");
   EXPECT_EQ(trc_WriteLine(u"planted"), 0);
   EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST_F(TRACE_FIXTURE, APlantedHardLinkReceivesNothing) {
+  initWithSwitch("0x1");
+  fs::create_directories(root() + "/c/DEBUG_LOG/WIN2000");
+  const std::string victim = root() + "/c/victim.txt";
+  ASSERT_TRUE(test_WriteHostFile(victim, "untouched"));
+  fs::create_hard_link(victim, test_TraceLogPath(root()));
+  expectNoLineWritten();
+  EXPECT_EQ(test_ReadHostFile(victim), "untouched");
+  // The log's own file, with one name, is written again.
+  fs::remove(test_TraceLogPath(root()));
+  EXPECT_EQ(trc_WriteLine(u"own"), 1);
+  EXPECT_EQ(log(), "own\n");
+}
+
+TEST_F(TRACE_FIXTURE, AFifoAtTheLogPathIsNotWritten) {
+  initWithSwitch("0x1");
+  fs::create_directories(root() + "/c/DEBUG_LOG/WIN2000");
+  ASSERT_EQ(mkfifo(test_TraceLogPath(root()).c_str(), 0600), 0);
+  EXPECT_EQ(trc_WriteLine(u"line"), 0);
 }
 
 TEST_F(TRACE_FIXTURE, AFolderAtTheLogPathIsNotWritten) {

@@ -223,6 +223,51 @@ TEST_F(BltTest, CopyBitsReadsBackWhiteAndRefusesBitmapToBitmap) {
   plat_FreeBitmap(bitmap);
 }
 
+// Coordinates come from the engine unchecked: a width or height that does
+// not fit a LONG (once a signed overflow) is refused; one that fits draws.
+TEST_F(BltTest, RectanglesWhoseExtentDoesNotFitAreRefused) {
+  constexpr LONG kMin = INT32_MIN, kMax = INT32_MAX;
+  BRUSHOBJ* red = plat_BuildSolidBrush(plat_EngColor(255, 0, 0));
+  const struct {
+    RECTL rect;
+    BOOL drawn;
+  } kCases[] = {
+      {{100, 100, kMin, 600}, FALSE},
+      {{kMin, kMin, kMax, kMax}, FALSE},
+      {{kMax, 0, -2, 10}, FALSE},
+      {{0, kMin, 10, 1}, FALSE},
+      {{kMin / 2, kMin / 2, kMax / 2, kMax / 2}, TRUE},
+      {{kMax - 10, kMax - 10, kMax, kMax}, TRUE},
+  };
+  for (const auto& c : kCases) {
+    for (DWORD rop4 : {0x0000u, 0xF0F0u}) {
+      fresh();
+      RECTL rect = c.rect;
+      SetLastError(0);
+      EXPECT_EQ(ddi_BitBlt(&surface_, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, red, nullptr, rop4),
+                c.drawn)
+          << c.rect.left << " " << c.rect.right << " " << rop4;
+      if (!c.drawn) {
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(taken(), "");
+      }
+    }
+    // A stretch from a source rectangle of the same extents.
+    fresh();
+    RECTL target = kTarget;
+    RECTL from = c.rect;
+    POINTL origin{0, 0};
+    SetLastError(0);
+    const BOOL stretched = ddi_StretchBltROP(&surface_, nullptr, nullptr, nullptr, nullptr, nullptr, &origin, &target,
+                                             &from, nullptr, 0, red, 0xF0F0);
+    if (!c.drawn) {
+      EXPECT_FALSE(stretched);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+  }
+  plat_FreeBrush(red);
+}
+
 TEST_F(BltTest, EntryPointChecks) {
   RECTL rect = kTarget;
   RECTL from{0, 0, 10, 10};

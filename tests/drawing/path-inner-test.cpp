@@ -137,6 +137,25 @@ TEST_F(PathTest, RectangleFillCutByARectangleClipIsIntersected) {
   plat_FreePath(path);
 }
 
+// A clip from the engine may reach past what 28.4 holds: the cut of a
+// rectangle fill stays at its edge instead of overflowing; so do the pixel
+// bounds of a path that reaches the edge of 28.4.
+TEST_F(PathTest, FillsOfExtremeBoundsAndClips) {
+  PATHOBJ* path = local_Polygon({{16, 32}, {160, 32}, {160, 320}, {16, 320}});
+  const RECTL huge{INT32_MIN, 5, INT32_MAX, INT32_MAX};  // cuts the top off
+  CLIPOBJ* clip = plat_BuildRectClip(&huge);
+  fresh();
+  EXPECT_EQ(ddi_FillPath(&surface_, path, clip, red_, nullptr, 0x0D0D, FP_ALTERNATEMODE), TRUE);
+  EXPECT_NE(taken(), "");
+  // A path out to the edge of 28.4: its pixel bounds are rounded up in 64 bits.
+  PATHOBJ* far = local_Polygon({{0, 0}, {INT32_MAX - 4, 0}, {INT32_MAX - 4, INT32_MAX - 4}});
+  fresh();
+  EXPECT_EQ(ddi_FillPath(&surface_, far, nullptr, red_, nullptr, 0x0D0D, FP_ALTERNATEMODE), TRUE);
+  plat_FreePath(far);
+  plat_FreeClip(clip);
+  plat_FreePath(path);
+}
+
 TEST_F(PathTest, StrokesWithTheirLineAttributes) {
   const XFORML scale{2, 0, 0, 2, 0, 0};
   XFORMOBJ* scaling = plat_BuildXform(&scale);

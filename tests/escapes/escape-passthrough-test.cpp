@@ -1,5 +1,6 @@
 // Escape 4210: the chunk sequence of a picture, and the checks of a chunk's
 // buffer that run before it is counted.
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -28,13 +29,15 @@ struct Picture {
 // Header at 0, description at 32, bitmap header at 64 (with a palette for
 // 8-bit PNG), an optional clip, then the chunk's bytes.
 Bytes chunk(const Picture& p) {
-  Bytes b(32);
   const uint32_t description = 32;
   const uint32_t info = 64;
   uint32_t palette = p.compression == 5 && p.bits == 8 ? 4 * (p.colours >= 1 && p.colours <= 255 ? p.colours : 256) : 0;
   const uint32_t clip = info + 40 + palette;
   const uint32_t data = clip + (p.clip ? 8 : 0);
-  b.resize(data + p.length, 0x5A);
+  // Made at its full size at once: growing a 32-byte buffer trips a false
+  // array-bounds warning of GCC 12 at -O3.
+  Bytes b(data + p.length, 0x5A);
+  std::fill(b.begin(), b.begin() + data, 0);
   put32(b, 0, static_cast<uint32_t>(b.size()));
   put32(b, 8, description);
   put32(b, 12, p.total);
@@ -43,7 +46,6 @@ Bytes chunk(const Picture& p) {
   put16(b, 24, p.id);
   put16(b, 26, p.rotation);
   put32(b, 28, p.clip ? clip : 0);
-  for (size_t i = description; i < data; ++i) b[i] = 0;
   put16(b, description + 4, 10);
   put16(b, description + 6, 20);
   put16(b, description + 16, p.width);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "gfx-fixture.h"
+#include "host-print.h"
 
 namespace {
 
@@ -77,6 +78,20 @@ TEST_F(GfxHostTest, InstallAndPrintTheSampleDocument) {
   const std::string trace = test_ReadHostFile(machine + "/c/DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt");
   EXPECT_NE(trace.find("IN <<DrvEnablePDEV"), std::string::npos);
   EXPECT_NE(trace.find("OUT>>DrvEndDoc RetValue = 1"), std::string::npos);
+  // No address goes into the log: a context is only said to be there.
+  EXPECT_NE(trace.find("OUT>>DrvEnablePDEV RetValue = (not null)\n"), std::string::npos) << trace;
+}
+
+TEST_F(GfxHostTest, TwoRunsUnderAFixedClockGiveTheSameTraceLog) {
+  std::string traces[2];
+  for (int run = 0; run < 2; ++run) {
+    const std::string machine = rootPath("host" + std::to_string(run));
+    ASSERT_EQ(test_RunHost("install --root " + machine + " --trace"), 0);
+    ASSERT_EQ(test_RunHost("print --direct --root " + machine + " " + TEST_GFX_SCRIPTS "/sample.txt"), 0);
+    traces[run] = test_ReadHostFile(machine + "/c/DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt");
+  }
+  ASSERT_FALSE(traces[0].empty());
+  EXPECT_EQ(traces[0], traces[1]);
 }
 
 TEST_F(GfxHostTest, ResetAndAbortVariantsRun) {
@@ -84,9 +99,9 @@ TEST_F(GfxHostTest, ResetAndAbortVariantsRun) {
   ASSERT_EQ(local_Run("install --root " + machine), 0);
   EXPECT_EQ(local_Run("print --direct --root " + machine + " " + TEST_GFX_SCRIPTS "/reset.txt"), 0);
   EXPECT_EQ(local_Run("print --direct --root " + machine + " " + TEST_GFX_SCRIPTS "/abort.txt"), 0);
-  // A script line the host cannot read fails the run.
+  // A script line the host cannot read is a script fault.
   ASSERT_TRUE(test_WriteHostFile(machine + "/bad.txt", "enable\nwobble 1 2\n"));
-  EXPECT_EQ(local_Run("print --direct --root " + machine + " " + machine + "/bad.txt"), 1);
+  EXPECT_EQ(local_Run("print --direct --root " + machine + " " + machine + "/bad.txt"), 2);
 }
 
 TEST_F(GfxHostTest, SampleDocumentThroughTheRecordingDriver) {

@@ -20,6 +20,9 @@ struct PageCase {
   PlMatrix want;
 };
 
+// The row's own name, so the parameter shows as it in test listings.
+void PrintTo(const PageCase& row, std::ostream* os) { *os << row.name; }
+
 class PageTransformTest : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(PageTransformTest, FrontSide) {
@@ -220,6 +223,9 @@ struct BackSideCase {
   float tx;
   float ty;
 };
+
+// The row's own name, so the parameter shows as it in test listings.
+void PrintTo(const BackSideCase& row, std::ostream* os) { *os << row.name; }
 
 class BackSidePositionTest : public ::testing::TestWithParam<BackSideCase> {};
 

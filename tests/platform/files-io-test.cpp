@@ -2,6 +2,7 @@
 // handles, deletion while open, the no-follow open, reads, writes, the file
 // pointer, attributes, search, temporary names and read-only mappings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -17,6 +18,12 @@ class FilesIo : public MachineTest {};
 
 HANDLE local_Open(const WCHAR* path, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0) {
   return CreateFileW(path, access, share, nullptr, disposition, flags ? flags : FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string local_Narrow(const WCHAR* text) {
+  std::string out;
+  for (; *text; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+  return out;
 }
 
 TEST_F(FilesIo, CreateDispositionTable) {
@@ -351,3 +358,46 @@ TEST_F(FilesIo, AnsiTempNamesAndOpenFile) {
 }
 
 }  // namespace
+
+// What a name leads to is looked at once it is open: a FIFO opens at once
+// (no writer needed), and the handle and the attributes say what it is.
+TEST_F(FilesIo, FifosAndDevicesAreNoFiles) {
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/file.txt"), "text"));
+  ASSERT_EQ(mkfifo(rootPath("c/fifo").c_str(), 0600), 0);
+  struct Case {
+    const WCHAR* path;
+    DWORD access;
+    DWORD type;
+    bool device;
+  } const kCases[] = {
+      {u"c:\\file.txt", GENERIC_READ, FILE_TYPE_DISK, false},
+      {u"c:\\fifo", GENERIC_READ, FILE_TYPE_PIPE, true},
+      {u"c:\\fifo", GENERIC_READ | GENERIC_WRITE, FILE_TYPE_PIPE, true},
+      {u"z:\\dev\\null", GENERIC_READ, FILE_TYPE_CHAR, true},
+      {u"z:\\dev\\zero", GENERIC_READ, FILE_TYPE_CHAR, true},
+  };
+  for (const Case& c : kCases) {
+    const bool answered = test_RunsWithin(10, [&] {
+      HANDLE file = local_Open(c.path, c.access, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+      if (file == INVALID_HANDLE_VALUE) return false;
+      BY_HANDLE_FILE_INFORMATION info{};
+      const bool ok = GetFileType(file) == c.type && GetFileInformationByHandle(file, &info) &&
+                      ((info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) == c.device;
+      // A read of the FIFO answers at once too.
+      char byte = 0;
+      DWORD got = 1;
+      if (c.type == FILE_TYPE_PIPE) ReadFile(file, &byte, 1, &got, nullptr);
+      CloseHandle(file);
+      return ok && got <= 1;
+    });
+    EXPECT_TRUE(answered) << local_Narrow(c.path);
+    const DWORD attributes = GetFileAttributesW(c.path);
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << local_Narrow(c.path);
+    EXPECT_EQ((attributes & FILE_ATTRIBUTE_DEVICE) != 0, c.device) << local_Narrow(c.path);
+  }
+  SetLastError(0);
+  EXPECT_EQ(GetFileType(nullptr), FILE_TYPE_UNKNOWN);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  // Copying takes only a regular file.
+  EXPECT_TRUE(test_RunsWithin(10, [] { return !CopyFileW(u"c:\\fifo", u"c:\\copy", FALSE); }));
+}

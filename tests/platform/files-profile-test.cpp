@@ -1,6 +1,7 @@
 // INI profiles on real files: values, defaults, enumeration with their
 // truncation counts, comments, quotes, deletion, UTF-16 and ANSI files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -148,6 +149,20 @@ TEST_F(FilesProfile, AnsiFunctions) {
   EXPECT_EQ(std::string(list, count + 1), std::string("Model_A\0Count\0\0", 15));
   count = GetPrivateProfileStringA("DMAccessDLL", nullptr, "", list, 10, "c:\\driver.tbl");
   EXPECT_EQ(count, 8u);
+}
+
+// A configuration file that is a FIFO or a device reads as a missing one,
+// at once (a device would never end).
+TEST_F(FilesProfile, AFifoOrADeviceIsAnEmptyProfile) {
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/driver/keep"), ""));
+  ASSERT_EQ(mkfifo(rootPath("c/driver/prnkit.cfg").c_str(), 0600), 0);
+  for (const WCHAR* path : {u"c:\\driver\\prnkit.cfg", u"z:\\dev\\zero"}) {
+    EXPECT_TRUE(test_RunsWithin(10, [&] {
+      WCHAR value[16] = {};
+      const DWORD n = GetPrivateProfileStringW(u"DEFAULT", u"Log", u"none", value, 16, path);
+      return n == 4 && std::u16string(value) == u"none";
+    }));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 //   test_regpeer set-sz HIVE PATH NAME TEXT  stores TEXT as REG_SZ with its NUL
 //   test_regpeer set-dword HIVE PATH NAME N
 //   test_regpeer set-many HIVE PATH PREFIX N stores DWORDs PREFIX0..PREFIX<N-1> (= i), one write each
+//   test_regpeer set-until-killed HIVE PATH PREFIX  the same for i up to 100000, printing
+//                                            "i" once PREFIX<i> is written, until it is killed
 //   test_regpeer enum  HIVE PATH             prints "key:<name>" and "value:<name>" lines in order
 // HIVE is HKLM, HKCU or HKU. Exit 0 on success, else the registry's error code.
 #ifdef DRV_REGISTRY_PEER
@@ -123,6 +125,16 @@ int main(int argc, char** argv) {
       DWORD value = static_cast<DWORD>(i);
       int status = local_Set(hive, path, one, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
       if (status != 0) return status;
+    }
+    return 0;
+  }
+  if (command == "set-until-killed") {
+    for (int i = 0; i < 100000; ++i) {
+      std::u16string one = name + local_Wide(std::to_string(i).c_str());
+      DWORD value = static_cast<DWORD>(i);
+      int status = local_Set(hive, path, one, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+      if (status != 0) return status;
+      if (printf("%d\n", i) < 0 || fflush(stdout) != 0) return 0;
     }
     return 0;
   }

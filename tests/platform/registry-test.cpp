@@ -1,13 +1,16 @@
 // The registry on real files under a fresh machine root: values survive
 // into a second process (both ways), keys with subkeys refuse deletion, the
 // size probe and ERROR_MORE_DATA, creation order, case-insensitive names,
-// every value type, damaged files and per-user keys.
+// every value type, damaged files, a killed writer and per-user keys.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,6 +226,59 @@ TEST_F(Registry, LeftoversOfAnInterruptedWriteDoNoHarm) {
   RegCloseKey(Create(key, u"Orphan"));
   EXPECT_EQ(SubkeyNames(key), std::vector<std::u16string>{u"Orphan"});
   RegCloseKey(key);
+}
+
+// A writer killed at any moment loses no value whose write had returned,
+// and the key still reads. What such a writer leaves behind (a temporary
+// file, a half-removed key) is swept at the key's next write, and only when
+// its process is gone.
+TEST_F(Registry, AKilledWriterLosesNothingCommittedAndItsLeftoversAreSwept) {
+  int pipeIn = -1;
+  pid_t pid = StartPeer({"set-until-killed", "HKLM", "SOFTWARE\\Killed", "v"}, &pipeIn);
+  ASSERT_NE(pid, 0);
+  // Wait for some committed writes (bounded), then kill it mid-stream.
+  std::string out;
+  char buffer[256];
+  for (int reads = 0; reads < 10000 && std::count(out.begin(), out.end(), '\n') < 50; ++reads) {
+    const ssize_t n = read(pipeIn, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  std::string rest;
+  WaitPeer(pid, pipeIn, &rest);
+  out += rest;
+  std::vector<int> committed;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) committed.push_back(std::stoi(line));
+  ASSERT_GE(committed.size(), 50u);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Killed", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  for (int i : committed) {
+    const std::u16string name = u"v" + test_W(std::to_string(i).c_str());
+    DWORD value = 999;
+    DWORD size = 4;
+    ASSERT_EQ(RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS)
+        << i;
+    EXPECT_EQ(value, static_cast<DWORD>(i));
+  }
+
+  // Leftovers of the killed writer, and a temporary file of a process that
+  // still runs (the system's first process).
+  const std::string folder = rootPath("registry/HKLM/SOFTWARE/KILLED");
+  const std::string dead = std::to_string(pid);
+  ASSERT_TRUE(test_WriteHostFile(folder + "/values.dat.tmp." + dead + ".7", "PRV1half"));
+  ASSERT_TRUE(test_WriteHostFile(folder + "/subkeys.dat.tmp." + dead + ".8", "PRK1half"));
+  ASSERT_TRUE(test_WriteHostFile(folder + "/deleted." + dead + ".9/values.dat", "x"));
+  ASSERT_TRUE(test_WriteHostFile(folder + "/values.dat.tmp.1.3", "running"));
+  SetDword(key, u"After", 1);
+  RegCloseKey(key);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"values.dat", "values.dat.tmp.1.3"}));
 }
 
 TEST_F(Registry, DeletingAKeyWithSubkeysFails) {

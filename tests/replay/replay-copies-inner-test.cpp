@@ -115,11 +115,15 @@ TEST_F(ReplayFlowTest, ForwardCollationPutsTheBannerFirstAndTheBackCoverLast) {
 }
 
 struct DuplexRow {
+  const char* name;
   SHORT tray;
   SHORT copies;
   Order order;
   WORD sideCounter;
 };
+
+// The row's own name, so the parameter shows as it in test listings.
+void PrintTo(const DuplexRow& row, std::ostream* os) { *os << row.name; }
 
 class ReplayDuplexTest : public ReplayFlowTest, public ::testing::WithParamInterface<DuplexRow> {};
 
@@ -149,9 +153,10 @@ TEST_P(ReplayDuplexTest, BacksFirstThenFronts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Passes, ReplayDuplexTest,
-    ::testing::Values(DuplexRow{7, 1, {15, 13, 11, 10, 12, 14}, 3},
-                      DuplexRow{4, 1, {11, 13, 15, 10, 12, 14}, 3},
-                      DuplexRow{7, 2, {15, 13, 11, 15, 13, 11, 10, 12, 14, 10, 12, 14}, 6}));
+    ::testing::Values(DuplexRow{"Tray7OneCopy", 7, 1, {15, 13, 11, 10, 12, 14}, 3},
+                      DuplexRow{"Tray4OneCopy", 4, 1, {11, 13, 15, 10, 12, 14}, 3},
+                      DuplexRow{"Tray7TwoCopies", 7, 2, {15, 13, 11, 15, 13, 11, 10, 12, 14, 10, 12, 14}, 6}),
+    [](const ::testing::TestParamInfo<DuplexRow>& info) { return std::string(info.param.name); });
 
 TEST_F(ReplayFlowTest, PaperChangeWhileStoringDuplexGivesOneForwardPass) {
   startDocument([](JobSettings& job, PageSetup& page) {

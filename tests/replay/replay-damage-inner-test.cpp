@@ -26,6 +26,9 @@ struct DamageRow {
   WORD length;
 };
 
+// The row's own name, so the parameter shows as it in test listings.
+void PrintTo(const DamageRow& row, std::ostream* os) { *os << row.name; }
+
 class ReplayDamageTest : public ReplayFlowTest, public ::testing::WithParamInterface<DamageRow> {
  protected:
   // Three stored pages; the middle one gets the bad record after its marker.

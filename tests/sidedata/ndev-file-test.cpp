@@ -1,5 +1,7 @@
 // The job side-data file: the bytes of its sections, the places and names
 // it may have, and files that are refused, short or inconsistent.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +212,23 @@ TEST_F(SideFileTest, RefusedFilesAreLeftUntouched) {
   std::string start(original.size(), '\0');
   head.read(start.data(), static_cast<std::streamsize>(start.size()));
   EXPECT_EQ(start, original);
+}
+
+// A FIFO under an accepted name, which any job could plant, and a device
+// through z: are refused at once: the open never waits for a writer.
+TEST_F(SideFileTest, AFifoOrADeviceIsRefusedAtOnce) {
+  ASSERT_EQ(tempPath(u""), u"c:\\temp\\");
+  ASSERT_EQ(mkfifo((hostPath(u"c:\\temp") + "/VTFpipe.tmp").c_str(), 0600), 0);
+  for (const char16_t* path : {u"c:\\temp\\VTFpipe.tmp", u"z:\\dev\\zero"}) {
+    EXPECT_TRUE(test_RunsWithin(10, [&] {
+      BYTE* bytes = nullptr;
+      DWORD size = 0;
+      const bool refused = !ndev_ReadSideDataFile(path, &bytes, &size) && bytes == nullptr;
+      const Loaded loaded = load(path);
+      return refused && !loaded.result && loaded.payloadNull;
+    })) << test_U8(path);
+    EXPECT_FALSE(save(path, test_NonDevPattern(1), {9}, {})) << test_U8(path);
+  }
 }
 
 TEST_F(SideFileTest, AFileOfExactly64MiBIsStillRead) {

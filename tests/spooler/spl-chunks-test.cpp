@@ -1,8 +1,11 @@
 // Chunked printer data over the spooler stand-in: the chunk layout and its
 // limits, the write order that keeps an interrupted write unreadable, and
-// the reader's refusals.
+// the readers' refusals of stored sizes that do not fit.
 #include <cstring>
 
+#include "common/fax.h"
+#include "common/margins.h"
+#include "common/ndev.h"
 #include "common/spl.h"
 #include "common/text.h"
 #include "spooler-fixture.h"
@@ -179,6 +182,71 @@ TEST_F(ChunkTest, AMissingOrResizedChunkFailsTheRead) {
     EXPECT_FALSE(ok) << stored;
     EXPECT_FALSE(spl_DeleteChunkedData(printer_, SPL_KIND_PRINTERDATA)) << stored;
   }
+}
+
+// A stored size near 4 GiB once wrapped the 32-bit chunk count to 0: the
+// limit passed, the reader allocated the claimed size and answered success
+// with nothing read. Every size above 99 chunks is refused before anything
+// is allocated, by the readers that allocate and by those given a buffer,
+// and by the deleter.
+TEST_F(ChunkTest, StoredSizesAboveNinetyNineChunksAreRefusedBeforeAnyAllocation) {
+  const DWORD limit = SPL_MAX_CHUNKS * SPL_CHUNK_BYTES;
+  ASSERT_EQ(limit, 99u * 768u);
+  const std::vector<BYTE> full = test_Pattern(limit, 5, 3, 2);
+  ASSERT_TRUE(spl_SetChunkedData(printer_, full.data(), limit, SPL_KIND_PRINTERDATA));
+  const struct {
+    DWORD stored;
+    bool reads;
+  } kSizes[] = {{limit, true}, {limit + 1, false}, {0xFFFFFD01u, false}, {0xFFFFFFFFu, false}};
+  for (const auto& c : kSizes) {
+    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"PrinterDataSize"), REG_DWORD, (LPBYTE)&c.stored, 4), 0u);
+    const DWORD live = plat_GlobalLiveCount();
+    DWORD size = 0;
+    void* data = nullptr;
+    EXPECT_EQ(spl_GetChunkedData(printer_, &size, SPL_KIND_PRINTERDATA, 0, &data, FALSE), c.reads ? TRUE : FALSE)
+        << c.stored;
+    if (c.reads) {
+      EXPECT_EQ(std::vector<BYTE>(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size), full);
+      cmn_SafeGlobalFree(data);
+    } else {
+      EXPECT_EQ(data, nullptr) << c.stored;
+    }
+    EXPECT_EQ(plat_GlobalLiveCount(), live) << c.stored;
+    // Given a buffer that holds the largest legal size.
+    std::vector<BYTE> mine(limit, 0xEE);
+    void* holder = mine.data();
+    size = limit;
+    EXPECT_EQ(spl_GetChunkedData(printer_, &size, SPL_KIND_PRINTERDATA, 0, &holder, TRUE), c.reads ? TRUE : FALSE)
+        << c.stored;
+    EXPECT_EQ(mine, c.reads ? full : std::vector<BYTE>(limit, 0xEE)) << c.stored;
+    if (!c.reads) {
+      EXPECT_FALSE(spl_DeleteChunkedData(printer_, SPL_KIND_PRINTERDATA)) << c.stored;
+      EXPECT_NE(dump().find("PrinterData99 "), std::string::npos) << c.stored;
+    }
+  }
+}
+
+// The readers over chunked data that allocate for themselves: a size value
+// of 0xFFFFFD01 and no chunks is no data, never a 4 GiB buffer.
+TEST_F(ChunkTest, ReadersOfStoredDataRefuseASizeThatWraps) {
+  const DWORD wraps = 0xFFFFFD01u;
+  for (const char16_t* name : {u"FontSubTableSize", u"PaperMarginArraySize", u"FaxSendListSize", u"N_DevSize"})
+    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(name), REG_DWORD, (LPBYTE)&wraps, 4), 0u);
+  const DWORD live = plat_GlobalLiveCount();
+  EXPECT_EQ(spl_ReadFontSubTable(printer_), nullptr);
+  PaperMarginList* margins = mrg_LoadMarginArray(printer_);
+  ASSERT_NE(margins, nullptr);
+  EXPECT_EQ(margins->count, 0u);
+  EXPECT_EQ(margins->entries, nullptr);
+  mrg_FreeMarginArray(margins);
+  BYTE* list = nullptr;
+  DWORD size = 0;
+  EXPECT_FALSE(fax_ReadSendList(printer_, &list, &size));
+  EXPECT_EQ(list, nullptr);
+  void* blob = nullptr;
+  EXPECT_FALSE(spl_GetChunkedDataNamed(printer_, &size, NDEV_VALUE_NONDEV_SIZE, NDEV_VALUE_NONDEV, &blob, FALSE));
+  EXPECT_EQ(blob, nullptr);
+  EXPECT_EQ(plat_GlobalLiveCount(), live);
 }
 
 TEST_F(ChunkTest, AStoredSizeAboveTheCallersBufferIsRefused) {

@@ -142,29 +142,37 @@ TEST_F(StoredJobHostTest, StoredRunMatchesTheGoldenJobAndLog) {
   test_CompareGolden(log, TEST_STOREDJOB_DATA "/sample-stored-job.log");
 }
 
-TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenFailTheRun) {
+TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenAreScriptFaults) {
   const std::string machine = rootPath("host");
   ASSERT_EQ(test_InstallDriver(machine), 0);
   const struct {
     const char* script;
     int exit;
+    const char* says;  // in the host's output
   } kCases[] = {
-      {"setting 1312=1\nenable\ndisable\n", 0},
-      {"setting 1312\nenable\ndisable\n", 1},      // no value
-      {"setting =1\nenable\ndisable\n", 1},        // no number
-      {"setting 1312=x\nenable\ndisable\n", 1},    // not a number
-      {"setting 65000=1\nenable\ndisable\n", 1},   // no such setting
-      {"setting 1312=1x\nenable\ndisable\n", 1},   // trailing text
-      {"setting\nenable\ndisable\n", 1},           // no item
-      {"setting 329=1\nenable\ndisable\n", 1},     // a text setting takes no number
-      {"setting 297=\"Draft\"\nenable\ndisable\n", 0},  // a text in quotes
-      {"setting 270=\"Draft\"\nenable\ndisable\n", 1},  // a number setting takes no text
-      {"setting 1312=1 65000=1\nenable\ndisable\n", 1},
-      {"enable\nsetting 1312=1\ndisable\n", 1},    // after the context read its settings
+      {"setting 1312=1\nenable\ndisable\n", 0, "setting 1312"},
+      {"setting 1312\nenable\ndisable\n", 2, "case.txt:1: setting: \"1312\" is not ID=VALUE"},
+      {"setting =1\nenable\ndisable\n", 2, "case.txt:1: setting: \"=1\" is not ID=VALUE"},
+      {"setting 1312=x\nenable\ndisable\n", 2, "case.txt:1: setting: \"1312=x\""},
+      {"setting 1312=1x\nenable\ndisable\n", 2, "case.txt:1: setting: \"1312=1x\""},
+      {"setting 1312=4294967296\nenable\ndisable\n", 2, "case.txt:1: setting: \"1312=4294967296\""},
+      {"setting\nenable\ndisable\n", 2, "case.txt:1: setting: no ID=VALUE"},
+      // Found by the field map while playing: nothing of the line is kept.
+      {"setting 65000=1\nenable\ndisable\n", 2, "case.txt:1: setting 65000 does not exist"},
+      {"setting 329=1\nenable\ndisable\n", 2, "case.txt:1: setting 329 is of type 6, not a number"},
+      {"setting 297=\"Draft\"\nenable\ndisable\n", 0, "setting 297 (type 6)"},  // a text in quotes
+      {"setting 270=\"Draft\"\nenable\ndisable\n", 2, "case.txt:1: setting 270 is of type 3, not a text"},
+      {"setting 297=\"Dr aft\"\nenable\ndisable\n", 2, "case.txt:1: setting: \"297=\"Dr\""},
+      {"setting 1312=1 65000=1\nenable\ndisable\n", 2, "case.txt:1: setting 65000 does not exist"},
+      // The context reads its settings at enable.
+      {"enable\nsetting 1312=1\ndisable\n", 2, "case.txt:2: setting comes with a context but no surface"},
   };
   for (const auto& c : kCases) {
     ASSERT_TRUE(test_WriteHostFile(machine + "/case.txt", c.script));
-    EXPECT_EQ(test_RunHost("print --direct --root " + machine + " " + machine + "/case.txt"), c.exit) << c.script;
+    EXPECT_EQ(test_RunHost("print --direct --root " + machine + " " + machine + "/case.txt", machine + "/case.out"), c.exit)
+        << c.script;
+    const std::string out = test_ReadHostFile(machine + "/case.out");
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.script << out;
   }
 }
 

@@ -67,16 +67,3 @@ inline void test_PrintScript(const std::string& machine, const std::string& scri
   *job = test_ReadHostFile(jobs[0].string());
   *log = test_ReadHostFile(logs[0].string());
 }
-
-// test_CompareGolden: expects actual to be the golden file's text; with
-// DRV_UPDATE_GOLDEN=1 in the environment writes the golden file instead.
-inline void test_CompareGolden(const std::string& actual, const std::string& golden) {
-  const char* update = std::getenv("DRV_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    ASSERT_TRUE(test_WriteHostFile(golden, actual));
-    return;
-  }
-  const std::string expected = test_ReadHostFile(golden);
-  ASSERT_FALSE(expected.empty()) << golden;
-  EXPECT_EQ(actual, expected) << golden;
-}

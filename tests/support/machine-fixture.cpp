@@ -1,11 +1,15 @@
 #include "machine-fixture.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -50,6 +54,35 @@ std::string test_ReadHostFile(const std::string& path) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
+}
+
+bool test_RunsWithin(int seconds, const std::function<bool()>& step) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) _exit(step() ? 0 : 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return false;
+    }
+    usleep(10000);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void test_CompareGolden(const std::string& actual, const std::string& golden) {
+  const char* update = std::getenv("DRV_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    ASSERT_TRUE(test_WriteHostFile(golden, actual));
+    return;
+  }
+  const std::string expected = test_ReadHostFile(golden);
+  ASSERT_FALSE(expected.empty()) << golden;
+  EXPECT_EQ(actual, expected) << golden;
 }
 
 std::string test_ProgramFolder() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -26,6 +27,14 @@ class MachineTest : public ::testing::Test {
 bool test_WriteHostFile(const std::string& path, const std::string& bytes);
 // Reads a host file whole; empty when it is missing.
 std::string test_ReadHostFile(const std::string& path);
+// Expects actual to be the text of the checked-in golden file; with
+// DRV_UPDATE_GOLDEN=1 in the environment writes the golden file instead (for
+// a reviewed change of the output).
+void test_CompareGolden(const std::string& actual, const std::string& golden);
+// Runs step in a child process of its own and gives its answer, or false
+// when it did not finish within seconds (the child is then killed): for
+// calls that must not wait on something that is not a file.
+bool test_RunsWithin(int seconds, const std::function<bool()>& step);
 // The folder of the running test program (the module folder of the build).
 std::string test_ProgramFolder();
 // UTF-16 from UTF-8, for test literals.

@@ -3,9 +3,10 @@
 // and the monochrome request of an application's devmode.
 #include <cstring>
 
+#include "common/bytes.h"
 #include "common/devmode.h"
 #include "common/fmap.h"
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "uicore-inner.h"
 
 namespace {
@@ -40,8 +41,6 @@ class DevmodeInnerTest : public UiInnerTest {
     return bytes;
   }
 };
-
-WORD local_Word(const std::vector<BYTE>& b, size_t at) { return static_cast<WORD>(b[at] | (b[at + 1] << 8)); }
 
 }  // namespace
 
@@ -92,8 +91,8 @@ TEST_F(DevmodeInnerTest, HandedOutDevmodeFollowsTheMarginSettingAndStores) {
     got[71] = expected[71];
     EXPECT_EQ(got, expected);
     if (row.bytes == CMN_DEVMODE_SIZE) continue;
-    EXPECT_EQ(local_Word(out, CMN_DEVMODE_SIZE), static_cast<WORD>(handed.dmPaperSize));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(local_Word(out, CMN_DEVMODE_SIZE + 2 + 2 * i), row.block[i]) << i;
+    EXPECT_EQ(cmn_GetLE16(out, CMN_DEVMODE_SIZE), static_cast<WORD>(handed.dmPaperSize));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cmn_GetLE16(out, CMN_DEVMODE_SIZE + 2 + 2 * i), row.block[i]) << i;
   }
 }
 

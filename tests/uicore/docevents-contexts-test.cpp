@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/pesc.h"
 #include "uicore-fixture.h"
 

@@ -17,15 +17,18 @@ namespace {
 
 class HostDocumentTest : public MachineTest, public testing::WithParamInterface<const char*> {};
 
-// The host's numbered call lines that answered 0 or -1.
+// The host's numbered call lines that answered 0 or -1 (a result may be
+// followed by what it means: "-> 0 (failed)").
 std::vector<std::string> local_FailedCalls(const std::string& out) {
   std::vector<std::string> failed;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[first]))) continue;
-    if (line.size() > 5 && (line.compare(line.size() - 5, 5, "-> -1") == 0 || line.compare(line.size() - 5, 5, " -> 0") == 0))
-      failed.push_back(line);
+    const size_t arrow = line.rfind(" -> ");
+    if (arrow == std::string::npos) continue;
+    const std::string result = line.substr(arrow + 4, line.find(' ', arrow + 4) - (arrow + 4));
+    if (result == "0" || result == "-1") failed.push_back(line);
   }
   return failed;
 }

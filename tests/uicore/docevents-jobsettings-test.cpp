@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/bytes.h"
 #include "common/fax.h"
 #include "common/migrate.h"
 #include "common/pesc.h"
@@ -107,9 +108,9 @@ TEST_F(JobSettingsTest, PreparedHeadersAreAcceptedAndPrinted) {
   std::vector<BYTE> bytes(block, block + size);
   GlobalFree(block);
   ASSERT_EQ(size, pesc_HeaderBlockBytes(1, slot));
-  const DWORD length = test_Dword(bytes, pesc_HeaderSlot(0, slot));
-  const DWORD booklet = test_Dword(bytes, pesc_HeaderBookletTable(1, slot));
-  const DWORD side2 = test_Dword(bytes, pesc_HeaderBookletTable(1, slot) + 4);
+  const DWORD length = cmn_GetLE32(bytes, pesc_HeaderSlot(0, slot));
+  const DWORD booklet = cmn_GetLE32(bytes, pesc_HeaderBookletTable(1, slot));
+  const DWORD side2 = cmn_GetLE32(bytes, pesc_HeaderBookletTable(1, slot) + 4);
   const std::string header(reinterpret_cast<const char*>(bytes.data()) + pesc_HeaderSlot(0, slot) + 4, length);
   const std::string job = jobBytes(printed.jobs.front());
   ASSERT_GE(job.size(), header.size());
@@ -138,7 +139,7 @@ TEST_P(MeasureTest, MeasurementSystemByFeatureAndLocale) {
   for (const EscapeRecord& r : escapes())
     if (r.code == PESC_SET_MEASURE_SYSTEM) measure.push_back(r);
   ASSERT_EQ(measure.size(), 1u);
-  EXPECT_EQ(test_Word(measure[0].input, 0), expected);
+  EXPECT_EQ(cmn_GetLE16(measure[0].input, 0), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MeasureTest,

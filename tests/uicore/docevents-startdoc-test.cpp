@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "common/fmap.h"
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/ndev.h"
 #include "common/pesc.h"
 #include "common/session.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "common/bytes.h"
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/session.h"
@@ -189,18 +190,10 @@ std::vector<BYTE> DocEventTest::defaultDevmode(const char16_t* printer) const {
   return out;
 }
 
-WORD test_Word(const std::vector<BYTE>& bytes, size_t at) {
-  return at + 2 <= bytes.size() ? static_cast<WORD>(bytes[at] | (bytes[at + 1] << 8)) : 0;
-}
-
-DWORD test_Dword(const std::vector<BYTE>& bytes, size_t at) {
-  return at + 4 <= bytes.size() ? static_cast<DWORD>(test_Word(bytes, at) | (test_Word(bytes, at + 2) << 16)) : 0;
-}
-
 std::u16string test_WideAt(const std::vector<BYTE>& bytes, size_t at, size_t chars) {
   std::u16string out;
   for (size_t i = 0; i < chars; ++i) {
-    const WORD c = test_Word(bytes, at + 2 * i);
+    const WORD c = cmn_GetLE16(bytes, at + 2 * i);
     if (c == 0) break;
     out.push_back(static_cast<char16_t>(c));
   }

@@ -77,8 +77,5 @@ struct DdmSession;
 DdmSession* test_OpenSession(HANDLE printer);
 void test_CloseSession(DdmSession* session);
 
-// test_Word / test_Dword: little-endian numbers of a byte vector.
-WORD test_Word(const std::vector<BYTE>& bytes, size_t at);
-DWORD test_Dword(const std::vector<BYTE>& bytes, size_t at);
 // test_WideAt: the terminated wide text at a byte offset (at most chars).
 std::u16string test_WideAt(const std::vector<BYTE>& bytes, size_t at, size_t chars);

@@ -3,7 +3,7 @@
 // lookup order, and the favourites' margin values.
 #include <cstring>
 
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/spl.h"
 #include "common/usr.h"
 #include "userstore-fixture.h"

@@ -1,12 +1,9 @@
 // The user setting record in the per-user store: its defaults, the older
 // versions, saving by part and the record in printer data; favourites; and
 // the whole per-user tree after a session of saves, against golden text.
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 
 #include "common/fmap.h"
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/spl.h"
 #include "common/stp.h"
 #include "common/usr.h"
@@ -258,6 +255,5 @@ TEST_F(RecordTest, PerUserTreeMatchesGoldenText) {
   ASSERT_EQ(stp_CountStamps(printer_, &count, session_), STP_OK);
 
   const std::string actual = test_DumpRegistryTree(HKEY_CURRENT_USER, userKeyPath());
-  if (const char* out = getenv("DRV_WRITE_GOLDEN")) std::ofstream(out, std::ios::binary) << actual;
-  EXPECT_EQ(actual, test_ReadDataFile("per-user-tree.txt"));
+  test_CompareGolden(actual, std::string(DRV_USERSTORE_DATA) + "/per-user-tree.txt");
 }

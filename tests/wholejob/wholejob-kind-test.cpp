@@ -17,8 +17,8 @@ TEST_F(WholeJobKindTest, SampleJobsArePrintJobsAndFaxJobsNeedTheirData) {
     const char* variant;
     const char* faxDataAnswer;  // escape 0x5024 without data
   } kModels[] = {
-      {"sample", "", "0"},         // no fax job: the escape does nothing
-      {"fax variant", "faxmodels", "-1"},
+      {"sample", "", "0 (not supported or failed)"},  // no fax job: the escape does nothing
+      {"fax variant", "faxmodels", "-1 (error)"},
   };
   for (const auto& model : kModels) {
     SCOPED_TRACE(model.name);
@@ -35,7 +35,7 @@ TEST_F(WholeJobKindTest, SampleJobsArePrintJobsAndFaxJobsNeedTheirData) {
     // either way.
     const std::vector<std::string> failed = wj_FailedCalls(job.out);
     ASSERT_EQ(failed.size(), 1u) << job.out;
-    EXPECT_NE(failed[0].find("DrvEscape 20516"), std::string::npos) << failed[0];
+    EXPECT_NE(failed[0].find("DrvEscape 0x5024"), std::string::npos) << failed[0];
     EXPECT_EQ(failed[0].substr(failed[0].rfind(" -> ") + 4), model.faxDataAnswer) << failed[0];
     const WjParts parts = wj_Split(job.bytes);
     EXPECT_EQ(parts.pages.size(), 1u);

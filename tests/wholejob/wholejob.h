@@ -62,8 +62,10 @@ inline std::vector<std::string> wj_FailedCalls(const std::string& out) {
     if (first == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[first])) ||
         arrow == std::string::npos)
       continue;
+    // A failure's number is followed by what it means: "0 (failed)".
     const std::string result = line.substr(arrow + 4);
-    if (result == "0" || result == "-1") failed.push_back(line);
+    const std::string number = result.substr(0, result.find(' '));
+    if (number == "0" || number == "-1") failed.push_back(line);
   }
   return failed;
 }

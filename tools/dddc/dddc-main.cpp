@@ -10,11 +10,25 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: dddc -o OUT.DDD SOURCE\n"
+    "       dddc --dump DB.DDD [--codepage 1252|932] [-o OUT]\n"
+    "       dddc --help\n";
+
 int local_Usage() {
-  std::fprintf(stderr,
-               "usage: dddc -o OUT.DDD SOURCE\n"
-               "       dddc --dump DB.DDD [--codepage 1252|932] [-o OUT]\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+int local_Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs("\n"
+             "Compiles a model source (models/*/NAME.dddsrc) into the settings database OUT.DDD; a linked\n"
+             "file the source names lands beside it. --dump writes a database back as source (to OUT or\n"
+             "the standard output), its texts read in the code page given (default 1252).\n"
+             "Exit codes: 0 done, 1 a fault in the source or the database (\"file:line: what\"), 2 usage.\n",
+             stdout);
+  return 0;
 }
 
 }  // namespace
@@ -22,6 +36,8 @@ int local_Usage() {
 int main(int argc, char** argv) {
   std::string out, source, dump;
   int codePage = 1252;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return local_Help();
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-o" && i + 1 < argc) {

@@ -41,12 +41,27 @@ bool rc_WriteText(const fs::path& path, const std::string& text) {
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: rescomp [-o out.rsb] [--depfile file.d] source.rc\n"
+    "       rescomp --embed SYMBOL [-o out.cpp] [--depfile file.d] source.rc\n"
+    "       rescomp --dump container.rsb [-o out.rc]\n"
+    "       rescomp --help\n";
+
 int local_Usage() {
-  std::fprintf(stderr,
-               "usage: rescomp [-o out.rsb] [--depfile file.d] source.rc\n"
-               "       rescomp --embed SYMBOL [-o out.cpp] [--depfile file.d] source.rc\n"
-               "       rescomp --dump container.rsb [-o out.rc]\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+int local_Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs("\n"
+             "Compiles a resource source (strings, dialog templates, bitmaps and icons by number) into a\n"
+             "resource container (out.rsb, default: the source's name with .rsb), or into C++ source that\n"
+             "embeds it as the module's own resources (--embed SYMBOL). --depfile writes the files the\n"
+             "source read, for the build. --dump turns a container back into source.\n"
+             "Exit codes: 0 done, 1 a fault in the source or a file (\"file:line: what\"), 2 usage.\n",
+             stdout);
+  return 0;
 }
 
 int local_Error(const RcError& error) {
@@ -96,6 +111,8 @@ std::string local_DepEscape(const std::string& path) {
 int main(int argc, char** argv) {
   std::string output, embed, depfile, input;
   bool dump = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return local_Help();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&](std::string* value) {

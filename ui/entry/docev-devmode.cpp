@@ -3,12 +3,13 @@
 // as a plain 1,568-byte copy or with the paper-margin block behind it.
 #include <cstring>
 
+#include "common/bytes.h"
 #include "common/convert.h"
 #include "common/devmode.h"
 #include "common/fmap.h"
+#include "common/margins.h"
 #include "common/merge.h"
 #include "common/migrate.h"
-#include "common/mrg.h"
 #include "common/session.h"
 #include "common/spl.h"
 #include "common/text.h"
@@ -32,11 +33,6 @@ DEVMODEW* local_HandOut(const DriverDevmode* merged, DWORD bytes) {
   if (!out) return nullptr;
   std::memcpy(out, merged, DM_EXCHANGE_BYTES);
   return reinterpret_cast<DEVMODEW*>(out);
-}
-
-void local_PutWord(BYTE* at, WORD value) {
-  at[0] = static_cast<BYTE>(value);
-  at[1] = static_cast<BYTE>(value >> 8);
 }
 
 }  // namespace
@@ -124,8 +120,8 @@ int docev_AppendMarginBlock(HANDLE printer, DdmSession* session, DriverDevmode* 
   if (!handed) return DOCEV_OK;
   handed->dmDriverExtra = static_cast<WORD>(handed->dmDriverExtra + DOCEV_MARGIN_BLOCK_BYTES);
   BYTE* block = reinterpret_cast<BYTE*>(handed) + DM_EXCHANGE_BYTES;
-  local_PutWord(block, static_cast<WORD>(handed->dmPaperSize));
-  for (int i = 0; i < 4; ++i) local_PutWord(block + 2 + 2 * i, margins[i]);
+  cmn_StoreLE16(block, static_cast<WORD>(handed->dmPaperSize));
+  for (int i = 0; i < 4; ++i) cmn_StoreLE16(block + 2 + 2 * i, margins[i]);
   *out = handed;
   return DOCEV_OK;
 }

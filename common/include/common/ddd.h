@@ -283,6 +283,10 @@ constexpr WORD DDD_KIND_OPTION_VALUE = 523;
 
 // ------------------------------------------------------------------ files
 
+// ddd_RecordVersion: the format version that gates a record's fields and
+// accessors (the version of the file it was read from).
+DWORD ddd_RecordVersion(const DddRecord* record);
+
 // ddd_OpenFile: opens a main database and, when it names one, its linked file.
 // path must end in ".DDD" (any case). Status 0, else both files stay closed.
 int ddd_OpenFile(const WCHAR* path, DddFile* main, DddFile* linked);

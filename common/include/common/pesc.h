@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/bytes.h"
 #include "platform/wintypes.h"
 
 // ------------------------------------------------------------------ codes
@@ -151,26 +152,12 @@ static_assert(pesc_HeaderBlockBytes(5, 100) == 20 + 5 * 108);
 
 // --------------------------------------------------------- little-endian
 
-// Bound-checked reads and writes of the payloads; a read outside gives 0
-// and a write outside does nothing.
-inline DWORD pesc_Get32(std::span<const std::byte> b, uint64_t at) {
-  if (at > b.size() || b.size() - at < 4) return 0;
-  return static_cast<DWORD>(b[at]) | (static_cast<DWORD>(b[at + 1]) << 8) | (static_cast<DWORD>(b[at + 2]) << 16) |
-         (static_cast<DWORD>(b[at + 3]) << 24);
-}
-inline WORD pesc_Get16(std::span<const std::byte> b, uint64_t at) {
-  if (at > b.size() || b.size() - at < 2) return 0;
-  return static_cast<WORD>(static_cast<WORD>(b[at]) | (static_cast<WORD>(b[at + 1]) << 8));
-}
-inline void pesc_Put32(std::span<std::byte> b, uint64_t at, DWORD v) {
-  if (at > b.size() || b.size() - at < 4) return;
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::byte>(v >> (8 * i));
-}
-inline void pesc_Put16(std::span<std::byte> b, uint64_t at, WORD v) {
-  if (at > b.size() || b.size() - at < 2) return;
-  b[at] = static_cast<std::byte>(v);
-  b[at + 1] = static_cast<std::byte>(v >> 8);
-}
+// Bound-checked reads and writes of the payloads (the common byte-order
+// helpers); a read outside gives 0 and a write outside does nothing.
+inline DWORD pesc_Get32(std::span<const std::byte> b, uint64_t at) { return cmn_GetLE32(b, at); }
+inline WORD pesc_Get16(std::span<const std::byte> b, uint64_t at) { return cmn_GetLE16(b, at); }
+inline void pesc_Put32(std::span<std::byte> b, uint64_t at, DWORD v) { cmn_PutLE32(b, at, v); }
+inline void pesc_Put16(std::span<std::byte> b, uint64_t at, WORD v) { cmn_PutLE16(b, at, v); }
 
 // pesc_GetText / pesc_PutText: a terminated wide text of a field of chars
 // characters (the last one always the terminator). Get copies into out

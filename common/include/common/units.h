@@ -75,6 +75,11 @@ BOOL cmn_ExternalIdToDdmId(WORD externalId, DDMID* id, DWORD selector);
 // Returns 1 with *externalId set, else 0.
 BOOL cmn_DdmIdToExternalId(DDMID id, WORD* externalId);
 
+// cmn_IsPlainFile: 1 when an open handle is on a regular file: not a
+// folder, a FIFO, a socket or a device, whatever name led to it. The
+// readers of data files take nothing else (0 for a bad handle).
+BOOL cmn_IsPlainFile(HANDLE file);
+
 // cmn_IsFileOlderThan: 1 when the file exists and was last written at least
 // seconds before the present system time (and before it); else 0.
 BOOL cmn_IsFileOlderThan(const WCHAR* path, DWORD seconds);

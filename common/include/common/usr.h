@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <span>
 
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "fieldmap/fieldmap.h"
 #include "platform/wintypes.h"
 

@@ -271,6 +271,11 @@ DRV_EXPORT WORD dma_GetValue(WORD ddmid, void* devmode, void* printerData, WORD*
 // dma_SetValue: writes one setting by DDMID, keeping coupled fields in step.
 // type: storage or exposed type; size: its data size (text: the caller's
 // buffer bytes); value: the new value (null: 16). Returns DMA_RC_* bits.
+// A text (type 6) or font (type 9) value is passed as a pointer to a pointer
+// to the WCHAR text or LOGFONTW, never as the text itself: value points at a
+// pointer-sized slot holding the address, the same size as the offset
+// dma_GetValue hands out for these types. The driver-data library and
+// outside callers depend on this form.
 DRV_EXPORT WORD dma_SetValue(WORD ddmid, void* devmode, void* printerData, WORD type,
                              DWORD size, const void* value);
 

@@ -69,6 +69,8 @@
 
 #define FILE_TYPE_UNKNOWN 0x0000u
 #define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_COPY_ALLOWED 0x00000002u
@@ -216,14 +218,17 @@ PLATAPI BOOL SetEndOfFile(HANDLE file);
 PLATAPI DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 // GetFileSizeEx: the 64-bit size; FALSE with ERROR_INVALID_HANDLE.
 PLATAPI BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
-// GetFileType: FILE_TYPE_DISK for a file handle, FILE_TYPE_UNKNOWN otherwise.
+// GetFileType: what a file handle was opened on: FILE_TYPE_DISK (a file or
+// folder), FILE_TYPE_PIPE (a FIFO or socket), FILE_TYPE_CHAR (a device);
+// FILE_TYPE_UNKNOWN with ERROR_INVALID_HANDLE for another handle.
 PLATAPI DWORD GetFileType(HANDLE file);
 // FlushFileBuffers: writes the file through; ERROR_ACCESS_DENIED without write access.
 PLATAPI BOOL FlushFileBuffers(HANDLE file);
 // GetFileTime / SetFileTime: creation, last access and last write times (null: skipped).
 PLATAPI BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite);
 PLATAPI BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
-// GetFileInformationByHandle: attributes, times, size, links and file index.
+// GetFileInformationByHandle: attributes (FILE_ATTRIBUTE_DEVICE as
+// GetFileAttributesW), times, size, links and file index.
 PLATAPI BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info);
 
 // DeleteFileW: removes a file. ERROR_SHARING_VIOLATION while a handle is open
@@ -246,7 +251,8 @@ PLATAPI BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
 PLATAPI BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
 // RemoveDirectoryW: removes an empty folder; ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY for a file.
 PLATAPI BOOL RemoveDirectoryW(LPCWSTR path);
-// GetFileAttributesW: FILE_ATTRIBUTE_* of a file or folder; INVALID_FILE_ATTRIBUTES
+// GetFileAttributesW: FILE_ATTRIBUTE_* of a file or folder (FILE_ATTRIBUTE_DEVICE
+// for a FIFO, socket or device under the name); INVALID_FILE_ATTRIBUTES
 // with ERROR_FILE_NOT_FOUND (or ERROR_PATH_NOT_FOUND when a folder on the way is missing).
 PLATAPI DWORD GetFileAttributesW(LPCWSTR path);
 // GetFileAttributesA: GetFileAttributesW of the path widened.

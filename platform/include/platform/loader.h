@@ -53,22 +53,43 @@ typedef struct DrvOrdinalExport {
 
 typedef BOOL (*PDLLMAIN)(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
+// plat_LoadLibraryFrom: the loader behind LoadLibraryW, LoadLibraryA and
+// LoadLibraryExW. fileName: bare name or system path; file: must be null;
+// flags: as LoadLibraryExW; callerModule: an address inside the module whose
+// folder a bare name is looked for in first (null: only the system folder).
+// Returns as LoadLibraryW.
+PLATAPI HMODULE plat_LoadLibraryFrom(LPCWSTR fileName, HANDLE file, DWORD flags, const void* callerModule);
+
+// plat_LoadLibraryFromA: plat_LoadLibraryFrom for an ANSI (ASCII) name; a
+// null name answers ERROR_INVALID_PARAMETER.
+PLATAPI HMODULE plat_LoadLibraryFromA(LPCSTR fileName, const void* callerModule);
+
+// Every module has its own hidden __dso_handle, so its address names the
+// module the call is compiled into. A return address would not: an
+// optimised `return LoadLibraryW(name);` becomes a tail jump, and the
+// caller's caller would be searched.
+extern "C" __attribute__((visibility("hidden"))) void* __dso_handle;
+
 // LoadLibraryW: loads a library or resource container, or counts another
 // reference to one already loaded. fileName: bare name or system path.
 // Returns the module handle; null with ERROR_MOD_NOT_FOUND (no such file),
 // ERROR_BAD_FORMAT (neither a library nor a sound container) or
 // ERROR_DLL_INIT_FAILED (its attach routine refused).
-PLATAPI HMODULE LoadLibraryW(LPCWSTR fileName);
+static inline HMODULE LoadLibraryW(LPCWSTR fileName) {
+  return plat_LoadLibraryFrom(fileName, nullptr, 0, &__dso_handle);
+}
 
 // LoadLibraryA: LoadLibraryW for an ANSI (ASCII) name.
 // fileName: as LoadLibraryW. Returns as LoadLibraryW; null name: ERROR_INVALID_PARAMETER.
-PLATAPI HMODULE LoadLibraryA(LPCSTR fileName);
+static inline HMODULE LoadLibraryA(LPCSTR fileName) { return plat_LoadLibraryFromA(fileName, &__dso_handle); }
 
 // LoadLibraryExW: LoadLibraryW with flags. file must be null.
 // DONT_RESOLVE_DLL_REFERENCES or an AS_DATAFILE/AS_IMAGE_RESOURCE flag loads a
 // library without running its attach routine; a resource container loads as
 // a data module whatever the flags. Returns as LoadLibraryW.
-PLATAPI HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
+static inline HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
+  return plat_LoadLibraryFrom(fileName, file, flags, &__dso_handle);
+}
 
 // LoadLibraryExA: LoadLibraryExW for an ANSI name. Same arguments and
 // results; a null name answers ERROR_INVALID_PARAMETER. LOAD_WITH_ALTERED_

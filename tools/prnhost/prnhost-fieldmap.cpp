@@ -1,20 +1,15 @@
-// printhost: plays the operating system around the driver.
-//
-// It prepares a fresh machine root, loads the driver's modules by file name
-// through the platform loader, as the system does, and drives them. Today it
-// shows the field map at work: settings of every area and type written into a
-// zeroed devmode and printer-data buffer and read back.
-//
-//   printhost [--root FOLDER]
+// The print host's field-map demo: the field map of an installed machine
+// root, loaded by file name from its driver folder as the system loads it,
+// writes settings of every area and type into a zeroed devmode and
+// printer-data buffer and reads each back.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fieldmap/fieldmap.h"
-#include "platform/platform.h"
+#include "prnhost.h"
 
 namespace {
 
@@ -64,32 +59,24 @@ std::string local_Narrow(const WCHAR* text, size_t limit) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::string root = (std::filesystem::temp_directory_path() / "printhost-machine").string();
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--root") == 0) root = argv[i + 1];
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
-  if (!plat_SetMachineRoot(root.c_str())) {
-    std::fprintf(stderr, "printhost: cannot make the machine root %s\n", root.c_str());
-    return 2;
-  }
+int prn_FieldMapDemo(const std::string& root) {
+  if (!prn_OpenRoot(root)) return 2;
   std::printf("machine root: %s\n", root.c_str());
 
-  HMODULE fieldmap = LoadLibraryW(DRV_FIELDMAP_FILE);
+  HMODULE fieldmap = LoadLibraryW((std::u16string(kPrnDriverFolder) + DRV_FIELDMAP_FILE).c_str());
   if (!fieldmap) {
-    std::fprintf(stderr, "printhost: the field map does not load (error %u)\n", GetLastError());
+    std::fprintf(stderr, "prnhost: c:\\drv\\%s does not load: %s\n", local_Narrow(DRV_FIELDMAP_FILE, 64).c_str(),
+                 prn_LoadError(GetLastError()).c_str());
     return 1;
   }
   auto getValue = fieldmap_ProcAs<PFN_dma_GetValue>(GetProcAddress(fieldmap, "dma_GetValue"));
   auto setValue = fieldmap_ProcAs<PFN_dma_SetValue>(GetProcAddress(fieldmap, "dma_SetValue"));
   if (!getValue || !setValue) {
-    std::fprintf(stderr, "printhost: the field map lacks dma_GetValue/dma_SetValue\n");
+    std::fprintf(stderr, "prnhost: the field map lacks dma_GetValue/dma_SetValue\n");
     FreeLibrary(fieldmap);
     return 1;
   }
-  std::printf("loaded %s by name\n", local_Narrow(DRV_FIELDMAP_FILE, 64).c_str());
+  std::printf("loaded c:\\drv\\%s by name\n", local_Narrow(DRV_FIELDMAP_FILE, 64).c_str());
 
   // DriverDevmode with the settings block behind it, and the printer data.
   std::vector<BYTE> devmode(DMA_DEVMODE_BYTES + DMA_NONDEV_BYTES, 0);

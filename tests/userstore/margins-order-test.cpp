@@ -2,7 +2,7 @@
 // the paper code and the rectangle in the store's own order.
 #include <cstring>
 
-#include "common/mrg.h"
+#include "common/margins.h"
 #include "common/usr.h"
 #include "userstore-fixture.h"
 

@@ -1,5 +1,6 @@
-// What the reader's own files share: bound-checked reads at a file's
-// position, directory lookups and the record allocation by type.
+// Private to the settings-database reader: what its own files share
+// (bound-checked reads at a file's position, directory lookups and the
+// record allocation by type). Other modules use common/ddd.h.
 #pragma once
 
 #include "common/ddd.h"
@@ -23,7 +24,5 @@ int ddd_ParseEntry(int mode, DddFile* main, DddFile* linked, BYTE fileByte, DWOR
                    DddRecord** out);
 // The main file of any file (itself for a main file).
 DddFile* ddd_MainOf(DddFile* file);
-// The format version that gates a record's fields and accessors.
-DWORD ddd_RecordVersion(const DddRecord* record);
 // A zero-filled GlobalAlloc block.
 void* ddd_Alloc(size_t bytes);

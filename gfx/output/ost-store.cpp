@@ -5,20 +5,11 @@
 #include <cstddef>
 #include <span>
 
+#include "common/bytes.h"
 #include "ost.h"
 #include "wkf.h"
 
 namespace {
-
-void local_PutLe(std::span<std::byte> out, size_t at, DWORD value, size_t bytes) {
-  for (size_t i = 0; i < bytes && at + i < out.size(); ++i) out[at + i] = std::byte((value >> (8 * i)) & 0xFF);
-}
-
-DWORD local_GetLe(std::span<const std::byte> in, size_t at, size_t bytes) {
-  DWORD value = 0;
-  for (size_t i = 0; i < bytes && at + i < in.size(); ++i) value |= std::to_integer<DWORD>(in[at + i]) << (8 * i);
-  return value;
-}
 
 void local_FreeTables(OutputStream* stream) {
   tab_Free(&stream->pageDirectory);
@@ -44,9 +35,9 @@ bool local_Reserve(GrowableTable* table, DWORD index) {
 
 bool local_PutIndex(OutputStream* stream, DWORD index, const SideIndexEntry& entry) {
   std::array<std::byte, OST_INDEX_BYTES> bytes{};
-  local_PutLe(bytes, 0, entry.start, 4);
-  local_PutLe(bytes, 4, entry.end, 4);
-  local_PutLe(bytes, 8, static_cast<DWORD>(entry.firstHeader), 4);
+  cmn_PutLE32(bytes, 0, entry.start);
+  cmn_PutLE32(bytes, 4, entry.end);
+  cmn_PutLE32(bytes, 8, static_cast<DWORD>(entry.firstHeader));
   return tab_Put(&stream->pageIndex, index, bytes.data()) == 0;
 }
 
@@ -54,9 +45,9 @@ bool local_GetIndex(const OutputStream* stream, DWORD index, SideIndexEntry* ent
   if (tab_ElementSize(&stream->pageIndex) != OST_INDEX_BYTES) return false;
   std::array<std::byte, OST_INDEX_BYTES> bytes{};
   if (tab_Get(&stream->pageIndex, index, bytes.data()) != 0) return false;
-  entry->start = local_GetLe(bytes, 0, 4);
-  entry->end = local_GetLe(bytes, 4, 4);
-  entry->firstHeader = static_cast<LONG>(local_GetLe(bytes, 8, 4));
+  entry->start = cmn_GetLE32(bytes, 0);
+  entry->end = cmn_GetLE32(bytes, 4);
+  entry->firstHeader = static_cast<LONG>(cmn_GetLE32(bytes, 8));
   return true;
 }
 
@@ -151,7 +142,7 @@ int ost_WriteRecord(OutputStream* stream, WORD type, WORD length, const void* bo
   } else {
     // The previous header learns how far away this one is.
     std::array<std::byte, 4> distance{};
-    local_PutLe(distance, 0, static_cast<DWORD>(offset - cursor.lastHeader), 4);
+    cmn_PutLE32(distance, 0, static_cast<DWORD>(offset - cursor.lastHeader));
     if (wkf_Seek(work, static_cast<DWORD>(cursor.lastHeader) + 4) < 0 ||
         wkf_Write(work, distance.data(), 4) != 4) {
       return -1;
@@ -159,8 +150,8 @@ int ost_WriteRecord(OutputStream* stream, WORD type, WORD length, const void* bo
   }
   cursor.lastHeader = offset;
   std::array<std::byte, OST_RECORD_HEADER_BYTES> header{};
-  local_PutLe(header, 0, type, 2);
-  local_PutLe(header, 2, length, 2);
+  cmn_PutLE16(header, 0, type);
+  cmn_PutLE16(header, 2, length);
   if (!local_WriteAtEnd(work, header.data(), OST_RECORD_HEADER_BYTES) || !local_WriteAtEnd(work, body, length)) {
     return -1;
   }
@@ -253,8 +244,8 @@ int ost_ReadRecordHeader(OutputStream* stream, RecordHeader* header) {
       wkf_Read(&stream->workFile, bytes.data(), OST_RECORD_HEADER_BYTES) != static_cast<int>(bytes.size())) {
     return -1;
   }
-  RecordHeader read{static_cast<WORD>(local_GetLe(bytes, 0, 2)), static_cast<WORD>(local_GetLe(bytes, 2, 2)),
-                    local_GetLe(bytes, 4, 4)};
+  RecordHeader read{static_cast<WORD>(cmn_GetLE16(bytes, 0)), static_cast<WORD>(cmn_GetLE16(bytes, 2)),
+                    cmn_GetLE32(bytes, 4)};
   DWORD at = cursor.readPosition;
   DWORD bodyEnd = at + OST_RECORD_HEADER_BYTES + read.length;
   DWORD next = read.distance == 0 ? cursor.end : at + read.distance;

@@ -1,0 +1,136 @@
+// The files of the machine's stores: replaced whole through a flushed
+// temporary file, read without ever waiting on something that is not a
+// file, and the leftovers of killed writers swept away.
+#include "store-files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+namespace storefile {
+namespace {
+
+std::atomic<unsigned> g_counter{0};
+
+std::string local_Folder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool local_Flush(int fd) {
+  while (fsync(fd) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// The folder's entry of a renamed file reaches the disk only with the folder.
+void local_FlushFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  local_Flush(fd);
+  close(fd);
+}
+
+// The writer's process id of a scratch name "<prefix>.<pid>.<n>" whose
+// prefix ends in ".tmp" or is "deleted"; 0 for another name.
+pid_t local_ScratchOwner(const std::string& name) {
+  const size_t last = name.rfind('.');
+  if (last == std::string::npos || last == 0) return 0;
+  const size_t before = name.rfind('.', last - 1);
+  if (before == std::string::npos) return 0;
+  const std::string prefix = name.substr(0, before);
+  const bool scratch = prefix == "deleted" || (prefix.size() > 4 && prefix.compare(prefix.size() - 4, 4, ".tmp") == 0);
+  if (!scratch) return 0;
+  const std::string pid = name.substr(before + 1, last - before - 1);
+  const std::string counter = name.substr(last + 1);
+  if (pid.empty() || counter.empty() || pid.size() > 9 ||
+      pid.find_first_not_of("0123456789") != std::string::npos ||
+      counter.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  return static_cast<pid_t>(std::atol(pid.c_str()));
+}
+
+bool local_ProcessGone(pid_t pid) { return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+std::string ScratchName(const std::string& prefix) {
+  return prefix + "." + std::to_string(getpid()) + "." + std::to_string(g_counter++);
+}
+
+void SweepStale(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> gone;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (local_ProcessGone(local_ScratchOwner(name))) gone.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : gone) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder + "/" + name, ignored);
+  }
+}
+
+bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes) {
+  const std::string folder = local_Folder(path);
+  SweepStale(folder);
+  const std::string temp = ScratchName(path + ".tmp");
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  // Without the flush a power cut can leave the new name on an empty file.
+  ok = ok && local_Flush(fd);
+  if (close(fd) != 0) ok = false;
+  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  local_FlushFolder(folder);
+  return true;
+}
+
+bool ReadRegular(const std::string& path, std::vector<std::byte>* bytes, size_t limit) {
+  bytes->clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > limit) {
+    close(fd);
+    return false;
+  }
+  bytes->resize(static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  bool ok = true;
+  while (done < bytes->size()) {
+    const ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  bytes->resize(done);
+  return ok;
+}
+
+}  // namespace storefile

@@ -1,0 +1,125 @@
+// prnhost: the print host. It plays the system around the driver: it
+// installs the driver into a machine root and prints a document script as
+// an application does, through a printer device context, or through the
+// graphics module's entry points alone; it opens a printer's property sheet
+// headless. prnhost --help tells how.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "hst.h"
+#include "prnhost-sheet.h"
+#include "prnhost.h"
+
+namespace {
+
+struct Options {
+  std::string root;
+  std::string driver = "gfxcore.dll";
+  bool driverGiven = false;
+  std::string script;
+  bool direct = false;
+  bool trace = false;
+  bool monitor = false;
+  PrnSheetOptions sheet;
+};
+
+constexpr const char* kUsage =
+    "usage: prnhost install --root DIR [--trace] [--monitor]\n"
+    "       prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n"
+    "       prnhost sheet --root DIR [--printer NAME] --host app|prefs|device [--script FILE] [--png DIR]\n"
+    "       prnhost fieldmap --root DIR\n"
+    "       prnhost --help\n";
+
+void local_Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "\n"
+      "install   prepares the machine root DIR: the driver folder c:\\drv with the deliverables, the\n"
+      "          stand-ins and the sample model, the driver (driver file, data file, configuration\n"
+      "          file; a version-3 driver whose table file c:\\drv\\fieldmap.tbl names its field map)\n"
+      "          and the printer \"Orim Office\" on a file port in the spooler with the model's\n"
+      "          default devmode as its own, and the Winlogon default user. DIR must be new, empty,\n"
+      "          or a machine root prnhost install made (it holds the file .prnhost-machine); such a\n"
+      "          root is emptied first. --trace writes the trace switch; --monitor registers the\n"
+      "          document-monitor stand-in.\n"
+      "print     plays SCRIPT as an application prints, through a printer device context of the\n"
+      "          installed printer: the system loads gfxcore and uicore, uicore hears each step as a\n"
+      "          document event and sends its private escapes (events and escapes are logged to\n"
+      "          DIR/log/docevents.log). --direct plays the graphics module alone: gfxcore.dll (or\n"
+      "          FILE, another graphics driver in c:\\drv) is loaded by file name and each line is its\n"
+      "          entry point's call. Each call's result is printed. The job's bytes land in\n"
+      "          DIR/out/job-ID.prn with the back end's call log beside them (job-ID.log).\n"
+      "sheet     opens the property sheet of the printer NAME (\"Orim Office\" by default) of an\n"
+      "          installed DIR headless: in an application's print dialog (app), the printers\n"
+      "          folder's Printing Preferences (prefs) or Printer Properties (device). The steps of\n"
+      "          FILE (tools/sheethost/sht.h tells them; without it the sheet closes with OK) run\n"
+      "          inside it; --png DIR gets one picture per page first. Prints the changed DDMIDs of\n"
+      "          the devmode that came back and the stored values (printer data, the user's\n"
+      "          registry). Exit codes: 0 the sheet closed as the script said, 1 it did not, 2 a\n"
+      "          wrong command line or script.\n"
+      "fieldmap  loads the field map of an installed DIR and writes and reads back settings of every\n"
+      "          area and type.\n"
+      "\n"
+      "Exit codes: 0 done; 1 a step failed (a library that does not load, a device context the\n"
+      "driver refused: the rest of the script is not played); 2 a wrong command line, a script\n"
+      "fault, or a folder install must not touch.\n\n",
+      stdout);
+  hst_WriteHelp(stdout);
+}
+
+int local_UsageError(const std::string& why) {
+  std::fprintf(stderr, "prnhost: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      local_Help();
+      return 0;
+    }
+  }
+  if (argc < 2) return local_UsageError("no command");
+  const std::string command = argv[1];
+  Options options;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--root" || arg == "--driver") && i + 1 < argc) {
+      (arg == "--root" ? options.root : options.driver) = argv[++i];
+      if (arg == "--driver") options.driverGiven = true;
+    } else if (arg == "--direct") {
+      options.direct = true;
+    } else if (arg == "--trace") {
+      options.trace = true;
+    } else if (arg == "--monitor") {
+      options.monitor = true;
+    } else if (command == "sheet" && (arg == "--printer" || arg == "--host" || arg == "--script" || arg == "--png") &&
+               i + 1 < argc) {
+      std::string& value = arg == "--printer" ? options.sheet.printer
+                           : arg == "--host"  ? options.sheet.host
+                           : arg == "--script" ? options.sheet.script
+                                               : options.sheet.png;
+      value = argv[++i];
+    } else if (!arg.empty() && arg[0] != '-' && options.script.empty()) {
+      options.script = arg;
+    } else {
+      return local_UsageError("cannot use \"" + arg + "\"");
+    }
+  }
+  if (options.root.empty()) return local_UsageError("--root DIR is required");
+  const std::string root = std::filesystem::absolute(options.root).lexically_normal().string();
+  if (command == "install" && options.script.empty()) return prn_Install(root, options.trace, options.monitor);
+  // Through a device context the system loads the printer's own driver.
+  if (options.driverGiven && !options.direct) return local_UsageError("--driver goes with --direct");
+  if (options.direct && command != "print") return local_UsageError("--direct goes with print");
+  if (command == "print" && !options.script.empty())
+    return prn_Print(root, options.script, options.driver, options.direct);
+  if (command == "fieldmap" && options.script.empty()) return prn_FieldMapDemo(root);
+  if (command == "sheet" && options.script.empty() && !options.trace && !options.monitor)
+    return prn_Sheet(root, options.sheet);
+  return local_UsageError("unknown command or arguments");
+}

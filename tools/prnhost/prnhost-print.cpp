@@ -1,0 +1,106 @@
+// The print host's print command: the script read and checked whole, then
+// played through a printer device context of the installed printer (the
+// driver loaded by file name from the driver folder names the field map of
+// the script's settings) or, direct, on that driver alone; each job's bytes
+// and the back end's call log kept.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "hst.h"
+#include "prnhost.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each job's bytes go to <root>/out/job-<id>.prn with the back end's call
+// log beside it (job-<id>.log).
+void local_KeepJobFiles(const HostPlayer& player) {
+  const fs::path out = fs::path(plat_GetMachineRoot()) / "out";
+  const fs::path log = fs::path(plat_GetMachineRoot()) / "log" / "bandcodec.log";
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  for (DWORD id : player.jobs) {
+    char path[1024] = {};
+    if (!plat_SpoolerGetJobFile(id, FALSE, path, sizeof path)) continue;
+    const fs::path job = out / ("job-" + std::to_string(id) + ".prn");
+    fs::copy_file(path, job, fs::copy_options::overwrite_existing, ec);
+    if (fs::exists(log))
+      fs::copy_file(log, out / ("job-" + std::to_string(id) + ".log"), fs::copy_options::overwrite_existing, ec);
+    std::printf("job file: %s\n", job.string().c_str());
+  }
+}
+
+}  // namespace
+
+std::string prn_LoadError(DWORD error) {
+  switch (error) {
+    case ERROR_MOD_NOT_FOUND: return "it, or a library it needs, is missing";
+    case ERROR_BAD_FORMAT: return "it is not a library";
+    case ERROR_DLL_INIT_FAILED: return "its start-up routine refused";
+    default: return "loader error " + std::to_string(error);
+  }
+}
+
+std::string prn_ProgramFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : self.parent_path().string();
+}
+
+int prn_Print(const std::string& root, const std::string& scriptPath, const std::string& driver, bool direct) {
+  std::ifstream file(scriptPath, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "prnhost: cannot read the script %s\n", scriptPath.c_str());
+    return 2;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  HostScript script;
+  std::vector<std::string> faults;
+  if (!hst_ReadScript(text.str(), scriptPath, direct, &script, &faults)) {
+    for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
+    return 2;
+  }
+  // The driver is a bare file name inside the driver folder.
+  if (driver.empty() || driver.find_first_of("/\\:") != std::string::npos) {
+    std::fprintf(stderr, "prnhost: the driver must be a file name in the driver folder, not %s\n", driver.c_str());
+    return 2;
+  }
+  if (!prn_OpenRoot(root)) return 2;
+  if (!fs::exists(fs::path(root) / "c" / "drv" / driver)) {
+    std::fprintf(stderr, "prnhost: the driver c:\\drv\\%s is not in the machine root %s\n", driver.c_str(),
+                 root.c_str());
+    return 1;
+  }
+  std::u16string path(kPrnDriverFolder);
+  for (unsigned char c : driver) path.push_back(static_cast<char16_t>(c));
+  HostPlayer player;
+  player.direct = direct;
+  player.out = stdout;
+  player.driver.module = LoadLibraryW(path.c_str());
+  if (!player.driver.module) {
+    std::fprintf(stderr, "prnhost: c:\\drv\\%s does not load: %s\n", driver.c_str(),
+                 prn_LoadError(GetLastError()).c_str());
+    return 1;
+  }
+  const DWORD firstJob = plat_SpoolerGetLastJobId() + 1;
+  int code = 1;
+  if (hst_StartPlayer(&player, kPrnPrinter)) {
+    code = hst_Play(&player, script);
+    hst_StopPlayer(&player);
+  }
+  FreeLibrary(player.driver.module);
+  // Through a device context every job of the document: a fax makes one
+  // for each recipient.
+  if (!direct) {
+    player.jobs.clear();
+    for (DWORD id = firstJob; id <= plat_SpoolerGetLastJobId(); ++id) player.jobs.push_back(id);
+  }
+  std::printf("engine log: %s\n", plat_EngLogPath());
+  if (!direct) std::printf("document events: %s/log/docevents.log\n", plat_GetMachineRoot());
+  local_KeepJobFiles(player);
+  return code;
+}
