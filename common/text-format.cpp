@@ -96,7 +96,15 @@ int local_Decimal(int value, WCHAR* out) {
 // out: outSize characters; a piece that would reach outSize is left out.
 // Returns the output length; 0 (nothing written) for null or outSize <= 0.
 int cmn_FormatPositional(WCHAR* out, int outSize, const WCHAR* pattern, va_list args) {
+  return cmn_FormatPositionalChecked(out, outSize, pattern, args, nullptr);
+}
+
+// cmn_FormatPositionalChecked: cmn_FormatPositional that also tells whether
+// every piece went in. complete (may be null): 1 when nothing was left out.
+int cmn_FormatPositionalChecked(WCHAR* out, int outSize, const WCHAR* pattern, va_list args, BOOL* complete) {
+  if (complete) *complete = FALSE;
   if (out == nullptr || pattern == nullptr || outSize <= 0) return 0;
+  BOOL whole = TRUE;
   std::array<LocalPiece, kMaxPieces + 1> pieces{};
   int count = local_Cut(pattern, pieces);
 
@@ -140,11 +148,17 @@ int cmn_FormatPositional(WCHAR* out, int outSize, const WCHAR* pattern, va_list 
         n = local_Decimal(value.number, number);
       }
     }
-    if (length + n >= outSize) continue;
+    // A text argument is read at most outSize characters far: reaching that
+    // bound means it did not fit either.
+    if (length + n >= outSize) {
+      whole = FALSE;
+      continue;
+    }
     std::copy(text, text + n, out + length);
     length += n;
   }
   out[length] = 0;
+  if (complete) *complete = whole;
   return length;
 }
 

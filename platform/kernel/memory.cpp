@@ -1,6 +1,7 @@
 // Global/local memory and private heaps. Every global block is zero-filled
 // (the driver relies on it even where it forgets GMEM_ZEROINIT); a fixed
 // block's handle is its address, a moveable block's a table handle.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -71,8 +72,18 @@ bool local_Resize(GlobalBlock* block, size_t bytes) {
 
 }  // namespace
 
+// The test hook of plat_FailGlobalAlloc: the calls still to come before the
+// one that fails (0: none fails). Counted on every thread.
+static std::atomic<long> g_failCountdown{0};
+
+PLATAPI void plat_FailGlobalAlloc(DWORD n) { g_failCountdown.store(static_cast<long>(n)); }
+
 PLATAPI HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   GlobalState& state = local_Globals();
+  if (g_failCountdown.load() > 0 && g_failCountdown.fetch_sub(1) == 1) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   auto* block = new (std::nothrow) GlobalBlock;
   if (!block) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -2,6 +2,7 @@
 // threads) and waits. All waitable state sits under one lock with one
 // condition variable, which keeps WaitForMultipleObjects (any or all) exact
 // at the small scale the driver uses it.
+#include <atomic>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -609,7 +610,25 @@ PLATAPI HANDLE GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_
 // ---------------------------------------------------------------------------
 // Waits.
 
+static std::atomic<DWORD> g_waitScale{100};
+static std::atomic<LONG> g_comInits{0};
+
+PLATAPI void plat_SetWaitScale(DWORD percent) { g_waitScale.store(percent ? percent : 100); }
+
+PLATAPI HRESULT CoInitialize(LPVOID reserved) {
+  (void)reserved;
+  ++g_comInits;
+  return S_OK;
+}
+
+PLATAPI void CoUninitialize(void) { --g_comInits; }
+
+PLATAPI LONG plat_ComInitCount(void) { return g_comInits.load(); }
+
 PLATAPI DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+  if (milliseconds != INFINITE) {
+    milliseconds = static_cast<DWORD>(static_cast<ULONGLONG>(milliseconds) * g_waitScale.load() / 100);
+  }
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;

@@ -11,6 +11,7 @@
 #include "platform/handles.h"
 #include "platform/kernel.h"
 #include "platform/registry.h"
+#include "platform/security.h"
 #include "platform/text.h"
 #include "registry-store.h"
 
@@ -124,6 +125,15 @@ LONG local_Resolve(HKEY key, REGSAM need, std::string* folder, bool* predefined 
   *folder = object->folder;
   if (granted) *granted = object->access;
   return ERROR_SUCCESS;
+}
+
+// Whether a write into folder is refused: the machine's keys (HKLM, HKCR
+// beneath it) take writes only from an enabled administrator.
+bool local_MachineWriteRefused(const std::string& folder) {
+  if (plat_GetAdministratorMembership() == PLAT_ADMIN_ENABLED) return false;
+  std::string hive = regstore::HiveFolder("HKLM");
+  if (hive.empty() || folder.compare(0, hive.size(), hive) != 0) return false;
+  return folder.size() == hive.size() || folder[hive.size()] == '/';
 }
 
 // Splits a key path at '\'; null or "" is no part.
@@ -284,7 +294,9 @@ PLATAPI LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR
   if (!parts.empty()) {
     // Always through the lock: a key made by an interrupted writer gets listed here.
     bool mayCreate = (granted & KEY_CREATE_SUB_KEY) != 0;
-    if (!mayCreate && !regstore::KeyExists(local_Join(base, parts, parts.size()))) return ERROR_ACCESS_DENIED;
+    const bool exists = regstore::KeyExists(local_Join(base, parts, parts.size()));
+    if (!mayCreate && !exists) return ERROR_ACCESS_DENIED;
+    if (!exists && local_MachineWriteRefused(base)) return ERROR_ACCESS_DENIED;
     regstore::WriteLock lock;
     if (!regstore::KeyExists(base)) return ERROR_KEY_DELETED;
     for (const std::u16string& part : parts) {
@@ -372,6 +384,7 @@ PLATAPI LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD typ
   std::string folder;
   LONG status = local_Resolve(key, KEY_SET_VALUE, &folder);
   if (status != ERROR_SUCCESS) return status;
+  if (local_MachineWriteRefused(folder)) return ERROR_ACCESS_DENIED;
   regstore::Value fresh;
   fresh.name = local_Name(name);
   fresh.type = type;
@@ -406,6 +419,7 @@ PLATAPI LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
   std::string folder;
   LONG status = local_Resolve(key, KEY_SET_VALUE, &folder);
   if (status != ERROR_SUCCESS) return status;
+  if (local_MachineWriteRefused(folder)) return ERROR_ACCESS_DENIED;
   std::u16string wanted = local_Name(name);
   regstore::WriteLock lock;
   if (!regstore::KeyExists(folder)) return ERROR_KEY_DELETED;
@@ -435,6 +449,7 @@ LONG local_DeleteTarget(HKEY key, LPCWSTR subKey, std::string* parent, std::stri
   bool predefined = false;
   status = local_Resolve(key, 0, &base, &predefined);
   if (status != ERROR_SUCCESS) return status;
+  if (local_MachineWriteRefused(base)) return ERROR_ACCESS_DENIED;
   if (parts.empty()) {
     if (predefined) return ERROR_ACCESS_DENIED;  // a hive root is never deleted
     *target = base;

@@ -314,9 +314,11 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
   }
   // Without a configuration module of its own the driver module serves.
   const std::u16string& config = info.configFile.empty() ? info.driverPath : info.configFile;
-  const std::u16string monitor, datatype;
+  const std::u16string monitor, datatype = u"RAW";
   std::u16string dependent;
   for (const std::u16string& file : info.dependentFiles) dependent += file + u'\0';
+  // An empty list still ends with its empty string.
+  if (dependent.empty()) dependent.push_back(u'\0');
   const DWORD head = level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
   const std::u16string* strings[] = {&info.driverName, &info.environment, &info.driverPath, &info.dataFile,
                                      &config,          &info.helpFile,    &dependent,       &monitor,

@@ -5,6 +5,7 @@
 #include "common/module.h"
 #include "common/trace.h"
 #include "docev.h"
+#include "ui-actctx.h"
 
 // DllInitialize: the module's initialisation. module: this module; reason:
 // DLL_PROCESS_ATTACH or DLL_PROCESS_DETACH (others do nothing). Always 1.
@@ -18,6 +19,7 @@ DRV_EXPORT BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason, LPVOID /*re
   } else if (reason == DLL_PROCESS_DETACH) {
     trc_Print(u"DllInitialize_DETACH");
     docev_DeleteLock();
+    ui_ReleaseModuleActCtx();
     mod_Shutdown();
     fmap_Release();
   }

@@ -93,6 +93,10 @@ BOOL cmn_EncodeDecodeString64(int mode, const WCHAR* text, WCHAR** out);
 // output length; outSize 0 or a null out or pattern writes nothing, 0.
 int cmn_FormatPositional(WCHAR* out, int outSize, const WCHAR* pattern, va_list args);
 
+// cmn_FormatPositionalChecked: cmn_FormatPositional; *complete (may be null)
+// becomes 1 when every piece went into out, 0 when one was left out.
+int cmn_FormatPositionalChecked(WCHAR* out, int outSize, const WCHAR* pattern, va_list args, BOOL* complete);
+
 // cmn_FormatPositionalV: cmn_FormatPositional with the arguments inline.
 int cmn_FormatPositionalV(WCHAR* out, int outSize, const WCHAR* pattern, ...);
 

@@ -16,6 +16,9 @@ struct UserPaperEntry;
 struct MarginWorkRecord;
 struct PictureNode;
 struct SettingsSet;
+struct KeyedList;
+struct ControlStateLists;
+struct CheckMessages;
 
 constexpr int UI_HELP_PATH_CHARS = 260;
 constexpr int UI_TEXT_BUFFER_CHARS = 128;
@@ -49,7 +52,7 @@ struct UiState {
   WCHAR* stampAddName;
   HANDLE sampleFontBold;
   HANDLE sampleFontBoldItalic;
-  void* checkMessages;
+  CheckMessages* checkMessages;
   void* savedStampPreviewProc;
   void* stampPreviewProc;
   LONG valueCheckGuard;
@@ -85,8 +88,8 @@ struct SheetSession {
   SettingsSet* initial;
   SettingsSet* parent;
   HWND owner;
-  void* itemLists[3];
-  void* states;
+  KeyedList* itemLists[3];
+  ControlStateLists* states;
 };
 
 // ui_GetSheetSession: the SheetSession of a page window (DWLP_USER), or null.

@@ -145,6 +145,9 @@ PLATAPI HLOCAL LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags);
 
 // plat_GlobalLiveCount: global/local blocks allocated and not yet freed; for leak checks.
 PLATAPI DWORD plat_GlobalLiveCount(void);
+// plat_FailGlobalAlloc: the n-th GlobalAlloc (or LocalAlloc) from now on
+// fails with ERROR_NOT_ENOUGH_MEMORY, once; 0 turns the hook off.
+PLATAPI void plat_FailGlobalAlloc(DWORD n);
 
 // Private heaps.
 #define HEAP_NO_SERIALIZE 0x00000001u
@@ -339,6 +342,23 @@ PLATAPI DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // WaitForMultipleObjects: any (first signalled index) or all; WAIT_OBJECT_0 + i,
 // WAIT_ABANDONED_0 + i, WAIT_TIMEOUT, WAIT_FAILED (bad handle or count).
 PLATAPI DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+// plat_SetWaitScale: finite waits of WaitForSingleObject and
+// WaitForMultipleObjects last percent percent of the time asked (100, the
+// default, leaves them; 0 counts as 100), so tests of long time-outs run
+// quickly. Sleep is not scaled.
+PLATAPI void plat_SetWaitScale(DWORD percent);
+
+#ifndef S_OK
+#define S_OK ((HRESULT)0)
+#define S_FALSE ((HRESULT)1)
+#endif
+
+// CoInitialize / CoUninitialize: the component library has nothing to set
+// up here; the calls are counted per process (plat_ComInitCount: the
+// initialisations not yet undone). CoInitialize answers S_OK.
+PLATAPI HRESULT CoInitialize(LPVOID reserved);
+PLATAPI void CoUninitialize(void);
+PLATAPI LONG plat_ComInitCount(void);
 
 // Sleep: lets milliseconds pass (0: yields).
 PLATAPI void Sleep(DWORD milliseconds);

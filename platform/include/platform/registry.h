@@ -11,6 +11,10 @@
 // HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Hardware Profiles\Current.
 // Volatile keys are kept like the others.
 //
+// Writes into HKEY_LOCAL_MACHINE (and so HKEY_CLASSES_ROOT) - setting or
+// deleting a value, making or deleting a key - answer ERROR_ACCESS_DENIED
+// unless the administrator membership (security.h) is enabled, the default.
+//
 // Every function returns an error code (ERROR_SUCCESS on success) and does
 // not touch the last-error value, as the real registry functions.
 #pragma once

@@ -56,7 +56,7 @@ typedef struct _DRIVER_INFO_3W {
   LPWSTR pDataFile;
   LPWSTR pConfigFile;
   LPWSTR pHelpFile;
-  LPWSTR pDependentFiles;
+  LPWSTR pDependentFiles;  // a list of texts ended by an empty one
   LPWSTR pMonitorName;
   LPWSTR pDefaultDataType;
 } DRIVER_INFO_3W, *PDRIVER_INFO_3W, *LPDRIVER_INFO_3W;

@@ -1,0 +1,75 @@
+// Synthetic pages of the engine tests: records over settings of the sample
+// model whose own handlers log each call and answer a chosen result, the
+// page list holding them, and a fixture that makes the sheet's state and
+// session and opens the pages.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sheet-fixture.h"
+
+constexpr LONG kSpyPageIndex = 40;
+constexpr int kSpyRecordCount = 5;
+constexpr DWORD kSpyPageTemplate = 39100;
+constexpr DWORD kSpyDialogTemplate = 39110;
+
+// Records: 1001 edit of 14 (label 2001), 1002 list of 16 (label 2002),
+// 1012 picture list of 7 without a handler, 1003 check box of 274, 278 and
+// 282 (label 2003, record flag bit 0), and a windowless record of 7.
+extern const ControlRecord kSpyRecords[kSpyRecordCount];
+extern const ControlList kSpyList;
+extern const PageEntry kSpyEntry;
+extern const PageProcedureParams kSpySubDialog;
+extern const PageProcedureParams kSpyPage;
+
+// A hook the spy asks first: its answer, or kSpyNoAnswer for the chosen one.
+constexpr LONG kSpyNoAnswer = -9999;
+using SpyHook =
+    std::function<LONG(ControlContext* context, UINT message, UINT code, WPARAM wParam, const ControlRecord* record)>;
+
+class SpySheetTest : public SheetTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The sub-dialog of the synthetic page, modeless over the fixture's
+  // session; closeSubDialog releases its states and destroys it.
+  HWND openSubDialog();
+  void closeSubDialog(HWND dialog);
+
+  // The spy's calls as "<MESSAGE> <control id>[@<page index>][ again]"
+  // (WM_NOTIFY: the PSN code's name; the page index when not 40; "again"
+  // for a re-activation), and the answer it gives for a message (and notification code).
+  static std::vector<std::string> spyLines();
+  static void spyClear();
+  static void setAnswer(UINT message, UINT code, LONG answer);
+  static void setHook(SpyHook hook);
+  static std::u16string windowText(HWND window);
+
+  UiState state_{};
+  SettingsSet set_{};
+  SheetSession* sheet_ = nullptr;
+};
+
+// The result calls of a sheet's host (CPSFUNC_*), recorded by spyHost.
+struct SpyHostCall {
+  UINT function;
+  LPARAM page;
+  LPARAM result;
+};
+std::vector<SpyHostCall>& spyHostCalls();
+LONG_PTR CALLBACK spyHost(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2);
+
+// The synthetic sub-dialog open and shown, with a context of its page.
+class SubDialogTest : public SpySheetTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  HWND dialog_ = nullptr;
+  ControlContext context_{};
+};

@@ -1,0 +1,44 @@
+// The entries of the sheets' pages by page index: the root pages with their
+// descriptors and sub-entries, the sub-dialogs and sub-sheet pages, and the
+// variants that some printers take instead of a root.
+#pragma once
+
+#include "sheet.h"
+
+extern const PageEntry PageEntry1;
+extern const PageEntry PageEntry2;
+extern const PageEntry PageEntry3;
+extern const PageEntry PageEntry4;
+extern const PageEntry PageEntry5;
+extern const PageEntry PageEntry6;
+extern const PageEntry PageEntry8;
+extern const PageEntry PageEntry10;
+extern const PageEntry PageEntry11;
+extern const PageEntry PageEntry13;
+extern const PageEntry PageEntry14;
+extern const PageEntry PageEntry15;
+extern const PageEntry PageEntry16;
+extern const PageEntry PageEntry20;
+extern const PageEntry PageEntry21;
+extern const PageEntry PageEntry22;
+extern const PageEntry PageEntry23;
+extern const PageEntry PageEntry24;
+extern const PageEntry PageEntry26;
+extern const PageEntry PageEntry27;
+extern const PageEntry PageEntry28;
+extern const PageEntry PageEntry29;
+extern const PageEntry PageEntry35;
+extern const PageEntry PageEntry36;
+extern const PageEntry PageEntry37;
+extern const PageEntry PageEntry38;
+extern const PageEntry PageEntry39;
+extern const PageEntry PageEntry40;
+extern const PageEntry PageEntry41;
+extern const PageEntry PageEntry42;
+extern const PageEntry PageEntry43;
+extern const PageEntry PageEntry44;
+extern const PageEntry PageEntry46;
+extern const PageEntry PageEntry47;
+extern const PageEntry PageEntry48;
+// Page 3 of a printer of colour class 2.
+extern const PageEntry PageEntry3Class2;
