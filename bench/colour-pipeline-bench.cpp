@@ -1,12 +1,14 @@
 // The colour pipeline's image conversion over a 4-megapixel buffer: the
 // adjustment matrix alone, and the matrix followed by the 6500 K display
-// transform (the image steps a job with colour adjustment takes).
+// transform (the image steps a job with colour adjustment takes), against a
+// memcpy of the same image; the table at the end gives conversion / memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench-report.h"
 #include "common/clr.h"
 #include "gcol.h"
 #include "icc.h"
@@ -53,8 +55,26 @@ void BM_ConvertImage(benchmark::State& state) {
   icc_FreeTransform(&context->transforms[0]);
 }
 
+void BM_MemcpyImage(benchmark::State& state) {
+  const std::vector<BYTE> source = local_Pixels();
+  std::vector<BYTE> target(source.size());
+  for (auto _ : state) {
+    memcpy(target.data(), source.data(), source.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
+}
+
 }  // namespace
 
 // Argument 0: matrix only; 1: matrix and display transform.
 BENCHMARK(BM_ConvertImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_MemcpyImage)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  bench_PinToOneCpu();
+  BenchRatioReporter reporter;
+  reporter.addRatio("matrix / memcpy", "BM_ConvertImage/0", "BM_MemcpyImage");
+  reporter.addRatio("matrix + display transform / memcpy", "BM_ConvertImage/1", "BM_MemcpyImage");
+  return bench_Run(argc, argv, reporter);
+}

@@ -1,21 +1,23 @@
 // Record and replay of the page command stream against direct printing: N
-// pages (1, 10, 50) of a fixed mix of clips, integer and float paths,
+// pages (1, 10, 50, 200) of a fixed mix of clips, integer and float paths,
 // Beziers, solid, hatch and mask patterns, a 256 x 256 24-bit image and a
-// device-font block, into the back-end stand-in running quietly. "direct"
-// writes them in mode 1; "record_replay" records each page as a side of a
-// work file (mode 2) and plays every side back with pcr_Play. Counters:
-// time per page, recorded bytes per page, and record-and-replay time over
-// direct time for the same N.
+// device-font block, into the back-end stand-in running quietly (back end 0)
+// and into the do-nothing back end (1). "Direct" writes them in mode 1;
+// "RecordReplay" records each page as a side of a work file (mode 2) and
+// plays every side back with pcr_Play; the floor is a memcpy of the bytes
+// recorded for N pages. Counters: time per page and recorded bytes per page;
+// the table at the end gives record + replay over direct for each N and back
+// end, and the floor over direct.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench-report.h"
 #include "hba.h"
 #include "hbif.h"
 #include "ost.h"
@@ -32,8 +34,10 @@ struct BenchSession {
   std::string root;
 };
 
-std::map<long, double> g_directSecondsPerPage;
 std::string g_root;
+// Back ends by argument: the stand-in, then the do-nothing one.
+constexpr const char16_t* kBackends[] = {u"bandcodec.dll", u"nullcodec.dll"};
+double g_recordedBytesPerPage = 0;
 
 void local_RemoveRoot() {
   std::error_code ignored;
@@ -53,14 +57,26 @@ T* local_Block(OutputStream* stream, DWORD size) {
   return static_cast<T*>(CD_MALLOC(stream, &stream->liveAllocations, size));
 }
 
-bool local_Start(BenchSession& s) {
-  const char* tmp = getenv("TMPDIR");
-  s.root = std::string(tmp && *tmp ? tmp : "/tmp") + "/page-stream-bench-" + std::to_string(GetCurrentProcessId());
-  if (!plat_SetMachineRoot(s.root.c_str())) return false;
-  g_root = s.root;
-  atexit(local_RemoveRoot);
-  CreateDirectoryW(u"c:\\drv", nullptr);
-  if (!CopyFileW((local_ProgramFolder() + u"bandcodec.dll").c_str(), u"c:\\drv\\bandcodec.dll", FALSE)) return false;
+bool local_Machine() {
+  static bool ready = [] {
+    const char* tmp = getenv("TMPDIR");
+    g_root = std::string(tmp && *tmp ? tmp : "/tmp") + "/page-stream-bench-" + std::to_string(GetCurrentProcessId());
+    if (!plat_SetMachineRoot(g_root.c_str())) return false;
+    atexit(local_RemoveRoot);
+    CreateDirectoryW(u"c:\\drv", nullptr);
+    for (const char16_t* backend : kBackends) {
+      if (!CopyFileW((local_ProgramFolder() + backend).c_str(), (std::u16string(u"c:\\drv\\") + backend).c_str(),
+                     FALSE))
+        return false;
+    }
+    return true;
+  }();
+  return ready;
+}
+
+bool local_Start(BenchSession& s, const char16_t* backend) {
+  if (!local_Machine()) return false;
+  s.root = g_root;
   const std::string log = s.root + "/log";
   std::error_code ignored;
   std::filesystem::create_directories(log, ignored);
@@ -95,7 +111,7 @@ bool local_Start(BenchSession& s) {
     return false;
   block->pageRecordA[0] = 48;
   block->pageRecordB[0] = 20;
-  std::u16string path = u"c:\\drv\\bandcodec.dll";
+  std::u16string path = std::u16string(u"c:\\drv\\") + backend;
   if (hbif_LoadBackendFromPath(stream, &stream->liveAllocations, path.data(), &block->functions) != 0) return false;
   BYTE resource[HBIF_RESOURCE_BYTES] = {};
   if (hbif_FillResourceRecord(resource, u"c:\\drv\\VTRES.DAT") != 0) return false;
@@ -104,13 +120,15 @@ bool local_Start(BenchSession& s) {
   return block->handle != nullptr;
 }
 
-BenchSession& local_Session() {
-  static BenchSession session = [] {
-    BenchSession s;
-    s.ready = local_Start(s);
-    return s;
-  }();
-  return session;
+BenchSession& local_Session(long backend) {
+  static BenchSession sessions[2];
+  static bool started[2] = {false, false};
+  const size_t b = backend == 1 ? 1 : 0;
+  if (!started[b]) {
+    started[b] = true;
+    sessions[b].ready = local_Start(sessions[b], kBackends[b]);
+  }
+  return sessions[b];
 }
 
 struct PageData {
@@ -191,14 +209,13 @@ bool local_Page(OutputStream* s) {
 }
 
 void BM_Direct(benchmark::State& state) {
-  BenchSession& session = local_Session();
+  BenchSession& session = local_Session(state.range(1));
   if (!session.ready) {
     state.SkipWithError("no back-end session");
     return;
   }
   OutputStream* s = session.stream;
   const long pages = state.range(0);
-  const auto begin = std::chrono::steady_clock::now();
   for (auto _ : state) {
     bool ok = pcw_StartJob(s, 0x40, 0, 0) == 0;
     for (long p = 0; ok && p < pages; ++p) ok = local_Page(s);
@@ -208,15 +225,12 @@ void BM_Direct(benchmark::State& state) {
       return;
     }
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  const double perPage = seconds / (static_cast<double>(state.iterations()) * static_cast<double>(pages));
-  g_directSecondsPerPage[pages] = perPage;
   state.counters["page"] = benchmark::Counter(static_cast<double>(state.iterations() * pages),
                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RecordReplay(benchmark::State& state) {
-  BenchSession& session = local_Session();
+  BenchSession& session = local_Session(state.range(1));
   if (!session.ready) {
     state.SkipWithError("no back-end session");
     return;
@@ -225,7 +239,6 @@ void BM_RecordReplay(benchmark::State& state) {
   const long pages = state.range(0);
   std::vector<BYTE> chunk(PCR_CHUNK_BYTES);
   double recordedBytes = 0;
-  const auto begin = std::chrono::steady_clock::now();
   for (auto _ : state) {
     bool ok = pcw_StartJob(s, 0x40, 0, 0) == 0;
     ok = ok && ost_BeginStore(s, 0, PST_ENTRY_BYTES, 8) == 0;
@@ -248,19 +261,51 @@ void BM_RecordReplay(benchmark::State& state) {
       return;
     }
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  const double perPage = seconds / (static_cast<double>(state.iterations()) * static_cast<double>(pages));
   state.counters["page"] = benchmark::Counter(static_cast<double>(state.iterations() * pages),
                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["bytes_per_page"] = recordedBytes / static_cast<double>(pages);
-  auto direct = g_directSecondsPerPage.find(pages);
-  if (direct != g_directSecondsPerPage.end() && direct->second > 0)
-    state.counters["ratio_to_direct"] = perPage / direct->second;
+  g_recordedBytesPerPage = recordedBytes / static_cast<double>(pages);
+}
+
+// The floor: a memcpy of the bytes recording N pages gives (the size of the
+// first recording run; 203 KB a page when none ran yet).
+void BM_MemcpyFloor(benchmark::State& state) {
+  const long pages = state.range(0);
+  const double perPage = g_recordedBytesPerPage > 0 ? g_recordedBytesPerPage : 203002;
+  std::vector<BYTE> from(static_cast<size_t>(perPage * static_cast<double>(pages)), 0x5A);
+  std::vector<BYTE> to(from.size());
+  for (auto _ : state) {
+    memcpy(to.data(), from.data(), from.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(from.size()));
+}
+
+constexpr long kPages[] = {1, 10, 50, 200};
+
+void local_Register(BenchRatioReporter* reporter) {
+  for (long backend : {0L, 1L}) {
+    for (long pages : kPages) {
+      const std::string args = std::to_string(pages) + "/" + std::to_string(backend);
+      benchmark::RegisterBenchmark("BM_Direct", BM_Direct)->Args({pages, backend})->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_RecordReplay", BM_RecordReplay)
+          ->Args({pages, backend})
+          ->Unit(benchmark::kMillisecond);
+      reporter->addRatio("record+replay/direct " + args, "BM_RecordReplay/" + args, "BM_Direct/" + args);
+    }
+  }
+  for (long pages : kPages) {
+    benchmark::RegisterBenchmark("BM_MemcpyFloor", BM_MemcpyFloor)->Arg(pages)->Unit(benchmark::kMillisecond);
+    const std::string n = std::to_string(pages);
+    reporter->addRatio("memcpy floor/direct " + n + "/0", "BM_MemcpyFloor/" + n, "BM_Direct/" + n + "/0");
+  }
 }
 
 }  // namespace
 
-BENCHMARK(BM_Direct)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordReplay)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bench_PinToOneCpu();
+  BenchRatioReporter reporter;
+  local_Register(&reporter);
+  return bench_Run(argc, argv, reporter);
+}

@@ -7,8 +7,9 @@
 #   image is compiled with `rescomp --embed` and found by the loader from the
 #   module's handle. EMBED is the only form and may be left out.
 #
-# drv_resource_container(target OUTPUT file.rsb SOURCE file.rc)
+# drv_resource_container(target OUTPUT file.rsb SOURCE file.rc [INCLUDES file.rc...])
 #   Builds a resource container file (a data module such as texbank.rsb).
+#   INCLUDES are generated sources compiled after the main one.
 
 function(drv_resources target)
   cmake_parse_arguments(ARG "EMBED" "SOURCE" "" ${ARGN})
@@ -46,14 +47,26 @@ function(drv_resources target)
 endfunction()
 
 function(drv_resource_container target)
-  cmake_parse_arguments(ARG "" "OUTPUT;SOURCE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT;SOURCE" "INCLUDES" ${ARGN})
   get_filename_component(source ${ARG_SOURCE} ABSOLUTE)
   get_filename_component(name ${ARG_OUTPUT} NAME)
   set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${target}.d)
+  set(depends rescomp ${source})
+  if(ARG_INCLUDES)
+    set(top ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources/all.rc)
+    set(content "// The container's sources, written by the build.\nINCLUDE \"${source}\"\n")
+    foreach(include ${ARG_INCLUDES})
+      string(APPEND content "INCLUDE \"${include}\"\n")
+      list(APPEND depends ${include})
+    endforeach()
+    file(CONFIGURE OUTPUT ${top} CONTENT "${content}" @ONLY)
+    set(source ${top})
+    list(APPEND depends ${top})
+  endif()
   add_custom_command(
     OUTPUT ${ARG_OUTPUT}
     COMMAND rescomp -o ${ARG_OUTPUT} --depfile ${depfile} ${source}
-    DEPENDS rescomp ${source}
+    DEPENDS ${depends}
     DEPFILE ${depfile}
     COMMENT "Compiling ${name}"
     VERBATIM)

@@ -1,7 +1,10 @@
 // The driver configuration file and the lock profile it gives: reading the
 // per-model section, the value words and value map, and applying the rules
 // to a devmode and printer data.
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "common/cfg.h"
@@ -9,6 +12,7 @@
 #include "common/module.h"
 #include "common/session.h"
 #include "common/trace.h"
+#include "common/units.h"
 #include "platform/platform.h"
 
 namespace {
@@ -218,14 +222,117 @@ WCHAR* cfg_GetConfigPath(DdmSession* session) {
   return path;
 }
 
+namespace {
+
+// A file read for a model: what it gave, under the file's stamp then.
+struct RulesRead {
+  std::u16string path;
+  std::u16string model;
+  CmnFileStamp stamp{};
+  bool found = false;  // false: no rules (no file)
+  std::vector<DependencyFeature> features;
+  std::vector<DependencyPlain> plains;
+  ULONGLONG generation = 0;
+};
+
+struct RulesCache {
+  std::mutex lock;
+  std::vector<RulesRead> reads;  // most recent last
+  ULONGLONG generations = 0;
+};
+
+constexpr size_t kReadsKept = 16;
+
+RulesCache& local_RulesCache() {
+  static RulesCache cache;
+  return cache;
+}
+
+bool local_HasWildcard(const WCHAR* path) {
+  for (; *path; ++path) {
+    if (*path == u'*' || *path == u'?') return true;
+  }
+  return false;
+}
+
+// The record of the entries, as the read builds it; null without memory.
+DependencyRules* local_NewRules(const std::vector<DependencyFeature>& features,
+                                const std::vector<DependencyPlain>& plains) {
+  DependencyRules* rules = static_cast<DependencyRules*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(DependencyRules)));
+  if (!rules) return nullptr;
+  rules->features = static_cast<DependencyFeature*>(
+      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (features.size() + 1) * sizeof(DependencyFeature)));
+  rules->plains = static_cast<DependencyPlain*>(
+      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (plains.size() + 1) * sizeof(DependencyPlain)));
+  if (!rules->features || !rules->plains) {
+    cfg_FreeSpecialSettings(rules);
+    return nullptr;
+  }
+  rules->featureCount = static_cast<WORD>(features.size());
+  rules->plainCount = static_cast<WORD>(plains.size());
+  std::copy(features.begin(), features.end(), rules->features);
+  std::copy(plains.begin(), plains.end(), rules->plains);
+  return rules;
+}
+
+// Reads the file: false when it does not exist (or on an allocation
+// failure); the entries in the record's order (the reverse of reading).
+bool local_ReadRules(const WCHAR* modelName, const WCHAR* path, std::vector<DependencyFeature>* features,
+                     std::vector<DependencyPlain>* plains);
+
+}  // namespace
+
 // cfg_ReadSpecialSettings: reads the model's section of the file at path.
 // Returns the rules, or null when the file does not exist.
 DependencyRules* cfg_ReadSpecialSettings(const WCHAR* modelName, const WCHAR* path) {
+  return cfg_ReadSpecialSettingsOnce(modelName, path, nullptr);
+}
+
+// cfg_ReadSpecialSettingsOnce: cfg_ReadSpecialSettings, answered from an
+// earlier read of the same file for the same model while the file is
+// unchanged (settled, or still missing). generation: the read's number, 0
+// when it was not kept.
+DependencyRules* cfg_ReadSpecialSettingsOnce(const WCHAR* modelName, const WCHAR* path, ULONGLONG* generation) {
+  if (generation) *generation = 0;
   trc_Init();
   if (!path || !modelName) return nullptr;
+  CmnFileStamp stamp{};
+  const bool keep = !local_HasWildcard(path) && cmn_GetFileStamp(path, &stamp) && (!stamp.exists || stamp.settled);
+  RulesCache& cache = local_RulesCache();
+  if (keep) {
+    std::lock_guard<std::mutex> guard(cache.lock);
+    for (const RulesRead& r : cache.reads) {
+      if (r.path != path || r.model != modelName || !cmn_SameFileStamp(r.stamp, stamp)) continue;
+      if (generation) *generation = r.generation;
+      return r.found ? local_NewRules(r.features, r.plains) : nullptr;
+    }
+  }
+  RulesRead read;
+  read.found = local_ReadRules(modelName, path, &read.features, &read.plains);
+  DependencyRules* rules = read.found ? local_NewRules(read.features, read.plains) : nullptr;
+  CmnFileStamp after{};
+  if (keep && cmn_GetFileStamp(path, &after) && cmn_SameFileStamp(stamp, after) && (rules || !read.found)) {
+    std::lock_guard<std::mutex> guard(cache.lock);
+    read.path = path;
+    read.model = modelName;
+    read.stamp = stamp;
+    read.generation = ++cache.generations;
+    if (generation) *generation = read.generation;
+    // A read of the same file and model under an older stamp is stale.
+    std::erase_if(cache.reads, [&](const RulesRead& r) { return r.path == read.path && r.model == read.model; });
+    if (cache.reads.size() >= kReadsKept) cache.reads.erase(cache.reads.begin());
+    cache.reads.push_back(std::move(read));
+  }
+  return rules;
+}
+
+namespace {
+
+bool local_ReadRules(const WCHAR* modelName, const WCHAR* path, std::vector<DependencyFeature>* outFeatures,
+                     std::vector<DependencyPlain>* outPlains) {
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW(path, &found);
-  if (find == INVALID_HANDLE_VALUE || !find) return nullptr;
+  if (find == INVALID_HANDLE_VALUE || !find) return false;
   FindClose(find);
   WCHAR section[MAX_PATH];
   WCHAR probe[8] = {};
@@ -262,22 +369,12 @@ DependencyRules* cfg_ReadSpecialSettings(const WCHAR* modelName, const WCHAR* pa
   for (const PlainKey& p : kPlainKeys) {
     if (local_Read(section, p.name, path, text)) plains.push_back({p.key, cfg_ValueOfText(text)});
   }
-  DependencyRules* rules = static_cast<DependencyRules*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(DependencyRules)));
-  if (!rules) return nullptr;
-  rules->features = static_cast<DependencyFeature*>(
-      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (features.size() + 1) * sizeof(DependencyFeature)));
-  rules->plains = static_cast<DependencyPlain*>(
-      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (plains.size() + 1) * sizeof(DependencyPlain)));
-  if (!rules->features || !rules->plains) {
-    cfg_FreeSpecialSettings(rules);
-    return nullptr;
-  }
-  rules->featureCount = static_cast<WORD>(features.size());
-  rules->plainCount = static_cast<WORD>(plains.size());
-  for (size_t i = 0; i < features.size(); ++i) rules->features[i] = features[features.size() - 1 - i];
-  for (size_t i = 0; i < plains.size(); ++i) rules->plains[i] = plains[plains.size() - 1 - i];
-  return rules;
+  outFeatures->assign(features.rbegin(), features.rend());
+  outPlains->assign(plains.rbegin(), plains.rend());
+  return true;
 }
+
+}  // namespace
 
 BOOL cfg_FreeSpecialSettings(DependencyRules* rules) {
   if (!rules) return TRUE;

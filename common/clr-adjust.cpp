@@ -8,6 +8,11 @@
 
 #include "common/clr.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define CLR_HAVE_SHUFFLE_KERNEL 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr double kWeightRed = 0.3;
@@ -60,6 +65,198 @@ int clr_BuildAdjustMatrix(ColourMatrix* out, SHORT brightness, SHORT saturation,
   return 0;
 }
 
+namespace {
+
+// One pixel through the matrix in 64-bit sums: a saturated, high-contrast
+// row passes 2^31 on bright pixels.
+inline void local_MatrixPixel(const int64_t c[9], const int64_t offset[3], const BYTE* in, BYTE* out) {
+  const int64_t b = in[0] * 257;
+  const int64_t g = in[1] * 257;
+  const int64_t r = in[2] * 257;
+  const int64_t red = ((c[0] * r + c[1] * g + c[2] * b) >> 22) + offset[0];
+  const int64_t green = ((c[3] * r + c[4] * g + c[5] * b) >> 22) + offset[1];
+  const int64_t blue = ((c[6] * r + c[7] * g + c[8] * b) >> 22) + offset[2];
+  out[0] = local_ClampByte(blue);
+  out[1] = local_ClampByte(green);
+  out[2] = local_ClampByte(red);
+}
+
+// Whether every row's coefficients keep the sums inside 32 bits: with
+// |c0| + |c1| + |c2| <= 32767 each coefficient is a 16-bit value and
+// 257 × (c0 r + c1 g + c2 b) over bytes stays below 2^31, so the same floor
+// comes out of 32-bit lanes as out of the 64-bit sums.
+bool local_RowsFit16(const int64_t c[9]) {
+  for (size_t row = 0; row < 3; ++row) {
+    int64_t sum = 0;
+    for (size_t i = 0; i < 3; ++i) sum += c[row * 3 + i] < 0 ? -c[row * 3 + i] : c[row * 3 + i];
+    if (sum > 32767) return false;
+  }
+  return true;
+}
+
+#ifdef CLR_HAVE_SHUFFLE_KERNEL
+
+// Sixteen pixels (48 bytes) at a time: the three byte planes taken apart
+// with byte shuffles, each output plane as 16-bit products summed in 32-bit
+// lanes (pmaddwd), then put back together. Exact: see local_RowsFit16.
+struct ShuffleMasks {
+  alignas(16) signed char split[3][3][16];  // [plane][source block][byte]
+  alignas(16) signed char join[3][3][16];   // [output block][plane][byte]
+};
+
+constexpr ShuffleMasks local_MakeMasks() {
+  ShuffleMasks m{};
+  for (int plane = 0; plane < 3; ++plane) {
+    for (int block = 0; block < 3; ++block) {
+      for (int j = 0; j < 16; ++j) {
+        const int at = 3 * j + plane - 16 * block;
+        m.split[plane][block][j] = static_cast<signed char>(at >= 0 && at < 16 ? at : -128);
+      }
+    }
+  }
+  for (int block = 0; block < 3; ++block) {
+    for (int plane = 0; plane < 3; ++plane) {
+      for (int i = 0; i < 16; ++i) {
+        const int at = 16 * block + i;
+        m.join[block][plane][i] = static_cast<signed char>(at % 3 == plane ? at / 3 : -128);
+      }
+    }
+  }
+  return m;
+}
+
+constexpr ShuffleMasks kMasks = local_MakeMasks();
+
+__attribute__((target("ssse3"))) __m128i local_Plane(const __m128i in[3], int plane) {
+  const __m128i* split = reinterpret_cast<const __m128i*>(kMasks.split[plane]);
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], _mm_load_si128(split)),
+                                   _mm_shuffle_epi8(in[1], _mm_load_si128(split + 1))),
+                      _mm_shuffle_epi8(in[2], _mm_load_si128(split + 2)));
+}
+
+// The three byte planes put back together as 48 bytes.
+__attribute__((target("ssse3"))) void local_Join(__m128i blue, __m128i green, __m128i red, BYTE* out) {
+  const __m128i* join = reinterpret_cast<const __m128i*>(kMasks.join);
+  for (int block = 0; block < 3; ++block) {
+    const __m128i* m = join + block * 3;
+    const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(blue, _mm_load_si128(m)),
+                                                    _mm_shuffle_epi8(green, _mm_load_si128(m + 1))),
+                                       _mm_shuffle_epi8(red, _mm_load_si128(m + 2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * block), bytes);
+  }
+}
+
+// One output plane of 16 pixels from the (r, g) pairs and (b, 0) pairs.
+__attribute__((target("ssse3"))) __m128i local_OutputPlane(const __m128i rg[4], const __m128i b0[4], __m128i kRg,
+                                                           __m128i kB, __m128i offset) {
+  __m128i v[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m128i s = _mm_add_epi32(_mm_madd_epi16(rg[k], kRg), _mm_madd_epi16(b0[k], kB));
+    const __m128i s257 = _mm_add_epi32(_mm_slli_epi32(s, 8), s);
+    v[k] = _mm_add_epi32(_mm_srai_epi32(s257, 22), offset);
+  }
+  return _mm_packus_epi16(_mm_packs_epi32(v[0], v[1]), _mm_packs_epi32(v[2], v[3]));
+}
+
+// The whole 16-pixel groups of count; returns how many pixels it did.
+__attribute__((target("ssse3"))) size_t local_MatrixGroups(const int64_t c[9], const int64_t offset[3],
+                                                            const BYTE* src, BYTE* dst, size_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i kRg[3], kB[3], off[3];
+  for (int row = 0; row < 3; ++row) {
+    const uint32_t cr = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3]));
+    const uint32_t cg = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 1]));
+    const uint32_t cb = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 2]));
+    kRg[row] = _mm_set1_epi32(static_cast<int>(cr | (cg << 16)));
+    kB[row] = _mm_set1_epi32(static_cast<int>(cb));
+    off[row] = _mm_set1_epi32(static_cast<int>(offset[row]));
+  }
+  size_t done = 0;
+  for (; done + 16 <= count; done += 16) {
+    const BYTE* at = src + 3 * done;
+    const __m128i in[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32))};
+    const __m128i b = local_Plane(in, 0);
+    const __m128i g = local_Plane(in, 1);
+    const __m128i r = local_Plane(in, 2);
+    const __m128i rLo = _mm_unpacklo_epi8(r, zero), rHi = _mm_unpackhi_epi8(r, zero);
+    const __m128i gLo = _mm_unpacklo_epi8(g, zero), gHi = _mm_unpackhi_epi8(g, zero);
+    const __m128i bLo = _mm_unpacklo_epi8(b, zero), bHi = _mm_unpackhi_epi8(b, zero);
+    const __m128i rg[4] = {_mm_unpacklo_epi16(rLo, gLo), _mm_unpackhi_epi16(rLo, gLo), _mm_unpacklo_epi16(rHi, gHi),
+                           _mm_unpackhi_epi16(rHi, gHi)};
+    const __m128i b0[4] = {_mm_unpacklo_epi16(bLo, zero), _mm_unpackhi_epi16(bLo, zero),
+                           _mm_unpacklo_epi16(bHi, zero), _mm_unpackhi_epi16(bHi, zero)};
+    const __m128i planes[3] = {local_OutputPlane(rg, b0, kRg[2], kB[2], off[2]),   // blue
+                               local_OutputPlane(rg, b0, kRg[1], kB[1], off[1]),   // green
+                               local_OutputPlane(rg, b0, kRg[0], kB[0], off[0])};  // red
+    local_Join(planes[0], planes[1], planes[2], dst + 3 * done);
+  }
+  return done;
+}
+
+// The same over 32 pixels at a time in 256-bit lanes: each 128-bit half
+// holds one group of 16, so the lane-wise unpacks and packs keep the order.
+__attribute__((target("avx2"))) __m256i local_OutputPlane32(const __m256i rg[4], const __m256i b0[4], __m256i kRg,
+                                                            __m256i kB, __m256i offset) {
+  __m256i v[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m256i s = _mm256_add_epi32(_mm256_madd_epi16(rg[k], kRg), _mm256_madd_epi16(b0[k], kB));
+    const __m256i s257 = _mm256_add_epi32(_mm256_slli_epi32(s, 8), s);
+    v[k] = _mm256_add_epi32(_mm256_srai_epi32(s257, 22), offset);
+  }
+  return _mm256_packus_epi16(_mm256_packs_epi32(v[0], v[1]), _mm256_packs_epi32(v[2], v[3]));
+}
+
+__attribute__((target("avx2"))) size_t local_MatrixGroups32(const int64_t c[9], const int64_t offset[3],
+                                                             const BYTE* src, BYTE* dst, size_t count) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i kRg[3], kB[3], off[3];
+  for (int row = 0; row < 3; ++row) {
+    const uint32_t cr = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3]));
+    const uint32_t cg = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 1]));
+    const uint32_t cb = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 2]));
+    kRg[row] = _mm256_set1_epi32(static_cast<int>(cr | (cg << 16)));
+    kB[row] = _mm256_set1_epi32(static_cast<int>(cb));
+    off[row] = _mm256_set1_epi32(static_cast<int>(offset[row]));
+  }
+  size_t done = 0;
+  for (; done + 32 <= count; done += 32) {
+    const BYTE* at = src + 3 * done;
+    __m128i in[2][3];
+    for (int half = 0; half < 2; ++half) {
+      for (int k = 0; k < 3; ++k) in[half][k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48 * half + 16 * k));
+    }
+    const __m256i b = _mm256_set_m128i(local_Plane(in[1], 0), local_Plane(in[0], 0));
+    const __m256i g = _mm256_set_m128i(local_Plane(in[1], 1), local_Plane(in[0], 1));
+    const __m256i r = _mm256_set_m128i(local_Plane(in[1], 2), local_Plane(in[0], 2));
+    const __m256i rLo = _mm256_unpacklo_epi8(r, zero), rHi = _mm256_unpackhi_epi8(r, zero);
+    const __m256i gLo = _mm256_unpacklo_epi8(g, zero), gHi = _mm256_unpackhi_epi8(g, zero);
+    const __m256i bLo = _mm256_unpacklo_epi8(b, zero), bHi = _mm256_unpackhi_epi8(b, zero);
+    const __m256i rg[4] = {_mm256_unpacklo_epi16(rLo, gLo), _mm256_unpackhi_epi16(rLo, gLo),
+                           _mm256_unpacklo_epi16(rHi, gHi), _mm256_unpackhi_epi16(rHi, gHi)};
+    const __m256i b0[4] = {_mm256_unpacklo_epi16(bLo, zero), _mm256_unpackhi_epi16(bLo, zero),
+                           _mm256_unpacklo_epi16(bHi, zero), _mm256_unpackhi_epi16(bHi, zero)};
+    const __m256i blue = local_OutputPlane32(rg, b0, kRg[2], kB[2], off[2]);
+    const __m256i green = local_OutputPlane32(rg, b0, kRg[1], kB[1], off[1]);
+    const __m256i red = local_OutputPlane32(rg, b0, kRg[0], kB[0], off[0]);
+    BYTE* out = dst + 3 * done;
+    local_Join(_mm256_castsi256_si128(blue), _mm256_castsi256_si128(green), _mm256_castsi256_si128(red), out);
+    local_Join(_mm256_extracti128_si256(blue, 1), _mm256_extracti128_si256(green, 1),
+               _mm256_extracti128_si256(red, 1), out + 48);
+  }
+  return done;
+}
+
+// 0: pixel by pixel only, 1: groups of 16, 2: groups of 32 as well.
+int local_GroupWidth() {
+  static const int width = __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
+  return width;
+}
+
+#endif
+}  // namespace
+
 void clr_ApplyAdjustMatrix(const ColourMatrix* matrix, const BYTE* src, BYTE* dst, size_t count) {
   if (src == nullptr || dst == nullptr) return;
   if (matrix == nullptr) {
@@ -71,20 +268,18 @@ void clr_ApplyAdjustMatrix(const ColourMatrix* matrix, const BYTE* src, BYTE* ds
   const int64_t offset[3] = {local_IntegerPart(matrix->words[CLR_OFFSET]),
                              local_IntegerPart(matrix->words[CLR_OFFSET + 1]),
                              local_IntegerPart(matrix->words[CLR_OFFSET + 2])};
-  for (size_t p = 0; p < count; ++p) {
-    const BYTE* in = src + 3 * p;
-    // 64-bit sums: a saturated, high-contrast row passes 2^31 on bright pixels.
-    const int64_t b = in[0] * 257;
-    const int64_t g = in[1] * 257;
-    const int64_t r = in[2] * 257;
-    const int64_t red = ((c[0] * r + c[1] * g + c[2] * b) >> 22) + offset[0];
-    const int64_t green = ((c[3] * r + c[4] * g + c[5] * b) >> 22) + offset[1];
-    const int64_t blue = ((c[6] * r + c[7] * g + c[8] * b) >> 22) + offset[2];
-    BYTE* out = dst + 3 * p;
-    out[0] = local_ClampByte(blue);
-    out[1] = local_ClampByte(green);
-    out[2] = local_ClampByte(red);
+  size_t p = 0;
+#ifdef CLR_HAVE_SHUFFLE_KERNEL
+  // Groups read 48 bytes before writing them: the same buffer, or two that
+  // do not overlap. Other overlaps go pixel by pixel, as before.
+  const bool apart = src == dst || src + 3 * count <= dst || dst + 3 * count <= src;
+  if (apart && count >= 16 && local_RowsFit16(c)) {
+    const int width = local_GroupWidth();
+    if (width == 2) p = local_MatrixGroups32(c, offset, src, dst, count);
+    if (width >= 1) p += local_MatrixGroups(c, offset, src + 3 * p, dst + 3 * p, count - p);
   }
+#endif
+  for (; p < count; ++p) local_MatrixPixel(c, offset, src + 3 * p, dst + 3 * p);
 }
 
 int clr_BuildGrayAdjust(GrayAdjust* out, SHORT brightness, SHORT contrast) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/cst.h"
+#include "common/ddd.h"
 #include "common/devmode.h"
 #include "common/module.h"
 #include "common/session.h"
@@ -86,8 +87,8 @@ bool local_PrintableSize(const ConstraintContext* c, WORD code, LONG* w, LONG* l
   holder.u16 = lookup;
   DddRecord* rec = nullptr;
   int type = 0;
-  if (ddd_GetItemRecord(DDD_PARSE_SHORT, &c->session->main, &c->session->linked, 0x8001, &holder, &rec, &type,
-                        nullptr) != DDD_OK ||
+  if (ddd_BorrowItemRecord(DDD_PARSE_SHORT, &c->session->main, &c->session->linked, 0x8001, &holder, &rec, &type) !=
+          DDD_OK ||
       !rec) {
     return false;
   }
@@ -95,10 +96,7 @@ bool local_PrintableSize(const ConstraintContext* c, WORD code, LONG* w, LONG* l
   if (custom) {
     LONG cw = 0;
     LONG cl = 0;
-    if (!cst_GetPaperSize(c, code, &cw, &cl)) {
-      ddm_FreeRecord(&rec);
-      return false;
-    }
+    if (!cst_GetPaperSize(c, code, &cw, &cl)) return false;
     *w = std::clamp<LONG>(cw - p->marginLeftTop.first - p->marginRightBottom.first, p->image.first,
                           std::max<LONG>(p->image.first, p->maxImage.first));
     *l = std::clamp<LONG>(cl - p->marginLeftTop.second - p->marginRightBottom.second, p->image.second,
@@ -107,7 +105,6 @@ bool local_PrintableSize(const ConstraintContext* c, WORD code, LONG* w, LONG* l
     *w = p->image.first;
     *l = p->image.second;
   }
-  ddm_FreeRecord(&rec);
   return true;
 }
 
@@ -142,6 +139,17 @@ int cst_AddRelatedIds(DDMID id, ConflictResult* result) {
     if (s != 0) return s;
   }
   return 0;
+}
+
+// cst_HasBuiltInRule: 1 for the settings cst_CheckSpecialItem handles
+// itself (those it does not answer 6 for), else 0.
+BOOL cst_HasBuiltInRule(DDMID id) {
+  switch (id) {
+    case 293: case 321: case 1284: case 1333: case 5138: case 1286: case 36866: case 36865: case 36867:
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 // cst_CheckSpecialItem: the built-in rules. Returns 0 handled, 6 not
@@ -259,12 +267,11 @@ int cst_CheckItemRules(int mode, HANDLE printer, const ConstraintContext* contex
     if (!hit) return 6;
   }
   const void* lookup = (changed->value && noValue != 1) ? changed->value : nullptr;
+  // Lent by the session. The model name (DDMIDs 1 and 259) has no rules.
   DddRecord* rec = nullptr;
   int type = 0;
-  WCHAR* name = nullptr;
-  int s = ddd_GetItemRecord(DDD_PARSE_FULL, &context->session->main, &context->session->linked, changed->id, lookup,
-                            &rec, &type, &name);
-  if (name) ddd_FreeMemory(name);
+  int s = ddd_BorrowItemRecord(DDD_PARSE_FULL, &context->session->main, &context->session->linked, changed->id,
+                               lookup, &rec, &type);
   if (s == DDD_ERR_NO_MEMORY) return 2;  // not the same as a setting without rules
   if (s != DDD_OK || !rec) return 6;
   int answer = 0;
@@ -275,7 +282,6 @@ int cst_CheckItemRules(int mode, HANDLE printer, const ConstraintContext* contex
       answer = cst_CheckConstraints(mode, 1, 1, printer, context, changed, result, rec, nullptr, nullptr,
                                     changedIds, count);
   }
-  ddm_FreeRecord(&rec);
   return answer;
 }
 
@@ -595,9 +601,8 @@ int cst_EvalRuleList(int isType7, const ConstraintContext* context, WORD** chang
   int answer = 3;
   for (int i = 0; i < n; ++i) {
     DddConstraintRecord* rec = nullptr;
-    if (cst_FetchRecord(context->session, isType7 ? 7 : 8, recordIndexes[i], &rec) != DDD_OK) return 1;
+    if (cst_BorrowRecord(context->session, isType7 ? 7 : 8, recordIndexes[i], &rec) != DDD_OK) return 1;
     int s = cst_ApplyActions(context, rec, changedIds, count);
-    ddm_FreeRecord(&rec);
     if (s == 1 || s == 2) return 1;
     if (s == 4) answer = 4;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/cst.h"
+#include "common/ddd.h"
 #include "common/fmap.h"
 #include "common/paper-resolve.h"
 #include "common/session.h"
@@ -193,15 +194,13 @@ int cst_GetTrayLimits(DdmSession* session, int trayType, WORD key, DddSizePair* 
   DdmValue holder{};
   holder.u16 = key;
   int type = 0;
-  if (ddd_GetItemRecord(DDD_PARSE_SHORT, &session->main, &session->linked, id, &holder, &rec, &type, nullptr) !=
-          DDD_OK ||
+  if (ddd_BorrowItemRecord(DDD_PARSE_SHORT, &session->main, &session->linked, id, &holder, &rec, &type) != DDD_OK ||
       !rec) {
     return -1;
   }
   const auto* tray = static_cast<const DddTrayRecord*>(rec);
   DddSizePair mn = tray->minSize;
   DddSizePair mx = tray->maxSize;
-  ddm_FreeRecord(&rec);
   if (minimum) *minimum = mn;
   if (maximum) *maximum = mx;
   return (mx.first > 0 && mx.second > 0) ? 1 : 0;
@@ -224,15 +223,14 @@ BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* wi
   holder.u16 = paperCode;
   DddRecord* rec = nullptr;
   int type = 0;
-  if (ddd_GetItemRecord(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 0x8001, &holder, &rec, &type,
-                        nullptr) != DDD_OK ||
+  if (ddd_BorrowItemRecord(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 0x8001, &holder, &rec,
+                           &type) != DDD_OK ||
       !rec) {
     return FALSE;
   }
   const auto* paper = static_cast<const DddPaperRecord*>(rec);
   *width = paper->size.first;
   *length = paper->size.second;
-  ddm_FreeRecord(&rec);
   return TRUE;
 }
 
@@ -261,6 +259,17 @@ int cst_FetchRecord(DdmSession* session, int type, WORD index, DddConstraintReco
     ddm_FreeRecord(&rec);
     return DDD_ERR_BAD;
   }
+  *out = static_cast<DddConstraintRecord*>(rec);
+  return DDD_OK;
+}
+
+// cst_BorrowRecord: the constraint record of the index, lent by the session.
+int cst_BorrowRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out) {
+  *out = nullptr;
+  if (!session) return DDD_ERR_BAD;
+  DddRecord* rec = nullptr;
+  int s = ddd_BorrowNthRecord(DDD_PARSE_FULL, &session->main, &session->linked, type, index, &rec);
+  if (s != DDD_OK) return s;
   *out = static_cast<DddConstraintRecord*>(rec);
   return DDD_OK;
 }
@@ -423,14 +432,13 @@ int cst_CheckPaperLimits(const ConstraintContext* context, const ConstraintChang
   holder.u16 = pc.paper;
   DddRecord* rec = nullptr;
   int type = 0;
-  if (ddd_GetItemRecord(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 0x8001, &holder, &rec, &type,
-                        nullptr) != DDD_OK ||
+  if (ddd_BorrowItemRecord(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 0x8001, &holder, &rec,
+                           &type) != DDD_OK ||
       !rec) {
     return 0;
   }
   const auto* paper = static_cast<const DddPaperRecord*>(rec);
   bool inside = local_Inside(w, l, paper->size, paper->maxSize, false);
-  ddm_FreeRecord(&rec);
   return inside ? 0 : 1;
 }
 
@@ -474,14 +482,12 @@ int cst_CheckCustomPaperInSizePair(const ConstraintContext* context, const Const
   LONG l = 0;
   if (!cst_GetPaperSize(context, pc.paper, &w, &l)) return 1;
   DddRecord* rec = nullptr;
-  if (ddd_GetRecordByKey(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 17, sizeKey, 0, &rec) !=
-          DDD_OK ||
+  if (ddd_BorrowRecordByKey(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 17, sizeKey, &rec) != DDD_OK ||
       !rec) {
     return 1;
   }
   const auto* pair = static_cast<const DddSizeRecord*>(rec);
   bool inside = local_Inside(w, l, pair->a, pair->b, false);
-  ddm_FreeRecord(&rec);
   if (inside) return CST_FALSE;
   if (bitsOut) *bitsOut = 2;
   return CST_TRUE;
@@ -508,13 +514,11 @@ int cst_EvalCondition(const ConstraintContext* context, const ConstraintChange* 
       DdmValue holder = local_Holder(a.value, local_TermValue(a.value, 0));
       DddRecord* rec = nullptr;
       int type = 0;
-      WCHAR* name = nullptr;
-      int s = ddd_GetItemRecord(DDD_PARSE_FULL, local_Main(context), local_Linked(context), id,
-                                a.value.count ? &holder : nullptr, &rec, &type, &name);
-      if (name) ddd_FreeMemory(name);
+      // The model name (DDMIDs 1 and 259) is no record: false, as without one.
+      int s = ddd_BorrowItemRecord(DDD_PARSE_FULL, local_Main(context), local_Linked(context), id,
+                                   a.value.count ? &holder : nullptr, &rec, &type);
       if (s != DDD_OK || !rec) return 0;
       key = local_SizeKey(rec);
-      ddm_FreeRecord(&rec);
     }
     if (key == 0) return 0;
     WORD bits = 0;
@@ -529,8 +533,15 @@ int cst_EvalCondition(const ConstraintContext* context, const ConstraintChange* 
   WORD rc = cst_ReadSetting(context, id, &s);
   if (rc == 1) return 0;
   if (rc != 0) return 2;
-  DddValue values = a.value;  // a copy: the record's own term stays as read
-  if (values.type == DDD_VT_TABLE && ddd_ExpandValueTable(local_Main(context), &values) != DDD_OK) return 2;
+  // A value table is expanded into a copy: the record's own term stays as read.
+  DddValue expanded;
+  const DddValue* term = &a.value;
+  if (a.value.type == DDD_VT_TABLE) {
+    expanded = a.value;
+    if (ddd_ExpandValueTable(local_Main(context), &expanded) != DDD_OK) return 2;
+    term = &expanded;
+  }
+  const DddValue& values = *term;
   if (values.count == 0 || !values.data) return 2;
   const void* current = cst_ComparePointer(s.type, &s.value);
   bool result = a.op == 2;
@@ -559,27 +570,64 @@ int cst_EvalCondition(const ConstraintContext* context, const ConstraintChange* 
   return result ? 1 : 0;
 }
 
-// cst_EvalConditions: the record's chains. Returns 1 fired, 0 not, 2 error.
-// recordKind 0 type 7, 1 type 8; idList may be null.
-int cst_EvalConditions(int mode, int recordKind, HANDLE printer, const ConstraintContext* context,
-                       const ConstraintChange* changed, const DddRecord* itemRecord,
-                       const DddConstraintRecord* record, WORD** idList, WORD* idCount, WORD* bitsOut) {
+namespace {
+
+// A term that shares the values of another (a narrowed view of a trigger
+// whose values stay where the record keeps them).
+DddAttribute local_TermView(const DddAttribute& a) {
+  DddAttribute t;
+  t.id = a.id;
+  t.op = a.op;
+  t.ddmid = a.ddmid;
+  t.value.type = a.value.type;
+  t.value.size = a.value.size;
+  t.value.count = a.value.count;
+  t.value.data = a.value.data;
+  return t;
+}
+
+// The chains of a record whose trigger is the given term (the record's
+// own, or one of its values).
+int local_EvalConditions(int mode, int recordKind, HANDLE printer, const ConstraintContext* context,
+                         const ConstraintChange* changed, const DddRecord* itemRecord,
+                         const DddConstraintRecord* record, const DddAttribute& triggerTerm, WORD** idList,
+                         WORD* idCount, WORD* bitsOut) {
   if (bitsOut) *bitsOut = 0;
   if (!record) return 2;
   if (local_ModeSkips(mode, record->word)) return 0;
   bool wantIds = idList && idCount;
   if (recordKind == 1) {
-    ConstraintCondition trigger{record->attr, 0};
+    ConstraintCondition trigger{local_TermView(triggerTerm), 0};
     WORD bits = 0;
     int r = cst_EvalCondition(context, nullptr, &trigger, itemRecord, &bits);
     if (r == 2) return 2;
-    if (wantIds && cst_AddId(static_cast<WORD>(record->attr.ddmid), CST_CHANGED_INLINE, idList, idCount) != 0)
+    if (wantIds && cst_AddId(static_cast<WORD>(triggerTerm.ddmid), CST_CHANGED_INLINE, idList, idCount) != 0)
       return 2;
     return r == 0 ? 1 : 0;
   }
   const std::vector<DddCondition>& c = record->conditions;
   const size_t n = c.size();
-  std::vector<WORD> local;
+  // The DDMIDs of the chain being walked; chains are short.
+  struct ChainIds {
+    WORD inlineIds[16];
+    std::vector<WORD> more;
+    size_t count = 0;
+    void push_back(WORD id) {
+      if (count == 16) more.assign(inlineIds, inlineIds + 16);
+      if (count < 16) {
+        inlineIds[count] = id;
+      } else {
+        more.push_back(id);
+      }
+      ++count;
+    }
+    void clear() {
+      count = 0;
+      more.clear();
+    }
+    const WORD* data() const { return count > 16 ? more.data() : inlineIds; }
+    size_t size() const { return count; }
+  } local;
   WORD bits = 0;
   WORD firedBits = 0;
   bool fired = false;
@@ -626,6 +674,50 @@ int cst_EvalConditions(int mode, int recordKind, HANDLE printer, const Constrain
   return fired ? 1 : 0;
 }
 
+// cst_EvalRecord with the given trigger term.
+int local_EvalRecord(int mode, int collect, int recordKind, HANDLE printer, const ConstraintContext* context,
+                     const ConstraintChange* changed, const DddConstraintRecord* record, const DddAttribute& t,
+                     ConflictResult* result, const DddRecord* itemRecord, WORD** idList, WORD* idCount,
+                     WORD* bitsOut) {
+  if (bitsOut) *bitsOut = 0;
+  if (!record || !changed) return 2;
+  if (collect && result && cst_CollectRelatedIds(recordKind, result, record) == 2) return 2;
+  if (record->conditions.empty()) return 3;
+  if (t.value.count > 0) {
+    if (changed->id != static_cast<WORD>(t.ddmid)) return 2;
+    CstSetting s{};
+    if (cst_ReadChanged(context, changed, changed->id, &s) != 0) return 2;
+    bool any = false;
+    for (DWORD i = 0; i < t.value.count; ++i) {
+      int r = cst_CompareValues(t.op, t.value.type, local_TermValue(t.value, i), s.type,
+                                cst_ComparePointer(s.type, &s.value));
+      if (r == CST_TRUE) {
+        any = true;
+        break;
+      }
+      if (r != CST_FALSE) return 2;
+    }
+    if (!any) return 0;
+  }
+  return local_EvalConditions(mode, recordKind, printer, context, changed, itemRecord, record, t, idList, idCount,
+                              bitsOut);
+}
+
+}  // namespace
+
+// cst_EvalConditions: the record's chains. Returns 1 fired, 0 not, 2 error.
+// recordKind 0 type 7, 1 type 8; idList may be null.
+int cst_EvalConditions(int mode, int recordKind, HANDLE printer, const ConstraintContext* context,
+                       const ConstraintChange* changed, const DddRecord* itemRecord,
+                       const DddConstraintRecord* record, WORD** idList, WORD* idCount, WORD* bitsOut) {
+  if (!record) {
+    if (bitsOut) *bitsOut = 0;
+    return 2;
+  }
+  return local_EvalConditions(mode, recordKind, printer, context, changed, itemRecord, record, record->attr, idList,
+                              idCount, bitsOut);
+}
+
 // cst_CollectRelatedIds: the DDMIDs a record involves into the related list.
 // recordKind 0 type 7, 1 type 8. Returns 0, or 1 / 2 from the list.
 int cst_CollectRelatedIds(int recordKind, ConflictResult* result, const DddConstraintRecord* record) {
@@ -654,29 +746,12 @@ int cst_CollectRelatedIds(int recordKind, ConflictResult* result, const DddConst
 int cst_EvalRecord(int mode, int collect, int recordKind, HANDLE printer, const ConstraintContext* context,
                    const ConstraintChange* changed, DddConstraintRecord* record, ConflictResult* result,
                    const DddRecord* itemRecord, WORD** idList, WORD* idCount, WORD* bitsOut) {
-  if (bitsOut) *bitsOut = 0;
-  if (!record || !changed) return 2;
-  if (collect && result && cst_CollectRelatedIds(recordKind, result, record) == 2) return 2;
-  if (record->conditions.empty()) return 3;
-  const DddAttribute& t = record->attr;
-  if (t.value.count > 0) {
-    if (changed->id != static_cast<WORD>(t.ddmid)) return 2;
-    CstSetting s{};
-    if (cst_ReadChanged(context, changed, changed->id, &s) != 0) return 2;
-    bool any = false;
-    for (DWORD i = 0; i < t.value.count; ++i) {
-      int r = cst_CompareValues(t.op, t.value.type, local_TermValue(t.value, i), s.type,
-                                cst_ComparePointer(s.type, &s.value));
-      if (r == CST_TRUE) {
-        any = true;
-        break;
-      }
-      if (r != CST_FALSE) return 2;
-    }
-    if (!any) return 0;
+  if (!record) {
+    if (bitsOut) *bitsOut = 0;
+    return 2;
   }
-  return cst_EvalConditions(mode, recordKind, printer, context, changed, itemRecord, record, idList, idCount,
-                            bitsOut);
+  return local_EvalRecord(mode, collect, recordKind, printer, context, changed, record, record->attr, result,
+                          itemRecord, idList, idCount, bitsOut);
 }
 
 // cst_CheckConstraints: the item's records of one kind. Returns 0, 1, 2.
@@ -698,40 +773,40 @@ int cst_CheckConstraints(int mode, int collect, int recordKind, HANDLE printer, 
   CstSetting current{};
   bool haveCurrent = cst_ReadChanged(context, changed, changed->id, &current) == 0;
   for (WORD index : *list) {
+    // Lent by the session: the trigger's value table is expanded in place
+    // once, the values tried below are put back before the next record.
     DddConstraintRecord* rec = nullptr;
-    if (cst_FetchRecord(context->session, recordKind == 0 ? 7 : 8, index, &rec) != DDD_OK) return 1;
+    if (cst_BorrowRecord(context->session, recordKind == 0 ? 7 : 8, index, &rec) != DDD_OK) return 1;
     DddValue& tv = rec->attr.value;
-    if (tv.type == DDD_VT_TABLE && ddd_ExpandValueTable(&context->session->main, &tv) != DDD_OK) {
-      ddm_FreeRecord(&rec);
-      continue;
-    }
-    const void* savedData = tv.data;
+    if (tv.type == DDD_VT_TABLE && ddd_ExpandValueTable(&context->session->main, &tv) != DDD_OK) continue;
     const DWORD savedCount = tv.count;
-    std::vector<DWORD> trials;
+    // The values tried: of several 16-bit values under operator 1 only the
+    // one equal to the changed value (none: the record is skipped), else
+    // each in turn.
+    DWORD first = 0;
+    DWORD end = savedCount > 1 ? savedCount : 1;
     if (savedCount > 1 && tv.size == 2 && rec->attr.op == 1) {
+      end = 0;
       for (DWORD i = 0; i < savedCount && haveCurrent; ++i) {
         if (cst_CompareValues(1, tv.type, local_TermValue(tv, i), current.type,
                               cst_ComparePointer(current.type, &current.value)) == CST_TRUE) {
-          trials.push_back(i);
+          first = i;
+          end = i + 1;
           break;
         }
       }
-    } else if (savedCount > 1) {
-      for (DWORD i = 0; i < savedCount; ++i) trials.push_back(i);
-    } else {
-      trials.push_back(0);
     }
     int status = 0;
-    for (DWORD i : trials) {
+    for (DWORD i = first; i < end; ++i) {
+      // The value tried, as a term of its own: the lent record stays as it is.
+      DddAttribute trigger = local_TermView(rec->attr);
       if (savedCount > 1) {
-        tv.data = local_TermValue(tv, i);
-        tv.count = 1;
+        trigger.value.data = local_TermValue(tv, i);
+        trigger.value.count = 1;
       }
       WORD bits = 0;
-      int r = cst_EvalRecord(mode, collect, recordKind, printer, context, changed, rec, result, itemRecord, idList,
-                             idCount, &bits);
-      tv.data = savedData;
-      tv.count = savedCount;
+      int r = local_EvalRecord(mode, collect, recordKind, printer, context, changed, rec, trigger, result, itemRecord,
+                               idList, idCount, &bits);
       if (r != 1 && r != 3) continue;
       int check = (rec->word & CST_FLAG_PAPER_MASK) >> 10;
       if (check != 0) {
@@ -759,7 +834,6 @@ int cst_CheckConstraints(int mode, int collect, int recordKind, HANDLE printer, 
       }
       break;
     }
-    ddm_FreeRecord(&rec);
     if (status != 0) return status;
   }
   return 0;

@@ -43,28 +43,74 @@ DddFile* local_Holder(DddFile* main, DddFile* linked, BYTE fileByte) {
   return nullptr;
 }
 
-// The type-13/14 option of an item: looked up in the directory of the file
-// that holds the item's body.
+// The body of a record by key in dirFile's directory: the file holding it
+// and its offset, refused as ddd_ParseEntry refuses it.
+int local_Locate(DddFile* dirFile, DddFile* main, DddFile* linked, int type, WORD key, DddFile** holder,
+                 DWORD* offset) {
+  *holder = nullptr;
+  *offset = 0;
+  BYTE fileByte = 0;
+  WORD found = 0;
+  DWORD at = 0;
+  int s = ddd_FindEntry(dirFile, type, true, 0, key, &fileByte, &found, &at);
+  if (s != DDD_OK) return s;
+  DddFile* h = local_Holder(main, linked, fileByte);
+  if (!h || !h->open || at >= h->size) return DDD_ERR_BAD;
+  *holder = h;
+  *offset = at;
+  return DDD_OK;
+}
+
+// The options of an item are looked up in the directory of the file that
+// holds the item's body.
+DddFile* local_OptionDirectory(DddFile* main, DddFile* linked, WORD itemFile) {
+  return itemFile == DDD_FILE_LINKED && linked && linked->open ? linked : main;
+}
+
+int local_OptionType(int itemType) { return itemType == 3 ? 13 : 14; }
+
+// The type-13/14 option of an item with the given option key.
+int local_OptionByKey(int mode, DddFile* main, DddFile* linked, int itemType, WORD itemFile, WORD key,
+                      DddRecord** out) {
+  DddFile* holder = nullptr;
+  DWORD offset = 0;
+  const int optionType = local_OptionType(itemType);
+  int s = local_Locate(local_OptionDirectory(main, linked, itemFile), main, linked, optionType, key, &holder, &offset);
+  if (s != DDD_OK) return s;
+  holder->pos = offset;
+  return ddd_ParseRecord(mode, holder, main, linked, optionType, out);
+}
+
 int local_OptionOfItem(int mode, DddFile* main, DddFile* linked, const DddItemRecord* item, DWORD n,
                        DddRecord** out) {
   if (n == 0) return DDD_ERR_BAD;
   if (n > item->options.size()) return DDD_ERR_NOT_FOUND;
-  int optionType = item->type == 3 ? 13 : 14;
-  DddFile* dir = item->file == DDD_FILE_LINKED && linked && linked->open ? linked : main;
-  BYTE fileByte = 0;
-  WORD key = 0;
+  return local_OptionByKey(mode, main, linked, item->type, item->file, item->options[n - 1], out);
+}
+
+// The item of a setting as a view, and the file that holds it.
+int local_ItemView(DddFile* main, DddFile* linked, int type, WORD key, DddItemView* item, DddFile** holder) {
   DWORD offset = 0;
-  int s = ddd_FindEntry(dir, optionType, true, 0, item->options[n - 1], &fileByte, &key, &offset);
+  int s = local_Locate(main, main, linked, type, key, holder, &offset);
   if (s != DDD_OK) return s;
-  return ddd_ParseEntry(mode, main, linked, fileByte, offset, optionType, out);
+  return ddd_ViewItem(*holder, offset, item);
 }
 
 bool local_IsItem(const DddRecord* r) { return r && (r->type == 3 || r->type == 4); }
 
-// Compares an option's value with a holder-like value by the option's type.
+// Compares an option's value (type, size and bytes as a parse holds them)
+// with a holder-like value by the option's type.
+bool local_ValueEquals(BYTE type, WORD size, const void* data, const void* given, const std::vector<BYTE>& text);
+
 bool local_ValueEquals(const DddValue& v, const void* given) {
-  if (v.count == 0 || !v.data || !given) return false;
-  const BYTE* a = static_cast<const BYTE*>(v.data);
+  if (v.count == 0) return false;
+  return local_ValueEquals(v.type, v.size, v.data, given, v.owned);
+}
+
+bool local_ValueEquals(BYTE type, WORD size, const void* data, const void* given, const std::vector<BYTE>& text) {
+  if (!data || !given) return false;
+  const BYTE* a = static_cast<const BYTE*>(data);
+  const DddValue v{type, size, 1, data, {}};
   switch (v.type) {
     case 1:
     case 4:
@@ -82,12 +128,12 @@ bool local_ValueEquals(const DddValue& v, const void* given) {
       if (!other) return false;
       // A text inside the settings buffers may sit at an odd offset: both
       // are read a character at a time.
-      const BYTE* mine = v.owned.data();
+      const BYTE* mine = text.data();
       const BYTE* theirs = reinterpret_cast<const BYTE*>(other);
       for (size_t i = 0;; i += sizeof(WCHAR)) {
         WCHAR m = 0;
         WCHAR t = 0;
-        if (i + sizeof m <= v.owned.size()) memcpy(&m, mine + i, sizeof m);
+        if (i + sizeof m <= text.size()) memcpy(&m, mine + i, sizeof m);
         memcpy(&t, theirs + i, sizeof t);
         if (m != t) return false;
         if (m == 0) return true;
@@ -103,6 +149,73 @@ bool local_ValueEquals(const DddValue& v, const void* given) {
     default:
       return false;
   }
+}
+
+// Whether an option view's value equals a holder-like value, as the parsed
+// option's would: numbers straight from the image, texts read first.
+int local_ViewEquals(const DddOptionView& option, const void* given, bool* equal) {
+  *equal = false;
+  if (option.valueSize == 0) return DDD_OK;
+  if (option.valueType == DDD_VT_WSTRING) {
+    DddValue v;
+    int s = ddd_ViewValue(option, &v);
+    if (s == DDD_OK) *equal = local_ValueEquals(v, given);
+    return s;
+  }
+  DWORD number = 0;
+  const void* data = option.payload;
+  WORD size = option.valueSize;
+  if (option.valueType == DDD_VT_FLAG || option.valueType == DDD_VT_LONG) {
+    const BYTE* p = option.payload;
+    number = option.valueType == DDD_VT_FLAG
+                 ? (p[0] != 0 ? 1u : 0u)
+                 : p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+    data = &number;
+    size = 4;
+  }
+  *equal = local_ValueEquals(option.valueType, size, data, given, {});
+  return DDD_OK;
+}
+
+// The first option, in the order keyAt gives them, whose value equals the
+// holder-like value: the value type of the first option decides, and an
+// item whose first option does not read matches nothing. The options are
+// read in mode; the match is left where it lies (its file and offset).
+template <typename KeyAt>
+int local_MatchOptionAt(int mode, DddFile* main, DddFile* linked, int itemType, WORD itemFile, DWORD count,
+                        KeyAt keyAt, const void* value, DddFile** holder, DWORD* offset) {
+  const int optionType = local_OptionType(itemType);
+  DddFile* dir = local_OptionDirectory(main, linked, itemFile);
+  int firstType = -1;
+  for (DWORD n = 1; n <= count; ++n) {
+    DddOptionView option;
+    int s = local_Locate(dir, main, linked, optionType, keyAt(n - 1), holder, offset);
+    if (s == DDD_OK) s = ddd_ViewOption(mode, *holder, *offset, &option);
+    if (s == DDD_ERR_NO_MEMORY) return s;
+    if (s != DDD_OK) {
+      if (n == 1) return DDD_ERR_NOT_FOUND;
+      continue;
+    }
+    if (n == 1) firstType = option.valueType;
+    if (option.valueType != firstType) continue;
+    bool equal = false;
+    s = local_ViewEquals(option, value, &equal);
+    if (s == DDD_ERR_NO_MEMORY) return s;
+    if (s == DDD_OK && equal) return DDD_OK;
+  }
+  return DDD_ERR_NOT_FOUND;
+}
+
+// The same, the matching option parsed in mode.
+template <typename KeyAt>
+int local_MatchOption(int mode, DddFile* main, DddFile* linked, int itemType, WORD itemFile, DWORD count,
+                      KeyAt keyAt, const void* value, DddRecord** out) {
+  DddFile* holder = nullptr;
+  DWORD offset = 0;
+  int s = local_MatchOptionAt(mode, main, linked, itemType, itemFile, count, keyAt, value, &holder, &offset);
+  if (s != DDD_OK) return s;
+  holder->pos = offset;
+  return ddd_ParseRecord(mode, holder, main, linked, local_OptionType(itemType), out);
 }
 
 // An allocated copy of a value (a text for type 6): at least 8 bytes so that
@@ -121,47 +234,6 @@ void* local_CopyValue(const DddValue& v) {
 
 // ------------------------------------------------------------- directory
 
-int ddd_FindEntry(DddFile* dirFile, int type, bool byKey, DWORD index, WORD key, BYTE* fileByte, WORD* foundKey,
-                  DWORD* offset) {
-  *fileByte = 0;
-  *foundKey = 0;
-  *offset = 0;
-  if (!dirFile || !dirFile->open) return DDD_ERR_BAD;
-  int slot = ddd_DirectorySlot(static_cast<uint16_t>(type));
-  if (slot < 0) return DDD_ERR_NOT_FOUND;
-  DWORD length = 0;
-  dirFile->pos = DDD_TABLES_OFFSET;
-  if (!ddd_ReadU32(dirFile, &length)) return DDD_ERR_BAD;
-  uint64_t at = static_cast<uint64_t>(DDD_DIRECTORY_BASE) + length + DDD_DIRECTORY_HEAD_SIZE +
-                static_cast<uint64_t>(slot) * DDD_DIRECTORY_ENTRY_SIZE + 3;
-  if (at > dirFile->size) return DDD_ERR_BAD;
-  dirFile->pos = static_cast<DWORD>(at);
-  DWORD section = 0;
-  if (!ddd_ReadU32(dirFile, &section)) return DDD_ERR_BAD;
-  // A section outside the image is damage, not absence.
-  if (static_cast<uint64_t>(section) + 6 > dirFile->size) return DDD_ERR_BAD;
-  dirFile->pos = section + 4;
-  WORD count = 0;
-  if (!ddd_ReadU16(dirFile, &count)) return DDD_ERR_BAD;
-  if (!byKey && (index == 0 || index > count)) return index == 0 ? DDD_ERR_BAD : DDD_ERR_NOT_FOUND;
-  if (static_cast<uint64_t>(count) * DDD_RECORD_ENTRY_SIZE > ddd_Left(dirFile)) return DDD_ERR_BAD;
-  for (DWORD i = 1; i <= count; ++i) {
-    BYTE f = 0;
-    WORD k = 0;
-    DWORD o = 0;
-    ddd_ReadU8(dirFile, &f);
-    ddd_ReadU16(dirFile, &k);
-    ddd_ReadU32(dirFile, &o);
-    if ((byKey && k == key) || (!byKey && i == index)) {
-      *fileByte = f;
-      *foundKey = k;
-      *offset = o;
-      return DDD_OK;
-    }
-  }
-  return DDD_ERR_NOT_FOUND;
-}
-
 int ddd_ParseEntry(int mode, DddFile* main, DddFile* linked, BYTE fileByte, DWORD offset, int type,
                    DddRecord** out) {
   *out = nullptr;
@@ -169,19 +241,6 @@ int ddd_ParseEntry(int mode, DddFile* main, DddFile* linked, BYTE fileByte, DWOR
   if (!holder || !holder->open || offset >= holder->size) return DDD_ERR_BAD;
   holder->pos = offset;
   return ddd_ParseRecord(mode, holder, main, linked, type, out);
-}
-
-// ddd_GetTypeCount: directory entries of a type in file; 0 on failure.
-DWORD ddd_GetTypeCount(DddFile* file, int type) {
-  BYTE f = 0;
-  WORD k = 0;
-  DWORD o = 0;
-  // Index 0xFFFFFFFF is never found but walks to the count.
-  if (!file || !file->open || ddd_DirectorySlot(static_cast<uint16_t>(type)) < 0) return 0;
-  if (ddd_FindEntry(file, type, false, 0xFFFFFFFFu, 0, &f, &k, &o) == DDD_ERR_BAD) return 0;
-  WORD count = 0;
-  file->pos -= 2;
-  return ddd_ReadU16(file, &count) ? count : 0;
 }
 
 // ddd_GetNthRecord: the record of 1-based index in the main directory.
@@ -203,20 +262,20 @@ int ddd_GetRecordByKey(int mode, DddFile* main, DddFile* linked, int type, WORD 
   if (!out) return DDD_ERR_BAD;
   *out = nullptr;
   if (n != 0 && type != 3 && type != 4) return DDD_ERR_BAD;
-  BYTE f = 0;
-  WORD k = 0;
-  DWORD o = 0;
-  int s = ddd_FindEntry(main, type, true, 0, key, &f, &k, &o);
-  if (s != DDD_OK) return s;
-  DddRecord* rec = nullptr;
-  s = ddd_ParseEntry(n == 0 ? mode : DDD_PARSE_SHORT, main, linked, f, o, type, &rec);
-  if (s != DDD_OK || n == 0) {
-    *out = rec;
-    return s;
+  if (n == 0) {
+    BYTE f = 0;
+    WORD k = 0;
+    DWORD o = 0;
+    int s = ddd_FindEntry(main, type, true, 0, key, &f, &k, &o);
+    if (s != DDD_OK) return s;
+    return ddd_ParseEntry(mode, main, linked, f, o, type, out);
   }
-  s = local_OptionOfItem(mode, main, linked, static_cast<DddItemRecord*>(rec), n, out);
-  ddd_FreeRecord(&rec, type);
-  return s;
+  DddItemView item;
+  DddFile* holder = nullptr;
+  int s = local_ItemView(main, linked, type, key, &item, &holder);
+  if (s != DDD_OK) return s;
+  if (n > item.options.count) return DDD_ERR_NOT_FOUND;
+  return local_OptionByKey(mode, main, linked, type, holder->kind, item.options.get(static_cast<WORD>(n - 1)), out);
 }
 
 // ddd_GetOptionText: the text of option n of an item (n 0: the item's).
@@ -260,27 +319,8 @@ int ddd_MatchOptionByValue(int mode, DddFile* main, DddFile* linked, const DddRe
   *out = nullptr;
   if (!local_IsItem(item) || !value) return DDD_ERR_BAD;
   const DddItemRecord* it = static_cast<const DddItemRecord*>(item);
-  // The holder is read by the type of the item's first option; an option of
-  // another type (a damaged database) is never compared with it, and an item
-  // whose first option does not read matches nothing.
-  int itemType = -1;
-  for (DWORD n = 1; n <= it->options.size(); ++n) {
-    DddRecord* option = nullptr;
-    int s = local_OptionOfItem(mode, main, linked, it, n, &option);
-    if (s == DDD_ERR_NO_MEMORY) return s;
-    if (s != DDD_OK) {
-      if (n == 1) return DDD_ERR_NOT_FOUND;
-      continue;
-    }
-    const DddValue& v = static_cast<DddOptionRecord*>(option)->value;
-    if (n == 1) itemType = v.type;
-    if (v.type == itemType && local_ValueEquals(v, value)) {
-      *out = option;
-      return DDD_OK;
-    }
-    ddd_FreeRecord(&option, -1);
-  }
-  return DDD_ERR_NOT_FOUND;
+  return local_MatchOption(mode, main, linked, it->type, it->file, static_cast<DWORD>(it->options.size()),
+                           [it](DWORD i) { return it->options[i]; }, value, out);
 }
 
 // ddd_GetItemRecord: the record of a setting identifier (the table of the
@@ -310,15 +350,19 @@ int ddd_GetItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const 
     c.key = local_ValueKey(value);
   }
   DddRecord* rec = nullptr;
-  int s = ddd_GetRecordByKey(mode, main, linked, c.type, c.key, 0, &rec);
-  if (s != DDD_OK) return s;
+  int s = DDD_OK;
   if ((c.type == 3 || c.type == 4) && value) {
-    DddRecord* option = nullptr;
-    s = ddd_MatchOptionByValue(mode, main, linked, rec, value, &option);
-    ddd_FreeRecord(&rec, -1);
-    if (s != DDD_OK) return s;
-    rec = option;
+    // The option holding the value; the item itself is only looked at.
+    DddItemView item;
+    DddFile* holder = nullptr;
+    s = local_ItemView(main, linked, c.type, c.key, &item, &holder);
+    if (s == DDD_OK)
+      s = local_MatchOption(mode, main, linked, c.type, holder->kind, item.options.count,
+                            [&item](DWORD i) { return item.options.get(static_cast<WORD>(i)); }, value, &rec);
+  } else {
+    s = ddd_GetRecordByKey(mode, main, linked, c.type, c.key, 0, &rec);
   }
+  if (s != DDD_OK) return s;
   *out = rec;
   if (type) *type = rec->type;
   return DDD_OK;
@@ -355,22 +399,23 @@ int ddd_GetDefaultValue(DddFile* main, DddFile* linked, DDMID id, void** value, 
   ItemClass c = local_Classify(id);
   if (c.type != 3 && c.type != 4) return DDD_ERR_BAD;
   if (c.key == 0) return DDD_ERR_NOT_FOUND;
-  DddRecord* item = nullptr;
-  int s = ddd_GetRecordByKey(DDD_PARSE_SHORT, main, linked, c.type, c.key, 0, &item);
+  // Read from the item's and the default option's bytes, texts unread.
+  DddItemView item;
+  DddFile* itemFile = nullptr;
+  int s = local_ItemView(main, linked, c.type, c.key, &item, &itemFile);
   if (s != DDD_OK) return s;
-  const DddItemRecord* it = static_cast<const DddItemRecord*>(item);
-  DddRecord* option = nullptr;
-  if (it->defaultOption == 0 || it->defaultOption > it->options.size()) {
-    s = DDD_ERR_BAD;
-  } else {
-    s = local_OptionOfItem(DDD_PARSE_SHORT, main, linked, it, it->defaultOption, &option);
-  }
-  ddd_FreeRecord(&item, -1);
+  if (item.defaultOption == 0 || item.defaultOption > item.options.count) return DDD_ERR_BAD;
+  DddFile* holder = nullptr;
+  DWORD offset = 0;
+  s = local_Locate(local_OptionDirectory(main, linked, itemFile->kind), main, linked, local_OptionType(c.type),
+                   item.options.get(static_cast<WORD>(item.defaultOption - 1)), &holder, &offset);
+  DddOptionView option;
+  if (s == DDD_OK) s = ddd_ViewOption(DDD_PARSE_SHORT, holder, offset, &option);
+  DddValue v;
+  if (s == DDD_OK) s = ddd_ViewValue(option, &v);
   if (s != DDD_OK) return s;
-  const DddValue& v = static_cast<DddOptionRecord*>(option)->value;
   BYTE* copy = static_cast<BYTE*>(local_CopyValue(v));
   WORD type = v.type;
-  ddd_FreeRecord(&option, -1);
   if (!copy) return DDD_ERR_NO_MEMORY;
   if (type != DDD_VT_WSTRING) {
     DWORD words[2] = {0, 0};
@@ -571,4 +616,61 @@ int ddd_CheckOptionMask(DddFile* main, DddFile* linked, DDMID id) {
   if (ddd_ReadTable(main, 12, 4, 0, bytes) != 0) return 1;
   DWORD mask = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<DWORD>(bytes[3]) << 24);
   return (mask >> (id - 0x1001)) & 1 ? 0 : 1;
+}
+
+// ddd_LocateItemRecord: where the record that ddd_GetItemRecord would parse
+// lies (its file, offset and type), found the same way; status 1 for the
+// model name, which is no record.
+int ddd_LocateItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddFile** holder,
+                         DWORD* offset, int* type) {
+  *holder = nullptr;
+  *offset = 0;
+  *type = 0;
+  if (!main || !main->open) return DDD_ERR_BAD;
+  ItemClass c = local_Classify(id);
+  if (c.type == 0) return DDD_ERR_BAD;
+  if (c.keyFromValue) {
+    if (!value) return DDD_ERR_BAD;
+    c.key = local_ValueKey(value);
+  }
+  if ((c.type == 3 || c.type == 4) && value) {
+    DddItemView item;
+    DddFile* itemFile = nullptr;
+    int s = local_ItemView(main, linked, c.type, c.key, &item, &itemFile);
+    if (s != DDD_OK) return s;
+    s = local_MatchOptionAt(mode, main, linked, c.type, itemFile->kind, item.options.count,
+                            [&item](DWORD i) { return item.options.get(static_cast<WORD>(i)); }, value, holder,
+                            offset);
+    if (s == DDD_OK) *type = local_OptionType(c.type);
+    return s;
+  }
+  int s = local_Locate(main, main, linked, c.type, c.key, holder, offset);
+  if (s == DDD_OK) *type = c.type;
+  return s;
+}
+
+// ddd_ItemRules: whether the item record of a setting or one of its options
+// lists constraint records: 1 yes (also when one of them cannot be read), 0
+// no, -1 when the setting has no item record that reads.
+int ddd_ItemRules(DddFile* main, DddFile* linked, DDMID id) {
+  DddFile* holder = nullptr;
+  DWORD offset = 0;
+  int type = 0;
+  if (ddd_LocateItemRecord(DDD_PARSE_FULL, main, linked, id, nullptr, &holder, &offset, &type) != DDD_OK ||
+      (type != 3 && type != 4))
+    return -1;
+  DddItemView item;
+  if (ddd_ViewItem(holder, offset, &item) != DDD_OK) return -1;
+  if (item.list2.count || item.list3.count) return 1;
+  DddFile* dir = local_OptionDirectory(main, linked, holder->kind);
+  for (WORD n = 0; n < item.options.count; ++n) {
+    DddFile* at = nullptr;
+    DWORD body = 0;
+    DddOptionView option;
+    if (local_Locate(dir, main, linked, local_OptionType(type), item.options.get(n), &at, &body) != DDD_OK ||
+        ddd_ViewOption(DDD_PARSE_FULL, at, body, &option) != DDD_OK)
+      return 1;
+    if (option.list1.count || option.list2.count) return 1;
+  }
+  return 0;
 }

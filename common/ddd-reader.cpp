@@ -4,6 +4,7 @@
 
 #include "common/module.h"
 #include "common/text.h"
+#include "common/units.h"
 #include "ddd-internal.h"
 #include "platform/platform.h"
 
@@ -46,37 +47,18 @@ void local_FreeCache(DddStringCache* cache) {
   for (DddStringBuffer& b : cache->buffers) {
     if (b.data) GlobalFree(b.data);
   }
+  ddd_FreeShelf(cache->shelf);
   if (cache->library) FreeLibrary(cache->library);
   GlobalFree(cache);
 }
 
-// Steps from offset 224 to table id; leaves the position at its first
-// element (behind a stored count) and gives the count.
+// Leaves the position at table id's first element (behind a stored count)
+// and gives the count.
 bool local_SeekTable(DddFile* file, int id, DWORD* count) {
-  if (!file || !file->open || id < 0 || id >= DDD_TABLE_COUNT) return false;
-  file->pos = DDD_TABLES_OFFSET;
-  for (int t = 0;; ++t) {
-    const DddTableShape shape = ddd_kTableShapes[static_cast<size_t>(t)];
-    DWORD n = shape.count;
-    if (n == 0) {
-      WORD stored = 0;
-      if (!ddd_ReadU16(file, &stored)) return false;
-      n = stored;
-    }
-    if (t == id) {
-      *count = n;
-      return true;
-    }
-    for (DWORD e = 0; e < n; ++e) {
-      DWORD size = shape.size;
-      if (size == 0) {
-        WORD stored = 0;
-        if (!ddd_ReadU16(file, &stored)) return false;
-        size = stored;
-      }
-      if (!ddd_Skip(file, size)) return false;
-    }
-  }
+  DWORD at = 0;
+  if (!ddd_TableSpot(file, id, &at, count)) return false;
+  file->pos = at;
+  return true;
 }
 
 // Leaves the position at element n's data; gives its size.
@@ -142,6 +124,7 @@ bool local_LibraryPath(DddFile* file, DWORD number, WCHAR* path) {
 // Text S of a library into an allocated copy; false when the library is missing.
 bool local_ResourceText(DddFile* holder, DddStringCache* cache, DWORD library, DWORD number, WCHAR** out,
                         DWORD* bytes) {
+  ++cache->resourceTexts;
   HMODULE module = nullptr;
   bool own = library == 1;
   if (own) {
@@ -273,38 +256,52 @@ int ddd_ParseVersionText(const BYTE* text, DWORD size, DWORD* a, DWORD* b, DWORD
   return DDD_OK;
 }
 
-// ddd_OpenImage: reads a whole database file into memory.
+// ddd_OpenImage: reads a whole database file into memory. A file that has
+// settled shares the image (and index) of an earlier open of the same
+// unchanged file.
 // path: the file; file: zeroed out-file; mainFile: null for a main file.
 // Returns 0, or 1 when the file cannot be read, 4 without memory.
 int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
   if (!path || !file) return DDD_ERR_BAD;
   memset(file, 0, sizeof *file);
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE || !h) return DDD_ERR_BAD;
-  DWORD high = 0;
-  DWORD size = GetFileSize(h, &high);
-  if (size == INVALID_FILE_SIZE || high != 0 || size == 0) {
+  CmnFileStamp stamp{};
+  const bool shareable = cmn_GetFileStamp(path, &stamp) && stamp.exists && stamp.settled;
+  DddSharedImage* shared = shareable ? ddd_FindSharedImage(path, stamp) : nullptr;
+  const bool reused = shared != nullptr;
+  BYTE* image = reused ? shared->bytes.data() : nullptr;
+  DWORD size = reused ? static_cast<DWORD>(shared->bytes.size()) : 0;
+  if (!reused) {
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE || !h) return DDD_ERR_BAD;
+    DWORD high = 0;
+    size = GetFileSize(h, &high);
+    if (size == INVALID_FILE_SIZE || high != 0 || size == 0) {
+      CloseHandle(h);
+      return DDD_ERR_BAD;
+    }
+    HANDLE mapping = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    const BYTE* view = mapping ? static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+    int status = DDD_OK;
+    if (!view) {
+      status = DDD_ERR_BAD;
+    } else {
+      if (shareable) shared = ddd_NewSharedImage(path, stamp, size);
+      image = shared ? shared->bytes.data() : static_cast<BYTE*>(ddd_Alloc(size));
+      if (image) memcpy(image, view, size);
+      else status = DDD_ERR_NO_MEMORY;
+      UnmapViewOfFile(view);
+    }
+    if (mapping) CloseHandle(mapping);
     CloseHandle(h);
-    return DDD_ERR_BAD;
+    if (status != DDD_OK) {
+      ddd_ReleaseSharedImage(shared);
+      return status;
+    }
   }
-  HANDLE mapping = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  const BYTE* view = mapping ? static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
-  int status = DDD_OK;
-  BYTE* image = nullptr;
-  if (!view) {
-    status = DDD_ERR_BAD;
-  } else {
-    image = static_cast<BYTE*>(ddd_Alloc(size));
-    if (image) memcpy(image, view, size);
-    else status = DDD_ERR_NO_MEMORY;
-    UnmapViewOfFile(view);
-  }
-  if (mapping) CloseHandle(mapping);
-  CloseHandle(h);
-  if (status != DDD_OK) return status;
   DddStringCache* cache = mainFile ? mainFile->cache : static_cast<DddStringCache*>(ddd_Alloc(sizeof(DddStringCache)));
   if (!cache) {
-    GlobalFree(image);
+    if (shared) ddd_ReleaseSharedImage(shared);
+    else GlobalFree(image);
     return DDD_ERR_NO_MEMORY;
   }
   if (!mainFile) cache->resourcesAllowed = TRUE;
@@ -315,6 +312,19 @@ int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
   file->kind = mainFile ? DDD_FILE_LINKED : DDD_FILE_MAIN;
   file->main = mainFile;
   file->cache = cache;
+  file->shared = shared;
+  file->index = reused ? shared->index : ddd_BuildIndex(file);
+  if (!file->index) {
+    ddd_CloseFile(file);
+    return DDD_ERR_NO_MEMORY;
+  }
+  if (shared && !reused) {
+    shared->index = file->index;
+    // Shared only when the file still has the stamp it had before the read.
+    CmnFileStamp after{};
+    if (cmn_GetFileStamp(path, &after) && cmn_SameFileStamp(stamp, after) && stamp.size == size)
+      ddd_AddSharedImage(shared);
+  }
   return DDD_OK;
 }
 
@@ -322,7 +332,12 @@ int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
 // file: the file. Returns 0 when it was open, else 1.
 int ddd_CloseFile(DddFile* file) {
   if (!file || !file->open) return 1;
-  if (file->image) GlobalFree(file->image);
+  if (file->shared) {
+    ddd_ReleaseSharedImage(file->shared);
+  } else {
+    if (file->image) GlobalFree(file->image);
+    ddd_FreeIndex(file->index);
+  }
   if (!file->main) local_FreeCache(file->cache);
   if (file->main && file->main->linked == file) file->main->linked = nullptr;
   memset(file, 0, sizeof *file);

@@ -68,6 +68,18 @@ struct Parse {
     WORD n = u16();
     encoded(n, out);
   }
+  // A text stepped over without reading it.
+  void skipText() {
+    WORD n = u16();
+    skip(n);
+  }
+  // A key list left in the image.
+  void keyView(DddKeyList& out) {
+    WORD n = listHead(2);
+    out.at = ok() ? src->image + src->pos : nullptr;
+    out.count = ok() ? n : 0;
+    skip(static_cast<DWORD>(n) * 2);
+  }
   // A list head: byte length (unused) and the element count, checked
   // against the bytes left for elements of at least `least` bytes.
   WORD listHead(DWORD least) {
@@ -376,6 +388,47 @@ void local_TrayCond(Parse& p, DddTrayCondRecord* r) {
   }
 }
 
+// The views: the same fields in the same order as local_Item and
+// local_Option read them, texts stepped over and lists left in the image.
+void local_ItemView(Parse& p, DddItemView* v) {
+  p.skipText();
+  v->valueType = p.u8();
+  v->defaultOption = p.u16();
+  v->sizeKey = p.u16();
+  p.keyView(v->options);
+  p.keyView(v->list2);
+  p.keyView(v->list3);
+  v->iconKey = p.u16();
+  if (p.version() >= DDD_GATE_1024) p.skipText();
+}
+
+void local_OptionView(Parse& p, DddOptionView* v) {
+  p.skipText();
+  v->refType = p.u16();
+  v->refKey = p.u16();
+  if (p.mode == DDD_PARSE_FULL) {
+    v->sizeKey = p.u16();
+    p.keyView(v->list1);
+    p.keyView(v->list2);
+  } else {
+    p.skip(2);
+    p.skipList();
+    p.skipList();
+  }
+  v->valueAt = p.src->pos;
+  v->valueType = p.u8();
+  WORD size = p.u16();
+  v->valueSize = size;
+  v->payload = p.ok() ? p.src->image + p.src->pos : nullptr;
+  // The payload's length as the value reading takes it.
+  if (size != 0) {
+    if (v->valueType == DDD_VT_FLAG) p.skip(1);
+    else if (v->valueType == DDD_VT_LONG) p.skip(4);
+    else p.skip(size);
+  }
+  v->iconKey = p.u16();
+}
+
 template <typename T>
 DddRecord* local_New() {
   return new (std::nothrow) T();
@@ -475,6 +528,43 @@ int ddd_ParseRecord(int mode, DddFile* source, DddFile* main, DddFile* linked, i
   }
   *out = r;
   return DDD_OK;
+}
+
+// ddd_ViewItem / ddd_ViewOption: the fields of an item (types 3, 4) or
+// option (13, 14) body at offset of source, read as ddd_ParseRecord reads
+// them (option lists by mode) but for the texts, which are stepped over.
+// Status 0 or 1 as the parse would give.
+int ddd_ViewItem(DddFile* source, DWORD offset, DddItemView* out) {
+  *out = DddItemView{};
+  if (!source || !source->open || offset >= source->size) return DDD_ERR_BAD;
+  source->pos = offset;
+  Parse p{DDD_PARSE_SHORT, source, nullptr, nullptr};
+  p.skip(4);
+  out->key = p.u16();
+  if (p.ok()) local_ItemView(p, out);
+  return p.status;
+}
+
+int ddd_ViewOption(int mode, DddFile* source, DWORD offset, DddOptionView* out) {
+  *out = DddOptionView{};
+  if (!source || !source->open || offset >= source->size) return DDD_ERR_BAD;
+  source->pos = offset;
+  out->source = source;
+  Parse p{mode, source, nullptr, nullptr};
+  p.skip(4);
+  out->key = p.u16();
+  if (p.ok()) local_OptionView(p, out);
+  return p.status;
+}
+
+// ddd_ViewValue: the option's typed value as a parse holds it (owned
+// numbers of types 1 and 10 and texts; other payloads in the image).
+int ddd_ViewValue(const DddOptionView& option, DddValue* out) {
+  if (!option.source || !out) return DDD_ERR_BAD;
+  option.source->pos = option.valueAt;
+  Parse p{DDD_PARSE_SHORT, option.source, nullptr, nullptr};
+  p.value(*out);
+  return p.status;
 }
 
 // ddd_FreeRecord: frees the record in *slot with everything it owns.

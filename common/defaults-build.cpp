@@ -1,13 +1,21 @@
 // The defaults engine: a defaults run over the item groups, checked writes,
 // single resets and the default dmFields mask.
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "common/cfg.h"
 #include "common/defaults.h"
 #include "common/devmode.h"
 #include "common/fmap.h"
 #include "common/items.h"
+#include "common/module.h"
 #include "common/session.h"
 #include "common/trace.h"
+#include "common/units.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -91,26 +99,155 @@ bool local_FillGroup(DdmSession* session, const ItemDescriptor* items, WORD coun
   return ok;
 }
 
-}  // namespace
+// One defaults run over the groups of the buffers given; ok per part.
+struct BuildOutcome {
+  bool groupsFound = true;
+  bool devmodeOk = true;
+  bool printerDataOk = true;
+};
 
-// ddm_BuildDefaults: fills the given buffers with every item's default.
-// devmode, printerData: either may be null. Returns 1, or 0 on a failed write.
-BOOL ddm_BuildDefaults(DdmSession* session, DriverDevmode* devmode, PrinterDataBuffer* printerData,
-                       const WCHAR* printerName) {
+BuildOutcome local_Build(DdmSession* session, DriverDevmode* devmode, PrinterDataBuffer* printerData,
+                         const WCHAR* printerName) {
   if (devmode) memset(devmode, 0, DDM_FULL_DEVMODE_BYTES);
   if (printerData) memset(printerData, 0, DDM_PRINTERDATA_BYTES);
-  bool ok = true;
+  BuildOutcome out;
   for (DWORD groupId = 0; groupId < ITEM_GROUP_END; ++groupId) {
     const ItemDescriptor* items = nullptr;
     WORD count = 0, kind = 0;
     if (!ddm_GetItemGroup(groupId, &items, &count, &kind)) {
-      ok = false;
+      out.groupsFound = false;
       continue;
     }
-    if (kind == ITEM_KIND_PRINTERDATA ? !printerData : !devmode) continue;
-    if (!local_FillGroup(session, items, count, devmode, printerData, printerName)) ok = false;
+    const bool toPrinterData = kind == ITEM_KIND_PRINTERDATA;
+    if (toPrinterData ? !printerData : !devmode) continue;
+    if (!local_FillGroup(session, items, count, devmode, printerData, printerName))
+      (toPrinterData ? out.printerDataOk : out.devmodeOk) = false;
   }
-  return ok ? TRUE : FALSE;
+  return out;
+}
+
+// --------------------------------------------------------- the defaults kept
+
+// Everything a defaults run reads besides the item table: the database's
+// two images (as shared by their unchanged files), the configuration read,
+// the printer's name, and the machine facts the defaults take (code page,
+// locale answers, operating-system class, the resource module, the field
+// map). A run whose inputs cannot all be named this way is not kept.
+struct DefaultsKey {
+  ULONGLONG mainImage = 0;
+  ULONGLONG linkedImage = 0;  // kNoLinkedFile without one
+  ULONGLONG rulesRead = 0;
+  std::u16string printerName;
+  UINT codePage = 0;
+  int locale[4] = {};
+  WORD osClass = 0;
+  WORD osOld = 0;
+  HMODULE resources = nullptr;
+  std::u16string resourcePath;
+  ULONG_PTR fieldMap = 0;
+
+  bool operator==(const DefaultsKey& o) const {
+    return mainImage == o.mainImage && linkedImage == o.linkedImage && rulesRead == o.rulesRead &&
+           printerName == o.printerName && codePage == o.codePage && std::equal(locale, locale + 4, o.locale) &&
+           osClass == o.osClass && osOld == o.osOld && resources == o.resources && resourcePath == o.resourcePath &&
+           fieldMap == o.fieldMap;
+  }
+};
+
+constexpr ULONGLONG kNoLinkedFile = ~0ull;
+
+// One part of a run kept: the devmode (with the block behind it) or the
+// printer data, every write of which went in.
+struct DefaultsPart {
+  DefaultsKey key;
+  bool printerData = false;
+  std::vector<BYTE> bytes;
+};
+
+struct DefaultsCache {
+  std::mutex lock;
+  std::vector<DefaultsPart> parts;  // most recent last
+};
+
+constexpr size_t kPartsKept = 16;
+
+DefaultsCache& local_DefaultsCache() {
+  static DefaultsCache cache;
+  return cache;
+}
+
+bool local_KeyOf(DdmSession* session, const WCHAR* printerName, DefaultsKey* key) {
+  if (!session || !session->main.open || session->rulesRead == 0) return false;
+  key->mainImage = ddd_GetImageNumber(&session->main);
+  key->linkedImage = session->linked.open ? ddd_GetImageNumber(&session->linked) : kNoLinkedFile;
+  if (key->mainImage == 0 || key->linkedImage == 0) return false;
+  key->rulesRead = session->rulesRead;
+  key->printerName = printerName ? printerName : u"";
+  key->codePage = GetACP();
+  cmn_GetLocaleStamp(key->locale);
+  if (dm_GetOsClass(&key->osClass) != 1) return false;
+  key->osOld = dm_IsOsClassOld(nullptr);
+  key->resources = cmn_GetResourceModule();
+  const WCHAR* path = mod_GetResourceModulePath();
+  key->resourcePath = path ? path : u"";
+  key->fieldMap = fmap_Identity();
+  return key->fieldMap != 0;
+}
+
+// Copies a kept part into the caller's buffer; false when there is none.
+bool local_TakeKept(const DefaultsKey& key, bool printerData, BYTE* out, size_t bytes) {
+  DefaultsCache& cache = local_DefaultsCache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  for (const DefaultsPart& part : cache.parts) {
+    if (part.printerData != printerData || part.bytes.size() != bytes || !(part.key == key)) continue;
+    memcpy(out, part.bytes.data(), bytes);
+    return true;
+  }
+  return false;
+}
+
+void local_Keep(const DefaultsKey& key, bool printerData, const BYTE* bytes, size_t size) {
+  DefaultsCache& cache = local_DefaultsCache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  std::erase_if(cache.parts, [&](const DefaultsPart& p) { return p.printerData == printerData && p.key == key; });
+  if (cache.parts.size() >= kPartsKept) cache.parts.erase(cache.parts.begin());
+  cache.parts.push_back(DefaultsPart{key, printerData, std::vector<BYTE>(bytes, bytes + size)});
+}
+
+}  // namespace
+
+// ddm_BuildDefaults: fills the given buffers with every item's default.
+// devmode, printerData: either may be null. Returns 1, or 0 on a failed write.
+// A run over the same inputs (see DefaultsKey) is copied from the one kept;
+// with the trace on, every run is made, as its lines are part of it.
+BOOL ddm_BuildDefaults(DdmSession* session, DriverDevmode* devmode, PrinterDataBuffer* printerData,
+                       const WCHAR* printerName) {
+  DefaultsKey key;
+  const bool keepable = !trc_IsOn() && local_KeyOf(session, printerName, &key);
+  bool devmodeOk = true;
+  bool printerDataOk = true;
+  bool haveDevmode =
+      !devmode || (keepable && local_TakeKept(key, false, reinterpret_cast<BYTE*>(devmode), DDM_FULL_DEVMODE_BYTES));
+  bool havePrinterData = !printerData || (keepable && local_TakeKept(key, true, reinterpret_cast<BYTE*>(printerData),
+                                                                     DDM_PRINTERDATA_BYTES));
+  if (haveDevmode && havePrinterData) return devmodeOk && printerDataOk ? TRUE : FALSE;
+  // The parts not kept are built. A run that looked for a text in a
+  // resource library of the database depends on those files too, and a
+  // failed write may not fail again: neither is kept.
+  const DWORD resourceTexts = session && session->main.cache ? session->main.cache->resourceTexts : 0;
+  BuildOutcome run = local_Build(session, haveDevmode ? nullptr : devmode, havePrinterData ? nullptr : printerData,
+                                 printerName);
+  const bool clean = keepable && run.groupsFound && session->main.cache->resourceTexts == resourceTexts;
+  if (!haveDevmode) {
+    devmodeOk = run.devmodeOk;
+    if (clean && devmodeOk) local_Keep(key, false, reinterpret_cast<const BYTE*>(devmode), DDM_FULL_DEVMODE_BYTES);
+  }
+  if (!havePrinterData) {
+    printerDataOk = run.printerDataOk;
+    if (clean && printerDataOk)
+      local_Keep(key, true, reinterpret_cast<const BYTE*>(printerData), DDM_PRINTERDATA_BYTES);
+  }
+  return run.groupsFound && devmodeOk && printerDataOk ? TRUE : FALSE;
 }
 
 // ddm_DefaultFieldsFor: the default dmFields of a class.

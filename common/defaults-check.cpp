@@ -3,11 +3,15 @@
 // An item that keeps conflicting after two rounds of resets is recorded in
 // the error list and no longer stops the check.
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "common/cst.h"
+#include "common/defaults.h"
 #include "common/fmap.h"
 #include "common/items.h"
 #include "common/opt.h"
+#include "common/session.h"
 #include "common/text.h"
 #include "platform/platform.h"
 
@@ -31,6 +35,123 @@ int local_FindSlot(const BYTE* list, WORD id) {
   return -1;
 }
 
+// What one setting of the defaults check comes to: 1 go on, 2 a conflict
+// that stops the check, -1 a failure.
+int local_CheckOne(HMODULE resources, HANDLE printer, DdmSession* session, DriverDevmode* devmode,
+                   PrinterDataBuffer* printerData, WORD** conflictList, BYTE* errorList, DDMID* lastDDMID,
+                   ConflictResult* result, DDMID id, const WORD* knownKind) {
+  WORD kind = 0;
+  if (knownKind) {
+    kind = *knownKind;
+  } else {
+    WCHAR* stampNames = nullptr;
+    OptionList* list = opt_AllocList(printer, session, id, resources, 0, devmode, printerData, nullptr, &stampNames);
+    if (stampNames) cmn_SafeGlobalFree(stampNames);
+    if (!list) return 1;
+    kind = opt_GetKind(list);
+    opt_FreeList(list);
+  }
+  WORD type = 0;
+  DWORD size = 0;
+  alignas(8) BYTE raw[8] = {};
+  if (fmap_GetValue(id, devmode, printerData, &type, &size, raw) != 0 || kind == OPT_KIND_NONE) return -1;
+  if (kind == OPT_KIND_RANGE || kind == OPT_KIND_RANGE_NOVALUE) return 1;
+  cst_ResetResult(result);
+  if (cst_CheckItem(1, printer, session, devmode, printerData, nullptr, id, type, raw, result, conflictList, 0) != 0)
+    return -1;
+  if (result->status == 0) {
+    cmn_SafeGlobalFree(*conflictList);
+    *conflictList = nullptr;
+    return 1;
+  }
+  int slot = local_FindSlot(errorList, id);
+  if (slot >= 0) {
+    local_SetSlot(errorList, slot, id, 1);
+    cmn_SafeGlobalFree(*conflictList);
+    *conflictList = nullptr;
+    return 1;
+  }
+  if (id == *lastDDMID) {
+    slot = local_FindSlot(errorList, 0);
+    if (slot < 0) return -1;
+    local_SetSlot(errorList, slot, id, 1);
+  }
+  *lastDDMID = id;
+  return 2;
+}
+
+}  // namespace
+
+// The defaults check over a session's model, worked out once: the settings
+// whose check can come to anything but "go on", in the order of the item
+// groups. A setting without constraint records or built-in rule, whose list
+// shape and field-map read do not change with the settings, always goes on
+// (or always fails) and is not looked at again.
+constexpr BYTE DDM_STEP_READ = 1;   // only its read can fail (a text field)
+constexpr BYTE DDM_STEP_FAIL = 2;   // fails, always
+constexpr BYTE DDM_STEP_CHECK = 3;  // checked, with the list kind known
+constexpr BYTE DDM_STEP_FULL = 4;   // checked from its list on (the stamps)
+
+struct DdmCheckStep {
+  DDMID id;
+  BYTE action;
+  WORD kind;
+};
+
+struct DdmCheckPlan {
+  HMODULE resources = nullptr;
+  std::vector<DdmCheckStep> steps;
+};
+
+void ddm_FreeCheckPlan(DdmCheckPlan* plan) { delete plan; }
+
+namespace {
+
+// Reads whose outcome follows the buffers' contents: a text, which must be
+// terminated inside its field, and 0x137, which must agree with its twin.
+bool local_ReadFollowsContents(DDMID id, WORD type) { return type == CMN_TYPE_WSTR || id == 0x137; }
+
+DdmCheckPlan* local_MakePlan(HMODULE resources, DdmSession* session) {
+  DdmCheckPlan* plan = new (std::nothrow) DdmCheckPlan();
+  if (!plan) return nullptr;
+  plan->resources = resources;
+  // Cleared buffers: a read that does not follow the contents answers as it
+  // would over any settings, one that does reads an empty text.
+  std::vector<BYTE> devmodeBytes(DDM_FULL_DEVMODE_BYTES, 0);
+  std::vector<BYTE> printerDataBytes(DDM_PRINTERDATA_BYTES, 0);
+  auto* devmode = reinterpret_cast<DriverDevmode*>(devmodeBytes.data());
+  auto* printerData = reinterpret_cast<PrinterDataBuffer*>(printerDataBytes.data());
+  for (int g = 0; g < ITEM_GROUP_COUNT; ++g) {
+    const ItemDescriptor* items = nullptr;
+    WORD count = 0;
+    if (!ddm_GetItemGroup(static_cast<DWORD>(g), &items, &count, nullptr)) continue;
+    for (WORD i = 0; i < count; ++i) {
+      const DDMID id = items[i].id;
+      WORD kind = 0;
+      const int shape = opt_GetShape(session, id, resources, 0, &kind);
+      if (shape < 0) {
+        plan->steps.push_back({id, DDM_STEP_FULL, 0});
+        continue;
+      }
+      if (shape == 0) continue;  // no list: the setting is passed over
+      WORD type = 0;
+      DWORD size = 0;
+      alignas(8) BYTE raw[8] = {};
+      if (fmap_GetValue(id, devmode, printerData, &type, &size, raw) != 0 || kind == OPT_KIND_NONE) {
+        plan->steps.push_back({id, DDM_STEP_FAIL, kind});
+        return plan;  // nothing behind a failure is reached
+      }
+      const bool range = kind == OPT_KIND_RANGE || kind == OPT_KIND_RANGE_NOVALUE;
+      if (!range && (cst_HasBuiltInRule(id) || ddm_ItemHasRules(session, id))) {
+        plan->steps.push_back({id, DDM_STEP_CHECK, kind});
+      } else if (local_ReadFollowsContents(id, type)) {
+        plan->steps.push_back({id, DDM_STEP_READ, kind});
+      }
+    }
+  }
+  return plan;
+}
+
 }  // namespace
 
 // ddm_AllocDefaultErrorList: 100 zero slots of 8 bytes; null without memory.
@@ -49,55 +170,40 @@ int ddm_CheckDefaults(HMODULE resources, HANDLE printer, DdmSession* session, Dr
   ConflictResult* result = cst_AllocResult();
   if (!result) return -1;
   int answer = 1;
-  for (int g = 0; g < ITEM_GROUP_COUNT && answer == 1; ++g) {
-    const ItemDescriptor* items = nullptr;
-    WORD count = 0;
-    if (!ddm_GetItemGroup(static_cast<DWORD>(g), &items, &count, nullptr)) continue;
-    for (WORD i = 0; i < count && answer == 1; ++i) {
-      const DDMID id = items[i].id;
-      WCHAR* stampNames = nullptr;
-      OptionList* list = opt_AllocList(printer, session, id, resources, 0, devmode, printerData, nullptr,
-                                       &stampNames);
-      if (stampNames) cmn_SafeGlobalFree(stampNames);
-      if (!list) continue;
-      WORD kind = opt_GetKind(list);
-      opt_FreeList(list);
-      WORD type = 0;
-      DWORD size = 0;
-      alignas(8) BYTE raw[8] = {};
-      if (fmap_GetValue(id, devmode, printerData, &type, &size, raw) != 0 || kind == OPT_KIND_NONE) {
+  if (!printer) {
+    // Without a printer every check fails: the settings are walked as they
+    // come, to the first one that is checked.
+    for (int g = 0; g < ITEM_GROUP_COUNT && answer == 1; ++g) {
+      const ItemDescriptor* items = nullptr;
+      WORD count = 0;
+      if (!ddm_GetItemGroup(static_cast<DWORD>(g), &items, &count, nullptr)) continue;
+      for (WORD i = 0; i < count && answer == 1; ++i)
+        answer = local_CheckOne(resources, printer, session, devmode, printerData, conflictList, errorList,
+                                lastDDMID, result, items[i].id, nullptr);
+    }
+  } else {
+    if (session->checkPlan && session->checkPlan->resources != resources) {
+      ddm_FreeCheckPlan(session->checkPlan);
+      session->checkPlan = nullptr;
+    }
+    if (!session->checkPlan) session->checkPlan = local_MakePlan(resources, session);
+    if (!session->checkPlan) {
+      cst_FreeResult(result);
+      return -1;
+    }
+    for (const DdmCheckStep& step : session->checkPlan->steps) {
+      if (step.action == DDM_STEP_FAIL) {
         answer = -1;
-        break;
+      } else if (step.action == DDM_STEP_READ) {
+        WORD type = 0;
+        DWORD size = 0;
+        alignas(8) BYTE raw[8] = {};
+        if (fmap_GetValue(step.id, devmode, printerData, &type, &size, raw) != 0) answer = -1;
+      } else {
+        answer = local_CheckOne(resources, printer, session, devmode, printerData, conflictList, errorList,
+                                lastDDMID, result, step.id, step.action == DDM_STEP_CHECK ? &step.kind : nullptr);
       }
-      if (kind == OPT_KIND_RANGE || kind == OPT_KIND_RANGE_NOVALUE) continue;
-      cst_ResetResult(result);
-      if (cst_CheckItem(1, printer, session, devmode, printerData, nullptr, id, type, raw, result, conflictList,
-                        0) != 0) {
-        answer = -1;
-        break;
-      }
-      if (result->status == 0) {
-        cmn_SafeGlobalFree(*conflictList);
-        *conflictList = nullptr;
-        continue;
-      }
-      int slot = local_FindSlot(errorList, id);
-      if (slot >= 0) {
-        local_SetSlot(errorList, slot, id, 1);
-        cmn_SafeGlobalFree(*conflictList);
-        *conflictList = nullptr;
-        continue;
-      }
-      if (id == *lastDDMID) {
-        slot = local_FindSlot(errorList, 0);
-        if (slot < 0) {
-          answer = -1;
-          break;
-        }
-        local_SetSlot(errorList, slot, id, 1);
-      }
-      *lastDDMID = id;
-      answer = 2;
+      if (answer != 1) break;
     }
   }
   cst_FreeResult(result);

@@ -75,6 +75,10 @@ BOOL fmap_Load(HMODULE module) {
   return g_fieldMap.module != nullptr;
 }
 
+// fmap_Identity: which field map writes go to: its bound write entry (0
+// without one). Two answers that are equal name the same field map.
+ULONG_PTR fmap_Identity(void) { return reinterpret_cast<ULONG_PTR>(local_SetValueEntry()); }
+
 // fmap_Release: drops a reference on the field map.
 // The last one frees it and forgets both entries.
 void fmap_Release(void) {

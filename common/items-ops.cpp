@@ -128,15 +128,35 @@ BOOL local_DefStampFace(DdmSession*, DDMID, ItemDefaultParams* p) {
   if (!stp_LoadDefaultStampFont(&font)) return FALSE;
   return local_CopiedText(p, font.lfFaceName, 64, LF_FACESIZE - 1);
 }
-// 5889-5908 widths, 5909-5928 lengths: the size of paper code 9.
+// 5889-5908 widths, 5909-5928 lengths: the size of paper code 9, looked
+// for once per session (a failure other than "none" is looked for again).
 BOOL local_DefSlotSize(DdmSession* session, DDMID id, ItemDefaultParams* p) {
-  DdmPaperMatch query{9, 0, 0, nullptr};
-  DdmPaperMatch match{};
-  SHORT status = 0;
-  if (!ddm_FindPaper(session, 8, DDM_FIND_BY_CODE, &query, &match, &status)) return FALSE;
-  WORD size = static_cast<WORD>(id <= 5908 ? match.width : match.length);
-  ddm_FreePaperMatch(&match);
-  return local_Number(p, CMN_TYPE_WORD, size);
+  if (!session || session->finds.slotPaper == 0) {
+    DdmPaperMatch query{9, 0, 0, nullptr};
+    DdmPaperMatch match{};
+    SHORT status = 0;
+    // The walk reads the options' texts, but the size it answers does not
+    // depend on them: the texts it looks for in resource libraries do not
+    // count as read for the defaults run.
+    DddStringCache* texts = session ? session->main.cache : nullptr;
+    const DWORD resourceTexts = texts ? texts->resourceTexts : 0;
+    BOOL found = ddm_FindPaper(session, 8, DDM_FIND_BY_CODE, &query, &match, &status);
+    if (texts) texts->resourceTexts = resourceTexts;
+    if (!session) {
+      ddm_FreePaperMatch(&match);
+      return FALSE;
+    }
+    if (found) {
+      session->finds = DdmSessionFinds{1, match.width, match.length};
+    } else if (status == DDM_STATUS_NOT_FOUND) {
+      session->finds.slotPaper = 2;
+    }
+    ddm_FreePaperMatch(&match);
+    if (!found) return FALSE;
+  }
+  if (session->finds.slotPaper != 1) return FALSE;
+  const SHORT size = id <= 5908 ? session->finds.slotWidth : session->finds.slotLength;
+  return local_Number(p, CMN_TYPE_WORD, static_cast<WORD>(size));
 }
 BOOL local_DefSlotName(DdmSession*, DDMID id, ItemDefaultParams* p) {
   WCHAR name[CMN_USER_PAPER_NAME_CHARS] = {};

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr DDMID kIdStamp = 298;
+// Characters of the first buffer the stamp names are read into.
+constexpr DWORD kFirstStampChars = 512;
 constexpr WORD kPaperCustomSize = 275;
 // Custom papers that get a new text in one list.
 constexpr int kMaxCustomTexts = 20;
@@ -201,6 +203,20 @@ bool local_StaticChoice(const StaticItemInfo* info, HMODULE resources, LONG i, O
   return true;
 }
 
+// Whether the item ops shape the list (else the settings database does).
+bool local_OpsGiveShape(const ItemOps* ops) { return ops && (ops->flags & ITEM_FLAG_LIST_SHAPE); }
+
+// The shape the item ops give: static, or from their callback.
+bool local_OpsShape(DdmSession* session, const ItemDescriptor* d, HMODULE resources, WORD countHint, WCHAR* names,
+                    OptionList* list) {
+  const ItemOps* ops = d->ops;
+  if (ops->info && (ops->info->flags & ITEM_FLAG_LIST_SHAPE) && ops->info->list)
+    return local_StaticShape(ops->info->list, list);
+  if (!ops->callback) return false;
+  ItemListShapeParams params{resources, list, countHint, names};
+  return ops->callback(session, ITEM_OP_LIST_SHAPE, d->id, &params) != 0;
+}
+
 // Fills every choice of a shaped list. Returns false on any failure.
 bool local_FillChoices(OptionList* list, const ItemDescriptor* descriptor, DdmSession* session, HMODULE resources,
                        const WCHAR* const* callerTexts, const WCHAR* stampNames) {
@@ -306,26 +322,31 @@ OptionList* opt_AllocList(HANDLE printer, DdmSession* session, DDMID id, HMODULE
   bool ok = found != nullptr;
 
   if (ok && id == kIdStamp) {
-    DWORD count = 0, bytes = 0;
-    int rc = stp_ListStampNames(printer, nullptr, &count, &bytes, session);
-    ok = (rc == STP_OK || rc == STP_BUFFER_SMALL) && bytes > 0;
-    if (ok) {
+    // One walk of the stamps in the usual case: a first buffer that holds
+    // a few names; a longer list is asked for again at its size.
+    WCHAR first[kFirstStampChars];
+    DWORD count = 0, bytes = sizeof first;
+    int rc = stp_ListStampNames(printer, first, &count, &bytes, session);
+    if (rc == STP_OK && bytes > 0 && bytes <= sizeof first) {
       names = static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes + sizeof(WCHAR)));
-      ok = names && stp_ListStampNames(printer, names, &count, &bytes, session) == STP_OK;
+      ok = names != nullptr;
+      if (ok) memcpy(names, first, bytes);
+    } else {
+      count = 0;
+      bytes = 0;
+      rc = stp_ListStampNames(printer, nullptr, &count, &bytes, session);
+      ok = (rc == STP_OK || rc == STP_BUFFER_SMALL) && bytes > 0;
+      if (ok) {
+        names = static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes + sizeof(WCHAR)));
+        ok = names && stp_ListStampNames(printer, names, &count, &bytes, session) == STP_OK;
+      }
     }
   }
 
   if (ok) {
     const ItemOps* ops = found->ops;
-    if (ops && (ops->flags & ITEM_FLAG_LIST_SHAPE)) {
-      if (ops->info && (ops->info->flags & ITEM_FLAG_LIST_SHAPE) && ops->info->list) {
-        ok = local_StaticShape(ops->info->list, list);
-      } else if (ops->callback) {
-        ItemListShapeParams params{resources, list, countHint, names};
-        ok = ops->callback(session, ITEM_OP_LIST_SHAPE, id, &params) != 0;
-      } else {
-        ok = false;
-      }
+    if (local_OpsGiveShape(ops)) {
+      ok = local_OpsShape(session, found, resources, countHint, names, list);
     } else {
       WORD type = 0, count = 0;
       const WCHAR* name = nullptr;
@@ -354,6 +375,28 @@ OptionList* opt_AllocList(HANDLE printer, DdmSession* session, DDMID id, HMODULE
   if (stampNames) *stampNames = names;
   else local_Free(names);
   return list;
+}
+
+// opt_GetShape: whether opt_AllocList makes a list for id and of which
+// kind, found without making it. The stamp choice (298) follows the stamps
+// stored for the printer and is not answered here.
+// Returns 1 with *kind, 0 when no list would be made, -1 for 298.
+int opt_GetShape(DdmSession* session, DDMID id, HMODULE resources, WORD countHint, WORD* kind) {
+  if (kind) *kind = OPT_KIND_NONE;
+  if (id == kIdStamp) return -1;
+  const ItemDescriptor* found = ddm_FindItemDescriptor(id);
+  if (!found || !kind) return 0;
+  if (local_OpsGiveShape(found->ops)) {
+    OptionList list{};
+    list.id = id;
+    list.count = -1;
+    if (!local_OpsShape(session, found, resources, countHint, nullptr, &list)) return 0;
+    *kind = list.kind;
+    return 1;
+  }
+  if (!ddm_HasItemRecord(session, id)) return 0;
+  *kind = OPT_KIND_LIST;
+  return 1;
 }
 
 // opt_CreateList: the complete option list of a setting (unitSettings may

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/cfg.h"
+#include "common/ddd.h"
 #include "common/session.h"
 #include "platform/platform.h"
 
@@ -32,6 +33,26 @@ bool local_PaperOf(DdmSession* session, DDMID id, const void* value, DddPaperRec
 
 bool local_Within(int a, int b) { return a - b <= 10 && b - a <= 10; }
 
+// The match of a found record (freed here): its key, its size when it is a
+// paper, and a copy of its text.
+BOOL local_PaperMatch(DddRecord* sub, DdmPaperMatch* match, SHORT* status) {
+  const WCHAR* text = nullptr;
+  ddd_GetRecordText(sub, &text);
+  DddSizePair size{0, 0};
+  if (sub->type == 10) size = static_cast<DddPaperRecord*>(sub)->size;
+  match->paperCode = sub->key;
+  match->width = size.first;
+  match->length = size.second;
+  match->name = ddd_CopyText(text ? text : u"");
+  ddm_FreeRecord(&sub);
+  if (!match->name) {
+    local_Status(status, DDM_STATUS_NO_MEMORY);
+    return FALSE;
+  }
+  local_Status(status, DDM_STATUS_OK);
+  return TRUE;
+}
+
 }  // namespace
 
 SHORT ddm_StatusOf(int readerStatus) {
@@ -51,6 +72,7 @@ DdmSession* ddm_AllocSession(void) {
 // session: null is ignored.
 void ddm_FreeSession(DdmSession* session) {
   if (!session) return;
+  ddm_FreeCheckPlan(session->checkPlan);
   cfg_FreeSpecialSettings(session->rules);
   GlobalFree(session);
 }
@@ -94,7 +116,7 @@ DdmSession* ddm_OpenSession(HANDLE printer) {
   SHORT status = 0;
   WCHAR* model = ddm_GetModelName(session, &status);
   WCHAR* cfgPath = cfg_GetConfigPath(session);
-  if (model && cfgPath) session->rules = cfg_ReadSpecialSettings(model, cfgPath);
+  if (model && cfgPath) session->rules = cfg_ReadSpecialSettingsOnce(model, cfgPath, &session->rulesRead);
   ddd_FreeMemory(model);
   ddd_FreeMemory(cfgPath);
   return session;
@@ -203,6 +225,20 @@ BOOL ddm_GetOptionParts(const DddOptionValueRecord* record, const void** value, 
 
 void ddm_FreeRecord(DddRecord** slot) {
   if (slot && *slot) ddd_FreeRecord(slot, -1);
+}
+
+// ddm_HasItemRecord: the item record ddm_GetItemInfo finds, looked for
+// without parsing it. Returns 1 when there is one of type 3 or 4.
+BOOL ddm_HasItemRecord(DdmSession* session, DDMID id) {
+  if (!local_Usable(session)) return FALSE;
+  return ddd_ItemRules(&session->main, &session->linked, id) >= 0;
+}
+
+// ddm_ItemHasRules: 1 when the item or an option lists constraint records
+// (or cannot be read); 0 when none does or there is no item record.
+BOOL ddm_ItemHasRules(DdmSession* session, DDMID id) {
+  if (!local_Usable(session)) return FALSE;
+  return ddd_ItemRules(&session->main, &session->linked, id) == 1;
 }
 
 // ddm_HasItem: 1 when the setting has a record for the value.
@@ -333,19 +369,7 @@ BOOL ddm_FindPaper(DdmSession* session, DDMID id, int mode, const DdmPaperMatch*
       while (a[i] && a[i] == query->name[i]) ++i;
       hit = a[i] == query->name[i];
     }
-    if (hit) {
-      match->paperCode = sub->key;
-      match->width = size.first;
-      match->length = size.second;
-      match->name = ddd_CopyText(text ? text : u"");
-      ddm_FreeRecord(&sub);
-      if (!match->name) {
-        local_Status(status, DDM_STATUS_NO_MEMORY);
-        return FALSE;
-      }
-      local_Status(status, DDM_STATUS_OK);
-      return TRUE;
-    }
+    if (hit) return local_PaperMatch(sub, match, status);
     ddm_FreeRecord(&sub);
   }
   local_Status(status, DDM_STATUS_NOT_FOUND);

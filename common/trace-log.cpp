@@ -6,6 +6,7 @@
 
 #include "common/module.h"
 #include "common/trace.h"
+#include "common/units.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,9 +45,13 @@ struct LocalTraceState {
   WCHAR path[MAX_PATH];
   HANDLE file;
   int users;
+  // The switch file the mask was read from and its stamp then: read again
+  // only when it names another file or the file changed.
+  WCHAR switchPath[MAX_PATH];
+  CmnFileStamp switchStamp;
 };
 
-LocalTraceState g_trace = {false, 0, false, {}, nullptr, 0};
+LocalTraceState g_trace = {false, 0, false, {}, nullptr, 0, {}, {}};
 
 int local_Length(const WCHAR* text) {
   int n = 0;
@@ -72,18 +77,42 @@ DWORD local_ParseMask(const WCHAR* text) {
   return mask;
 }
 
+bool local_SamePath(const WCHAR* a, const WCHAR* b) {
+  while (*a && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
 void local_ReadSwitch() {
+  WCHAR path[MAX_PATH] = {};
+  bool named = mod_GetDirectory(path, sizeof path) && path[0] != 0;
+  int n = named ? local_Length(path) : 0;
+  int name = local_Length(kSwitchFile);
+  named = named && n + name < MAX_PATH;
+  if (named) {
+    for (int i = 0; i <= name; ++i) path[n + i] = kSwitchFile[i];
+  }
+  // An unchanged switch file (settled, or still missing) holds the mask
+  // already read from it.
+  CmnFileStamp stamp{};
+  if (named && g_trace.switchRead && local_SamePath(path, g_trace.switchPath) && cmn_GetFileStamp(path, &stamp) &&
+      (!stamp.exists || stamp.settled) && cmn_SameFileStamp(stamp, g_trace.switchStamp))
+    return;
   g_trace.switchRead = true;
   g_trace.mask = 0;
-  WCHAR path[MAX_PATH] = {};
-  if (!mod_GetDirectory(path, sizeof path) || path[0] == 0) return;
-  int n = local_Length(path);
-  int name = local_Length(kSwitchFile);
-  if (n + name >= MAX_PATH) return;
-  for (int i = 0; i <= name; ++i) path[n + i] = kSwitchFile[i];
+  g_trace.switchPath[0] = 0;
+  if (!named) return;
+  CmnFileStamp before{};
+  cmn_GetFileStamp(path, &before);
   WCHAR value[kSwitchChars] = {};
   GetPrivateProfileStringW(kSwitchSection, kSwitchKey, kSwitchDefault, value, kSwitchChars, path);
   g_trace.mask = local_ParseMask(value);
+  if (!before.exists || before.settled) {
+    for (int i = 0; i <= n + name; ++i) g_trace.switchPath[i] = path[i];
+    g_trace.switchStamp = before;
+  }
 }
 
 DWORD local_Mask() {
@@ -287,5 +316,5 @@ int trc_Out(const WCHAR* format, ...) {
 // No arguments, no result.
 void trc_ResetForTests(void) {
   if (g_trace.file != nullptr) CloseHandle(g_trace.file);
-  g_trace = LocalTraceState{false, 0, false, {}, nullptr, 0};
+  g_trace = LocalTraceState{false, 0, false, {}, nullptr, 0, {}, {}};
 }

@@ -92,3 +92,14 @@ void cmn_ResetLocaleDefaults(void) {
   g_countryDefault1 = kNotComputed;
   g_countryDefault2 = kNotComputed;
 }
+
+// cmn_GetLocaleStamp: the cached answers and, while one is missing, the
+// country they would be computed from.
+void cmn_GetLocaleStamp(int stamp[4]) {
+  if (!stamp) return;
+  stamp[0] = g_measureDefault;
+  stamp[1] = g_countryDefault1;
+  stamp[2] = g_countryDefault2;
+  const bool pending = g_measureDefault == 0 || g_countryDefault1 == kNotComputed || g_countryDefault2 == kNotComputed;
+  stamp[3] = pending ? local_CountryCode() : 0;
+}

@@ -270,8 +270,116 @@ bool AdcDevice_RunSearch(AdcDevice* device, HWND parent, const char* address, in
 DVQHandle* AdcDevice_LockSelected(AdcDevice* device);
 void AdcDevice_Unlock(AdcDevice* device);
 
-// The wizard (its answer: the property sheet's, -1 when it cannot be shown).
+// ---------------------------------------------------------------- wizard
+
+// The search wizard with the parent as owner: the property sheet's answer
+// (1 finished with a printer selected, 0 cancelled); -1 when it cannot be
+// shown (the last result then says why).
 INT_PTR AdcWizard_Run(AdcDevice* device, HWND parent);
+
+// The address edits and the community edit of the wizard's pages. Each
+// keeps the last text it accepted and puts it back over a wrong one.
+struct AdcIpv4Edit {
+  HWND window;  // the dialog holding the four edits
+  int firstId;  // the four ids follow each other
+  char saved[4][4];
+};
+struct AdcIpxEdit {
+  HWND window;
+  int firstId;  // network, then node
+  char saved[2][32];
+};
+struct AdcCommunityEdit {
+  HWND window;
+  int id;
+  char saved[33];
+};
+
+// Setup: number-only edits of 3 characters, enabled and empty; an address
+// of three dots fills each edit whose part is a number 0-255.
+void AdcIpv4Edit_Setup(AdcIpv4Edit* edit, HWND window, int firstId, const char* address);
+// EN_UPDATE of control id: true when the edit is one of these.
+bool AdcIpv4Edit_Update(AdcIpv4Edit* edit, int id);
+// The dotted address, when all four edits hold a number.
+bool AdcIpv4Edit_Read(const AdcIpv4Edit* edit, char* address, size_t bytes);
+void AdcIpv4Edit_Enable(const AdcIpv4Edit* edit, bool enable);
+
+// Setup: upper-case edits of 8 and 12 characters, enabled and empty.
+void AdcIpxEdit_Setup(AdcIpxEdit* edit, HWND window, int firstId);
+bool AdcIpxEdit_Update(AdcIpxEdit* edit, int id);
+// "network:node", when the network has 8 and the node 12 characters.
+bool AdcIpxEdit_Read(const AdcIpxEdit* edit, char* address, size_t bytes);
+void AdcIpxEdit_Enable(const AdcIpxEdit* edit, bool enable);
+
+// Setup: 32 characters under the "*" mask, text the saved text.
+void AdcCommunityEdit_Setup(AdcCommunityEdit* edit, HWND window, int id, const char* text);
+bool AdcCommunityEdit_Update(AdcCommunityEdit* edit, int id);
+// The community typed, when every byte is one an SNMP community may hold
+// in the ANSI code page; otherwise the saved text (and its mask) is back.
+bool AdcCommunityEdit_Read(AdcCommunityEdit* edit, char community[33]);
+
+#define ADC_WIZARD_MAX_PAGES 100
+
+enum AdcPagePosition : int { ADC_PAGE_FIRST = 0, ADC_PAGE_MIDDLE = 1, ADC_PAGE_LAST = 2 };
+
+struct AdcWizard;
+struct AdcPageKind;
+
+// One page of the wizard: its template (copied in the caller's language),
+// its place among the pages and its moves, its bold title, the state of
+// the edits it holds.
+struct AdcWizardPage {
+  AdcDialog dialog;  // first: the dialog procedure's object
+  WORD templateId;
+  AdcResourceSet resources;
+  AdcWizard* wizard;
+  PROPSHEETPAGEW record;  // its template is this page's copy
+  int position;
+  WORD previousId;
+  WORD nextId;
+  WORD titleId;
+  int titlePoints;
+  HWND window;
+  const AdcPageKind* kind;
+  HFONT titleFont;  // lives as long as the page
+  int protocol;     // of the address page
+  AdcCommunityEdit community;
+  AdcIpv4Edit ipv4;
+  AdcIpxEdit ipx;
+};
+
+struct AdcWizard {
+  PROPSHEETHEADERW header;
+  AdcDevice* device;
+  bool ipAvailable;
+  bool ipxAvailable;
+  int count;
+  AdcWizardPage* pages[ADC_WIZARD_MAX_PAGES];
+  HPROPSHEETPAGE handles[ADC_WIZARD_MAX_PAGES];
+};
+
+// What a page does beyond the moves every page shares. activate answers
+// PSN_SETACTIVE (0 or the template of the page to show instead); next
+// and finish answer whether the wizard may go on.
+struct AdcPageKind {
+  WORD templateId;
+  int position;
+  WORD previousId;
+  WORD nextId;
+  void (*init)(AdcWizardPage* page);
+  INT_PTR (*command)(AdcWizardPage* page, int id, int code);
+  LRESULT (*activate)(AdcWizardPage* page);
+  bool (*next)(AdcWizardPage* page);
+  bool (*finish)(AdcWizardPage* page);
+};
+
+// The pages in the order they are built: method, found printers, address.
+extern const AdcPageKind kAdcPageKinds[3];
+
+// The page of template id among the wizard's pages (null: none), and the
+// answer that makes the sheet go there (-1 stays).
+AdcWizardPage* AdcWizard_FindPage(const AdcWizard* wizard, WORD templateId);
+LRESULT AdcWizard_GoTo(const AdcWizard* wizard, WORD templateId);
 
 // ---------------------------------------------------------------- progress
 

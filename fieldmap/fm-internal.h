@@ -40,9 +40,6 @@ int dma_GetBitFlagValue(WORD ddmid, DWORD* mask);
 // global_wcsnlen: WCHARs before the first NUL, at most limit (null: 0).
 size_t global_wcsnlen(const WCHAR* text, size_t limit);
 
-// True for the DDMIDs that stand for one bit of a flag word.
-bool dma_IsBitFlagId(WORD ddmid);
-
 // dma_CheckTypeAndSize: the write check of one field against the caller's
 // type, size and value (value points at the number, or at the text/font pointer).
 WORD dma_CheckTypeAndSize(WORD ddmid, const DmaFieldInfo& info, WORD type, DWORD size,

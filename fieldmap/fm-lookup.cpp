@@ -1,4 +1,4 @@
-// Field lookup: DDMID -> range row -> field row -> address in its area.
+// Field lookup: DDMID -> direct index -> field row -> address in its area.
 #include "fm-internal.h"
 
 namespace {
@@ -19,15 +19,6 @@ constexpr DWORD kTypeDataSize[] = {
 };
 static_assert(std::size(kTypeDataSize) == 11);
 
-const DmaRangeRow* local_FindRange(WORD ddmid) {
-  for (const DmaRangeRow* row = aId_FuncTbl; row->table != nullptr || row->firstId != 0 ||
-                                              row->lastId != 0 || row->area != 0;
-       ++row) {
-    if (row->firstId <= ddmid && ddmid <= row->lastId) return row;
-  }
-  return nullptr;
-}
-
 const DmaMaskRow* const kMaskTables[] = {DevmodeBitFlagTbl, OptionTbl, PrinterDataBitFlagTbl};
 
 }  // namespace
@@ -40,6 +31,15 @@ int dma_GetDataSize(WORD /*ddmid*/, WORD type, DWORD* size) {
 
 int dma_GetBitFlagValue(WORD ddmid, DWORD* mask) {
   if (mask == nullptr || ddmid == 0) return 0;
+  // A DDMID with a field row carries its mask in the direct index.
+  if (ddmid <= kDmaLastId) {
+    const DmaDirectRow& d = dma_DirectRows[dma_DirectIndex[ddmid]];
+    if (d.field != nullptr) {
+      if (d.hasMask == 0) return 0;
+      *mask = d.mask;
+      return 1;
+    }
+  }
   for (const DmaMaskRow* table : kMaskTables) {
     for (const DmaMaskRow* row = table; row->ddmid != 0; ++row) {
       if (row->ddmid == ddmid) {
@@ -58,27 +58,22 @@ size_t global_wcsnlen(const WCHAR* text, size_t limit) {
   return n;
 }
 
-bool dma_IsBitFlagId(WORD ddmid) {
-  return (ddmid >= 0x0501 && ddmid <= 0x0560) || (ddmid >= 0x1001 && ddmid <= 0x1040) ||
-         (ddmid >= 0x1201 && ddmid <= 0x1220);
-}
-
 WORD dma_GetInfo(WORD ddmid, WORD* storageType, WORD* exposedType, DWORD* dataSize,
                  DWORD* byteSize, void* devmode, void* printerData, BYTE** address,
                  uintptr_t* offset, WORD* area) {
-  const DmaRangeRow* range = local_FindRange(ddmid);
-  if (range == nullptr || range->table == nullptr) return DMA_RC_NO_RANGE;
-  if (area != nullptr) *area = range->area;
-  const DmaFieldRow* field = range->table;
-  while (field->ddmid != 0 && field->ddmid != ddmid) ++field;
-  if (field->ddmid == 0) return DMA_RC_NOT_FOUND;
+  const WORD slot = ddmid <= kDmaLastId ? dma_DirectIndex[ddmid] : 0;
+  if (slot == 0) return DMA_RC_NO_RANGE;
+  const DmaDirectRow& direct = dma_DirectRows[slot];
+  if (area != nullptr) *area = direct.area;
+  const DmaFieldRow* field = direct.field;
+  if (field == nullptr) return DMA_RC_NOT_FOUND;
   if (storageType != nullptr) *storageType = field->storageType;
   if (exposedType != nullptr) *exposedType = field->exposedType;
   if (offset != nullptr) *offset = field->offset;
   if (byteSize != nullptr) *byteSize = field->byteSize;
 
   BYTE* base = nullptr;
-  switch (range->area) {
+  switch (direct.area) {
     case DMA_AREA_DEVMODE:
       base = static_cast<BYTE*>(devmode);
       break;

@@ -1320,3 +1320,126 @@ static_assert(local_FlagsHold(DevmodeTblBitFlag, DevmodeBitFlagTbl, 0x0541, 0x05
 static_assert(local_FlagsHold(PrtDataTblOption, OptionTbl, 0x1001, 0x1020, 8));
 static_assert(local_FlagsHold(PrtDataTblOption, OptionTbl, 0x1021, 0x1040, 4444));
 static_assert(local_FlagsHold(PrtDataTblBitFlag, PrinterDataBitFlagTbl, 0x1201, 0x1220, 2988));
+
+// ---------------------------------------------------------------------------
+// The direct index: one slot per range (its DDMIDs without a row), then one
+// per field row; a DDMID's slot is that of the first row naming it.
+
+namespace {
+
+constexpr std::size_t kRangeCount = std::size(kRangeRowCounts);
+constexpr std::size_t local_FieldRows() {
+  std::size_t n = 0;
+  for (std::size_t rows : kRangeRowCounts) n += rows;
+  return n;
+}
+constexpr std::size_t kDirectSlots = 1 + kRangeCount + local_FieldRows();
+
+struct DmaDirect {
+  std::array<WORD, kDmaLastId + 1> index;
+  std::array<DmaDirectRow, kDirectSlots> rows;
+};
+
+// The mask of the first bit-flag table that names the DDMID.
+constexpr bool local_FirstMask(WORD ddmid, DWORD* mask) {
+  for (const DmaMaskRow* table : {DevmodeBitFlagTbl, OptionTbl, PrinterDataBitFlagTbl}) {
+    for (const DmaMaskRow* row = table; row->ddmid != 0; ++row) {
+      if (row->ddmid == ddmid) {
+        *mask = row->mask;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The plain flags and sizes of a field row.
+constexpr void local_Plain(const DmaFieldRow* row, DmaDirectRow* d) {
+  const WORD id = row->ddmid;
+  const DWORD size = local_FixedSize(row->storageType);
+  const WORD exposed = row->exposedType != 0 ? row->exposedType : row->storageType;
+  const DWORD exposedSize = local_FixedSize(exposed);
+  if (size == 0 || exposedSize == 0) return;
+  if (dma_IsBitFlagId(id)) {
+    if (d->hasMask == 0) return;
+    d->dataSize = static_cast<BYTE>(size);
+    d->exposedType = static_cast<BYTE>(exposed);
+    d->exposedSize = static_cast<BYTE>(exposedSize);
+    d->plain |= kDmaPlainFlagGet;
+    return;
+  }
+  if (dma_IsByteFieldId(id) || id == kDmaIdQualityAndYRes) return;
+  d->dataSize = static_cast<BYTE>(size);
+  d->exposedType = static_cast<BYTE>(exposed);
+  d->exposedSize = static_cast<BYTE>(exposedSize);
+  if (id != kDmaIdEscapement1) d->plain |= kDmaPlainGet;
+  const bool coupled = id == kDmaIdEscapement1 || id == kDmaIdEscapement2 || id == kDmaIdMarginCode ||
+                       id == kDmaIdStaplePos || id == kDmaIdPunchPos;
+  if (!coupled) d->plain |= kDmaPlainSet;
+}
+
+constexpr DmaDirect local_BuildDirect() {
+  DmaDirect d{};
+  std::size_t slot = 1 + kRangeCount;
+  for (std::size_t r = 0; r < kRangeCount; ++r) {
+    const DmaRangeRow& range = aId_FuncTbl[r];
+    const WORD own = static_cast<WORD>(1 + r);
+    d.rows[own] = DmaDirectRow{nullptr, 0, range.area, 0, 0, 0, 0, 0};
+    for (unsigned id = range.firstId; id <= range.lastId; ++id) d.index[id] = own;
+    for (const DmaFieldRow* row = range.table; row->ddmid != 0; ++row) {
+      if (d.index[row->ddmid] != own) continue;  // an earlier row names it
+      DWORD mask = 0;
+      const bool hasMask = local_FirstMask(row->ddmid, &mask);
+      d.rows[slot] = DmaDirectRow{row, mask, range.area, static_cast<BYTE>(hasMask ? 1 : 0), 0, 0, 0, 0};
+      local_Plain(row, &d.rows[slot]);
+      d.index[row->ddmid] = static_cast<WORD>(slot++);
+    }
+  }
+  return d;
+}
+
+constexpr DmaDirect kDirect = local_BuildDirect();
+
+// No range reaches past the index.
+constexpr bool local_IndexCoversRanges() {
+  for (std::size_t r = 0; r < kRangeCount; ++r) {
+    if (aId_FuncTbl[r].lastId > kDmaLastId) return false;
+  }
+  return true;
+}
+
+// Every DDMID of the index finds through it what a walk of the range and
+// field tables finds.
+constexpr bool local_DirectMatchesWalk() {
+  for (unsigned id = 0; id <= kDmaLastId; ++id) {
+    const DmaRangeRow* range = nullptr;
+    std::size_t r = 0;
+    for (; r < kRangeCount; ++r) {
+      if (aId_FuncTbl[r].firstId <= id && id <= aId_FuncTbl[r].lastId) {
+        range = &aId_FuncTbl[r];
+        break;
+      }
+    }
+    const WORD slot = id <= kDmaLastId ? kDirect.index[id] : 0;
+    if (!range) {
+      if (slot != 0) return false;
+      continue;
+    }
+    if (slot == 0 || kDirect.rows[slot].area != range->area) return false;
+    const DmaFieldRow* field = range->table;
+    while (field->ddmid != 0 && field->ddmid != id) ++field;
+    if (kDirect.rows[slot].field != (field->ddmid != 0 ? field : nullptr)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+static_assert(aId_FuncTbl[10].lastId == kDmaLastId && local_IndexCoversRanges());
+static_assert(local_DirectMatchesWalk());
+
+constexpr std::array<WORD, kDmaLastId + 1> dma_DirectIndex = kDirect.index;
+namespace {
+constexpr std::array<DmaDirectRow, kDirectSlots> kDirectRows = kDirect.rows;
+}  // namespace
+constexpr const DmaDirectRow* dma_DirectRows = kDirectRows.data();

@@ -4,6 +4,7 @@
 // exported. The tables are constant data defined in fm-tables.cpp.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -71,6 +72,51 @@ constexpr std::size_t dma_CountRows(const DmaFieldRow* table) {
 }
 
 extern const DmaRangeRow aId_FuncTbl[];
+
+// DDMIDs the value code treats apart: read or written with more than their
+// own field, or checked against another one.
+constexpr WORD kDmaIdQualityAndYRes = 0x000E;
+constexpr WORD kDmaIdEscapement1 = 0x0137;
+constexpr WORD kDmaIdEscapement2 = 0x016C;
+constexpr WORD kDmaIdMarginCode = 0x010B;
+constexpr WORD kDmaIdStaplePos = 0x0140;
+constexpr WORD kDmaIdPunchPos = 0x0155;
+
+// True for the DDMIDs that stand for one bit of a flag word.
+constexpr bool dma_IsBitFlagId(WORD ddmid) {
+  return (ddmid >= 0x0501 && ddmid <= 0x0560) || (ddmid >= 0x1001 && ddmid <= 0x1040) ||
+         (ddmid >= 0x1201 && ddmid <= 0x1220);
+}
+
+// True for the DDMIDs that address one byte of the DWORD at their offset.
+constexpr bool dma_IsByteFieldId(WORD ddmid) { return ddmid >= 0x0188 && ddmid <= 0x0193; }
+
+// Flags of a direct row: a number field read (or written) as nothing but
+// its own bytes, without a special DDMID, flag bit or coupled write.
+constexpr BYTE kDmaPlainGet = 1;
+constexpr BYTE kDmaPlainSet = 2;
+// A bit flag with its mask, read as 0 or 1 (kDmaIdInvertedFlag the other
+// way round) without the general path.
+constexpr BYTE kDmaPlainFlagGet = 4;
+constexpr WORD kDmaIdInvertedFlag = 0x0504;
+
+// The direct index over the range table, built at compile time: every DDMID
+// up to the last one a range holds maps to a slot of dma_DirectRows (slot 0:
+// in no range). A range's own slot has no field row (its DDMIDs without
+// one); a field's slot carries its row, its area and its bit-flag mask.
+constexpr WORD kDmaLastId = 0x2014;
+struct DmaDirectRow {
+  const DmaFieldRow* field;  // null: in the range, no row
+  DWORD mask;                // the bit-flag mask, when hasMask
+  WORD area;
+  BYTE hasMask;
+  BYTE plain;        // kDmaPlainGet | kDmaPlainSet | kDmaPlainFlagGet
+  BYTE dataSize;     // of the storage type (plain rows)
+  BYTE exposedType;  // the type a read reports (plain rows)
+  BYTE exposedSize;  // its data size
+};
+extern const std::array<WORD, kDmaLastId + 1> dma_DirectIndex;
+extern const DmaDirectRow* const dma_DirectRows;
 
 extern const DmaFieldRow DevmodeTblPublic[];
 extern const DmaFieldRow DevmodeTblPrivate1[];

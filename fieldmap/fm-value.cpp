@@ -8,17 +8,17 @@
 
 namespace {
 
-constexpr WORD kIdQualityAndYRes = 0x000E;
+constexpr WORD kIdQualityAndYRes = kDmaIdQualityAndYRes;
 constexpr WORD kIdFeedClass = 0x0127;
 constexpr WORD kIdOrientation = 0x0007;
-constexpr WORD kIdInvertedFlag = 0x0504;
-constexpr WORD kIdEscapement1 = 0x0137;
-constexpr WORD kIdEscapement2 = 0x016C;
-constexpr WORD kIdMarginCode = 0x010B;
+constexpr WORD kIdInvertedFlag = kDmaIdInvertedFlag;
+constexpr WORD kIdEscapement1 = kDmaIdEscapement1;
+constexpr WORD kIdEscapement2 = kDmaIdEscapement2;
+constexpr WORD kIdMarginCode = kDmaIdMarginCode;
 constexpr WORD kIdMarginEdge = 0x0145;
-constexpr WORD kIdStaplePos = 0x0140;
+constexpr WORD kIdStaplePos = kDmaIdStaplePos;
 constexpr WORD kIdStapleEdge = 0x0146;
-constexpr WORD kIdPunchPos = 0x0155;
+constexpr WORD kIdPunchPos = kDmaIdPunchPos;
 constexpr WORD kIdPunchEdge = 0x0158;
 
 constexpr uintptr_t kOffPrintQuality = 90;
@@ -31,7 +31,7 @@ constexpr DWORD kLogFontBytes = sizeof(LOGFONTW);
 // The byte-addressed DDMIDs: which byte of their DWORD they stand for.
 // Returns the mask of that byte, or 0 for any other DDMID.
 DWORD local_ByteFieldMask(WORD ddmid) {
-  if (ddmid < 0x0188 || ddmid > 0x0193) return 0;
+  if (!dma_IsByteFieldId(ddmid)) return 0;
   static constexpr DWORD kMasks[3] = {0x000000FFu, 0x0000FF00u, 0x00FF0000u};
   return kMasks[(ddmid - 0x0188) % 3];
 }
@@ -58,6 +58,34 @@ bool local_FeedClassInGroup(WORD feedClass, WORD group) {
   if (group == 1) return feedClass == 1 || feedClass == 4 || feedClass == 16;
   if (group == 2) return feedClass == 2 || feedClass == 8 || feedClass == 32;
   return false;
+}
+
+// The direct row of a plain number field with the flag, else null.
+const DmaDirectRow* local_Plain(WORD ddmid, BYTE flag) {
+  if (ddmid > kDmaLastId) return nullptr;
+  const DmaDirectRow* d = &dma_DirectRows[dma_DirectIndex[ddmid]];
+  return (d->plain & flag) ? d : nullptr;
+}
+
+// Copies 1, 2 or 4 bytes (the sizes of the number types).
+inline void local_CopySmall(void* to, const void* from, DWORD n) {
+  switch (n) {
+    case 1: std::memcpy(to, from, 1); break;
+    case 2: std::memcpy(to, from, 2); break;
+    default: std::memcpy(to, from, 4); break;
+  }
+}
+
+// The field's address in its area, null when the area's buffer is null.
+BYTE* local_Address(const DmaDirectRow& d, void* devmode, void* printerData) {
+  BYTE* base = nullptr;
+  switch (d.area) {
+    case DMA_AREA_DEVMODE: base = static_cast<BYTE*>(devmode); break;
+    case DMA_AREA_NONDEV: base = devmode != nullptr ? static_cast<BYTE*>(devmode) + kDmaDevmodeSize : nullptr; break;
+    case DMA_AREA_PRINTERDATA: base = static_cast<BYTE*>(printerData); break;
+    default: break;
+  }
+  return base != nullptr ? base + d.field->offset : nullptr;
 }
 
 // Reads the pointer that a type-6/9 value buffer holds.
@@ -187,6 +215,34 @@ WORD dma_CheckTypeAndSize(WORD ddmid, const DmaFieldInfo& info, WORD type, DWORD
 DRV_EXPORT WORD dma_GetValue(WORD ddmid, void* devmode, void* printerData, WORD* type,
                              DWORD* size, void* value, WORD* area) {
   if (type == nullptr || size == nullptr || value == nullptr) return DMA_RC_NOT_FOUND;
+  // A plain number field: its bytes, widened to the exposed type with zeros.
+  if (const DmaDirectRow* d = local_Plain(ddmid, kDmaPlainGet)) {
+    if (area != nullptr) *area = d->area;
+    const BYTE* address = local_Address(*d, devmode, printerData);
+    if (address == nullptr) return DMA_RC_NOT_FOUND;
+    // The field's bytes in a zeroed word, stored as wide as the wider type.
+    DWORD bytes = 0;
+    local_CopySmall(&bytes, address, d->dataSize);
+    local_CopySmall(value, &bytes, d->exposedSize > d->dataSize ? d->exposedSize : d->dataSize);
+    *type = d->exposedType;
+    *size = d->exposedSize;
+    return DMA_RC_OK;
+  }
+  // A bit flag: 0 or 1 in the first byte of a zeroed 4-byte word, as the
+  // general path below answers it.
+  if (const DmaDirectRow* d = local_Plain(ddmid, kDmaPlainFlagGet)) {
+    if (area != nullptr) *area = d->area;
+    BYTE* address = local_Address(*d, devmode, printerData);
+    if (address == nullptr) return DMA_RC_NOT_FOUND;
+    const bool set = (fm_ReadLe(fm_Field(address, 4), 4) & d->mask) != 0;
+    std::array<BYTE, 4> out{};
+    out[0] = (ddmid == kIdInvertedFlag) ? !set : set;
+    std::memset(value, 0, d->exposedSize);
+    std::memcpy(value, out.data(), out.size());
+    *type = d->exposedType;
+    *size = d->exposedSize;
+    return DMA_RC_OK;
+  }
   DmaFieldInfo info;
   const WORD rc = dma_GetFieldInfo(ddmid, devmode, printerData, &info);
   if (area != nullptr && rc != DMA_RC_NO_RANGE) *area = info.area;
@@ -253,6 +309,27 @@ DRV_EXPORT WORD dma_GetValue(WORD ddmid, void* devmode, void* printerData, WORD*
 DRV_EXPORT WORD dma_SetValue(WORD ddmid, void* devmode, void* printerData, WORD type,
                              DWORD size, const void* value) {
   if (value == nullptr) return DMA_RC_NOT_FOUND;
+  // A plain number field given as a number: the checks of
+  // dma_CheckTypeAndSize, then the storage type's width of the caller's
+  // bytes (a narrower caller type is widened with zeros).
+  if (const DmaDirectRow* d = local_Plain(ddmid, kDmaPlainSet);
+      d != nullptr && type != DDM_TYPE_WSTR && type != DDM_TYPE_LOGFONT) {
+    BYTE* address = local_Address(*d, devmode, printerData);
+    if (address == nullptr) return DMA_RC_NOT_FOUND;
+    DWORD dataSize = 0;
+    if (type == d->field->storageType) {
+      dataSize = d->dataSize;
+    } else if (d->field->exposedType != 0 && type == d->field->exposedType) {
+      dataSize = d->exposedSize;
+    } else {
+      return DMA_RC_BAD_TYPE;
+    }
+    if (size != dataSize) return DMA_RC_BAD_SIZE;
+    DWORD bytes = 0;
+    local_CopySmall(&bytes, value, dataSize);
+    local_CopySmall(address, &bytes, d->dataSize);
+    return DMA_RC_OK;
+  }
   DmaFieldInfo info;
   WORD rc = dma_GetFieldInfo(ddmid, devmode, printerData, &info);
   if (rc != DMA_RC_OK) return rc;

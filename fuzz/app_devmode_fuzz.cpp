@@ -1,9 +1,12 @@
-// Fuzz target of the devmode an application hands to CreateDC: each input
-// is that devmode, in a heap buffer of exactly its size whose dmSize and
-// dmDriverExtra are made to fit it, through DrvDocumentEvent(CREATEDCPRE)
-// of an instrumented copy of the user-interface module, then CREATEDCPOST
-// and DELETEDC. Once per run a machine root is made with the sample model
-// and a printer whose default devmode is the model's defaults.
+// Fuzz target of the devmode an application hands to the user-interface
+// module: each input is that devmode, in a heap buffer of exactly its size
+// whose dmSize and dmDriverExtra are made to fit it, through an
+// instrumented copy of the module: DrvDocumentEvent(CREATEDCPRE) as
+// CreateDC calls it, then CREATEDCPOST and DELETEDC; DrvDocumentProperties
+// (DM_COPY) as the system's DocumentProperties merges it; DrvConvertDevMode
+// as the spooler converts it; DevQueryPrintEx as the spooler asks whether
+// it prints. Once per run a machine root is made with the sample model and
+// a printer whose default devmode is the model's defaults.
 //
 // With DRV_FUZZ_WRITE_SEEDS=FOLDER it writes its seeds (the sample model's
 // devmodes as an application would hand them over: the defaults,
@@ -23,6 +26,10 @@
 DRV_EXPORT BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason, LPVOID reserved);
 DRV_EXPORT int APIENTRY DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
                                          PVOID out);
+DRV_EXPORT LONG WINAPI DrvDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                                            DEVMODEW* input, DWORD mode);
+DRV_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* size, DWORD mode);
+DRV_EXPORT BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO info);
 
 namespace {
 
@@ -121,5 +128,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (prepared) {
     abort();  // a failed preparation hands nothing out
   }
+  auto* in = reinterpret_cast<DEVMODEW*>(devmode.get());
+  std::vector<BYTE> merged(1568);
+  const LONG taken = DrvDocumentProperties(nullptr, g_sample.printer, const_cast<LPWSTR>(kPrinter),
+                                           reinterpret_cast<DEVMODEW*>(merged.data()), in, DM_COPY);
+  if (taken != 1 && taken != -1) abort();
+  std::vector<BYTE> converted(1568);
+  LONG convertedSize = static_cast<LONG>(converted.size());
+  DrvConvertDevMode(const_cast<LPWSTR>(kPrinter), in, reinterpret_cast<DEVMODEW*>(converted.data()), &convertedSize,
+                    CDM_CONVERT);
+  if (convertedSize != 1568) abort();  // the buffer's size is the one needed
+  WCHAR reason[10];
+  DEVQUERYPRINT_INFO query{sizeof query, 1, g_sample.printer, in, reason, 10, 0};
+  if (!DevQueryPrintEx(&query) && (query.cchNeeded != 27 || reason[9] != 0)) abort();
   return 0;
 }

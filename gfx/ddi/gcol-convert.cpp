@@ -38,20 +38,42 @@ void local_InvertedGray(const BYTE* bgr, BYTE* out, size_t pixels) {
     out[i] = static_cast<BYTE>(255 - ((bgr[0] * 28 + bgr[1] * 151 + bgr[2] * 77) >> 8));
 }
 
-// The image steps over pixels in place; 2 when the output became gray
-// (one byte a pixel at the buffer's start), else 1.
-int local_ImageSteps(const ColourContext* context, BYTE* pixels, size_t count) {
+// The image steps from source to target (the same buffer, or two that do
+// not overlap): the first step that runs reads the source, the later ones
+// work in place, and the source is copied only when no colour step runs.
+// 2 when the output became gray (one byte a pixel at the target's start),
+// else 1.
+int local_ImageSteps(const ColourContext* context, const BYTE* source, BYTE* target, size_t count) {
   const WORD steps = context->imageSteps;
-  if ((steps & GCOL_STEP_TABLE) && context->tableA) icc_ApplyTransform(context->tableA, pixels, pixels, count);
-  if ((steps & GCOL_STEP_ICC) && context->icc2) icc_ApplyTransform(context->icc2, pixels, pixels, count);
-  if ((steps & GCOL_STEP_MATRIX) && context->imageMatrix)
-    clr_ApplyAdjustMatrix(context->imageMatrix, pixels, pixels, count);
+  const BYTE* from = source;
+  if ((steps & GCOL_STEP_TABLE) && context->tableA) {
+    icc_ApplyTransform(context->tableA, from, target, count);
+    from = target;
+  }
+  if ((steps & GCOL_STEP_ICC) && context->icc2) {
+    icc_ApplyTransform(context->icc2, from, target, count);
+    from = target;
+  }
+  if ((steps & GCOL_STEP_MATRIX) && context->imageMatrix) {
+    clr_ApplyAdjustMatrix(context->imageMatrix, from, target, count);
+    from = target;
+  }
+  if (from != target) std::memmove(target, from, count * 3);
   if (steps & GCOL_STEP_BLACK_OR_INVERT) {
     // Each gray byte lands at or before the pixel it comes from.
-    local_InvertedGray(pixels, pixels, count);
+    local_InvertedGray(target, target, count);
     return 2;
   }
   return 1;
+}
+
+// The image steps from source to target, whatever their overlap.
+int local_ConvertInto(const ColourContext* context, const BYTE* source, BYTE* target, size_t count) {
+  const size_t bytes = count * 3;
+  const bool apart = source == target || source + bytes <= target || target + bytes <= source;
+  if (apart) return local_ImageSteps(context, source, target, count);
+  std::memmove(target, source, bytes);
+  return local_ImageSteps(context, target, target, count);
 }
 
 }  // namespace
@@ -173,16 +195,13 @@ int gcol_ConvertImage(ColourContext* context, const BYTE* pixels, BYTE* output, 
   if (format == GCOL_FORMAT_RGB) {
     if (!pixels) return -1;
     BYTE* target = output ? output : const_cast<BYTE*>(pixels);
-    const size_t count = static_cast<size_t>(width) * height;
-    if (target != pixels) std::memmove(target, pixels, count * 3);
-    return local_ImageSteps(context, target, count);
+    return local_ConvertInto(context, pixels, target, static_cast<size_t>(width) * height);
   }
   if (format == GCOL_FORMAT_INDEXED && (bits == 1 || bits == 4 || bits == 8)) {
     if (!palette || paletteCount > 256) return -1;
     if (blackAndWhitePalette) context->imageSteps |= GCOL_STEP_BLACK_OR_INVERT;
     BYTE* target = outputPalette ? outputPalette : const_cast<BYTE*>(palette);
-    if (target != palette) std::memmove(target, palette, static_cast<size_t>(paletteCount) * 3);
-    return local_ImageSteps(context, target, paletteCount);
+    return local_ConvertInto(context, palette, target, paletteCount);
   }
   return -1;
 }

@@ -143,6 +143,9 @@ PdevContext* pdev_FromSurface(SURFOBJ* surface) {
 // pdev_Free: frees what the record holds and destroys its heap.
 void pdev_Free(PdevContext* context) {
   if (!context) return;
+  if (context->feedSession) ddm_CloseSession(context->feedSession);
+  context->feedSession = nullptr;
+  context->feedPrinter = nullptr;
   if (context->fonts.fontSubList) GlobalFree(context->fonts.fontSubList);
   context->fonts.fontSubList = nullptr;
   dfnt_FreeTables(context);

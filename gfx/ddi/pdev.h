@@ -362,6 +362,10 @@ struct PdevContext {
   void* callerBlock;
   void* extraBuffer;
   ClipPathCache clipCache;
+  // The settings session of the printer the paper-feed question opened,
+  // kept for the pages after it while the printer stays the same.
+  DdmSession* feedSession;
+  HANDLE feedPrinter;
   HANDLE outputTarget;    // the printer handle the document's output starts on
   DWORD outputNameFlags;  // the output flag word handed to the stream; keeps the tail tag last
   DWORD tailTag;

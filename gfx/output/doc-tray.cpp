@@ -151,10 +151,19 @@ int doc_LookupTrayPaperCode(SHORT tray, DdmSession* session, SHORT paperCode) {
 
 // doc_GetFeedTurned: 1 when the paper goes through the page set-up's tray
 // turned, else 0; -1 when the printer's session cannot be opened (or for a
-// null context).
+// null context). The session is opened once per printer and kept by the
+// context for the pages after it.
 int doc_GetFeedTurned(PdevContext* context) {
   if (!context) return -1;
-  DdmSession* session = ddm_OpenSession(context->printer);
+  if (context->feedSession && context->feedPrinter != context->printer) {
+    ddm_CloseSession(context->feedSession);
+    context->feedSession = nullptr;
+  }
+  if (!context->feedSession) {
+    context->feedSession = ddm_OpenSession(context->printer);
+    context->feedPrinter = context->feedSession ? context->printer : nullptr;
+  }
+  DdmSession* session = context->feedSession;
   if (!session) return -1;
   DriverDevmode* devmode = pdev_Devmode(context);
   int turned = 0;
@@ -171,6 +180,5 @@ int doc_GetFeedTurned(PdevContext* context) {
       default: turned = 0; break;
     }
   }
-  ddm_CloseSession(session);
   return turned;
 }

@@ -1,6 +1,7 @@
 // Work files: creating, writing at the end, reading back and deleting the
 // temporary file of a page store, and the box shown when a write fails.
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "ost.h"
@@ -22,6 +23,24 @@ constexpr std::u16string_view kBuiltInFormat =
 bool local_ValidHandle(HANDLE file) { return file && file != INVALID_HANDLE_VALUE; }
 
 bool local_Usable(const WorkFile* work) { return work && local_ValidHandle(work->file) && work->enabled; }
+
+// Puts the file's own pointer at the position, with a call only when it
+// stands elsewhere (or is not known). False when the move fails.
+bool local_PlacePointer(WorkFile* work) {
+  if (work->filePointerKnown && work->filePointer == work->position) return true;
+  LONG now = spf_SeekFromStart(work->file, static_cast<LONG>(work->position));
+  work->filePointerKnown = now >= 0 && static_cast<DWORD>(now) == work->position;
+  work->filePointer = work->filePointerKnown ? work->position : 0;
+  return work->filePointerKnown != 0;
+}
+
+void local_Forget(WorkFile* work) {
+  work->endKnown = 0;
+  work->filePointerKnown = 0;
+  work->filePointer = 0;
+  work->aheadStart = 0;
+  work->aheadLength = 0;
+}
 
 // Formats the error text: "%c" takes the drive letter, "%%" a percent sign;
 // any other sequence stays as it is, so a resource text cannot ask for
@@ -57,6 +76,7 @@ int wkf_Reset(WorkFile* work, BOOL cleanStale, HMODULE owner) {
   work->size = 0;
   work->position = 0;
   work->enabled = 0;
+  local_Forget(work);
   return 0;
 }
 
@@ -81,6 +101,10 @@ int wkf_Create(WorkFile* work) {
   work->size = 0;
   work->position = 0;
   work->enabled = 1;
+  local_Forget(work);
+  // A new file is empty and its pointer stands at its start.
+  work->filePointerKnown = 1;
+  work->endKnown = 1;
   return 0;
 }
 
@@ -123,13 +147,19 @@ int wkf_Write(WorkFile* work, const void* data, DWORD count) {
   if (!local_Usable(work) || (!data && count)) return -1;
   if (count == 0) return 0;
   if (count > 0x7FFFFFFFu || count > 0xFFFFFFFFu - work->position) return -1;
+  // What was read ahead may be what is now written over.
+  work->aheadLength = 0;
+  if (!local_PlacePointer(work)) return -1;
   for (;;) {
     DWORD written = 0;
     if (spf_WriteFile(work->file, data, count, &written)) {
       work->position += written;
       work->size = std::max(work->size, work->position);
+      work->filePointer = work->position;
       return static_cast<int>(written);
     }
+    work->filePointerKnown = 0;
+    work->endKnown = 0;
     if (wkf_ShowWriteError(work) != IDOK) {
       work->enabled = 0;
       return -1;
@@ -137,6 +167,8 @@ int wkf_Write(WorkFile* work, const void* data, DWORD count) {
     if (spf_SeekFromStart(work->file, static_cast<LONG>(work->position)) != static_cast<LONG>(work->position)) {
       return -1;
     }
+    work->filePointerKnown = 1;
+    work->filePointer = work->position;
   }
 }
 
@@ -147,29 +179,68 @@ int wkf_Read(WorkFile* work, void* buffer, DWORD count) {
   if (!local_Usable(work) || (!buffer && count)) return -1;
   if (count == 0) return 0;
   if (count > work->size || work->position > work->size - count) return -1;
+  // Served from the bytes read ahead when they hold the range; a read
+  // smaller than them brings in as much as they hold.
+  const DWORD position = work->position;
+  if (work->aheadLength && position >= work->aheadStart && count <= work->aheadLength &&
+      position - work->aheadStart <= work->aheadLength - count) {
+    memcpy(buffer, work->ahead + (position - work->aheadStart), count);
+    work->position += count;
+    return static_cast<int>(count);
+  }
+  if (!local_PlacePointer(work)) return -1;
   DWORD got = 0;
-  if (!spf_ReadFile(work->file, buffer, count, &got)) return -1;
+  if (count < WKF_READ_AHEAD_BYTES) {
+    const DWORD fill = std::min(WKF_READ_AHEAD_BYTES, work->size - position);
+    work->aheadLength = 0;
+    if (!spf_ReadFile(work->file, work->ahead, fill, &got)) {
+      work->filePointerKnown = 0;
+      return -1;
+    }
+    work->filePointer = position + got;
+    work->aheadStart = position;
+    work->aheadLength = got;
+    got = std::min(got, count);
+    memcpy(buffer, work->ahead, got);
+  } else {
+    if (!spf_ReadFile(work->file, buffer, count, &got)) {
+      work->filePointerKnown = 0;
+      return -1;
+    }
+    work->filePointer = position + got;
+  }
   work->position += got;
   return static_cast<int>(got);
 }
 
 // wkf_Seek: moves to a position inside the data.
 // work (null, closed or disabled: -1), position (past the size: -1). Returns the position or -1.
+// The file's own pointer follows at the next read or write that needs it.
 LONG wkf_Seek(WorkFile* work, DWORD position) {
   if (!local_Usable(work) || position > work->size || position > 0x7FFFFFFFu) return -1;
-  LONG now = spf_SeekFromStart(work->file, static_cast<LONG>(position));
-  if (now < 0) return -1;
-  work->position = static_cast<DWORD>(now);
-  return now;
+  work->position = position;
+  return static_cast<LONG>(position);
 }
 
 // wkf_SeekEnd: moves to the file's end.
 // work (null, closed or disabled: -1). Returns the end position or -1.
+// While every write since the file was made went through whole, the end is
+// the size and no call is made; after a failed write the file is asked.
 LONG wkf_SeekEnd(WorkFile* work) {
   if (!local_Usable(work)) return -1;
+  if (work->endKnown && work->size <= 0x7FFFFFFFu) {
+    work->position = work->size;
+    return static_cast<LONG>(work->size);
+  }
   LONG end = spf_SeekToEnd(work->file);
-  if (end < 0) return -1;
+  if (end < 0) {
+    work->filePointerKnown = 0;
+    return -1;
+  }
   work->position = static_cast<DWORD>(end);
+  work->filePointer = work->position;
+  work->filePointerKnown = 1;
+  work->endKnown = work->position == work->size;
   return end;
 }
 

@@ -12,6 +12,10 @@ struct OutputStream;
 
 // ------------------------------------------------------------------ work file
 
+// Bytes a read brings in at once; the reader's smaller reads are served
+// from them.
+constexpr DWORD WKF_READ_AHEAD_BYTES = 65536;
+
 // A temporary file written at its end and read back at any position.
 struct WorkFile {
   HMODULE owner;        // module whose strings give the error-box texts
@@ -20,6 +24,15 @@ struct WorkFile {
   DWORD size;           // end of the data: the largest position a write reached
   DWORD position;       // current file position
   DWORD enabled;        // 1 once created; 0 after a reset or a cancelled write
+  // Where the file's own pointer stands (when filePointerKnown), so that a
+  // move to where it already is costs no call, and the bytes of the last
+  // read ahead: aheadLength bytes from aheadStart (a write drops them).
+  DWORD filePointer;
+  DWORD filePointerKnown;
+  DWORD endKnown;  // 1 while the file's end is the size (no write has failed)
+  DWORD aheadStart;
+  DWORD aheadLength;
+  BYTE ahead[WKF_READ_AHEAD_BYTES];
 };
 
 // Resource strings of the work-file error box.

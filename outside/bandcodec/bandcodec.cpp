@@ -286,25 +286,35 @@ bool local_SpoolText(HbSession& s, const std::string& text) {
 
 // The decoded arguments of a call; ok turns false for arguments the call
 // cannot use (a null buffer with a length, a bad record or colour kind).
+// In a quiet session the arguments are only checked: no text is made.
 struct HbText {
   std::string text;
   bool ok = true;
+  bool quiet = false;
 
   void add(const char* name, const std::string& value) {
+    if (quiet) return;
     text += ' ';
     text += name;
     text += '=';
     text += value;
   }
-  void u(const char* name, unsigned long long v) { add(name, std::to_string(v)); }
-  void i(const char* name, long long v) { add(name, std::to_string(v)); }
-  void f(const char* name, float v) { add(name, local_Float(v)); }
+  void u(const char* name, unsigned long long v) {
+    if (!quiet) add(name, std::to_string(v));
+  }
+  void i(const char* name, long long v) {
+    if (!quiet) add(name, std::to_string(v));
+  }
+  void f(const char* name, float v) {
+    if (!quiet) add(name, local_Float(v));
+  }
   void floats(const char* name, const float* v, size_t n) {
     if (!v && n) {
       add(name, "null");
       ok = false;
       return;
     }
+    if (quiet) return;
     std::string all;
     for (size_t k = 0; k < n; ++k) {
       if (k) all += ',';
@@ -318,6 +328,7 @@ struct HbText {
       ok = false;
       return;
     }
+    if (quiet) return;
     add(name, std::to_string(n) + ":" + local_Hex8(local_Crc(local_Bytes(data, n))));
   }
   void point(const char* name, const HbPoint* p) {
@@ -326,6 +337,7 @@ struct HbText {
       ok = false;
       return;
     }
+    if (quiet) return;
     add(name, std::to_string(p->x) + "," + std::to_string(p->y));
   }
   // kind 3: one gray byte; kind 4: red, green, blue.
@@ -336,6 +348,7 @@ struct HbText {
       ok = false;
       return;
     }
+    if (quiet) return;
     std::string bytes;
     for (size_t k = 0; k < n; ++k) bytes += (k ? "," : "") + std::to_string(c[k]);
     add(name, std::to_string(kind) + ":" + bytes);
@@ -372,7 +385,7 @@ std::string local_Field(const char* name, unsigned long long v) { return std::st
 
 void local_RasterText(HbText& t, const void* data) {
   std::span<const std::byte> r = t.sized("raster", data, kRasterSize);
-  if (r.empty()) return;
+  if (r.empty() || t.quiet) return;
   auto pair = [&](size_t at) { return std::to_string(local_U16(r, at)) + "x" + std::to_string(local_U16(r, at + 2)); };
   t.add("raster", local_Fields(r, "res=" + pair(16) + " set=" + pair(20) + " raster=" + pair(24) + " max=" + pair(28) +
                                       " " + local_Field("class", local_U16(r, 292))));
@@ -380,12 +393,12 @@ void local_RasterText(HbText& t, const void* data) {
 
 void local_PrinterText(HbText& t, const char* name, const void* data) {
   std::span<const std::byte> r = t.sized(name, data, kPrinterSize);
-  if (!r.empty()) t.add(name, local_Fields(r, local_Field("handle", local_U32(r, 4))));
+  if (!r.empty() && !t.quiet) t.add(name, local_Fields(r, local_Field("handle", local_U32(r, 4))));
 }
 
 void local_SettingsText(HbText& t, const void* data) {
   std::span<const std::byte> r = t.sized("settings", data, kSettingsSize);
-  if (r.empty()) return;
+  if (r.empty() || t.quiet) return;
   t.add("settings", local_Fields(r, local_Field("w24", local_U32(r, 96)) + " " + local_Field("w40", local_U32(r, 160)) +
                                         " " + local_Field("w57", local_U32(r, 228))));
 }
@@ -397,6 +410,7 @@ void local_ColourText(HbText& t, const void* data) {
     t.ok = false;
     return;
   }
+  if (t.quiet) return;
   std::span<const std::byte> r = local_Bytes(data, kColourSize);
   std::string sel = std::to_string(local_U32(r, 56)) + "," + std::to_string(local_U32(r, 60)) + "," +
                     std::to_string(local_U32(r, 64));
@@ -405,7 +419,7 @@ void local_ColourText(HbText& t, const void* data) {
 
 void local_PlainText(HbText& t, const char* name, const void* data, uint32_t size) {
   std::span<const std::byte> r = t.sized(name, data, size);
-  if (!r.empty()) t.add(name, local_Fields(r, {}));
+  if (!r.empty() && !t.quiet) t.add(name, local_Fields(r, {}));
 }
 
 // A counted buffer: u32 total = length + 8, u32 length, the bytes.
@@ -451,8 +465,9 @@ template <class Describe, class Effect>
 int32_t local_Run(HB_HANDLE h, const char* entry, Describe describe, Effect effect) {
   std::lock_guard<std::mutex> guard(g_lock);
   HbCall call;
-  describe(call.args);
   HbSession* s = local_Session(h);
+  call.args.quiet = s && s->quiet;
+  describe(call.args);
   if (!s) {
     call.warn("unknown handle " + std::to_string(reinterpret_cast<uintptr_t>(h)));
     local_Log(nullptr, entry, call, -1, false);
@@ -474,6 +489,7 @@ int32_t local_PageEffect(const char* entry, HbSession& s, HbCall& call) {
     call.warn("drawing outside a page");
     return 0;
   }
+  if (s.quiet) return 0;
   return local_SpoolText(s, std::string("HBP ") + entry + call.args.text + "\n") ? 0 : -1;
 }
 
@@ -529,6 +545,7 @@ DRV_EXPORT HB_HANDLE HB_Initialize(const void* raster, const void* printerInfo, 
   local_ParseControl(local_ReadControl(), session.get(), &notes);
   if (!session->quiet) local_SyncSequence();
   HbCall call;
+  call.args.quiet = session->quiet;
   local_RasterText(call.args, raster);
   local_PrinterText(call.args, "printer", printerInfo);
   local_SettingsText(call.args, settings);
@@ -659,13 +676,13 @@ DRV_EXPORT int32_t HB_StartPage(HB_HANDLE h, const void* recB20, const void* pri
       h, "HB_StartPage",
       [&](HbText& t) {
         b = t.sized("B", recB20, kPageBSize);
-        if (!b.empty())
+        if (!b.empty() && !t.quiet)
           t.add("B", local_Fields(b, local_Field("colour", local_U16(b, 4)) + " " + local_Field("w", local_U16(b, 6)) +
                                          " " + local_Field("h", local_U16(b, 8))));
         local_PrinterText(t, "P", printerInfo540);
         p = t.ok ? local_Bytes(printerInfo540, kPrinterSize) : std::span<const std::byte>();
         a = t.sized("A", recA48, kPageASize);
-        if (!a.empty())
+        if (!a.empty() && !t.quiet)
           t.add("A",
                 local_Fields(a, local_Field("paper", local_U16(a, 6)) + " " + local_Field("tray", local_U16(a, 26)) +
                                     " " + local_Field("media", local_U16(a, 28)) + " " +
@@ -679,6 +696,7 @@ DRV_EXPORT int32_t HB_StartPage(HB_HANDLE h, const void* recB20, const void* pri
         s.inPage = true;
         s.pageSeen = true;
         bool ok = local_FlushHeld(s);
+        if (s.quiet) return ok ? 0 : -1;
         char line[160];
         snprintf(line, sizeof line, "HBP BEGIN paper=%u tray=%u media=%u duplex=%u colour=%u w=%u h=%u\n",
                  local_U16(a, 6), local_U16(a, 26), local_U16(a, 28), local_U16(a, 34), local_U16(b, 4),

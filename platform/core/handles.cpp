@@ -117,6 +117,7 @@ PLATAPI BOOL CloseHandle(HANDLE handle) {
     case PLAT_HK_SEMAPHORE:
     case PLAT_HK_OTHER:
     case PLAT_HK_PRINTER:
+    case PLAT_HK_PROCESS:
       return plat_HandleFree(handle, PLAT_HK_NONE);
     default:
       SetLastError(ERROR_INVALID_HANDLE);

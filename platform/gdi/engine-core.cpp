@@ -27,6 +27,18 @@ std::unordered_map<const void*, RegistryEntry>& local_Registry() {
 
 std::mutex g_logLock;
 std::string g_logPath;
+// While devices live the log stays open (opened again by each new device's
+// first line, or when the machine root moves); with none, each line opens
+// and closes it. Each line is flushed as it is written. Under g_logLock.
+FILE* g_logFile = nullptr;
+std::string g_logFilePath;
+unsigned g_liveDevices = 0;
+
+void local_CloseLogLocked() {
+  if (g_logFile != nullptr) fclose(g_logFile);
+  g_logFile = nullptr;
+  g_logFilePath.clear();
+}
 
 std::mutex g_driverLock;
 std::vector<DRVFN> g_driverTable;
@@ -38,7 +50,12 @@ void local_DestroyHandleObject(void* object) {
   switch (base->kind) {
     case GDI_KIND_SURFACE: delete static_cast<GdiSurface*>(base); break;
     case GDI_KIND_PALETTE: delete static_cast<GdiPalette*>(base); break;
-    case GDI_KIND_DEVICE: delete static_cast<GdiDevice*>(base); break;
+    case GDI_KIND_DEVICE: {
+      delete static_cast<GdiDevice*>(base);
+      std::lock_guard<std::mutex> guard(g_logLock);
+      if (g_liveDevices > 0 && --g_liveDevices == 0) local_CloseLogLocked();
+      break;
+    }
     default: break;
   }
 }
@@ -121,12 +138,18 @@ void gdi_Log(const char* format, ...) {
   line += '\n';
   std::lock_guard<std::mutex> guard(g_logLock);
   std::string folder = std::string(plat_GetMachineRoot()) + "/log";
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  FILE* file = fopen((folder + "/engine.log").c_str(), "ab");
-  if (file == nullptr) return;
-  fwrite(line.data(), 1, line.size(), file);
-  fclose(file);
+  std::string path = folder + "/engine.log";
+  if (g_logFile == nullptr || g_logFilePath != path) {
+    local_CloseLogLocked();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    g_logFile = fopen(path.c_str(), "abe");
+    if (g_logFile == nullptr) return;
+    g_logFilePath = path;
+  }
+  fwrite(line.data(), 1, line.size(), g_logFile);
+  fflush(g_logFile);
+  if (g_liveDevices == 0) local_CloseLogLocked();
 }
 
 const char* gdi_Pointer(const void* pointer) { return pointer == nullptr ? "null" : "ptr"; }
@@ -238,6 +261,13 @@ PLATAPI PFN plat_EngDriverFunction(ULONG index) {
 }
 
 PLATAPI HDEV plat_EngCreateDevice(void) {
+  {
+    // Counted before the handle is made: a handle that cannot be made
+    // destroys its device, which counts it off again.
+    std::lock_guard<std::mutex> guard(g_logLock);
+    local_CloseLogLocked();
+    ++g_liveDevices;
+  }
   HANDLE handle = gdi_NewHandle(new GdiDevice());
   gdi_Log("plat_EngCreateDevice() = %s", gdi_DescribeHandle(handle).c_str());
   return static_cast<HDEV>(handle);

@@ -1,11 +1,12 @@
-// Global atoms within the process: a counted table of case-insensitive
-// names. Cross-process atoms come with the programs that need them.
+// Global atoms of the logon session: a counted table of case-insensitive
+// names in one file of the session's folder, changed under the folder's
+// lock, so every process of the session shares the atoms.
+#include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "kernel-private.h"
+#include "kernel-objects.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -15,14 +16,41 @@ struct AtomEntry {
   DWORD count = 0;  // 0: free slot
 };
 
+// The session's table, read whole from its file: one line "<index>
+// <count> <hex of the UTF-8 name>" per atom in use.
 struct AtomTable {
-  std::mutex lock;
+  std::string path;
   std::vector<AtomEntry> entries;  // index i is atom MAXINTATOM + i
 };
 
-AtomTable& local_Table() {
-  static AtomTable* table = new AtomTable;
-  return *table;
+constexpr size_t kAtomSlots = 0x10000 - MAXINTATOM;
+
+bool local_Read(AtomTable* table) {
+  const std::string folder = kern_ObjectFolder(false);
+  if (folder.empty()) return false;
+  table->path = folder + "/atoms";
+  table->entries.clear();
+  std::string text;
+  if (!kern_ReadFile(table->path, &text)) return true;  // no atoms yet
+  for (const std::string& line : kern_Lines(text)) {
+    unsigned long index = 0, count = 0;
+    int used = 0;
+    if (sscanf(line.c_str(), "%lu %lu %n", &index, &count, &used) < 2 || index >= kAtomSlots || count == 0) continue;
+    if (table->entries.size() <= index) table->entries.resize(index + 1);
+    table->entries[index] = AtomEntry{kern_FromHex(std::string_view(line).substr(static_cast<size_t>(used))),
+                                      static_cast<DWORD>(count)};
+  }
+  return true;
+}
+
+bool local_Write(const AtomTable& table) {
+  std::string text;
+  for (size_t i = 0; i < table.entries.size(); ++i) {
+    const AtomEntry& entry = table.entries[i];
+    if (entry.count == 0) continue;
+    text += std::to_string(i) + " " + std::to_string(entry.count) + " " + kern_HexOf(entry.name) + "\n";
+  }
+  return kern_ReplaceFile(table.path, text, 0600);
 }
 
 // An integer atom named by "#number" or by a MAKEINTATOM value; 0 when not one.
@@ -64,8 +92,13 @@ PLATAPI ATOM GlobalAddAtomW(LPCWSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  AtomTable& table = local_Table();
-  std::lock_guard<std::mutex> guard(table.lock);
+  const std::string folder = kern_ObjectFolder(false);
+  KernFolderLock lock(folder);
+  AtomTable table;
+  if (!lock.held() || !local_Read(&table)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   size_t freeSlot = table.entries.size();
   for (size_t i = 0; i < table.entries.size(); ++i) {
     AtomEntry& entry = table.entries[i];
@@ -75,17 +108,25 @@ PLATAPI ATOM GlobalAddAtomW(LPCWSTR name) {
     }
     if (kern_WEqualNoCase(entry.name, text)) {
       ++entry.count;
+      if (!local_Write(table)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+      }
       return static_cast<ATOM>(MAXINTATOM + i);
     }
   }
   if (freeSlot == table.entries.size()) {
-    if (table.entries.size() >= 0x10000 - MAXINTATOM) {
+    if (table.entries.size() >= kAtomSlots) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return 0;
     }
     table.entries.emplace_back();
   }
   table.entries[freeSlot] = AtomEntry{std::u16string(text), 1};
+  if (!local_Write(table)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   return static_cast<ATOM>(MAXINTATOM + freeSlot);
 }
 
@@ -98,8 +139,8 @@ PLATAPI ATOM GlobalFindAtomW(LPCWSTR name) {
   ATOM integer = local_IntegerAtom(name, &isInteger);
   if (isInteger) return integer;
   std::u16string_view text = kern_WView(name);
-  AtomTable& table = local_Table();
-  std::lock_guard<std::mutex> guard(table.lock);
+  AtomTable table;
+  local_Read(&table);
   for (size_t i = 0; i < table.entries.size(); ++i) {
     if (table.entries[i].count && kern_WEqualNoCase(table.entries[i].name, text)) {
       return static_cast<ATOM>(MAXINTATOM + i);
@@ -123,8 +164,8 @@ PLATAPI UINT GlobalGetAtomNameW(ATOM atom, LPWSTR buffer, int size) {
     name = u"#";
     name += kern_Utf8ToUtf16(std::to_string(atom));
   } else {
-    AtomTable& table = local_Table();
-    std::lock_guard<std::mutex> guard(table.lock);
+    AtomTable table;
+    local_Read(&table);
     size_t index = atom - MAXINTATOM;
     if (index >= table.entries.size() || table.entries[index].count == 0) {
       SetLastError(ERROR_INVALID_HANDLE);
@@ -140,13 +181,14 @@ PLATAPI UINT GlobalGetAtomNameW(ATOM atom, LPWSTR buffer, int size) {
 
 PLATAPI ATOM GlobalDeleteAtom(ATOM atom) {
   if (atom < MAXINTATOM) return 0;
-  AtomTable& table = local_Table();
-  std::lock_guard<std::mutex> guard(table.lock);
+  KernFolderLock lock(kern_ObjectFolder(false));
+  AtomTable table;
+  local_Read(&table);
   size_t index = atom - MAXINTATOM;
-  if (index >= table.entries.size() || table.entries[index].count == 0) {
+  if (!lock.held() || index >= table.entries.size() || table.entries[index].count == 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return atom;
   }
   if (--table.entries[index].count == 0) table.entries[index].name.clear();
-  return 0;
+  return local_Write(table) ? 0 : atom;
 }

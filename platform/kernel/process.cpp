@@ -1,5 +1,7 @@
 // Processes: CreateProcessW over posix_spawn, its log under the machine
-// root, and the command line the child reads back.
+// root, the command line the child reads back, and the process handle that
+// waits see signalled when the child has ended.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "kernel-private.h"
+#include "kernel-objects.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/machine.h"
@@ -25,39 +27,85 @@ extern char** environ;
 namespace {
 
 constexpr char kCommandLineVariable[] = "DRV_COMMAND_LINE";
-constexpr char kRecordOnlyVariable[] = "DRV_PROCESS_RECORD_ONLY";
 
 std::mutex& local_Lock() {
   static auto* lock = new std::mutex;
   return *lock;
 }
 
-int& local_RecordOnly() {
-  // -1: not set by a call; the environment decides.
-  static int recordOnly = -1;
-  return recordOnly;
-}
+KernSwitch g_recordOnly{"DRV_PROCESS_RECORD_ONLY"};
 
-bool local_IsRecordOnly() {
-  std::lock_guard<std::mutex> guard(local_Lock());
-  if (local_RecordOnly() >= 0) return local_RecordOnly() != 0;
-  const char* value = std::getenv(kRecordOnlyVariable);
-  return value && std::strcmp(value, "1") == 0;
-}
-
-// A started child: reaped when its handle closes (by a thread of its own
-// while it still runs, so no zombie stays behind).
+// A started child: a thread of its own waits for its end (so no zombie
+// stays behind) and wakes the waits on its handle, which may be closed
+// before or after.
 struct ChildProcess {
-  pid_t pid;
+  std::mutex lock;
+  pid_t pid = 0;
+  bool ended = false;
+  DWORD exitCode = STILL_ACTIVE;
+  int holders = 1;  // the handle, and the reaper while it runs
 };
 
-void local_CloseChild(void* object) {
-  auto* child = static_cast<ChildProcess*>(object);
-  if (child->pid > 0 && waitpid(child->pid, nullptr, WNOHANG) == 0) {
-    const pid_t pid = child->pid;
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+void local_Drop(ChildProcess* child) {
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> guard(child->lock);
+    last = --child->holders == 0;
   }
-  delete child;
+  if (last) delete child;
+}
+
+void local_Reap(ChildProcess* child) {
+  int status = 0;
+  pid_t done = -1;
+  do {
+    done = waitpid(child->pid, &status, 0);
+  } while (done < 0 && errno == EINTR);
+  {
+    std::lock_guard<std::mutex> guard(child->lock);
+    child->ended = true;
+    // A signal's end reads as the signal's number, as a killed process's
+    // code is the one TerminateProcess gave.
+    if (done == child->pid && WIFEXITED(status)) child->exitCode = static_cast<DWORD>(WEXITSTATUS(status));
+    else if (child->exitCode == STILL_ACTIVE) child->exitCode = done == child->pid && WIFSIGNALED(status) ? 128u + static_cast<DWORD>(WTERMSIG(status)) : 1u;
+  }
+  kern_WaitsLookAgain();
+  local_Drop(child);
+}
+
+bool local_ChildEnded(void* object, bool) {
+  auto* child = static_cast<ChildProcess*>(object);
+  std::lock_guard<std::mutex> guard(child->lock);
+  return child->ended;
+}
+
+std::string local_NoWatch(void*) { return {}; }
+
+void local_CloseChild(void* object) { local_Drop(static_cast<ChildProcess*>(object)); }
+
+constexpr KernWaitOps kChildOps = {local_ChildEnded, local_NoWatch, local_CloseChild};
+
+ChildProcess* local_Child(HANDLE process) {
+  return static_cast<ChildProcess*>(kern_WaitableObject(process, PLAT_HK_PROCESS));
+}
+
+// The environment a child starts with: ours with its command line, this
+// machine root and this session, so it lives on the same machine.
+std::vector<std::string> local_ChildEnvironment(const std::u16string& line) {
+  const std::string own[] = {std::string(kCommandLineVariable) + "=" + kern_Utf16ToUtf8(line),
+                             std::string("DRV_MACHINE_ROOT=") + plat_GetMachineRoot(),
+                             "DRV_SESSION_ID=" + std::to_string(kern_SessionId())};
+  std::vector<std::string> variables;
+  for (char** e = environ; e && *e; ++e) {
+    bool replaced = false;
+    for (const std::string& mine : own) {
+      const size_t eq = mine.find('=');
+      if (std::strncmp(*e, mine.c_str(), eq + 1) == 0) replaced = true;
+    }
+    if (!replaced) variables.emplace_back(*e);
+  }
+  variables.insert(variables.end(), std::begin(own), std::end(own));
+  return variables;
 }
 
 void local_Log(const std::u16string& program, const std::u16string& line, const std::string& outcome) {
@@ -99,16 +147,12 @@ void kern_AppendLogLine(const char* fileName, std::string_view line) {
   std::fclose(file);
 }
 
-void local_ForgetRecordOnly() {
-  std::lock_guard<std::mutex> guard(local_Lock());
-  local_RecordOnly() = -1;
-}
+void local_ForgetRecordOnly() { kern_SwitchForget(&g_recordOnly); }
 
 PLATAPI void plat_SetProcessRecordOnly(BOOL recordOnly) {
   // A machine reset lets the environment decide again.
   plat_AddResetHook(local_ForgetRecordOnly);
-  std::lock_guard<std::mutex> guard(local_Lock());
-  local_RecordOnly() = recordOnly ? 1 : 0;
+  kern_SwitchSet(&g_recordOnly, recordOnly != FALSE);
 }
 
 PLATAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
@@ -135,17 +179,14 @@ PLATAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECUR
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  auto* child = new ChildProcess{0};
-  if (local_IsRecordOnly()) {
+  auto* child = new ChildProcess;
+  if (kern_SwitchOn(&g_recordOnly)) {
+    // Nothing runs: the handle is signalled at once, as a program that ended.
+    child->ended = true;
+    child->exitCode = 0;
     local_Log(program, given, "recorded");
   } else {
-    // The child's environment: ours, with its command line.
-    std::vector<std::string> variables;
-    for (char** e = environ; e && *e; ++e)
-      if (std::strncmp(*e, kCommandLineVariable, sizeof kCommandLineVariable - 1) != 0 ||
-          (*e)[sizeof kCommandLineVariable - 1] != '=')
-        variables.emplace_back(*e);
-    variables.push_back(std::string(kCommandLineVariable) + "=" + kern_Utf16ToUtf8(given));
+    std::vector<std::string> variables = local_ChildEnvironment(given);
     std::vector<char*> envp;
     for (std::string& v : variables) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -160,24 +201,66 @@ PLATAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECUR
       return FALSE;
     }
     child->pid = pid;
+    child->holders = 2;
+    try {
+      std::thread(local_Reap, child).detach();
+    } catch (...) {
+      // Without a reaper the child is waited for here.
+      waitpid(pid, nullptr, 0);
+      child->holders = 1;
+      child->ended = true;
+      child->exitCode = 1;
+    }
     local_Log(program, given, "started");
   }
-  HANDLE process = plat_HandleAlloc(PLAT_HK_OTHER, child, local_CloseChild);
-  if (!process) {
-    local_CloseChild(child);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  const DWORD processId = static_cast<DWORD>(child->pid);
+  HANDLE process = kern_WaitableCreate(PLAT_HK_PROCESS, &kChildOps, child);
+  if (!process) return FALSE;
   HANDLE thread = plat_HandleAlloc(PLAT_HK_OTHER, nullptr, nullptr);
   if (!thread) {
-    plat_HandleFree(process, PLAT_HK_NONE);
+    CloseHandle(process);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
   processInformation->hProcess = process;
   processInformation->hThread = thread;
-  processInformation->dwProcessId = static_cast<DWORD>(child->pid);
-  processInformation->dwThreadId = static_cast<DWORD>(child->pid);
+  processInformation->dwProcessId = processId;
+  processInformation->dwThreadId = processId;
+  return TRUE;
+}
+
+PLATAPI BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
+  if (!exitCode) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (process == GetCurrentProcess()) {
+    *exitCode = STILL_ACTIVE;
+    return TRUE;
+  }
+  ChildProcess* child = local_Child(process);
+  if (!child) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> guard(child->lock);
+  *exitCode = child->exitCode;
+  return TRUE;
+}
+
+PLATAPI BOOL TerminateProcess(HANDLE process, UINT exitCode) {
+  ChildProcess* child = local_Child(process);
+  if (!child) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> guard(child->lock);
+  if (child->ended || child->pid <= 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  child->exitCode = exitCode;
+  kill(child->pid, SIGKILL);
   return TRUE;
 }
 

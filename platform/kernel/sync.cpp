@@ -1,7 +1,7 @@
-// Critical sections, waitable objects (events, mutexes, semaphores,
-// threads) and waits. All waitable state sits under one lock with one
-// condition variable, which keeps WaitForMultipleObjects (any or all) exact
-// at the small scale the driver uses it.
+// Critical sections and waitable objects (events, mutexes, semaphores,
+// threads), named ones across processes. All waitable state of the process
+// sits under one lock with one condition variable (sync-private.h); the
+// waits are in sync-wait.cpp.
 #include <atomic>
 #include <pthread.h>
 #include <sched.h>
@@ -19,82 +19,20 @@
 #include <thread>
 #include <vector>
 
-#include "kernel-private.h"
 #include "platform/handles.h"
 #include "platform/kernel.h"
 #include "platform/loader.h"
+#include "sync-private.h"
 
 namespace {
 
-enum WaitKind { WK_EVENT, WK_MUTEX, WK_SEMAPHORE, WK_THREAD };
+SyncState& local_Sync() { return kern_Sync(); }
 
-struct Waitable {
-  WaitKind kind = WK_EVENT;
-  int refs = 1;  // one per handle, one for a running thread
-  std::u16string name;
-  // event
-  bool manualReset = false;
-  bool signaled = false;
-  // mutex
-  DWORD owner = 0;
-  DWORD recursion = 0;
-  bool abandoned = false;
-  // semaphore
-  LONG count = 0;
-  LONG maximum = 0;
-  // thread
-  DWORD threadId = 0;
-  bool finished = false;
-  bool suspended = false;
-  DWORD exitCode = STILL_ACTIVE;
-  int priority = THREAD_PRIORITY_NORMAL;
-  LPTHREAD_START_ROUTINE start = nullptr;
-  LPVOID parameter = nullptr;
-};
-
-struct SyncState {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::map<std::u16string, Waitable*> names;
-};
-
-SyncState& local_Sync() {
-  static SyncState* state = new SyncState;  // threads may outlive static destructors
-  return *state;
-}
-
-PlatHandleKind local_HandleKind(WaitKind kind) {
-  switch (kind) {
-    case WK_EVENT: return PLAT_HK_EVENT;
-    case WK_MUTEX: return PLAT_HK_MUTEX;
-    case WK_SEMAPHORE: return PLAT_HK_SEMAPHORE;
-    case WK_THREAD: return PLAT_HK_THREAD;
-  }
-  return PLAT_HK_OTHER;
-}
-
-// Drops one reference; the caller holds the sync lock.
-void local_ReleaseLocked(Waitable* object) {
-  if (--object->refs > 0) return;
-  SyncState& state = local_Sync();
-  if (!object->name.empty()) {
-    auto found = state.names.find(object->name);
-    if (found != state.names.end() && found->second == object) state.names.erase(found);
-  }
-  delete object;
-}
+void local_ReleaseLocked(Waitable* object) { kern_SyncReleaseLocked(object); }
 
 void local_DestroyHandle(void* object) {
   std::lock_guard<std::mutex> guard(local_Sync().lock);
   local_ReleaseLocked(static_cast<Waitable*>(object));
-}
-
-// The name an object is kept under: "Local\" is the default namespace.
-std::u16string local_Name(const WCHAR* name) {
-  std::u16string_view view = kern_WView(name);
-  constexpr std::u16string_view kLocal = u"Local\\";
-  if (view.substr(0, kLocal.size()) == kLocal) view.remove_prefix(kLocal.size());
-  return std::u16string(view);
 }
 
 // Mutexes owned by this thread, abandoned when it ends.
@@ -109,7 +47,7 @@ struct OwnedMutexes {
       local_ReleaseLocked(mutex);
     }
     held.clear();
-    local_Sync().changed.notify_all();
+    kern_SyncChangedLocked();
   }
   ~OwnedMutexes() {
     if (held.empty()) return;
@@ -120,36 +58,75 @@ struct OwnedMutexes {
 
 thread_local OwnedMutexes t_owned;
 
-DWORD local_ThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD local_ThreadId() { return kern_SyncThreadId(); }
 
-// Makes a new or opens a named object. Returns its handle, or null with
-// the error; the caller holds no lock.
-HANDLE local_CreateNamed(Waitable* fresh, const WCHAR* name) {
+// Whether the security descriptor of attributes lets everyone at the object.
+bool local_ForEveryone(LPSECURITY_ATTRIBUTES attributes) {
+  return attributes && kern_DescriptorGrantsEveryone(attributes->lpSecurityDescriptor);
+}
+
+// Looks up or makes the object of a name (lock held): this process's
+// object, else a hold on the file another process made or a new one.
+// Returns the object with a reference for the caller, or null with *error.
+Waitable* local_NamedLocked(Waitable* fresh, const KernObjectName& name, bool create, bool everyone, bool* existed,
+                            DWORD* error) {
   SyncState& state = local_Sync();
-  std::u16string key = local_Name(name);
-  Waitable* object = fresh;
+  auto found = state.names.find(name.key);
+  if (found != state.names.end()) {
+    if (found->second->kind != fresh->kind) {
+      *error = ERROR_INVALID_HANDLE;
+      return nullptr;
+    }
+    ++found->second->refs;
+    *existed = true;
+    return found->second;
+  }
+  KernSharedInit init;
+  init.kind = fresh->kind == WK_MUTEX ? KERN_OBJECT_MUTEX
+              : fresh->kind == WK_SEMAPHORE ? KERN_OBJECT_SEMAPHORE
+                                            : KERN_OBJECT_EVENT;
+  init.create = create;
+  init.manualReset = fresh->manualReset;
+  init.initialState = fresh->signaled;
+  init.everyone = everyone;
+  KernShared* shared = kern_SharedAttach(name, init, existed, error);
+  if (!shared) return nullptr;
+  auto* object = new Waitable(*fresh);
+  object->shared = shared;
+  object->name = name.key;
+  if (object->kind == WK_EVENT) object->manualReset = kern_SharedManualReset(shared);
+  state.names[name.key] = object;
+  return object;
+}
+
+// Makes a new or opens a named object (create false: opens only). Returns
+// its handle, or null with the error; the caller holds no lock.
+HANDLE local_Named(const Waitable& fresh, const WCHAR* name, bool create, LPSECURITY_ATTRIBUTES attributes) {
+  std::u16string_view text = kern_WView(name);
+  Waitable* object = nullptr;
   bool existed = false;
-  {
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!key.empty()) {
-      auto found = state.names.find(key);
-      if (found != state.names.end()) {
-        if (found->second->kind != fresh->kind) {
-          delete fresh;
-          SetLastError(ERROR_INVALID_HANDLE);
-          return nullptr;
-        }
-        object = found->second;
-        ++object->refs;
-        existed = true;
-      } else {
-        fresh->name = key;
-        state.names[key] = fresh;
-      }
+  if (text.empty()) {
+    if (!create) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    object = new Waitable(fresh);
+  } else {
+    KernObjectName place;
+    DWORD error = kern_ParseObjectName(text, &place);
+    if (error != 0) {
+      SetLastError(error);
+      return nullptr;
+    }
+    Waitable model = fresh;
+    std::lock_guard<std::mutex> guard(local_Sync().lock);
+    object = local_NamedLocked(&model, place, create, local_ForEveryone(attributes), &existed, &error);
+    if (!object) {
+      SetLastError(error);
+      return nullptr;
     }
   }
-  if (existed) delete fresh;
-  HANDLE handle = plat_HandleAlloc(local_HandleKind(object->kind), object, local_DestroyHandle);
+  HANDLE handle = plat_HandleAlloc(kern_SyncHandleKind(object->kind), object, local_DestroyHandle);
   if (!handle) {
     local_DestroyHandle(object);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -160,37 +137,15 @@ HANDLE local_CreateNamed(Waitable* fresh, const WCHAR* name) {
 }
 
 HANDLE local_OpenNamed(WaitKind kind, const WCHAR* name) {
-  std::u16string key = local_Name(name);
-  if (key.empty()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  SyncState& state = local_Sync();
-  Waitable* object = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(state.lock);
-    auto found = state.names.find(key);
-    if (found == state.names.end()) {
-      SetLastError(ERROR_FILE_NOT_FOUND);
-      return nullptr;
-    }
-    if (found->second->kind != kind) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
-    object = found->second;
-    ++object->refs;
-  }
-  HANDLE handle = plat_HandleAlloc(local_HandleKind(kind), object, local_DestroyHandle);
-  if (!handle) {
-    local_DestroyHandle(object);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  Waitable model;
+  model.kind = kind;
+  HANDLE handle = local_Named(model, name, false, nullptr);
+  if (handle) SetLastError(NO_ERROR);
   return handle;
 }
 
 Waitable* local_Object(HANDLE handle, WaitKind kind) {
-  return static_cast<Waitable*>(plat_HandleGet(handle, local_HandleKind(kind)));
+  return static_cast<Waitable*>(plat_HandleGet(handle, kern_SyncHandleKind(kind)));
 }
 
 // The object of a handle of that kind; null with an invalid-handle error.
@@ -200,35 +155,68 @@ Waitable* local_Found(HANDLE handle, WaitKind kind) {
   return object;
 }
 
-// Any waitable object of a handle (null for other kinds).
-Waitable* local_AnyObject(HANDLE handle) {
-  switch (plat_HandleKind(handle)) {
-    case PLAT_HK_EVENT:
-    case PLAT_HK_MUTEX:
-    case PLAT_HK_SEMAPHORE:
-    case PLAT_HK_THREAD:
-      return static_cast<Waitable*>(plat_HandleGet(handle, PLAT_HK_NONE));
-    default:
-      return nullptr;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// What the waits share.
+
+SyncState& kern_Sync() {
+  static SyncState* state = new SyncState;  // threads may outlive static destructors
+  return *state;
+}
+
+void kern_SyncChangedLocked() {
+  SyncState& state = kern_Sync();
+  state.changed.notify_all();
+  const uint64_t one = 1;
+  for (int fd : state.wakers) {
+    // A full counter already wakes its wait.
+    ssize_t ignored = write(fd, &one, sizeof one);
+    (void)ignored;
   }
 }
 
-// Whether a wait on the object would be satisfied now (lock held).
-bool local_Ready(const Waitable* object, DWORD self) {
+void kern_SyncReleaseLocked(Waitable* object) {
+  if (--object->refs > 0) return;
+  SyncState& state = kern_Sync();
+  if (!object->name.empty()) {
+    auto found = state.names.find(object->name);
+    if (found != state.names.end() && found->second == object) state.names.erase(found);
+  }
+  kern_SharedDetach(object->shared);
+  if (object->ops && object->ops->destroy) object->ops->destroy(object->external);
+  delete object;
+}
+
+PlatHandleKind kern_SyncHandleKind(WaitKind kind) {
+  switch (kind) {
+    case WK_EVENT: return PLAT_HK_EVENT;
+    case WK_MUTEX: return PLAT_HK_MUTEX;
+    case WK_SEMAPHORE: return PLAT_HK_SEMAPHORE;
+    case WK_THREAD: return PLAT_HK_THREAD;
+    case WK_EXTERNAL: return PLAT_HK_OTHER;
+  }
+  return PLAT_HK_OTHER;
+}
+
+DWORD kern_SyncThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+
+bool kern_SyncReady(Waitable* object, DWORD self) {
   switch (object->kind) {
-    case WK_EVENT: return object->signaled;
+    case WK_EVENT: return object->shared ? kern_SharedIsSetLocked(object->shared) : object->signaled;
     case WK_MUTEX: return object->owner == 0 || object->owner == self;
     case WK_SEMAPHORE: return object->count > 0;
     case WK_THREAD: return object->finished;
+    case WK_EXTERNAL: return object->ops->ready(object->external, false);
   }
   return false;
 }
 
-// Takes what a satisfied wait takes (lock held); true when it was abandoned.
-bool local_Acquire(Waitable* object, DWORD self) {
+bool kern_SyncAcquire(Waitable* object, DWORD self) {
   switch (object->kind) {
     case WK_EVENT:
-      if (!object->manualReset) object->signaled = false;
+      if (object->shared) kern_SharedTakeLocked(object->shared);
+      else if (!object->manualReset) object->signaled = false;
       return false;
     case WK_MUTEX: {
       bool abandoned = object->abandoned;
@@ -247,11 +235,41 @@ bool local_Acquire(Waitable* object, DWORD self) {
       return false;
     case WK_THREAD:
       return false;
+    case WK_EXTERNAL:
+      object->ops->ready(object->external, true);
+      return false;
   }
   return false;
 }
 
-}  // namespace
+bool kern_SyncTryTake(Waitable* object, DWORD self, bool* abandoned) {
+  *abandoned = false;
+  if (object->kind == WK_EVENT && object->shared) return kern_SharedTake(object->shared);
+  if (object->kind == WK_EXTERNAL) return object->ops->ready(object->external, true);
+  if (!kern_SyncReady(object, self)) return false;
+  *abandoned = kern_SyncAcquire(object, self);
+  return true;
+}
+
+std::string kern_SyncWatchPath(Waitable* object) {
+  if (object->shared) return object->kind == WK_EVENT ? kern_SharedPath(object->shared) : std::string();
+  if (object->kind == WK_EXTERNAL && object->ops->watch) return object->ops->watch(object->external);
+  return {};
+}
+
+Waitable* kern_SyncAnyObject(HANDLE handle) {
+  const PlatHandleKind kind = plat_HandleKind(handle);
+  switch (kind) {
+    case PLAT_HK_EVENT:
+    case PLAT_HK_MUTEX:
+    case PLAT_HK_SEMAPHORE:
+    case PLAT_HK_THREAD:
+      return static_cast<Waitable*>(plat_HandleGet(handle, kind));
+    default:
+      // Outside waitables sit under kinds of their own owners.
+      return kern_SyncIsExternalKind(kind) ? static_cast<Waitable*>(plat_HandleGet(handle, kind)) : nullptr;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Critical sections: a recursive lock kept outside the record.
@@ -315,12 +333,11 @@ PLATAPI void DeleteCriticalSection(LPCRITICAL_SECTION section) {
 // Events.
 
 PLATAPI HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name) {
-  (void)attributes;
-  auto* event = new Waitable;
-  event->kind = WK_EVENT;
-  event->manualReset = manualReset != FALSE;
-  event->signaled = initialState != FALSE;
-  return local_CreateNamed(event, name);
+  Waitable event;
+  event.kind = WK_EVENT;
+  event.manualReset = manualReset != FALSE;
+  event.signaled = initialState != FALSE;
+  return local_Named(event, name, true, attributes);
 }
 
 PLATAPI HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name) {
@@ -337,10 +354,10 @@ PLATAPI HANDLE OpenEventW(DWORD access, BOOL inherit, LPCWSTR name) {
 PLATAPI BOOL SetEvent(HANDLE handle) {
   Waitable* event = local_Found(handle, WK_EVENT);
   if (!event) return FALSE;
-  SyncState& state = local_Sync();
-  std::lock_guard<std::mutex> guard(state.lock);
-  event->signaled = true;
-  state.changed.notify_all();
+  std::lock_guard<std::mutex> guard(local_Sync().lock);
+  if (event->shared) kern_SharedSetState(event->shared, true);
+  else event->signaled = true;
+  kern_SyncChangedLocked();
   return TRUE;
 }
 
@@ -348,7 +365,8 @@ PLATAPI BOOL ResetEvent(HANDLE handle) {
   Waitable* event = local_Found(handle, WK_EVENT);
   if (!event) return FALSE;
   std::lock_guard<std::mutex> guard(local_Sync().lock);
-  event->signaled = false;
+  if (event->shared) kern_SharedSetState(event->shared, false);
+  else event->signaled = false;
   return TRUE;
 }
 
@@ -363,17 +381,16 @@ PLATAPI BOOL PulseEvent(HANDLE handle) {
 // Mutexes.
 
 PLATAPI HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name) {
-  (void)attributes;
-  auto* mutex = new Waitable;
-  mutex->kind = WK_MUTEX;
-  HANDLE handle = local_CreateNamed(mutex, name);
+  Waitable mutex;
+  mutex.kind = WK_MUTEX;
+  HANDLE handle = local_Named(mutex, name, true, attributes);
   if (!handle) return nullptr;
   DWORD error = GetLastError();
   if (initialOwner) {
     // An existing mutex is not taken over by a second create, as the real system.
     Waitable* object = local_Object(handle, WK_MUTEX);
     std::lock_guard<std::mutex> guard(local_Sync().lock);
-    if (error != ERROR_ALREADY_EXISTS && object) local_Acquire(object, local_ThreadId());
+    if (error != ERROR_ALREADY_EXISTS && object) kern_SyncAcquire(object, local_ThreadId());
   }
   SetLastError(error);
   return handle;
@@ -408,7 +425,7 @@ PLATAPI BOOL ReleaseMutex(HANDLE handle) {
         break;
       }
     }
-    state.changed.notify_all();
+    kern_SyncChangedLocked();
     local_ReleaseLocked(mutex);
   }
   return TRUE;
@@ -419,16 +436,17 @@ PLATAPI BOOL ReleaseMutex(HANDLE handle) {
 
 PLATAPI HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initialCount, LONG maximumCount,
                                 LPCWSTR name) {
-  (void)attributes;
   if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto* semaphore = new Waitable;
-  semaphore->kind = WK_SEMAPHORE;
-  semaphore->count = initialCount;
-  semaphore->maximum = maximumCount;
-  return local_CreateNamed(semaphore, name);
+  // Across processes a semaphore is known by its name only; its count is
+  // this process's.
+  Waitable semaphore;
+  semaphore.kind = WK_SEMAPHORE;
+  semaphore.count = initialCount;
+  semaphore.maximum = maximumCount;
+  return local_Named(semaphore, name, true, attributes);
 }
 
 PLATAPI HANDLE OpenSemaphoreW(DWORD access, BOOL inherit, LPCWSTR name) {
@@ -452,7 +470,7 @@ PLATAPI BOOL ReleaseSemaphore(HANDLE handle, LONG releaseCount, LONG* previousCo
   }
   if (previousCount) *previousCount = semaphore->count;
   semaphore->count += releaseCount;
-  state.changed.notify_all();
+  kern_SyncChangedLocked();
   return TRUE;
 }
 
@@ -485,7 +503,7 @@ void local_RunThread(Waitable* thread) {
   {
     std::unique_lock<std::mutex> guard(state.lock);
     thread->threadId = local_ThreadId();
-    state.changed.notify_all();
+    kern_SyncChangedLocked();
     state.changed.wait(guard, [thread] { return !thread->suspended; });
   }
   DWORD result = local_Start(thread->start, thread->parameter);
@@ -494,7 +512,7 @@ void local_RunThread(Waitable* thread) {
   t_owned.AbandonLocked();
   thread->exitCode = result;
   thread->finished = true;
-  state.changed.notify_all();
+  kern_SyncChangedLocked();
   local_ReleaseLocked(thread);
 }
 
@@ -559,7 +577,7 @@ PLATAPI DWORD ResumeThread(HANDLE handle) {
   std::lock_guard<std::mutex> guard(state.lock);
   DWORD previous = thread->suspended ? 1 : 0;
   thread->suspended = false;
-  state.changed.notify_all();
+  kern_SyncChangedLocked();
   return previous;
 }
 
@@ -608,12 +626,9 @@ PLATAPI HANDLE GetCurrentThread(void) { return reinterpret_cast<HANDLE>(static_c
 PLATAPI HANDLE GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
 
 // ---------------------------------------------------------------------------
-// Waits.
+// The component library's start and end, counted for tests.
 
-static std::atomic<DWORD> g_waitScale{100};
 static std::atomic<LONG> g_comInits{0};
-
-PLATAPI void plat_SetWaitScale(DWORD percent) { g_waitScale.store(percent ? percent : 100); }
 
 PLATAPI HRESULT CoInitialize(LPVOID reserved) {
   (void)reserved;
@@ -625,68 +640,8 @@ PLATAPI void CoUninitialize(void) { --g_comInits; }
 
 PLATAPI LONG plat_ComInitCount(void) { return g_comInits.load(); }
 
-PLATAPI DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
-  if (milliseconds != INFINITE) {
-    milliseconds = static_cast<DWORD>(static_cast<ULONGLONG>(milliseconds) * g_waitScale.load() / 100);
-  }
-  if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return WAIT_FAILED;
-  }
-  std::vector<Waitable*> objects(count);
-  SyncState& state = local_Sync();
-  std::unique_lock<std::mutex> guard(state.lock);
-  // Each object is looked up and held under the lock, so a close during
-  // the wait only drops the handle, never the object.
-  for (DWORD i = 0; i < count; ++i) {
-    objects[i] = local_AnyObject(handles[i]);
-    if (!objects[i]) {
-      for (DWORD k = 0; k < i; ++k) local_ReleaseLocked(objects[k]);
-      SetLastError(ERROR_INVALID_HANDLE);
-      return WAIT_FAILED;
-    }
-    ++objects[i]->refs;
-  }
-  const DWORD self = local_ThreadId();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  DWORD result = WAIT_TIMEOUT;
-  for (;;) {
-    if (waitAll) {
-      bool all = true;
-      for (Waitable* object : objects) all = all && local_Ready(object, self);
-      if (all) {
-        bool abandoned = false;
-        for (Waitable* object : objects) abandoned = local_Acquire(object, self) || abandoned;
-        result = abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
-        break;
-      }
-    } else {
-      bool done = false;
-      for (DWORD i = 0; i < count; ++i) {
-        if (local_Ready(objects[i], self)) {
-          result = (local_Acquire(objects[i], self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
-          done = true;
-          break;
-        }
-      }
-      if (done) break;
-    }
-    if (milliseconds == 0) break;
-    if (milliseconds == INFINITE) {
-      state.changed.wait(guard);
-    } else if (state.changed.wait_until(guard, deadline) == std::cv_status::timeout &&
-               std::chrono::steady_clock::now() >= deadline) {
-      // One last look: a signal may have come with the time-out.
-      milliseconds = 0;
-    }
-  }
-  for (Waitable* object : objects) local_ReleaseLocked(object);
-  return result;
-}
-
-PLATAPI DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
-}
+// ---------------------------------------------------------------------------
+// Time.
 
 PLATAPI void Sleep(DWORD milliseconds) {
   if (milliseconds == 0) {

@@ -3,6 +3,7 @@
 #include "platform/resources.h"
 
 #include "../loader/loader-private.h"
+#include "resources-private.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
@@ -273,3 +274,17 @@ PLATAPI DWORD SizeofResource(HMODULE module, HRSRC resource) {
 }
 
 PLATAPI BOOL FreeResource(HGLOBAL) { return FALSE; }
+
+bool res_IdentifyDialog(HMODULE module, const void* bytes, uint16_t* id, uint16_t* language) {
+  DWORD error = 0;
+  const RsbImage* image = ldr_ModuleResources(module, &error);
+  if (image == nullptr || bytes == nullptr) return false;
+  for (const RsbEntry& entry : image->entries) {
+    if (entry.kind == RSB_KIND_DIALOG && image->bytes.data() + entry.offset == bytes) {
+      *id = entry.id;
+      *language = entry.language;
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,10 +1,12 @@
 // Printer data: typed values per printer, kept in one sealed file beside the
 // printer's record. Every change rewrites the whole file under the spooler's
 // write lock and replaces it atomically, so each process reads the values of
-// the last completed change.
+// the last completed change. Values live under keys; the plain calls use the
+// driver's own key "PrinterDriverData", kept as the empty key.
 //
-// <hex>.data: "PSD1", u32 count, per value the name (u32 UTF-16 length and
-// units), u32 type, u32 size and the bytes; then a u32 FNV-1a checksum.
+// <hex>.data: "PSD2", u32 count, per value the key and the name (each u32
+// UTF-16 length and units), u32 type, u32 size and the bytes; then a u32
+// FNV-1a checksum.
 #include <cstring>
 
 #include "platform/kernel.h"
@@ -12,12 +14,14 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'P', 'S', 'D', '1'};
+constexpr char kMagic[4] = {'P', 'S', 'D', '2'};
+constexpr char16_t kDriverKey[] = u"PrinterDriverData";
 
 bool local_Store(const std::u16string& printer, const std::vector<SplValue>& values) {
   std::vector<std::byte> body;
   splint_PutU32(body, static_cast<uint32_t>(values.size()));
   for (const SplValue& v : values) {
+    splint_PutText(body, v.key);
     splint_PutText(body, v.name);
     splint_PutU32(body, v.type);
     splint_PutU32(body, static_cast<uint32_t>(v.data.size()));
@@ -25,13 +29,6 @@ bool local_Store(const std::u16string& printer, const std::vector<SplValue>& val
     body.insert(body.end(), bytes, bytes + v.data.size());
   }
   return splint_WriteAtomic(splint_PrinterDataFile(printer), splint_Seal(kMagic, body));
-}
-
-const SplValue* local_Find(const std::vector<SplValue>& values, const std::u16string& name) {
-  for (const SplValue& v : values) {
-    if (splint_SameName(v.name, name)) return &v;
-  }
-  return nullptr;
 }
 
 // The printer of a handle, when the handle is live and the printer still installed.
@@ -42,27 +39,26 @@ DWORD local_Printer(HANDLE printer, SplPrinterRecord* record) {
   return ERROR_SUCCESS;
 }
 
-}  // namespace
-
-std::vector<SplValue> splint_LoadData(const std::u16string& printer) {
-  std::vector<std::byte> file;
-  std::span<const std::byte> body;
-  if (!splint_ReadWhole(splint_PrinterDataFile(printer), &file) || !splint_Unseal(kMagic, file, &body)) return {};
-  SplReader in{body};
-  uint32_t count = in.u32();
-  std::vector<SplValue> values;
-  for (uint32_t i = 0; i < count && in.ok; ++i) {
-    SplValue v;
-    v.name = in.text();
-    v.type = in.u32();
-    v.data = in.blob(in.u32());
-    if (in.ok) values.push_back(std::move(v));
-  }
-  if (!in.ok) return {};
-  return values;
+bool local_Is(const SplValue& v, const std::u16string& key, const std::u16string& name) {
+  return splint_SameName(v.key, key) && splint_SameName(v.name, name);
 }
 
-PLATAPI DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size) {
+const SplValue* local_Find(const std::vector<SplValue>& values, const std::u16string& key,
+                           const std::u16string& name) {
+  for (const SplValue& v : values) {
+    if (local_Is(v, key, name)) return &v;
+  }
+  return nullptr;
+}
+
+// The stored form of a key: the driver's own key is the empty one.
+std::u16string local_Key(LPCWSTR key) {
+  std::u16string text = key ? key : u"";
+  return splint_SameName(text, kDriverKey) ? std::u16string() : text;
+}
+
+DWORD local_SetValue(HANDLE printer, const std::u16string& key, LPCWSTR valueName, DWORD type, LPBYTE data,
+                     DWORD size) {
   SplPrinterRecord record;
   DWORD status = local_Printer(printer, &record);
   if (status != ERROR_SUCCESS) return status;
@@ -75,18 +71,19 @@ PLATAPI DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBY
   std::vector<BYTE> bytes(data, data + size);
   bool replaced = false;
   for (SplValue& v : values) {
-    if (splint_SameName(v.name, name)) {
+    if (local_Is(v, key, name)) {
       v.type = type;
       v.data = std::move(bytes);
       replaced = true;
       break;
     }
   }
-  if (!replaced) values.push_back(SplValue{name, type, std::move(bytes)});
+  if (!replaced) values.push_back(SplValue{key, name, type, std::move(bytes)});
   return local_Store(record.name, values) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
-PLATAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
+DWORD local_GetValue(HANDLE printer, const std::u16string& key, LPCWSTR valueName, LPDWORD type, LPBYTE data,
+                     DWORD size, LPDWORD needed) {
   SplPrinterRecord record;
   DWORD status = local_Printer(printer, &record);
   if (status != ERROR_SUCCESS) return status;
@@ -95,13 +92,62 @@ PLATAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LP
   if (!valueName) return ERROR_INVALID_PARAMETER;
   if (splint_ShouldFail(PLAT_SPL_FAIL_READ)) return ERROR_READ_FAULT;
   std::vector<SplValue> values = splint_LoadData(record.name);
-  const SplValue* v = local_Find(values, valueName);
+  const SplValue* v = local_Find(values, key, valueName);
   if (!v) return ERROR_FILE_NOT_FOUND;
   if (type) *type = v->type;
   *needed = static_cast<DWORD>(v->data.size());
   if (size < v->data.size() || (!data && !v->data.empty())) return ERROR_MORE_DATA;
   if (!v->data.empty()) memcpy(data, v->data.data(), v->data.size());
   return ERROR_SUCCESS;
+}
+
+// The driver key's values, in enumeration order.
+std::vector<SplValue> local_DriverValues(const std::u16string& printer) {
+  std::vector<SplValue> values = splint_LoadData(printer);
+  std::erase_if(values, [](const SplValue& v) { return !v.key.empty(); });
+  return values;
+}
+
+
+}  // namespace
+
+std::vector<SplValue> splint_LoadData(const std::u16string& printer) {
+  std::vector<std::byte> file;
+  std::span<const std::byte> body;
+  if (!splint_ReadWhole(splint_PrinterDataFile(printer), &file) || !splint_Unseal(kMagic, file, &body)) return {};
+  SplReader in{body};
+  uint32_t count = in.u32();
+  std::vector<SplValue> values;
+  for (uint32_t i = 0; i < count && in.ok; ++i) {
+    SplValue v;
+    v.key = in.text();
+    v.name = in.text();
+    v.type = in.u32();
+    v.data = in.blob(in.u32());
+    if (in.ok) values.push_back(std::move(v));
+  }
+  if (!in.ok) return {};
+  return values;
+}
+
+PLATAPI DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size) {
+  return local_SetValue(printer, std::u16string(), valueName, type, data, size);
+}
+
+PLATAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
+  return local_GetValue(printer, std::u16string(), valueName, type, data, size, needed);
+}
+
+PLATAPI DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type, LPBYTE data,
+                                DWORD size) {
+  if (!keyName || !keyName[0]) return splint_HandleObject(printer) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE;
+  return local_SetValue(printer, local_Key(keyName), valueName, type, data, size);
+}
+
+PLATAPI DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data,
+                                DWORD size, LPDWORD needed) {
+  if (!keyName || !keyName[0]) return splint_HandleObject(printer) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE;
+  return local_GetValue(printer, local_Key(keyName), valueName, type, data, size, needed);
 }
 
 PLATAPI DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName) {
@@ -115,7 +161,7 @@ PLATAPI DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName) {
   SplWriteLock lock;
   std::vector<SplValue> values = splint_LoadData(record.name);
   for (size_t i = 0; i < values.size(); ++i) {
-    if (splint_SameName(values[i].name, name)) {
+    if (local_Is(values[i], std::u16string(), name)) {
       values.erase(values.begin() + static_cast<std::ptrdiff_t>(i));
       return local_Store(record.name, values) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
     }
@@ -131,7 +177,7 @@ PLATAPI DWORD EnumPrinterDataW(HANDLE printer, DWORD index, LPWSTR valueName, DW
   if (!nameNeeded || !dataNeeded) return ERROR_INVALID_PARAMETER;
   *nameNeeded = 0;
   *dataNeeded = 0;
-  std::vector<SplValue> values = splint_LoadData(record.name);
+  std::vector<SplValue> values = local_DriverValues(record.name);
   if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
   const SplValue& v = values[index];
   *nameNeeded = splint_StringBytes(v.name);

@@ -9,6 +9,7 @@
 
 #include "platform/kernel.h"
 #include "spooler-internal.h"
+#include "spooler-record.h"
 
 namespace {
 
@@ -242,12 +243,7 @@ bool local_CheckHandle(HANDLE printer) {
 
 PLATAPI BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD bufferSize, LPDWORD needed, LPDWORD returned) {
   if (!local_CheckHandle(printer)) return FALSE;
-  if (!needed || !returned) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *needed = 0;
-  *returned = 0;
+  if (!splint_EnumStart(needed, returned)) return FALSE;
   if (level != 1) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
@@ -315,6 +311,7 @@ PLATAPI BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form) {
     SetLastError(ERROR_INVALID_FORM_SIZE);
     return FALSE;
   }
+  if (splrec_ShouldFail(PLAT_SPL_CALL_ADDFORM)) return FALSE;
   SplWriteLock lock;
   std::vector<Form> all = local_AllForms();
   if (local_Find(all, info.pName)) {

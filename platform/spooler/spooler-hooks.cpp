@@ -74,6 +74,7 @@ PLATAPI DWORD plat_SpoolerDumpPrinterData(LPCWSTR name, char* out, DWORD size) {
   static const char* digits = "0123456789abcdef";
   std::string text;
   for (const SplValue& v : splint_LoadData(record.name)) {
+    if (!v.key.empty()) text += splint_Utf8(v.key) + '\\';
     text += splint_Utf8(v.name);
     text += ' ';
     const char* type = local_TypeName(v.type);

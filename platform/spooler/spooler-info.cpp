@@ -1,6 +1,6 @@
-// Printer information: GetPrinterW levels 1, 2, 5, 8 and 9 and SetPrinterW
-// levels 2, 8 and 9. A printer keeps a global default devmode and one of
-// each user that set one.
+// Printer information: GetPrinterW levels 1, 2, 4, 5, 8 and 9 and SetPrinterW
+// levels 2 (with the rename), 8 and 9. A printer keeps a global default
+// devmode and one of each user that set one.
 #include <cstring>
 
 #include "platform/kernel.h"
@@ -107,6 +107,21 @@ BOOL local_Level2(const SplPrinterRecord& p, LPBYTE info, DWORD bufferSize, LPDW
   return TRUE;
 }
 
+BOOL local_Level4(const SplPrinterRecord& p, LPBYTE info, DWORD bufferSize, LPDWORD needed) {
+  DWORD size = sizeof(PRINTER_INFO_4W) + splint_StringBytes(p.name);
+  *needed = size;
+  if (!info || bufferSize < size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  PRINTER_INFO_4W head{};
+  DWORD tail = sizeof head;
+  head.pPrinterName = splint_PutString(info, tail, p.name);
+  head.Attributes = p.attributes;
+  memcpy(info, &head, sizeof head);
+  return TRUE;
+}
+
 BOOL local_Level5(const SplPrinterRecord& p, LPBYTE info, DWORD bufferSize, LPDWORD needed) {
   DWORD size = sizeof(PRINTER_INFO_5W) + splint_StringBytes(p.name) + splint_StringBytes(p.port);
   *needed = size;
@@ -138,7 +153,7 @@ PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferS
     return FALSE;
   }
   *needed = 0;
-  if (level != 1 && level != 2 && level != 5 && level != 8 && level != 9) {
+  if (level != 1 && level != 2 && level != 4 && level != 5 && level != 8 && level != 9) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
@@ -148,6 +163,7 @@ PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferS
     return FALSE;
   }
   if (level == 8 || level == 9) return local_Level8(record, level, info, bufferSize, needed);
+  if (level == 4) return local_Level4(record, info, bufferSize, needed);
   if (level == 5) return local_Level5(record, info, bufferSize, needed);
   return level == 1 ? local_Level1(record, info, bufferSize, needed) : local_Level2(record, info, bufferSize, needed);
 }
@@ -173,11 +189,13 @@ PLATAPI BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command
   }
   LPDEVMODEW given = nullptr;
   DWORD attributes = 0;
+  LPWSTR newName = nullptr;
   if (level == 2) {
     PRINTER_INFO_2W head;
     memcpy(&head, info, sizeof head);
     given = head.pDevMode;
     attributes = head.Attributes;
+    newName = head.pPrinterName;
   } else {
     PRINTER_INFO_8W head;
     memcpy(&head, info, sizeof head);
@@ -206,10 +224,16 @@ PLATAPI BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command
   } else {
     splint_SetUserDevmode(record, std::move(devmode));
   }
-  if (!splint_StorePrinter(record)) {
-    SetLastError(ERROR_WRITE_FAULT);
+  // A new name is stored with the other changes, or nothing is.
+  const bool rename = newName && splint_Text(newName) != record.name;
+  const DWORD error = rename ? splint_RenamePrinter(&record, splint_Text(newName))
+                             : (splint_StorePrinter(record) ? 0 : ERROR_WRITE_FAULT);
+  if (error != 0) {
+    SetLastError(error);
     return FALSE;
   }
+  object->name = record.name;
+  splint_NoteChange(record.serial, PRINTER_CHANGE_SET_PRINTER);
   return TRUE;
 }
 

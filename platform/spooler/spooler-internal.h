@@ -6,6 +6,9 @@
 //   spool/printers/<hex>.data      its printer data (see spooler-data.cpp)
 //   spool/forms.dat                the user forms (see spooler-forms.cpp)
 //   spool/jobs/<id>.spl, <id>.job  a job's bytes and its record
+//   spool/changes/<serial>.chg     a printer's change counters (spooler-notify.cpp)
+//   spool/ports                    the registered ports (spooler-ports.cpp)
+//   spool/last-serial              the last printer identity given out
 //   spool/write.lock               taken (flock) by every writer
 #pragma once
 
@@ -29,9 +32,10 @@ struct SplPrinterRecord {
   DWORD driverVersion = PLAT_SPOOLER_DEFAULT_DRIVER_VERSION;  // cVersion
   std::u16string environment = PLAT_SPOOLER_ENVIRONMENT;
   std::vector<std::u16string> dependentFiles;
-  std::u16string helpFile;
+  std::u16string helpFile;    // the driver's help file; empty: none
   // The per-user default devmodes (level 9), by user name.
   std::vector<std::pair<std::u16string, std::vector<BYTE>>> userDevmodes;
+  uint64_t serial = 0;        // the printer's identity for its life (0: a record of old)
 };
 
 // The current user's devmode of a printer, null when the user has none.
@@ -51,13 +55,15 @@ std::u16string splint_FromAnsi(const char* text);
 
 // The object behind a printer handle.
 struct SplPrinterHandle {
-  std::u16string name;
+  std::u16string name;  // the printer's current name (followed across renames)
+  uint64_t serial = 0;
   ACCESS_MASK access = PRINTER_ACCESS_USE;
   DWORD jobId = 0;  // the open document's job, 0 when none
   bool inPage = false;
 };
 
 // splint_HandleObject: the object of a live printer handle, null otherwise.
+// A handle whose printer was renamed takes the new name here.
 SplPrinterHandle* splint_HandleObject(HANDLE printer);
 
 // The printer store (spooler-printers.cpp).
@@ -67,6 +73,35 @@ bool splint_StorePrinter(const SplPrinterRecord& record);
 // ".data" in place of ".printer".
 std::string splint_PrinterFile(const std::u16string& name);
 std::string splint_PrinterDataFile(const std::u16string& name);
+// The printer of an identity, whatever its name now; false when none.
+bool splint_FindPrinterBySerial(uint64_t serial, SplPrinterRecord* record);
+// Renames a stored printer (record: as loaded; its name becomes newName)
+// with its data file; 0 or ERROR_PRINTER_ALREADY_EXISTS,
+// ERROR_INVALID_PRINTER_NAME, ERROR_WRITE_FAULT. Write lock held.
+DWORD splint_RenamePrinter(SplPrinterRecord* record, const std::u16string& newName);
+
+// A job's record (spooler-jobs.cpp): one file of "key=value" lines.
+struct SplJobRecord {
+  DWORD id = 0;
+  std::u16string document, user, printer, datatype;
+  std::string state = "printing";  // printing, done, printed, aborted
+  DWORD pages = 0;
+  unsigned long long bytes = 0;
+  uint64_t printerSerial = 0;  // the printer's identity (0: a record of old)
+  bool paused = false;
+  uint64_t submitted = 0;  // UTC, 100-ns ticks since 1601
+};
+std::string splint_JobsFolder();
+std::string splint_JobRecordPath(DWORD id);
+std::string splint_JobDataPath(DWORD id);
+bool splint_ReadJob(DWORD id, SplJobRecord* job);
+bool splint_WriteJob(const SplJobRecord& job);
+
+// Change notifications (spooler-notify.cpp): counts the changes (PRINTER_CHANGE_*
+// bits) of the printer of serial, for every process's notifications.
+void splint_NoteChange(uint64_t serial, DWORD changes);
+// The identity of a printer by name (0 when it is not installed).
+uint64_t splint_SerialOf(const std::u16string& name);
 
 // Store helpers (spooler-store.cpp).
 std::string splint_SpoolFolder();
@@ -111,6 +146,9 @@ struct SplReader {
 std::vector<std::byte> splint_Seal(const char magic[4], const std::vector<std::byte>& body);
 bool splint_Unseal(const char magic[4], const std::vector<std::byte>& file, std::span<const std::byte>* body);
 
+// The counts of an Enum* call, cleared; false with ERROR_INVALID_PARAMETER
+// when either is missing.
+bool splint_EnumStart(LPDWORD needed, LPDWORD returned);
 // Copies a UTF-16 string (with its NUL) to base + tail and advances tail.
 LPWSTR splint_PutString(BYTE* base, DWORD& tail, const std::u16string& text);
 inline DWORD splint_StringBytes(const std::u16string& text) {
@@ -119,13 +157,14 @@ inline DWORD splint_StringBytes(const std::u16string& text) {
 
 // A printer-data value as the store keeps it.
 struct SplValue {
+  std::u16string key;   // empty: the driver's own key of the plain calls
   std::u16string name;  // as first written
   DWORD type = 0;
   std::vector<BYTE> data;
 };
 
-// A printer's values in enumeration order (spooler-data.cpp); a missing or
-// damaged file is a printer without data.
+// A printer's values of every key in the order they were first written
+// (spooler-data.cpp); a missing or damaged file is a printer without data.
 std::vector<SplValue> splint_LoadData(const std::u16string& printer);
 
 // Test hooks (spooler-hooks.cpp): whether this call of the kind

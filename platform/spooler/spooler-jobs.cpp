@@ -2,6 +2,7 @@
 // a machine-wide id; its bytes are appended to spool/jobs/<id>.spl and its
 // record (document, user, printer, state, counts) replaced whole in
 // spool/jobs/<id>.job, so another process can follow the job as it grows.
+// The queue's calls over these records are in spooler-queue.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,10 +17,8 @@
 
 namespace {
 
-std::string local_JobsFolder() { return splint_SpoolFolder() + "/jobs"; }
-std::string local_DataPath(DWORD id) { return local_JobsFolder() + "/" + std::to_string(id) + ".spl"; }
-std::string local_RecordPath(DWORD id) { return local_JobsFolder() + "/" + std::to_string(id) + ".job"; }
-std::string local_CounterPath() { return local_JobsFolder() + "/last-id"; }
+std::string local_DataPath(DWORD id) { return splint_JobsFolder() + "/" + std::to_string(id) + ".spl"; }
+std::string local_CounterPath() { return splint_JobsFolder() + "/last-id"; }
 
 DWORD local_ReadLastId() {
   std::vector<std::byte> bytes;
@@ -45,28 +44,35 @@ std::string local_Escape(const std::u16string& value) {
   return out;
 }
 
-struct JobRecord {
-  DWORD id = 0;
-  std::u16string document, user, printer, datatype;
-  const char* state = "printing";
-  DWORD pages = 0;
-  unsigned long long bytes = 0;
-};
+using JobRecord = SplJobRecord;
 
-bool local_WriteRecord(const JobRecord& job) {
+bool local_WriteRecord(const JobRecord& job) { return splint_WriteJob(job); }
+bool local_ReadRecord(DWORD id, JobRecord* job) { return splint_ReadJob(id, job); }
+
+}  // namespace
+
+std::string splint_JobsFolder() { return splint_SpoolFolder() + "/jobs"; }
+
+std::string splint_JobRecordPath(DWORD id) { return splint_JobsFolder() + "/" + std::to_string(id) + ".job"; }
+
+std::string splint_JobDataPath(DWORD id) { return local_DataPath(id); }
+
+bool splint_WriteJob(const SplJobRecord& job) {
   std::string text = "id=" + std::to_string(job.id) + "\n" + "document=" + local_Escape(job.document) + "\n" +
                      "user=" + local_Escape(job.user) + "\n" + "printer=" + local_Escape(job.printer) + "\n" +
                      "datatype=" + local_Escape(job.datatype) + "\n" + "state=" + job.state + "\n" +
-                     "pages=" + std::to_string(job.pages) + "\n" + "bytes=" + std::to_string(job.bytes) + "\n";
-  return local_WriteText(local_RecordPath(job.id), text);
+                     "pages=" + std::to_string(job.pages) + "\n" + "bytes=" + std::to_string(job.bytes) + "\n" +
+                     "printerSerial=" + std::to_string(job.printerSerial) + "\n" +
+                     "paused=" + (job.paused ? "1" : "0") + "\n" + "submitted=" + std::to_string(job.submitted) +
+                     "\n";
+  return local_WriteText(splint_JobRecordPath(job.id), text);
 }
 
-// Reads back the counts of a job's record to update them.
-bool local_ReadRecord(DWORD id, JobRecord* job) {
+bool splint_ReadJob(DWORD id, SplJobRecord* job) {
   std::vector<std::byte> bytes;
-  if (!splint_ReadWhole(local_RecordPath(id), &bytes)) return false;
+  if (!splint_ReadWhole(splint_JobRecordPath(id), &bytes)) return false;
   std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  *job = JobRecord{};
+  *job = SplJobRecord{};
   job->id = id;
   size_t at = 0;
   while (at < text.size()) {
@@ -90,11 +96,17 @@ bool local_ReadRecord(DWORD id, JobRecord* job) {
     else if (key == "user") job->user = splint_Wide(plain);
     else if (key == "printer") job->printer = splint_Wide(plain);
     else if (key == "datatype") job->datatype = splint_Wide(plain);
+    else if (key == "state") job->state = plain;
     else if (key == "pages") job->pages = static_cast<DWORD>(strtoul(plain.c_str(), nullptr, 10));
     else if (key == "bytes") job->bytes = strtoull(plain.c_str(), nullptr, 10);
+    else if (key == "printerSerial") job->printerSerial = strtoull(plain.c_str(), nullptr, 10);
+    else if (key == "paused") job->paused = plain == "1";
+    else if (key == "submitted") job->submitted = strtoull(plain.c_str(), nullptr, 10);
   }
   return true;
 }
+
+namespace {
 
 // The handle's open job; sets ERROR_INVALID_HANDLE or ERROR_SPL_NO_STARTDOC.
 SplPrinterHandle* local_OpenJob(HANDLE printer) {
@@ -154,11 +166,15 @@ PLATAPI DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
   job.document = splint_Text(info.pDocName);
   job.datatype = info.pDatatype ? splint_Text(info.pDatatype) : u"RAW";
   job.printer = object->name;
+  job.printerSerial = object->serial;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  job.submitted = static_cast<uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
   WCHAR user[256];
   DWORD userChars = 256;
   if (GetUserNameW(user, &userChars)) job.user = user;
   SplWriteLock lock;
-  if (!splint_MakeFolders(local_JobsFolder())) {
+  if (!splint_MakeFolders(splint_JobsFolder())) {
     SetLastError(ERROR_WRITE_FAULT);
     return 0;
   }
@@ -172,6 +188,7 @@ PLATAPI DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
   close(fd);
   object->jobId = job.id;
   object->inPage = false;
+  splint_NoteChange(object->serial, PRINTER_CHANGE_ADD_JOB);
   return job.id;
 }
 
@@ -242,6 +259,7 @@ PLATAPI BOOL EndDocPrinter(HANDLE printer) {
   SplPrinterHandle* object = local_OpenJob(printer);
   if (!object) return FALSE;
   const bool finished = local_Finish(object, "done", false);
+  splint_NoteChange(object->serial, PRINTER_CHANGE_SET_JOB);
   if (splrec_ShouldFail(PLAT_SPL_CALL_ENDDOC)) return FALSE;
   if (!finished) {
     SetLastError(ERROR_WRITE_FAULT);
@@ -254,6 +272,7 @@ PLATAPI BOOL AbortPrinter(HANDLE printer) {
   SplPrinterHandle* object = local_OpenJob(printer);
   if (!object) return FALSE;
   local_Finish(object, "aborted", true);
+  splint_NoteChange(object->serial, PRINTER_CHANGE_DELETE_JOB);
   return TRUE;
 }
 
@@ -262,7 +281,7 @@ PLATAPI BOOL plat_SpoolerGetJobFile(DWORD jobId, BOOL record, char* out, DWORD s
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string path = record ? local_RecordPath(jobId) : local_DataPath(jobId);
+  std::string path = record ? splint_JobRecordPath(jobId) : local_DataPath(jobId);
   if (size < path.size() + 1) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;

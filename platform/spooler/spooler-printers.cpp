@@ -3,6 +3,7 @@
 // so that no printer name can reach outside the folder; files are replaced
 // whole (write to a temporary file, then rename), so a reader in another
 // process never sees half a printer.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,9 +119,9 @@ std::vector<BYTE> local_FromHex(const std::string& hex) {
   return out;
 }
 
-bool local_Load(const std::u16string& name, PrinterInfo& info) {
+bool local_LoadFile(const std::string& path, PrinterInfo& info) {
   std::vector<std::byte> bytes;
-  if (!splint_ReadWhole(local_FileOf(name), &bytes)) return false;
+  if (!splint_ReadWhole(path, &bytes)) return false;
   std::istringstream in(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   std::string line;
   while (std::getline(in, line)) {
@@ -150,8 +151,23 @@ bool local_Load(const std::u16string& name, PrinterInfo& info) {
       info.userDevmodes.emplace_back(splint_Wide(std::string(user.begin(), user.end())),
                                      local_FromHex(both.substr(colon + 1)));
     }
+    else if (key == "serial") info.serial = strtoull(line.c_str() + eq + 1, nullptr, 10);
   }
   return !info.name.empty();
+}
+
+bool local_Load(const std::u16string& name, PrinterInfo& info) { return local_LoadFile(local_FileOf(name), info); }
+
+// A new printer identity (write lock held): one more than the last one.
+uint64_t local_NextSerial() {
+  const std::string path = splint_SpoolFolder() + "/last-serial";
+  std::vector<std::byte> bytes;
+  uint64_t last = 0;
+  if (splint_ReadWhole(path, &bytes))
+    last = strtoull(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()).c_str(), nullptr, 10);
+  const std::string text = std::to_string(last + 1);
+  splint_WriteAtomic(path, std::span<const std::byte>(reinterpret_cast<const std::byte*>(text.data()), text.size()));
+  return last + 1;
 }
 
 bool local_Store(const PrinterInfo& info) {
@@ -168,7 +184,8 @@ bool local_Store(const PrinterInfo& info) {
       << "configFile=" << local_Escape(splint_Utf8(info.configFile)) << "\n"
       << "driverVersion=" << info.driverVersion << "\n"
       << "environment=" << local_Escape(splint_Utf8(info.environment)) << "\n"
-      << "helpFile=" << local_Escape(splint_Utf8(info.helpFile)) << "\n";
+      << "helpFile=" << local_Escape(splint_Utf8(info.helpFile)) << "\n"
+      << "serial=" << info.serial << "\n";
   for (const std::u16string& file : info.dependentFiles)
     out << "dependentFile=" << local_Escape(splint_Utf8(file)) << "\n";
   for (const auto& [user, devmode] : info.userDevmodes) {
@@ -222,6 +239,10 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
   info.port = splint_Text(port);
   info.driverPath = splint_Text(driverPath);
   info.dataFile = splint_Text(dataFile);
+  SplWriteLock lock;
+  // A printer installed again keeps its identity.
+  PrinterInfo before;
+  info.serial = local_Load(info.name, before) && before.serial ? before.serial : local_NextSerial();
   if (!local_Store(info)) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
@@ -247,11 +268,13 @@ PLATAPI BOOL plat_SpoolerSetHelpFile(LPCWSTR name, LPCWSTR helpFile) {
 }
 
 PLATAPI BOOL plat_SpoolerDeletePrinter(LPCWSTR name) {
+  const uint64_t serial = name ? splint_SerialOf(splint_Text(name)) : 0;
   if (!name || unlink(local_FileOf(splint_Text(name)).c_str()) != 0) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
   unlink(splint_PrinterDataFile(splint_Text(name)).c_str());
+  splint_NoteChange(serial, PRINTER_CHANGE_DELETE_PRINTER);
   return TRUE;
 }
 
@@ -272,7 +295,7 @@ PLATAPI BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAUL
     return FALSE;
   }
   if (splrec_ShouldFail(PLAT_SPL_CALL_OPEN)) return FALSE;
-  PrinterHandle* object = new PrinterHandle{info.name, access};
+  PrinterHandle* object = new PrinterHandle{info.name, info.serial, access};
   HANDLE h = plat_HandleAlloc(PLAT_HK_PRINTER, object, local_DestroyHandle);
   if (!h) {
     delete object;
@@ -347,7 +370,57 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
 // ------------------------------------------------ shared with the spooler
 
 SplPrinterHandle* splint_HandleObject(HANDLE printer) {
-  return static_cast<PrinterHandle*>(plat_HandleGet(printer, PLAT_HK_PRINTER));
+  auto* object = static_cast<PrinterHandle*>(plat_HandleGet(printer, PLAT_HK_PRINTER));
+  struct stat st;
+  if (object && object->serial && stat(local_FileOf(object->name).c_str(), &st) != 0) {
+    // Renamed (by any process): the identity finds the printer again.
+    PrinterInfo info;
+    if (splint_FindPrinterBySerial(object->serial, &info)) object->name = info.name;
+  }
+  return object;
+}
+
+bool splint_FindPrinterBySerial(uint64_t serial, SplPrinterRecord* record) {
+  if (serial == 0) return false;
+  DIR* folder = opendir(local_Folder().c_str());
+  if (!folder) return false;
+  bool found = false;
+  while (dirent* entry = readdir(folder)) {
+    const std::string file = entry->d_name;
+    if (file.size() <= 8 || file.compare(file.size() - 8, 8, ".printer") != 0) continue;
+    PrinterInfo info;
+    if (local_LoadFile(local_Folder() + "/" + file, info) && info.serial == serial) {
+      *record = info;
+      found = true;
+      break;
+    }
+  }
+  closedir(folder);
+  return found;
+}
+
+uint64_t splint_SerialOf(const std::u16string& name) {
+  PrinterInfo info;
+  return local_Load(name, info) ? info.serial : 0;
+}
+
+DWORD splint_RenamePrinter(SplPrinterRecord* record, const std::u16string& newName) {
+  if (newName.empty()) return ERROR_INVALID_PRINTER_NAME;
+  const std::string from = local_FileOf(record->name), to = local_FileOf(newName);
+  PrinterInfo other;
+  if (from != to && local_Load(newName, other)) return ERROR_PRINTER_ALREADY_EXISTS;
+  const std::string dataFrom = splint_PrinterDataFile(record->name), dataTo = splint_PrinterDataFile(newName);
+  const std::u16string oldName = record->name;
+  record->name = newName;
+  if (!local_Store(*record)) {
+    record->name = oldName;
+    return ERROR_WRITE_FAULT;
+  }
+  if (from != to) {
+    rename(dataFrom.c_str(), dataTo.c_str());
+    unlink(from.c_str());
+  }
+  return 0;
 }
 
 bool splint_LoadPrinter(const std::u16string& name, SplPrinterRecord* record) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kCallKinds = PLAT_SPL_CALL_CLOSE + 1;
+constexpr DWORD kCallKinds = PLAT_SPL_CALL_ADDFORM + 1;
 
 // Calls left before the one that fails (PLAT_SPL_EVERY_CALL: each); 0 is off.
 struct SplArm {

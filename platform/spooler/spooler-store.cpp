@@ -182,6 +182,16 @@ bool splint_Unseal(const char magic[4], const std::vector<std::byte>& file, std:
   return true;
 }
 
+bool splint_EnumStart(LPDWORD needed, LPDWORD returned) {
+  if (!needed || !returned) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  *needed = 0;
+  *returned = 0;
+  return true;
+}
+
 LPWSTR splint_PutString(BYTE* base, DWORD& tail, const std::u16string& text) {
   LPWSTR at = reinterpret_cast<LPWSTR>(base + tail);
   memcpy(at, text.c_str(), (text.size() + 1) * sizeof(WCHAR));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../gdidc/gdidc-private.h"
+#include "../resources/resources-private.h"
 #include "../resources/rsb-format.h"
 #include "dialog-private.h"
 #include "platform/gdi-draw.h"
@@ -19,6 +20,9 @@ constexpr size_t kUnknownTemplateSize = size_t{1} << 24;
 struct Template {
   RsbDialog dialog;
   DWORD id = 0;
+  // The resource it came from, for the window journal (0: not known).
+  DWORD resourceId = 0;
+  WORD language = 0;
 };
 
 bool local_Load(HINSTANCE instance, LPCWSTR name, Template* out) {
@@ -34,16 +38,25 @@ bool local_Load(HINSTANCE instance, LPCWSTR name, Template* out) {
     return false;
   }
   out->id = IS_INTRESOURCE(name) ? LOWORD(name) : 0;
+  out->resourceId = static_cast<const RsbEntry*>(static_cast<const void*>(found))->id;
+  out->language = static_cast<const RsbEntry*>(static_cast<const void*>(found))->language;
   return true;
 }
 
-bool local_Decode(LPCDLGTEMPLATEW bytes, Template* out) {
+bool local_Decode(HINSTANCE instance, LPCDLGTEMPLATEW bytes, Template* out) {
   size_t used = 0;
   if (bytes == nullptr ||
       !rsb_DecodeDialogPrefix(std::span<const std::byte>(static_cast<const std::byte*>(bytes), kUnknownTemplateSize),
                               &out->dialog, &used)) {
     SetLastError(ERROR_INVALID_DATA);
     return false;
+  }
+  // A template the program took from its own resources (in a language of
+  // its choosing) is still known by number.
+  uint16_t id = 0, language = 0;
+  if (res_IdentifyDialog(instance, bytes, &id, &language)) {
+    out->resourceId = id;
+    out->language = language;
   }
   return true;
 }
@@ -102,6 +115,7 @@ HWND local_Create(HINSTANCE instance, const Template& t, HWND owner, DLGPROC pro
       OffsetRect(&rect, origin.x, origin.y);
     }
   }
+  if (!child) usr_SetNextTemplate(t.resourceId, t.language);
   HWND dialog = CreateWindowExW(exStyle, u"#32770", d.caption.c_str(), style & ~WS_VISIBLE, rect.left, rect.top,
                                 rect.right - rect.left, rect.bottom - rect.top, owner, nullptr, instance, nullptr);
   if (dialog == nullptr) {
@@ -200,7 +214,7 @@ PLATAPI HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND o
 PLATAPI HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW templateBytes, HWND owner, DLGPROC proc,
                                         LPARAM param) {
   Template t;
-  if (!local_Decode(templateBytes, &t)) return nullptr;
+  if (!local_Decode(instance, templateBytes, &t)) return nullptr;
   return local_Create(instance, t, owner, proc, param, false);
 }
 
@@ -217,7 +231,7 @@ PLATAPI INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND o
 PLATAPI INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW templateBytes, HWND owner, DLGPROC proc,
                                         LPARAM param) {
   Template t;
-  if (!local_Decode(templateBytes, &t)) return -1;
+  if (!local_Decode(instance, templateBytes, &t)) return -1;
   return local_Modal(instance, t, owner, proc, param);
 }
 

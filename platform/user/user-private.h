@@ -65,6 +65,10 @@ struct UsrWindow {
   UsrStateFree stateFree = nullptr;
   bool destroying = false;
   DWORD helpId = 0;  // SetWindowContextHelpId, extended dialog templates
+  // A dialog's template and its language (0: none), for the window journal.
+  DWORD templateId = 0;
+  WORD templateLanguage = 0;
+  bool published = false;  // listed for the other processes of the session
 };
 
 // The lock of every window and class record.
@@ -132,6 +136,8 @@ T* usr_ControlState(HWND window, UINT message) {
 // Window text without sending messages (controls keep theirs here too).
 std::u16string usr_Text(HWND window);
 void usr_SetText(HWND window, std::u16string_view text);
+// The class name of a window (empty for a non-window).
+std::u16string usr_ClassNameOf(HWND window);
 
 // Style bits, read and set without messages.
 DWORD usr_Style(HWND window);
@@ -189,6 +195,28 @@ void usr_ForgetTimers(HWND window);
 void usr_DestroyThreadWindows(DWORD thread);
 // A top-level window's surface follows its rectangle. Lock held.
 void usr_ResizeSurface(UsrWindow* window);
+
+// Windows across the session's processes (window-session.cpp): a
+// top-level window is listed with its thread, class and caption while it
+// lives; FindWindowW finds those of other processes as foreign windows,
+// to which PostMessageW posts.
+void usr_PublishWindow(HWND window, DWORD thread, std::u16string_view className, std::u16string_view caption);
+void usr_UnpublishWindow(HWND window);
+HWND usr_FindForeignWindow(LPCWSTR className, LPCWSTR caption);
+bool usr_IsForeignWindow(HWND window);
+// Whether a foreign window still lives; its process and thread when so.
+bool usr_ForeignAlive(HWND window, DWORD* process, DWORD* thread);
+// False with ERROR_INVALID_WINDOW_HANDLE when the window is gone.
+bool usr_PostForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The window journal (window-journal.cpp): one line per top-level window
+// created, shown, hidden or destroyed, while plat_SetWindowJournal is on.
+void usr_Journal(HWND window, const char* event);
+// The template the next top-level window of this thread is made from
+// (set by the dialog manager right before it makes the dialog).
+void usr_SetNextTemplate(DWORD id, WORD language);
+// Takes (and clears) what usr_SetNextTemplate set; false when nothing.
+bool usr_TakeNextTemplate(DWORD* id, WORD* language);
 
 // Modal loops: one frame per modal (dialogs, property sheets, message
 // boxes and the other windowless modals), stacked per thread.

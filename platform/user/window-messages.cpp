@@ -234,6 +234,35 @@ bool local_SendAnsiText(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
       *answer = SendMessageW(window, message, wParam, reinterpret_cast<LPARAM>(wide.c_str()));
       return true;
     }
+    case 0x0189:    // LB_GETTEXT
+    case 0x018A:    // LB_GETTEXTLEN
+    case 0x0148:    // CB_GETLBTEXT
+    case 0x0149: {  // CB_GETLBTEXTLEN
+      // A row read in the ANSI code page: the caller's buffer takes the
+      // converted text (it was sized by the A length), lengths count bytes.
+      const bool isCombo = message == 0x0148 || message == 0x0149;
+      const DWORD style = usr_Style(window);
+      const DWORD hasStrings = isCombo ? 0x0200u : 0x0040u;
+      if ((style & 0x0030u) != 0 && (style & hasStrings) == 0) return false;
+      const UINT lengthMessage = isCombo ? 0x0149 : 0x018A;
+      const LRESULT chars = SendMessageW(window, lengthMessage, wParam, 0);
+      if (chars < 0) {
+        *answer = chars;
+        return true;
+      }
+      std::u16string wide(static_cast<size_t>(chars) + 1, u'\0');
+      const LRESULT got = SendMessageW(window, isCombo ? 0x0148 : 0x0189, wParam, reinterpret_cast<LPARAM>(wide.data()));
+      wide.resize(static_cast<size_t>(std::max<LRESULT>(0, std::min<LRESULT>(got, chars))));
+      const std::string ansi = kern_Utf16ToAnsi(wide);
+      if (message == 0x0189 || message == 0x0148) {
+        if (lParam == 0) return false;
+        char* out = reinterpret_cast<char*>(lParam);
+        std::copy(ansi.begin(), ansi.end(), out);
+        out[ansi.size()] = 0;
+      }
+      *answer = static_cast<LRESULT>(ansi.size());
+      return true;
+    }
     case WM_GETTEXT: {
       if (lParam == 0 || wParam == 0) return false;
       std::u16string wide(static_cast<size_t>(wParam) * 2 + 1, u'\0');
@@ -405,6 +434,7 @@ PLATAPI LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // FALSE for non-windows and ended threads.
 PLATAPI BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window == nullptr) return local_Post(local_Own(), nullptr, message, wParam, lParam) ? TRUE : FALSE;
+  if (usr_IsForeignWindow(window)) return usr_PostForeign(window, message, wParam, lParam) ? TRUE : FALSE;
   const DWORD thread = usr_WindowThread(window);
   if (thread == 0) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -124,15 +124,18 @@ void local_SizeSurface(UsrWindow* window) {
 void local_Release(HWND handle) {
   void* state = nullptr;
   UsrStateFree stateFree = nullptr;
+  bool published = false;
   {
     std::lock_guard<std::recursive_mutex> guard(usr_Lock());
     UsrWindow* window = usr_Find(handle);
     if (window == nullptr) return;
+    published = window->published;
     local_Unlink(window);
     state = window->state;
     stateFree = window->stateFree;
     window->state = nullptr;
   }
+  if (published) usr_UnpublishWindow(handle);
   usr_ForgetTimers(handle);
   ctl_ForgetBars(handle);
   gdc_ForgetWindow(handle);
@@ -185,6 +188,7 @@ void local_DestroyTree(HWND handle, bool messages) {
     if (window == nullptr || window->destroying) return;
     window->destroying = true;
   }
+  usr_Journal(handle, "destroyed");
   for (HWND owned : local_Owned(handle)) local_DestroyTree(owned, messages);
   {
     // A window that goes leaves a hole its parent paints again.
@@ -275,9 +279,25 @@ std::u16string usr_Text(HWND handle) {
 }
 
 void usr_SetText(HWND handle, std::u16string_view text) {
+  DWORD thread = 0;
+  std::u16string className;
+  {
+    std::lock_guard<std::recursive_mutex> guard(usr_Lock());
+    UsrWindow* window = usr_Find(handle);
+    if (window == nullptr) return;
+    window->text = std::u16string(text);
+    if (!window->published) return;
+    thread = window->thread;
+    className = window->className;
+  }
+  // Other processes find the window by its new caption.
+  usr_PublishWindow(handle, thread, className, text);
+}
+
+std::u16string usr_ClassNameOf(HWND handle) {
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
   UsrWindow* window = usr_Find(handle);
-  if (window != nullptr) window->text = std::u16string(text);
+  return window != nullptr ? window->className : std::u16string();
 }
 
 DWORD usr_Style(HWND handle) {
@@ -411,9 +431,14 @@ PLATAPI HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowNam
     if (child && width == CW_USEDEFAULT) width = height = 0;
     window->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
     local_SizeSurface(window);
+    if (!child) usr_TakeNextTemplate(&window->templateId, &window->templateLanguage);
+    // Message-only windows are nobody else's to find.
+    window->published = !child && parent != HWND_MESSAGE;
     created = local_Link(window);
     if (created == nullptr) return nullptr;
   }
+  if ((style & WS_CHILD) == 0 && parent != HWND_MESSAGE)
+    usr_PublishWindow(created, GetCurrentThreadId(), usr_ClassNameOf(created), usr_Text(created));
   CREATESTRUCTW create{};
   create.lpCreateParams = param;
   create.hInstance = instance;
@@ -447,6 +472,7 @@ PLATAPI HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowNam
     if (UsrWindow* window = usr_Find(created)) rect = window->rect;
   }
   usr_CallProc(created, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
+  usr_Journal(created, "created");
   if ((style & WS_VISIBLE) != 0 && IsWindow(created)) ShowWindow(created, SW_SHOW);
   return IsWindow(created) ? created : nullptr;
 }
@@ -501,6 +527,7 @@ void usr_DestroyThreadWindows(DWORD thread) {
 // FALSE for null and stale handles.
 PLATAPI BOOL IsWindow(HWND window) {
   if (usr_IsDesktop(window)) return TRUE;
+  if (usr_IsForeignWindow(window)) return usr_ForeignAlive(window, nullptr, nullptr) ? TRUE : FALSE;
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
   return usr_Find(window) != nullptr ? TRUE : FALSE;
 }

@@ -66,6 +66,7 @@ void local_Show(HWND window, bool show, bool activate) {
       area = record->rect;
     }
   }
+  if (parent == nullptr) usr_Journal(window, show ? "shown" : "hidden");
   if (show) {
     usr_Invalidate(window, nullptr, true, true);
     if (activate && parent == nullptr) SetActiveWindow(window);
@@ -308,6 +309,12 @@ PLATAPI BOOL IsWindowEnabled(HWND window) {
 // GetWindowThreadProcessId: the thread that made the window.
 // 0 for a non-window.
 PLATAPI DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
+  if (usr_IsForeignWindow(window)) {
+    DWORD process = 0, thread = 0;
+    if (!usr_ForeignAlive(window, &process, &thread)) return 0;
+    if (processId != nullptr) *processId = process;
+    return thread;
+  }
   const DWORD thread = usr_WindowThread(window);
   if (thread != 0 && processId != nullptr) *processId = GetCurrentProcessId();
   return thread;
@@ -442,7 +449,7 @@ PLATAPI BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM data) {
 // FindWindowExW: the next child of parent (null: top-level windows) after
 // after with the class and text. Null when none.
 PLATAPI HWND FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowName) {
-  std::lock_guard<std::recursive_mutex> guard(usr_Lock());
+  std::unique_lock<std::recursive_mutex> guard(usr_Lock());
   std::vector<HWND> candidates;
   if (parent == nullptr || usr_IsDesktop(parent)) {
     candidates = usr_TopLevels();
@@ -465,6 +472,10 @@ PLATAPI HWND FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR w
     if (!local_NameMatches(window->text, windowName)) continue;
     return *it;
   }
+  // None of ours: a top-level window of another process of the session.
+  guard.unlock();
+  if ((parent == nullptr || usr_IsDesktop(parent)) && after == nullptr)
+    return usr_FindForeignWindow(className, windowName);
   return nullptr;
 }
 

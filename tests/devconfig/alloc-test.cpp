@@ -51,13 +51,44 @@ TEST_F(AllocTest, NoRoomForTheProgressOfARetrieve) {
     ASSERT_EQ(setWord(d, ADC_ATTR_LANGID, c.language), ADC_SUCCESS);
     clearBoxes();
     local_Arm(1);
-    // The wizard that follows cannot be shown: the last result answers.
-    EXPECT_EQ(select(d, "P0"), ADC_NO_MEMORY);
+    // The wizard follows, and is cancelled.
+    beginScript();
+    stepBox();
+    stepCancelWizard();
+    EXPECT_EQ(select(d, "P0"), ADC_SUCCESS);
+    EXPECT_TRUE(endScript());
     EXPECT_EQ(g_failAt, 0);
     EXPECT_EQ(boxes(), (std::vector<TestBox>{{c.caption, c.text, MB_OK}}));
     EXPECT_TRUE(test_FakeSnmpCalls(snmpLog(), {"getdata.init"}).empty());
     close(d);
   }
+}
+
+TEST_F(AllocTest, NoRoomForTheWizardOrOneOfItsPages) {
+  // The wizard's blocks: itself, then each page with its template.
+  for (int n = 1; n <= 7; ++n) {
+    AdcDevice* d = open();
+    ASSERT_NE(d, nullptr);
+    clearBoxes();
+    local_Arm(n);
+    // Not shown (an unscripted wizard would be an error): the last result answers.
+    EXPECT_EQ(select(d, "NONE"), ADC_NO_MEMORY) << n;
+    EXPECT_EQ(g_failAt, 0) << n;
+    EXPECT_EQ(boxes(), (std::vector<TestBox>{{"Error", kTextNoMemory, MB_OK}})) << n;
+    EXPECT_EQ(plat_ModalCount(), 1u) << n;
+    close(d);
+  }
+  // Past them, the wizard comes.
+  AdcDevice* d = open();
+  ASSERT_NE(d, nullptr);
+  local_Arm(8);
+  beginScript();
+  stepCancelWizard();
+  EXPECT_EQ(select(d, "NONE"), ADC_SUCCESS);
+  EXPECT_TRUE(endScript());
+  EXPECT_NE(g_failAt, 0) << "the wizard needs 7 blocks";
+  local_Arm(0);
+  close(d);
 }
 
 }  // namespace

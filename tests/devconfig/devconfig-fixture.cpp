@@ -168,3 +168,62 @@ std::string DevconfigTest::text(AdcDevice* device, const char* key, WORD index) 
   const AdcResult answer = adc.GetValueString(device, key, index, value);
   return answer == ADC_SUCCESS ? std::string(value) : "<answer " + std::to_string(answer) + ">";
 }
+
+void DevconfigTest::stepRun(const char16_t* caption, DWORD ticks) {
+  PlatModalStep step{};
+  step.kind = PLAT_MODAL_DIALOG;
+  step.caption = caption;
+  step.action = PLAT_STEP_RUN;
+  step.ticks = ticks;
+  ASSERT_TRUE(plat_ScriptAdd(&step));
+}
+
+void DevconfigTest::stepAction(DWORD kind, const char16_t* caption, std::function<void(HWND)> action) {
+  actions_.push_back(std::move(action));
+  PlatModalStep step{};
+  step.kind = kind;
+  step.caption = caption;
+  step.action = PLAT_STEP_ACTION;
+  step.callback = [](const PlatModalInfo* modal, void* data) {
+    (*static_cast<std::function<void(HWND)>*>(data))(modal->window);
+  };
+  step.data = &actions_.back();
+  ASSERT_TRUE(plat_ScriptAdd(&step));
+}
+
+void DevconfigTest::stepCancelWizard() {
+  stepWizard([](HWND frame) { EXPECT_TRUE(plat_Click(GetDlgItem(frame, IDCANCEL))); });
+}
+
+void DevconfigTest::stepBox(INT_PTR answer) {
+  PlatModalStep step{};
+  step.kind = PLAT_MODAL_MESSAGEBOX;
+  step.action = PLAT_STEP_ANSWER;
+  step.answer = answer;
+  ASSERT_TRUE(plat_ScriptAdd(&step));
+}
+
+bool DevconfigTest::endScript() {
+  const bool taken = plat_ScriptRemaining() == 0;
+  plat_ScriptEnd();
+  return taken;
+}
+
+void DevconfigTest::stepProgress(const char16_t* caption, std::function<void(HWND)> before) {
+  const std::string go = rootPath("log/pmcnet-fake.go");
+  stepAction(PLAT_MODAL_DIALOG, caption, [this, go, before](HWND dialog) {
+    if (before) before(dialog);
+    ASSERT_TRUE(test_FakeSnmpRelease(root()));
+    for (int i = 0; i < 1000 && !plat_ModalEnded(dialog); ++i) {
+      plat_Pump();
+      if (!plat_ModalEnded(dialog)) Sleep(10);
+    }
+    EXPECT_TRUE(plat_ModalEnded(dialog)) << "the worker did not end its dialog";
+    std::error_code ec;
+    fs::remove(go, ec);
+  });
+}
+
+void DevconfigTest::doubleScript(const std::string& lines) {
+  ASSERT_TRUE(test_WriteHostFile(rootPath("log/dvqdouble.ctl"), lines));
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -69,15 +71,43 @@ class DevconfigTest : public MachineTest {
   // A text value, or "<answer N>" when the export answered N.
   std::string text(AdcDevice* device, const char* key, WORD index = 0);
 
+  // A script of the modals a selection shows, in order: a progress dialog
+  // (known by its caption) let run for ticks, an action inside a dialog or
+  // the wizard, a message box answered. endScript: whether every step was
+  // taken (the script ends either way).
+  void beginScript() { plat_ScriptBegin(); }
+  void stepRun(const char16_t* caption, DWORD ticks = 0);
+  // The devquery double's control file.
+  void doubleScript(const std::string& lines);
+  // A progress dialog whose worker the double holds (kHoldWorkers): the step
+  // lets the worker go, waits for the dialog's end and holds the next one.
+  // before: called inside the dialog first, while the worker still waits.
+  void stepProgress(const char16_t* caption, std::function<void(HWND)> before = nullptr);
+  void stepAction(DWORD kind, const char16_t* caption, std::function<void(HWND)> action);
+  void stepWizard(std::function<void(HWND)> action) { stepAction(PLAT_MODAL_PROPSHEET, nullptr, std::move(action)); }
+  void stepCancelWizard();
+  void stepBox(INT_PTR answer = IDOK);
+  bool endScript();
+
   HMODULE module_ = nullptr;
   AdcApi adc{};
 
  private:
   std::vector<AdcDevice*> devices_;
+  std::list<std::function<void(HWND)>> actions_;
   DWORD modules_ = 0;
   DWORD windows_ = 0;
   DWORD gdi_ = 0;
 };
+
+// The devquery double's line that holds every retrieve and search at its
+// start until a step lets it go, so that its dialog is up for the step.
+constexpr char kHoldWorkers[] = "hold DVQInit\n";
+constexpr char kHeldDevquery[] = "dvqdouble.dll";
+
+// The captions of the progress dialogs in English.
+constexpr const char16_t* kSearchCaption = u"Searching for a Printer";
+constexpr const char16_t* kRetrieveCaption = u"Get Printer Information";
 
 // The message box texts devconfig shows, in English and Japanese.
 constexpr char kTextInternal[] = "An internal error has occurred.";

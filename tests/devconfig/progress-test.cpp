@@ -10,8 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr AdcResult kWizardNeeded = ADC_ERROR;
-constexpr const char16_t* kRetrieveCaption = u"Get Printer Information";
 
 // Clicks the progress dialog's Cancel button.
 void CALLBACK local_ClickCancel(const PlatModalInfo* modal, void*) { plat_Click(GetDlgItem(modal->window, IDCANCEL)); }
@@ -55,9 +53,9 @@ TEST_F(ProgressTest, UiTimeoutEndsTheDialogAndTheLateWorkerStillSelects) {
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(setLong(d, ADC_ATTR_UITIMEOUT, 5), ADC_SUCCESS);
   onRetrieveDialog(5000);
-  EXPECT_EQ(select(d, "P0"), kWizardNeeded);
-  EXPECT_EQ(plat_ScriptRemaining(), 0u);
-  plat_ScriptEnd();
+  stepCancelWizard();
+  EXPECT_EQ(select(d, "P0"), ADC_SUCCESS);
+  EXPECT_TRUE(endScript());
   EXPECT_TRUE(boxes().empty()) << "an automatic retrieve reports nothing";
   EXPECT_EQ(text(d, ADC_KEY_NETWORKADDRESS), "<answer 7>");
   // Released, the worker finishes and records its printer after all.
@@ -94,8 +92,9 @@ TEST_F(ProgressTest, CloseAnswersAtOnceAndUnloadsAfterTheLingeringWorker) {
   EXPECT_EQ(plat_LoaderModuleRefs(module_), 2u) << "the device holds devconfig";
   ASSERT_EQ(setLong(d, ADC_ATTR_UITIMEOUT, 1), ADC_SUCCESS);
   onRetrieveDialog(1000);
-  EXPECT_EQ(select(d, "P0"), kWizardNeeded);
-  plat_ScriptEnd();
+  stepCancelWizard();
+  EXPECT_EQ(select(d, "P0"), ADC_SUCCESS);
+  EXPECT_TRUE(endScript());
   // The test lets go of devconfig; the device's own reference keeps it.
   HMODULE module = module_;
   const AdcApi api = adc;
@@ -121,9 +120,10 @@ TEST_F(ProgressTest, CancelLeavesNoPrinterSelected) {
   ASSERT_TRUE(test_WriteHostFile(rootPath("log/pmcnet-fake.log"), ""));
   script(test_ModelPrinter() + "block getdata.init 1\n");
   onRetrieveDialog(0, local_ClickCancel);
-  // Cancelled, and the wizard cannot be shown: the last result answers.
-  EXPECT_EQ(select(d, "P0"), ADC_CANCELLED);
-  plat_ScriptEnd();
+  // Cancelled without a word, and the wizard follows.
+  stepCancelWizard();
+  EXPECT_EQ(select(d, "P0"), ADC_SUCCESS);
+  EXPECT_TRUE(endScript());
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(text(d, ADC_KEY_NETWORKADDRESS), "<answer 7>") << "the printer selected before was released";
   ASSERT_TRUE(test_FakeSnmpRelease(root()));
@@ -142,8 +142,9 @@ TEST_F(ProgressTest, TemplateThatNoLanguageHasIsAnInternalError) {
   ASSERT_TRUE(openDevice && selectDevice && closeDevice);
   AdcDevice* d = openDevice("c:\\drv\\portaddr.dll", "c:\\drv\\devquery.dll");
   ASSERT_NE(d, nullptr);
+  // Neither the retrieve's dialog nor the wizard's pages can be shown.
   EXPECT_EQ(selectDevice(d, nullptr, "P0", "Orim C5", kTestModelPrefix), ADC_ERROR);
-  EXPECT_EQ(boxes(), (std::vector<TestBox>{{"Error", kTextInternal, MB_OK}}));
+  EXPECT_EQ(boxes(), (std::vector<TestBox>{{"Error", kTextInternal, MB_OK}, {"Error", kTextInternal, MB_OK}}));
   EXPECT_TRUE(test_FakeSnmpCalls(snmpLog(), {"getdata.init"}).empty()) << "no worker ran";
   EXPECT_EQ(closeDevice(d), ADC_SUCCESS);
   EXPECT_TRUE(waitForRefs(lean, 1));
@@ -151,7 +152,7 @@ TEST_F(ProgressTest, TemplateThatNoLanguageHasIsAnInternalError) {
 }
 
 TEST_F(ProgressTest, WorkerThatCannotStartDevqueryIsAnInternalError) {
-  ASSERT_TRUE(test_WriteHostFile(rootPath("log/dvqdouble.ctl"), "DVQInit -1\n"));
+  ASSERT_TRUE(test_WriteHostFile(rootPath("log/dvqdouble.ctl"), std::string(kHoldWorkers) + "DVQInit -1\n"));
   struct Case {
     WORD language;
     UINT flags;
@@ -161,7 +162,12 @@ TEST_F(ProgressTest, WorkerThatCannotStartDevqueryIsAnInternalError) {
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(setWord(d, ADC_ATTR_LANGID, c.language), ADC_SUCCESS);
     clearBoxes();
-    EXPECT_EQ(select(d, "P0"), ADC_ERROR);
+    beginScript();
+    stepProgress(kRetrieveCaption);
+    stepBox();
+    stepCancelWizard();
+    EXPECT_EQ(select(d, "P0"), ADC_SUCCESS);
+    EXPECT_TRUE(endScript());
     EXPECT_EQ(boxes(), (std::vector<TestBox>{{"Error", kTextInternal, c.flags}})) << c.language;
     close(d);
   }

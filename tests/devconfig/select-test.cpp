@@ -12,29 +12,37 @@ namespace {
 
 using SelectTest = DevconfigTest;
 
-// Until the search wizard can be shown, a selection that needs it answers 1.
-constexpr AdcResult kWizardNeeded = ADC_ERROR;
+// A selection that needs the wizard shows it; cancelled, it answers 0 with
+// no printer selected.
+constexpr bool kWizard = true;
+constexpr bool kRetrieve = true;
 
 TEST_F(SelectTest, ModeOneTakesTheAddressKindThePortAnswers) {
   ports("IP=0,10.231.0.21\nIPX=1,0000CAFE:00AA00BB00CC\nTWO=2,10.231.0.22\nTHREE=3,10.231.0.23\n");
   script(test_ModelPrinter() + "transport 3 1\n");
+  doubleScript(kHoldWorkers);
   struct Case {
     const char* port;
-    AdcResult answer;
+    bool retrieve;  // a retrieve dialog is shown
+    bool wizard;    // then the wizard
     const char* address;  // of the printer opened, null: none
     const char* protocol;
   } cases[] = {
-      {"IP", ADC_SUCCESS, "10.231.0.21", "protocol=1"},
-      {"IPX", ADC_SUCCESS, "0000CAFE:00AA00BB00CC", "protocol=2"},
-      {"TWO", kWizardNeeded, nullptr, nullptr},    // kind 4: no protocol of devquery
-      {"THREE", kWizardNeeded, nullptr, nullptr},  // kind 3: none either
-      {"NONE", kWizardNeeded, nullptr, nullptr},   // not listed
+      {"IP", kRetrieve, !kWizard, "10.231.0.21", "protocol=1"},
+      {"IPX", kRetrieve, !kWizard, "0000CAFE:00AA00BB00CC", "protocol=2"},
+      {"TWO", kRetrieve, kWizard, nullptr, nullptr},    // kind 4: no protocol of devquery
+      {"THREE", kRetrieve, kWizard, nullptr, nullptr},  // kind 3: none either
+      {"NONE", !kRetrieve, kWizard, nullptr, nullptr},  // not listed
   };
   for (const Case& c : cases) {
-    AdcDevice* d = open();
+    AdcDevice* d = open("portaddr.dll", kHeldDevquery);
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(test_WriteHostFile(rootPath("log/pmcnet-fake.log"), ""));
-    EXPECT_EQ(select(d, c.port), c.answer) << c.port;
+    beginScript();
+    if (c.retrieve) stepProgress(kRetrieveCaption);
+    if (c.wizard) stepCancelWizard();
+    EXPECT_EQ(select(d, c.port), ADC_SUCCESS) << c.port;
+    EXPECT_TRUE(endScript()) << c.port;
     const auto inits = test_FakeSnmpCalls(snmpLog(), {"getdata.init"});
     if (c.address) {
       ASSERT_FALSE(inits.empty()) << c.port;
@@ -59,24 +67,31 @@ TEST_F(SelectTest, ModeOneTakesTheAddressKindThePortAnswers) {
 
 TEST_F(SelectTest, ModeTwoTriesTheIpAddressThenTheTryAddress) {
   ports("WEB=0,10.231.0.24\n");
+  doubleScript(kHoldWorkers);
   struct Case {
     const char* port;
     const char* tryAddress;
-    AdcResult answer;
-    const char* address;
+    const char* address;  // null: the wizard follows
   } cases[] = {
-      {"WEB", "10.231.0.5", ADC_SUCCESS, "10.231.0.24"},
-      {"NONE", "10.231.0.5", ADC_SUCCESS, "10.231.0.5"},
-      {"NONE", "10.0.5", kWizardNeeded, nullptr},
-      {"NONE", "", kWizardNeeded, nullptr},
+      {"WEB", "10.231.0.5", "10.231.0.24"},
+      {"NONE", "10.231.0.5", "10.231.0.5"},
+      {"NONE", "10.0.5", nullptr},
+      {"NONE", "", nullptr},
   };
   for (const Case& c : cases) {
-    AdcDevice* d = open();
+    AdcDevice* d = open("portaddr.dll", kHeldDevquery);
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(setWord(d, ADC_ATTR_MODE, 2), ADC_SUCCESS);
     ASSERT_EQ(setText(d, ADC_ATTR_EWSTRYADDRESS, c.tryAddress), ADC_SUCCESS);
     ASSERT_TRUE(test_WriteHostFile(rootPath("log/pmcnet-fake.log"), ""));
-    EXPECT_EQ(select(d, c.port), c.answer) << c.port << " " << c.tryAddress;
+    beginScript();
+    if (c.address) {
+      stepProgress(kRetrieveCaption);
+    } else {
+      stepCancelWizard();
+    }
+    EXPECT_EQ(select(d, c.port), ADC_SUCCESS) << c.port << " " << c.tryAddress;
+    EXPECT_TRUE(endScript()) << c.port << " " << c.tryAddress;
     const auto log = snmpLog();
     if (c.address) {
       EXPECT_EQ(text(d, ADC_KEY_NETWORKADDRESS), c.address);
@@ -86,6 +101,7 @@ TEST_F(SelectTest, ModeTwoTriesTheIpAddressThenTheTryAddress) {
       EXPECT_TRUE(test_FakeSnmpCalls(log, {"pmc_create_result_table"}).empty()) << "no table walk";
     } else {
       EXPECT_TRUE(log.empty() || test_FakeSnmpCalls(log, {"getdata.init"}).empty());
+      EXPECT_EQ(text(d, ADC_KEY_NETWORKADDRESS), "<answer 7>");
     }
     close(d);
   }
@@ -103,14 +119,17 @@ TEST_F(SelectTest, ModesWithoutTheirTransportReportNoNetwork) {
   ASSERT_EQ(setWord(d, ADC_ATTR_MODE, 2), ADC_SUCCESS);
   EXPECT_EQ(select(d, "IP"), ADC_NO_NETWORK);
   EXPECT_EQ(boxes(), (std::vector<TestBox>{{"Error", kTextNoNetwork, MB_OK}, {"Error", kTextNoIp, MB_OK}}));
-  // With IPX only, mode 1 still goes on (and finds no IPX address here).
-  // The last result stays: a selection that then needs the wizard answers it.
   EXPECT_EQ(select(d, "NONE"), ADC_NO_NETWORK);
+  // With IPX only, mode 1 still goes on (finding no IPX address here) to
+  // the wizard.
   script(test_ModelPrinter() + "transport 1 0\ntransport 3 1\n");
   clearBoxes();
   AdcDevice* other = open();
   ASSERT_NE(other, nullptr);
-  EXPECT_EQ(select(other, "NONE"), kWizardNeeded);
+  beginScript();
+  stepCancelWizard();
+  EXPECT_EQ(select(other, "NONE"), ADC_SUCCESS);
+  EXPECT_TRUE(endScript());
   EXPECT_TRUE(boxes().empty());
   ASSERT_FALSE(portLog().empty());
   EXPECT_EQ(portLog().back(), "GetAddressFromPort port=\"NONE\" -> 9 \"\"");

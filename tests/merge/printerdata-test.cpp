@@ -75,7 +75,9 @@ TEST_F(PrinterData, StoredDataByItsDriverVersion) {
 
 TEST_F(PrinterData, RulesAreApplied) {
   ASSERT_TRUE(useRules(kSampleModel, "ORIMC5.cfg"));
-  Bytes expected = defaults_;
+  // The file's default rules replace the model's defaults of its items
+  // (AccountMode), then its enforced rules apply.
+  Bytes expected = defaultPrinterData();
   ASSERT_TRUE(dep_ApplyRules(session_->rules, nullptr, test_Pd(expected), 1));
   ASSERT_TRUE(dm_InitFromPrinterData(printer_, test_Pd(out_), session_));
   EXPECT_EQ(out_, expected);

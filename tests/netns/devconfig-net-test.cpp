@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "adc_api.h"
@@ -49,8 +50,9 @@ class DevconfigNetTest : public MachineTest {
   }
 
   // A device in the mode, with its retrieve time-out and retries kept short.
-  AdcDevice* open(WORD mode, const char* tryAddress = nullptr, const char* community = nullptr) {
-    AdcDevice* d = open_("portaddr.dll", "devquery.dll");
+  AdcDevice* open(WORD mode, const char* tryAddress = nullptr, const char* community = nullptr,
+               const char* devquery = "devquery.dll") {
+    AdcDevice* d = open_("portaddr.dll", devquery);
     EXPECT_NE(d, nullptr);
     if (!d) return nullptr;
     devices_.push_back(d);
@@ -68,6 +70,46 @@ class DevconfigNetTest : public MachineTest {
   }
 
   AdcResult select(AdcDevice* d, const char* port) { return select_(d, nullptr, port, "Orim C5", kModelPrefix); }
+
+  // A selection whose retrieve fails, so that the wizard follows: the
+  // retrieve runs over the devquery double, held until its dialog is up,
+  // then the wizard is cancelled. The selection's answer.
+  AdcResult selectToWizard(AdcDevice* d, const char* port) {
+    beginHeld();
+    plat_ScriptBegin();
+    PlatModalStep retrieve{};
+    retrieve.kind = PLAT_MODAL_DIALOG;
+    retrieve.caption = u"Get Printer Information";
+    retrieve.action = PLAT_STEP_ACTION;
+    retrieve.data = this;
+    retrieve.callback = [](const PlatModalInfo* modal, void* data) {
+      auto* self = static_cast<DevconfigNetTest*>(data);
+      EXPECT_TRUE(test_WriteHostFile(self->rootPath("log/pmcnet-fake.go"), "go\n"));
+      for (int i = 0; i < 1000 && !plat_ModalEnded(modal->window); ++i) {
+        plat_Pump();
+        Sleep(10);
+      }
+    };
+    PlatModalStep wizard{};
+    wizard.kind = PLAT_MODAL_PROPSHEET;
+    wizard.action = PLAT_STEP_ACTION;
+    wizard.callback = [](const PlatModalInfo* modal, void*) { plat_Click(GetDlgItem(modal->window, IDCANCEL)); };
+    EXPECT_TRUE(plat_ScriptAdd(&retrieve));
+    EXPECT_TRUE(plat_ScriptAdd(&wizard));
+    const AdcResult answer = select(d, port);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u) << "the retrieve's dialog and the wizard were shown";
+    plat_ScriptEnd();
+    return answer;
+  }
+  // The devquery double beside devquery, holding each worker at its start.
+  void beginHeld() {
+    std::error_code ec;
+    std::filesystem::copy_file(test_ProgramFolder() + "/dvqdouble.dll", rootPath("c/drv/dvqdouble.dll"),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec);
+    std::filesystem::remove(rootPath("log/pmcnet-fake.go"), ec);
+    EXPECT_TRUE(test_WriteHostFile(rootPath("log/dvqdouble.ctl"), "hold DVQInit\n"));
+  }
 
   std::string text(AdcDevice* d, const char* key, WORD index = 0) {
     char value[ADC_STRING_BUFFER] = {};
@@ -115,16 +157,16 @@ TEST_F(DevconfigNetTest, TryAddressAndCommunity) {
   ASSERT_EQ(select(d, "IP_NONE"), ADC_SUCCESS) << coreLog();
   EXPECT_EQ(text(d, ADC_KEY_NETWORKADDRESS), "10.231.0.5");
   EXPECT_EQ(text(d, ADC_KEY_COMMUNITYNAME), "private");
-  // Without it that printer does not answer; the wizard would follow.
-  AdcDevice* other = open(2, "10.231.0.5");
-  EXPECT_EQ(select(other, "IP_NONE"), ADC_ERROR);
+  // Without it that printer does not answer; the wizard follows.
+  AdcDevice* other = open(2, "10.231.0.5", nullptr, "dvqdouble.dll");
+  EXPECT_EQ(selectToWizard(other, "IP_NONE"), ADC_SUCCESS);
   EXPECT_EQ(text(other, ADC_KEY_NETWORKADDRESS), "<answer 7>");
   EXPECT_EQ(coreLog().find("private"), std::string::npos) << "the community is never logged";
 }
 
 TEST_F(DevconfigNetTest, PrinterOfAnotherModelIsNotSelected) {
-  AdcDevice* d = open(1);
-  EXPECT_EQ(select(d, "IP_A4"), ADC_ERROR);
+  AdcDevice* d = open(1, nullptr, nullptr, "dvqdouble.dll");
+  EXPECT_EQ(selectToWizard(d, "IP_A4"), ADC_SUCCESS);
   EXPECT_EQ(text(d, ADC_KEY_NETWORKADDRESS), "<answer 7>");
   EXPECT_NE(coreLog().find("10.231.0.4"), std::string::npos) << "the printer was asked";
 }

@@ -148,3 +148,60 @@ TEST_F(KernelProcess, DateOrderAndComputerNameSettings) {
   EXPECT_TRUE(GetComputerNameW(name, &size));
   EXPECT_EQ(std::u16string(name), u"PRINTHOST");
 }
+
+TEST_F(KernelProcess, HandleIsSignalledWithTheExitCode) {
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(start(child_.c_str(), child_ + u" /SLEEP:300 /EXIT:7", &process));
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), WAIT_TIMEOUT);
+  // A wait over the process and an event of this process: the process ends first.
+  HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE both[2] = {never, process.hProcess};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 10000), WAIT_OBJECT_0 + 1);
+  ASSERT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+  EXPECT_EQ(code, 7u);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), WAIT_OBJECT_0) << "stays signalled";
+  EXPECT_FALSE(TerminateProcess(process.hProcess, 1));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(never);
+  CloseHandle(process.hThread);
+  EXPECT_TRUE(CloseHandle(process.hProcess));
+  EXPECT_FALSE(GetExitCodeProcess(process.hProcess, &code));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  ASSERT_TRUE(GetExitCodeProcess(GetCurrentProcess(), &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+}
+
+TEST_F(KernelProcess, ChildLivesOnTheSameMachineAndSession) {
+  // The test's root is not in the environment the child would inherit.
+  unsetenv("DRV_MACHINE_ROOT");
+  plat_SetSessionId(4);
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(start(nullptr, child_ + u" /MACHINE", &process));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(childLine(), test_Utf8(child_) + " /MACHINE\nroot=" + root() + "\nsession=4");
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  plat_SetSessionId(0);
+}
+
+TEST_F(KernelProcess, TerminatedChildAndRecordedStart) {
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(start(nullptr, child_ + u" /SLEEP:20000", &process));
+  EXPECT_TRUE(TerminateProcess(process.hProcess, 42));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+  EXPECT_EQ(code, 42u);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  plat_SetProcessRecordOnly(TRUE);
+  ASSERT_TRUE(start(child_.c_str(), u"x /EXIT:3", &process));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), WAIT_OBJECT_0) << "nothing runs";
+  ASSERT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+  EXPECT_EQ(code, 0u);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -343,6 +344,24 @@ TEST_F(ListTest, SortedInsertionPrefixSearchWithWrapAndSilentSelection) {
   EXPECT_EQ(state.selection, 0);
   EXPECT_EQ(state.count, 4);
   EXPECT_EQ(std::u16string(state.text), u"Apple");
+}
+
+TEST_F(ListTest, AnsiRowsGoInAndComeOutInTheAnsiCodePage) {
+  ASSERT_TRUE(plat_SetAnsiCodePage(932));
+  HWND list = MakeList(LBS_HASSTRINGS);
+  const char row[] = "10.231.0.41\t\x83\x41\xB1";  // a full-width and a half-width katakana
+  ASSERT_EQ(SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row)), 0);
+  WCHAR wide[32] = {};
+  SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(wide));
+  EXPECT_EQ(std::u16string(wide), u"10.231.0.41\t\u30A2\uFF71");
+  EXPECT_EQ(SendMessageW(list, LB_GETTEXTLEN, 0, 0), 14);
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, 0, 0), 15) << "bytes";
+  char ansi[32];
+  std::memset(ansi, 'x', sizeof ansi);
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(ansi)), 15);
+  EXPECT_STREQ(ansi, row);
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(ansi)), LB_ERR);
+  ASSERT_TRUE(plat_SetAnsiCodePage(1252));
 }
 
 TEST_F(ListTest, KeysGoToTheParentFirstAsVKeyToItem) {

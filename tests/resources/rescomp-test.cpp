@@ -76,8 +76,9 @@ TEST_F(RescompTest, CompileDumpCompileGivesTheSameBytes) {
     std::string source;
   };
   const Row rows[] = {{local_Data("sample.rc")},
-                      {std::string(TEST_TEXBANK_SOURCE) + "/texbank.rc"},
-                      {std::string(TEST_TEXBANK_SOURCE) + "/texbank-rtl.rc"},
+                      // The modules' sources with the preview pictures the build draws.
+                      {std::string(TEST_TEXBANK_BUILT) + "/texbank-resources/all.rc"},
+                      {std::string(TEST_TEXBANK_BUILT) + "/texbank_rtl-resources/all.rc"},
                       {local_Data("languages.rc")}};
   int n = 0;
   for (const Row& row : rows) {

@@ -65,6 +65,42 @@ TEST_F(DddcTest, ErrorsNameFileAndLine) {
   }
 }
 
+TEST_F(DddcTest, TermValuesTakeTheFieldMapsTypes) {
+  // A trigger, condition or action whose value type the field map does not
+  // take for its DDMID is an error at its line; so is a term whose value
+  // table holds another type.
+  const struct {
+    const char* body;
+    const char* message;  // null: compiles
+  } cases[] = {
+      {"record constraint7 c 1\n  attr 16 1 16 3:1\nend\n",
+       "test.dddsrc:7: error: DDMID 16 holds values of type 2 in the field map, not 3"},
+      {"record constraint7 c 1\n  attr 16 1 16 2:1\n  cond 1 1 270 5:1 3\nend\n",
+       "test.dddsrc:8: error: DDMID 270 holds values of type 3 in the field map, not 5"},
+      {"record constraint7 c 1\n  attr 16 1 16 2:1\n  action 8 1 8 3:0x8001\nend\n",
+       "test.dddsrc:8: error: DDMID 8 holds values of type 2 in the field map, not 3"},
+      {"record layer l 1\n  cond 16 1 16 3:2 3\nend\n",
+       "test.dddsrc:7: error: DDMID 16 holds values of type 2 in the field map, not 3"},
+      {"record valuetable vt 1\n  vtype 3\n  stride 2\n  values [1, 2]\nend\n"
+       "record constraint7 c 1\n  attr 8 1 8 128:@vt\nend\n",
+       "test.dddsrc:12: error: DDMID 8 holds values of type 2 in the field map, not 3"},
+      {"types sometimes\n", "test.dddsrc:6: error: expected types checked or types unchecked"},
+      // Exposed and storage types, texts, a DDMID the field map does not
+      // place, a term without a value and a marked region all compile.
+      {"record constraint7 c 1\n  attr 0x1005 1 0x1005 1:1\n  cond 1 1 329 6:\"Job\" 2\n"
+       "  cond 2 1 128 3:1 2\n  cond 3 1 16 2:none 3\n  action 270 1 270 3:1\nend\n",
+       nullptr},
+      {"types unchecked\nrecord constraint7 c 1\n  attr 16 1 16 3:1\nend\ntypes checked\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string messages;
+    EXPECT_EQ(compile(std::string(kHead) + c.body, "X.DDD", &messages), c.message ? 1 : 0) << c.body << messages;
+    if (c.message) {
+      EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    }
+  }
+}
+
 TEST_F(DddcTest, GatedFieldBelowItsGateIsAnError) {
   std::string low = "codepage 1252\nfile main\nheader.version \":1:0:0\"\nheader.format 256\n";
   std::string messages;
@@ -82,7 +118,7 @@ TEST_F(DddcTest, GatedFieldBelowItsGateIsAnError) {
 TEST_F(DddcTest, WarningsNameFileAndLine) {
   std::string messages;
   ASSERT_EQ(compile(std::string(kHead) +
-                        "record constraint7 c 1\n  cond 1 1 16 3:1 2\nend\n"
+                        "record constraint7 c 1\n  cond 1 1 16 2:1 2\nend\n"
                         "record intray t 7\n  text \"Tray\"\nend\n"
                         "record paper p 9\nend\n",
                     "W.DDD", &messages),

@@ -100,7 +100,7 @@ void SpySheetTest::SetUp() {
   state_.session = session_;
   state_.permission = 1;
   state_.sheetMode = UI_SHEET_DOCUMENT;
-  const PageEntry* pages[] = {&kSpyEntry};
+  const PageEntry* pages[] = {pageEntry()};
   state_.pageTable = ui_CreatePageTable(pages, 1);
   ASSERT_NE(state_.pageTable, nullptr);
   set_ = defaultsSet();

@@ -35,6 +35,9 @@ class SpySheetTest : public SheetTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The page of the sheet's page table (the synthetic page unless a test
+  // brings its own).
+  virtual const PageEntry* pageEntry() const { return &kSpyEntry; }
 
   // The sub-dialog of the synthetic page, modeless over the fixture's
   // session; closeSubDialog releases its states and destroys it.

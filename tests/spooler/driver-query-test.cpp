@@ -38,6 +38,34 @@ TEST_F(SpoolerTest, DriverLevelTwoIsSizedFirstAndPointsInsideItsBuffer) {
   }
 }
 
+TEST_F(SpoolerTest, DriverLevelThreeNamesTheHelpFileAndEndsItsListOfFiles) {
+  addPrinter(u"Orim Data", u"orim.ddd");
+  HANDLE printer = open(u"Orim Data");
+  ASSERT_NE(printer, nullptr);
+  for (const char16_t* help : {u"", u"c:\\driver\\orim.chm"}) {
+    ASSERT_TRUE(plat_SpoolerSetHelpFile(u"Orim Data", help));
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed));
+    const std::u16string strings[] = {u"Orim C5 Driver", PLAT_SPOOLER_ENVIRONMENT, u"c:\\driver\\prnui.dll",
+                                      u"c:\\driver\\orim.ddd", u"c:\\driver\\prnui.dll", help, u"", u"", u"RAW"};
+    DWORD expected = sizeof(DRIVER_INFO_3W) + sizeof(WCHAR);  // the list's second terminator
+    for (const std::u16string& text : strings) expected += static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
+    EXPECT_EQ(needed, expected);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed));
+    DRIVER_INFO_3W info;
+    memcpy(&info, buffer.data(), sizeof info);
+    EXPECT_EQ(std::u16string(info.pHelpFile), help);
+    EXPECT_EQ(info.pDependentFiles[0], 0);
+    EXPECT_EQ(info.pDependentFiles[1], 0);
+    EXPECT_EQ(std::u16string(info.pDefaultDataType), u"RAW");
+    const BYTE* last = reinterpret_cast<const BYTE*>(info.pDefaultDataType);
+    EXPECT_LT(last, buffer.data() + buffer.size());
+  }
+  EXPECT_FALSE(plat_SpoolerSetHelpFile(u"Nobody", u"x.chm"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+}
+
 TEST_F(SpoolerTest, DriverQueryRefusesOtherLevelsAndEnvironments) {
   struct Case {
     HANDLE printer;

@@ -396,7 +396,18 @@ TEST_F(SpoolerTest, UserFormsFollowTheBuiltInOnes) {
 
 // -------------------------------------------------------------------- jobs
 
+// The submission time a job record keeps for a clock fixed at 2024-05-06
+// 07:08:09 UTC (the 100-ns ticks since 1601 of that time).
+std::string local_FixSubmissionTime() {
+  const SYSTEMTIME at{2024, 5, 0, 6, 7, 8, 9, 0};
+  plat_SetFixedTime(&at, 0);
+  FILETIME ticks;
+  SystemTimeToFileTime(&at, &ticks);
+  return std::to_string(static_cast<unsigned long long>(ticks.dwHighDateTime) << 32 | ticks.dwLowDateTime);
+}
+
 TEST_F(SpoolerTest, JobBytesAndRecordLandInTheJobFiles) {
+  const std::string submitted = local_FixSubmissionTime();
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"Quarterly report"), nullptr, nullptr};
   DWORD id = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
   ASSERT_EQ(id, 1u);
@@ -419,7 +430,8 @@ TEST_F(SpoolerTest, JobBytesAndRecordLandInTheJobFiles) {
   ASSERT_TRUE(plat_SpoolerGetJobFile(id, TRUE, path, sizeof path));
   EXPECT_EQ(test_ReadHostFile(path),
             "id=1\ndocument=Quarterly report\nuser=user\nprinter=Orim Office\ndatatype=RAW\nstate=done\n"
-            "pages=2\nbytes=14\n");
+            "pages=2\nbytes=14\nprinterSerial=1\npaused=0\nsubmitted=" +
+                submitted + "\n");
   EXPECT_FALSE(plat_SpoolerGetJobFile(id, FALSE, path, 4));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }

@@ -35,6 +35,8 @@ TEST_F(SpoolerTest, ASecondProcessReadsDataFormsAndJob) {
   form.Size = {80000, 150000};
   form.ImageableArea = {1000, 1000, 79000, 149000};
   ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&form)));
+  const SYSTEMTIME at{2024, 5, 0, 6, 7, 8, 9, 0};
+  plat_SetFixedTime(&at, 0);
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"Peer job"), nullptr, nullptr};
   DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
   ASSERT_NE(job, 0u);
@@ -58,6 +60,7 @@ TEST_F(SpoolerTest, ASecondProcessReadsDataFormsAndJob) {
             "last job: 1\n"
             "record:\n"
             "id=1\ndocument=Peer job\nuser=user\nprinter=Orim Office\ndatatype=RAW\nstate=done\npages=1\nbytes=5\n"
+            "printerSerial=1\npaused=0\nsubmitted=133594528890000000\n"
             "bytes: 0001504a4c\n");
 
   // And the peer's view follows the next change at once.
@@ -80,6 +83,16 @@ TEST_F(SpoolerTest, WhatASecondProcessWritesIsSeenAtOnce) {
   memcpy(&info, form.data(), sizeof info);
   EXPECT_EQ(info.Size.cy, 60000);
   EXPECT_EQ(info.Flags, FORM_USER);
+}
+
+TEST_F(SpoolerTest, ASecondProcessReadsKeyedData) {
+  BYTE one = 1;
+  ASSERT_EQ(SetPrinterDataExW(printer_, u"DsDriver", u"printStaplingSupported", REG_BINARY, &one, 1), 0u);
+  std::string output;
+  ASSERT_EQ(local_RunPeer("'Orim Office' 'DsDriver\\printStaplingSupported' 0", &output), 0) << output;
+  EXPECT_NE(output.find("data:\nDsDriver\\printStaplingSupported REG_BINARY 1 01\nvalue: 0 3 01\n"),
+            std::string::npos)
+      << output;
 }
 
 // Three processes change the same printer's data at once; the machine-wide

@@ -53,6 +53,13 @@ TEST_P(HostDocumentTest, JobBackEndAndEventsEqualTheirGoldenFiles) {
   if (!aborted) test_CompareGolden(test_ReadHostFile(jobs[0].string()), golden + ".prn");
   test_CompareGolden(test_ReadHostFile(logs[0].string()), golden + ".log");
   test_CompareGolden(test_ReadHostFile(machine + "/log/docevents.log"), golden + ".events");
+  // The installed manual-duplex guide is started for the job, and the host
+  // only records the start: nobody would close its guide.
+  EXPECT_FALSE(test_ReadHostFile(machine + "/c/drv/duplexaid.exe").empty());
+  EXPECT_NE(test_ReadHostFile(machine + "/log/process.log")
+                .find("CreateProcessW program=c:\\drv\\duplexaid.exe line=\"c:\\drv\\duplexaid.exe\" /ID:1 "),
+            std::string::npos);
+  EXPECT_NE(test_ReadHostFile(machine + "/log/process.log").find(" -> recorded\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, HostDocumentTest, testing::Values("document", "document-reset", "document-abort"),

@@ -96,8 +96,9 @@ TEST_F(StartDocTest, EscapesInTheirOrderWithTheirPayloads) {
   const std::vector<unsigned> expected = {
       // STARTDOCPRE
       0x5020, 0x5002, 0x5028, 0x5009, 0x5005,
-      // STARTDOCPOST: the guide's settings, then the job settings' bracket
-      0x5002, 0x5002, 0x5021, 0x5100, 0x5023, 0x5005, 0x500B, 0x5007, 0x5029, 0x5021,
+      // STARTDOCPOST: the graphics module's open document (no shared-printer
+      // question), the guide's settings, then the job settings' bracket
+      0x502A, 0x5002, 0x5002, 0x5021, 0x5100, 0x5023, 0x5005, 0x500B, 0x5007, 0x5029, 0x5021,
       // STARTPAGE
       0x5002, 0x5010};
   EXPECT_EQ(escapeCodes(), expected);
@@ -108,19 +109,20 @@ TEST_F(StartDocTest, EscapesInTheirOrderWithTheirPayloads) {
   EXPECT_EQ(all[2].out, 12u);
   EXPECT_EQ(all[3].out, 4u);
   EXPECT_EQ(all[4].in, 5456u);
-  EXPECT_EQ(all[7].input, local_Bytes({0, 0}));
+  EXPECT_EQ(all[5].out, 4u);
+  EXPECT_EQ(all[8].input, local_Bytes({0, 0}));
   // Feature 0x400000 of the sample asks the locale: country 1 measures in inches.
-  EXPECT_EQ(all[8].input, local_Bytes({1, 0}));
-  EXPECT_EQ(all[9].in, 522u);
-  EXPECT_EQ(test_WideAt(all[9].input, 0, 261), u"Quarterly report");
-  EXPECT_EQ(all[9].input[2 * 16], 0);
+  EXPECT_EQ(all[9].input, local_Bytes({1, 0}));
+  EXPECT_EQ(all[10].in, 522u);
+  EXPECT_EQ(test_WideAt(all[10].input, 0, 261), u"Quarterly report");
+  EXPECT_EQ(all[10].input[2 * 16], 0);
   // The settings go over again as the graphics module kept them.
-  EXPECT_EQ(all[10].input, all[4].input);
-  EXPECT_EQ(all[11].in, 5312u);
-  EXPECT_EQ(all[12].in, 768u);
+  EXPECT_EQ(all[11].input, all[4].input);
+  EXPECT_EQ(all[12].in, 5312u);
+  EXPECT_EQ(all[13].in, 768u);
   // The escape state comes back as it came.
-  EXPECT_EQ(all[13].input, local_Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-  EXPECT_EQ(all[14].input, local_Bytes({1, 0}));
+  EXPECT_EQ(all[14].input, local_Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(all[15].input, local_Bytes({1, 0}));
   for (const EscapeRecord& r : all) EXPECT_EQ(r.result, 1) << std::hex << r.code;
 }
 

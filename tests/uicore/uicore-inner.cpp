@@ -4,6 +4,7 @@
 
 #include "common/defaults.h"
 #include "common/fmap.h"
+#include "common/ndev.h"
 
 void UiInnerTest::SetUp() {
   DriverTest::SetUp();
@@ -43,4 +44,14 @@ void UiInnerTest::storeDefault(const std::vector<BYTE>& settings) {
 long UiInnerTest::number(std::vector<BYTE>& settings, DDMID id) {
   LONG value = 0;
   return docev_ReadNumber(dm(settings), nullptr, id, &value) ? value : -99999;
+}
+
+std::vector<BYTE> test_FaxSection(WORD count) {
+  std::vector<BYTE> section(NDEV_FAX_HEADER_BYTES + NDEV_FAX_ENTRY_BYTES * count, 0);
+  const char16_t tag[] = u"RFAX001";
+  std::memcpy(section.data(), tag, sizeof tag);
+  section[NDEV_FAX_COUNT_OFFSET] = static_cast<BYTE>(count);
+  section[NDEV_FAX_COUNT_OFFSET + 1] = static_cast<BYTE>(count >> 8);
+  for (size_t i = NDEV_FAX_HEADER_BYTES; i < section.size(); ++i) section[i] = static_cast<BYTE>(i);
+  return section;
 }

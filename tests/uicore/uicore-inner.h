@@ -30,3 +30,7 @@ class UiInnerTest : public DriverTest {
 
   DriverDevmode* dm(std::vector<BYTE>& bytes) { return reinterpret_cast<DriverDevmode*>(bytes.data()); }
 };
+
+// test_FaxSection: an RFAX001 section of count destinations; byte i of the
+// entries is i & 0xFF.
+std::vector<BYTE> test_FaxSection(WORD count);

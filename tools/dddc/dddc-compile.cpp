@@ -95,6 +95,16 @@ struct Compiler {
   std::map<std::string, size_t> byName;
   std::vector<PatchOp> patches;
 
+  // Typed values of the terms are checked against the field map's types,
+  // but in the lines between "types unchecked" and "types checked".
+  bool checkTypes = true;
+  struct TableTerm {
+    int line;
+    uint16_t ddmid;
+    std::string table;
+  };
+  std::vector<TableTerm> tableTerms;  // terms whose values come from a value table
+
   void error(int line, const std::string& message) {
     std::fprintf(stderr, "%s:%d: error: %s\n", path.c_str(), line, message.c_str());
     ++errors;
@@ -103,6 +113,14 @@ struct Compiler {
     std::fprintf(stderr, "%s:%d: warning: %s\n", path.c_str(), line, message.c_str());
   }
 };
+
+// A term's value type against the field map's type of its DDMID.
+void local_CheckType(Compiler& c, int line, uint16_t ddmid, uint8_t type) {
+  uint16_t expected = 0;
+  if (dddc_CheckValueType(ddmid, type, &expected) == DDDC_TYPE_MISMATCH)
+    c.error(line, "DDMID " + std::to_string(ddmid) + " holds values of type " + std::to_string(expected) +
+                      " in the field map, not " + std::to_string(type));
+}
 
 // One source line with a read cursor.
 struct Cursor {
@@ -434,9 +452,24 @@ struct Cursor {
     return true;
   }
 
+  // id, operator, DDMID, typed value.
   bool attr(Blob& out) {
-    return sized(out, 2, true, false, RM_KEY) && sized(out, 1, false, false, RM_KEY) &&
-           sized(out, 2, true, false, RM_KEY) && typed(out);
+    const size_t at = out.bytes.size();
+    const size_t fixups = out.fixups.size();
+    if (!(sized(out, 2, true, false, RM_KEY) && sized(out, 1, false, false, RM_KEY) &&
+          sized(out, 2, true, false, RM_KEY) && typed(out)))
+      return false;
+    if (!c.checkTypes) return true;
+    const uint16_t ddmid = static_cast<uint16_t>(out.bytes[at + 3] | (out.bytes[at + 4] << 8));
+    const uint8_t type = out.bytes[at + 5];
+    const uint16_t size = static_cast<uint16_t>(out.bytes[at + 6] | (out.bytes[at + 7] << 8));
+    if (size == 0) return true;  // no value: nothing is compared or written
+    if (type == DDD_VT_TABLE) {
+      if (out.fixups.size() > fixups) c.tableTerms.push_back({line, ddmid, out.fixups.back().name});
+      return true;
+    }
+    local_CheckType(c, line, ddmid, type);
+    return true;
   }
 };
 
@@ -736,6 +769,11 @@ void local_Parse(Compiler& c, const std::string& text) {
       cur.end();
     } else if (w == "table") {
       local_ParseTable(cur, c.files[current]);
+    } else if (w == "types") {
+      std::string mode = cur.word();
+      if (mode != "checked" && mode != "unchecked") cur.fail("expected types checked or types unchecked");
+      c.checkTypes = mode == "checked";
+      cur.end();
     } else if (w == "record") {
       std::string typeName = cur.word();
       std::string name = cur.word();
@@ -802,6 +840,20 @@ void local_Parse(Compiler& c, const std::string& text) {
     }
   }
   if (open) c.error(open->line, "record " + open->name + " has no end");
+}
+
+// A term whose values come from a value table takes the table's type.
+void local_CheckTableTerms(Compiler& c) {
+  for (const Compiler::TableTerm& t : c.tableTerms) {
+    auto it = c.byName.find(t.table);
+    if (it == c.byName.end() || c.records[it->second].def->type != 20) continue;  // reported when resolved
+    const Record& table = c.records[it->second];
+    for (size_t i = 0; i < table.def->fields.size(); ++i) {
+      const FieldValue& fv = table.fields[i];
+      if (std::string(table.def->fields[i].name) != "vtype" || !fv.given || fv.single.bytes.empty()) continue;
+      local_CheckType(c, t.line, t.ddmid, fv.single.bytes[0]);
+    }
+  }
 }
 
 // Builds each record's body (envelope, key, fields in file order).
@@ -1118,6 +1170,7 @@ int dddc_Compile(const std::string& sourcePath, const std::string& outPath) {
     return 1;
   }
   local_Parse(c, std::string(source.begin(), source.end()));
+  local_CheckTableTerms(c);
   if (!c.formatGiven) c.error(1, "header.format is missing");
   if (c.files[DDD_FILE_LINKED].used && c.files[DDD_FILE_MAIN].linkedName.empty()) {
     c.error(1, "records or tables of the linked file need header.linked in the main file");

@@ -9,6 +9,9 @@
 //   header.unread N              bytes 88-91
 //   table ID VALUE               fixed count; stored count: table ID [V, V]
 //   record TYPE NAME KEY [linked] ... end   one field a line (see kItem...)
+//   types unchecked|checked      the typed values of terms (attr, cond,
+//                                action) must match the field map's type of
+//                                their DDMID, but between these two lines
 //   raw PIECES                   inside a record: the body after the key
 //   patch main|linked OFFSET u8|u16|u32 VALUE     truncate main|linked OFFSET
 //     OFFSET: N, dir(TYPE), section(TYPE), entry(NAME) or body(NAME), +/-N
@@ -104,6 +107,15 @@ inline void set32(Bytes& b, size_t at, uint32_t v) {
   set16(b, at, v & 0xFFFF);
   set16(b, at + 2, v >> 16);
 }
+
+// dddc_CheckValueType: whether the field map takes a value of type for the
+// DDMID (as its storage or exposed type). expected: the type the field map
+// reads the DDMID as (0 when unknown). The DDMIDs the field map does not
+// place, and every DDMID when it cannot be loaded, are unchecked.
+constexpr int DDDC_TYPE_OK = 0;
+constexpr int DDDC_TYPE_MISMATCH = 1;
+constexpr int DDDC_TYPE_UNCHECKED = 2;
+int dddc_CheckValueType(uint16_t ddmid, uint8_t type, uint16_t* expected);
 
 // Entry points of the two halves.
 int dddc_Compile(const std::string& sourcePath, const std::string& outPath);

@@ -3,10 +3,12 @@
 // port library with their settings, stand-ins, the sample model and every
 // file its driver-data table names), the common property-sheet library in
 // c:\windows\system32, the driver and a printer in the spooler with the
-// model's default devmode, the Winlogon default user, and on request the
-// trace switch and the document monitor's key. The driver is a version-3
-// "Windows x64" driver whose dependent files include c:\drv\fieldmap.tbl,
-// the table naming its field map, which is also copied into c:\drv\3\.
+// model's default devmode, initialised by its configuration module as the
+// spooler does (DrvPrinterEvent PRINTER_EVENT_INITIALIZE), the Winlogon
+// default user, and on request the trace switch and the document monitor's
+// key. The driver is a version-3 "Windows x64" driver whose dependent files
+// include c:\drv\fieldmap.tbl, the table naming its field map, which is also
+// copied into c:\drv\3\.
 //
 // The root folder is emptied first, so the step touches only a folder that
 // is new, empty, or one it made itself (it holds the marker file).
@@ -213,6 +215,26 @@ int local_StoreDefaultDevmode() {
   return 0;
 }
 
+// The spooler tells the configuration module of a new printer: uicore gives
+// it its identifier, its stored settings and the model's forms.
+int local_InitializePrinter() {
+  HMODULE module = LoadLibraryW(u"c:\\drv\\uicore.dll");
+  if (!module) {
+    std::fprintf(stderr, "prnhost: uicore.dll does not load (error %u)\n", GetLastError());
+    return 1;
+  }
+  auto event = reinterpret_cast<PFN_DrvPrinterEvent>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "DrvPrinterEvent")));
+  const BOOL done = event && event(const_cast<LPWSTR>(kPrnPrinter), PRINTER_EVENT_INITIALIZE, 0, 0);
+  FreeLibrary(module);
+  if (!done) {
+    std::fprintf(stderr, "prnhost: uicore.dll has no printer event\n");
+    return 1;
+  }
+  std::printf("initialised the printer (DrvPrinterEvent PRINTER_EVENT_INITIALIZE)\n");
+  return 0;
+}
+
 }  // namespace
 
 bool prn_OpenRoot(const std::string& root) {
@@ -296,6 +318,7 @@ int prn_Install(const std::string& root, bool trace, bool monitor) {
               "configuration file c:\\drv\\uicore.dll, port FILE:)\n");
   if (local_InstallDriverTable(drv) != 0) return 1;
   if (local_StoreDefaultDevmode() != 0) return 1;
+  if (fs::exists(drv / "uicore.dll") && local_InitializePrinter() != 0) return 1;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {

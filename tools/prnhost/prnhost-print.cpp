@@ -4,6 +4,7 @@
 // the script's settings) or, direct, on that driver alone; each job's bytes
 // and the back end's call log kept.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,6 +76,10 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
                  root.c_str());
     return 1;
   }
+  // The manual-duplex guide that the document events start stays until a
+  // person closes it; with nobody at a headless host its start is only
+  // recorded (log/process.log), unless DRV_PROCESS_RECORD_ONLY says so.
+  if (!std::getenv("DRV_PROCESS_RECORD_ONLY")) plat_SetProcessRecordOnly(TRUE);
   std::u16string path(kPrnDriverFolder);
   for (unsigned char c : driver) path.push_back(static_cast<char16_t>(c));
   HostPlayer player;

@@ -73,7 +73,7 @@ int local_Dispatch(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, UL
     case DOCEV_DELETEDC: return docev_DeleteContext(printer);
     case DOCEV_STARTDOCPOST: {
       if (!dc) return DOCEV_FAIL;
-      const int warned = docev_WarnSharedPrinter(printer, dc, docev_FindContext(printer));
+      const int warned = docev_WarnSharedPrinter(printer, dc);
       if (warned != DOCEV_OK) return warned;
       // Without a job id (an input below 4 bytes) the guide is not started.
       if (in && inSize >= sizeof(DWORD)) {

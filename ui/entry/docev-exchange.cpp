@@ -167,7 +167,8 @@ int docev_OnStartDocPre(HANDLE printer, HDC dc, const void* docInfo, DWORD docIn
   BYTE flag[PESC_FLAG_BYTES] = {};
   if (!local_Ok(docev_Escape(dc, PESC_GET_FAX_FLAG, 0, nullptr, sizeof flag, flag))) return DOCEV_FAIL;
   context->faxJob = pesc_Get32(std::as_bytes(std::span(flag)), 0);
-  const int asked = docev_ShowPrintDialog(printer, dc, context);
+  const int asked = docev_ShowPrintDialog(printer, dc, docev_Devmode(context), docev_PrinterData(context),
+                                          driverData.session, context->faxJob);
   const bool sent = local_Ok(docev_Escape(dc, PESC_SET_SETTINGS, PESC_SETTINGS_BYTES, context->devmode, 0, nullptr));
   const int stamped = docev_FillStampStrings(context->stampText, printer, dc, docev_Devmode(context),
                                              docev_PrinterData(context), context->documentName, driverData.session);

@@ -168,9 +168,12 @@ int docev_CutToAnsiWidth(const WCHAR* text, WCHAR* out, DWORD byteCount);
 
 // ------------------------------------------------------------- dialogs
 
-// docev_ShowPrintDialog: the print-time questions at the start of the
-// document. Returns 1, or -1.
-int docev_ShowPrintDialog(HANDLE printer, HDC dc, JobEventContext* context);
+// docev_ShowPrintDialog: the user and account dialog at the start of the
+// document, when the account mode's switch asks for it. devmode: the job's
+// full settings (5,456 bytes); printerData: the job's printer data, which
+// the dialog edits in place. Returns 1, or -1 (cancelled, no memory).
+int docev_ShowPrintDialog(HANDLE printer, HDC dc, DriverDevmode* devmode, PrinterDataBuffer* printerData,
+                          DdmSession* session, DWORD faxJob);
 // docev_WarnSharedPrinter: the shared-printer warning after the start of
-// the document. Returns 1 to go on.
-int docev_WarnSharedPrinter(HANDLE printer, HDC dc, JobEventContext* context);
+// the document. Returns 1 to go on, or -1.
+int docev_WarnSharedPrinter(HANDLE printer, HDC dc);

@@ -21,11 +21,6 @@ constexpr UINT kStrRange = 730;
 constexpr UINT kStrMillimetres = 460;
 constexpr UINT kStrInches = 461;
 
-bool local_Refreshing(UINT message, LPARAM lParam) {
-  if (message == WM_UI_REFRESH) return true;
-  return message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_SETACTIVE;
-}
-
 // The system folder and a tail, for the path variables.
 std::u16string local_System(std::u16string_view tail) {
   WCHAR folder[MAX_PATH] = {};
@@ -42,7 +37,7 @@ LONG ctl_ShowButtonState(ControlContext* context, UINT message, WPARAM wParam, L
                          const ControlRecord* record, const void* extra) {
   (void)wParam;
   (void)extra;
-  if (!local_Refreshing(message, lParam)) return 1;
+  if (!ctl_IsRefreshMessage(message, lParam)) return 1;
   UiState* state = context ? ui_GetUiState(context->window) : nullptr;
   const SettingValue* value = context ? ui_GetCurrentValue(context->window, record) : nullptr;
   if (!state || !value) return 0;
@@ -61,7 +56,7 @@ LONG ctl_ShowButtonState(ControlContext* context, UINT message, WPARAM wParam, L
 LONG ctl_UpdateIcon(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                     IconCallback callback) {
   (void)wParam;
-  if (!local_Refreshing(message, lParam)) return 1;
+  if (!ctl_IsRefreshMessage(message, lParam)) return 1;
   if (!context || !record || !callback) return 0;
   LONG iconId = 0;
   if (callback(context, ui_GetCurrentSettingId(context->window, record), record->controlId, &iconId) != 0) return 0;

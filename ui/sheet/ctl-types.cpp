@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "ctl-lists.h"
+#include "sheet-host.h"
 #include "ui-utils.h"
 
 namespace {
@@ -24,6 +26,8 @@ void local_Show(HWND window, bool shown, bool enabled) {
 
 // The types and their default handlers; the handlers come with the types.
 const ControlTypeRow ControlTypeTable[] = {
+    {CTL_COMBOBOX, ctl_ComboBox},
+    {CTL_LISTBOX, ctl_ListBox},
     {0, nullptr},
 };
 
@@ -103,6 +107,11 @@ LONG ctl_GetListItemHeight(HWND window, LONG controlId) {
   LONG height = ui_ScaleForDpi(dc, img_IsPictureList(controlId) ? kPictureRowHeight : kRowHeight, LOGPIXELSY);
   ReleaseDC(window, dc);
   return height;
+}
+
+BOOL ctl_IsRefreshMessage(UINT message, LPARAM lParam) {
+  if (message == WM_UI_REFRESH) return TRUE;
+  return message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_SETACTIVE;
 }
 
 // img_IsPictureList: 1 for the controls whose rows carry option pictures.

@@ -53,6 +53,10 @@ BOOL ctx_AppendRefreshIds(ControlContext* context, const WORD* ids, LONG n);
 // pixels, 26 for a picture list, at 96 dots per inch scaled to LOGPIXELSY.
 LONG ctl_GetListItemHeight(HWND window, LONG controlId);
 
+// ctl_IsRefreshMessage: 1 for PSN_SETACTIVE (lParam its NMHDR) and
+// WM_UI_REFRESH, the messages on which controls show their settings again.
+BOOL ctl_IsRefreshMessage(UINT message, LPARAM lParam);
+
 // img_IsPictureList: 1 for the ten lists that show option pictures.
 BOOL img_IsPictureList(LONG controlId);
 

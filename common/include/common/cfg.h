@@ -50,6 +50,11 @@ WCHAR* cfg_GetConfigPath(DdmSession* session);
 // cfg_ReadSpecialSettings: the rules of the configuration file (also reads
 // the trace switch). Null when the file does not exist or without memory.
 DependencyRules* cfg_ReadSpecialSettings(const WCHAR* modelName, const WCHAR* path);
+// cfg_ReadSpecialSettingsOnce: the same, answered from an earlier read of
+// the unchanged file for the model (file time and size, see
+// cmn_GetFileStamp). generation (may be null): the number of the read the
+// rules come from, 0 when it was not kept.
+DependencyRules* cfg_ReadSpecialSettingsOnce(const WCHAR* modelName, const WCHAR* path, ULONGLONG* generation);
 // cfg_FreeSpecialSettings: frees the rules (null too). Returns 1.
 BOOL cfg_FreeSpecialSettings(DependencyRules* rules);
 

@@ -256,6 +256,10 @@ int cst_CheckItemRules(int mode, HANDLE printer, const ConstraintContext* contex
 int cst_CheckSpecialItem(HANDLE printer, const ConstraintContext* context, const ConstraintChange* changed,
                          const ConflictResult* previous, ConflictResult* result, WORD** changedIds, WORD* count);
 
+// cst_HasBuiltInRule: 1 for the settings cst_CheckSpecialItem answers for
+// itself (not 6), else 0.
+BOOL cst_HasBuiltInRule(DDMID id);
+
 // cst_AddRelatedIds: the built-in related DDMIDs of a setting. 0 or a list error.
 int cst_AddRelatedIds(DDMID id, ConflictResult* result);
 
@@ -418,6 +422,9 @@ BOOL cst_CheckPaperSize(const ConstraintContext* context, WORD paperCode, CstPap
 // cst_FetchRecord: constraint record index (1-based) of type 7 or 8, full
 // parse. Returns the reader's status.
 int cst_FetchRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out);
+// cst_BorrowRecord: the same record parsed once for the session and lent
+// (never freed by the caller; see ddd_BorrowNthRecord).
+int cst_BorrowRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out);
 
 // ------------------------------------------------------- device capabilities
 

@@ -34,12 +34,19 @@ struct DddStringBuffer {
   BOOL inUse;
 };
 
+struct DddShelf;
+
 // Shared by a main file and its linked file; the main file frees it.
 struct DddStringCache {
   DddStringBuffer buffers[DDD_STRING_BUFFERS];
   BOOL resourcesAllowed;
   HMODULE library;  // the file's own resource library, loaded on first need
+  DWORD resourceTexts;  // texts looked for in a resource library so far
+  DddShelf* shelf;      // records parsed once for this open (ddd-shelf.cpp)
 };
+
+struct DddIndex;
+struct DddSharedImage;
 
 struct DddFile {
   BOOL open;
@@ -52,6 +59,8 @@ struct DddFile {
   DddFile* main;    // the main file of a linked file
   DddFile* linked;  // the linked file of a main file, while both are open
   DddStringCache* cache;
+  DddIndex* index;  // built from the image when it is read; the file frees it
+  DddSharedImage* shared;  // set: the image and index belong to it
 };
 
 // The format version of the most recently opened main file (kept for
@@ -293,6 +302,10 @@ int ddd_OpenFile(const WCHAR* path, DddFile* main, DddFile* linked);
 // ddd_OpenImage: copies a whole file into file's image; mainFile null makes a
 // main file with a new string cache, else a linked file sharing mainFile's.
 int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile);
+// ddd_GetImageNumber: a number naming the bytes an open file reads: the
+// same for opens of an unchanged settled file, another after any change; 0
+// when the image is the open's own (not shared).
+ULONGLONG ddd_GetImageNumber(const DddFile* file);
 // ddd_CloseFile: 0 when the file was open (a main file frees its cache), else 1.
 int ddd_CloseFile(DddFile* file);
 // ddd_CloseFiles: closes linked then main; the OR of both results.
@@ -359,6 +372,26 @@ int ddd_GetSubRecord(int mode, DddFile* main, DddFile* linked, const DddRecord* 
 int ddd_GetItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddRecord** out,
                       int* type, WCHAR** name);
 int ddd_GetOptionRecord(int mode, DddFile* main, DddFile* linked, DDMID id, DWORD n, DddRecord** out);
+
+// Records parsed once for an open of a database and kept until its main
+// file closes, for the readers that only look at them (the constraint
+// engine). A borrowed record is never freed by its borrower; the only
+// change a borrower makes is the expansion of a value table in place,
+// which a second expansion leaves as it is. The shelf is dropped when the
+// ANSI code page changes, as its texts and text values were read in the
+// old one.
+// ddd_BorrowNthRecord / ddd_BorrowRecordByKey: ddd_GetNthRecord and
+// ddd_GetRecordByKey (n 0) with the same statuses, the record borrowed.
+int ddd_BorrowNthRecord(int mode, DddFile* main, DddFile* linked, int type, DWORD index, DddRecord** out);
+int ddd_BorrowRecordByKey(int mode, DddFile* main, DddFile* linked, int type, WORD key, DddRecord** out);
+// ddd_BorrowItemRecord: ddd_GetItemRecord without the model name (status 1
+// for DDMIDs 1 and 259), the record borrowed; *type its type.
+int ddd_BorrowItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddRecord** out,
+                         int* type);
+// ddd_ItemRules: 1 when the item record of id or one of its options lists
+// constraint records (or one cannot be read), 0 when none does, -1 without
+// an item record (of type 3 or 4) that reads.
+int ddd_ItemRules(DddFile* main, DddFile* linked, DDMID id);
 int ddd_GetItemOption(int mode, BOOL useDefault, DddFile* main, DddFile* linked, const DddRecord* item, DWORD n,
                       DddRecord** out);
 int ddd_MatchOptionByValue(int mode, DddFile* main, DddFile* linked, const DddRecord* item, const void* value,

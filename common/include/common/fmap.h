@@ -23,6 +23,9 @@ BOOL fmap_Load(HMODULE module);
 // fmap_Release: drops a reference; the last one frees the field map.
 void fmap_Release(void);
 
+// fmap_Identity: a number naming the loaded field map (0 without one).
+ULONG_PTR fmap_Identity(void);
+
 // fmap_IsLoaded: 1 while the field map's module is held (tests).
 BOOL fmap_IsLoaded(void);
 

@@ -82,6 +82,10 @@ BOOL opt_FreeList(OptionList* list);
 // Accessors. Null list: name null, kind 0, count -1; opt_SetKind 0.
 const WCHAR* opt_GetName(const OptionList* list);
 WORD opt_GetKind(const OptionList* list);
+// opt_GetShape: whether opt_AllocList (count hint as given, no stamp names)
+// makes a list for id and of which kind, without making it: 1 with *kind, 0
+// no list, -1 for the stamp choice 298, whose list follows stored stamps.
+int opt_GetShape(DdmSession* session, DDMID id, HMODULE resources, WORD countHint, WORD* kind);
 BOOL opt_SetKind(OptionList* list, WORD kind);
 LONG opt_GetCount(const OptionList* list);
 

@@ -10,13 +10,28 @@
 #include "common/values.h"
 
 struct DependencyRules;
+struct DdmCheckPlan;
+
+// What a session found once and keeps, as its database cannot change
+// under it: the size of the paper that the custom paper slots start from.
+struct DdmSessionFinds {
+  BYTE slotPaper;  // 0 not looked for, 1 found, 2 the paper setting has none
+  SHORT slotWidth;
+  SHORT slotLength;
+};
 
 struct DdmSession {
   DddFile main;
   DddFile linked;
   DependencyRules* rules;
   WCHAR dataFile[MAX_PATH];  // the database path the spooler named
+  DdmSessionFinds finds;
+  ULONGLONG rulesRead;  // the configuration read the rules come from (0: not kept)
+  DdmCheckPlan* checkPlan;  // the defaults check's steps, made on its first run
 };
+
+// ddm_FreeCheckPlan: frees a defaults-check plan (null ignored).
+void ddm_FreeCheckPlan(DdmCheckPlan* plan);
 
 constexpr SHORT DDM_STATUS_OK = 0;
 constexpr SHORT DDM_STATUS_ERROR = 1;
@@ -77,6 +92,12 @@ void ddm_FreeRecord(T** slot) {
   ddm_FreeRecord(&r);
   *slot = nullptr;
 }
+// ddm_HasItemRecord: 1 when ddm_GetItemInfo would find the setting's item
+// record (of type 3 or 4), found without parsing it.
+BOOL ddm_HasItemRecord(DdmSession* session, DDMID id);
+// ddm_ItemHasRules: 1 when the setting's item record or one of its options
+// lists constraint records (or one of them cannot be read), else 0.
+BOOL ddm_ItemHasRules(DdmSession* session, DDMID id);
 // ddm_HasItem: 1 when the setting has a record for the value (short parse).
 BOOL ddm_HasItem(DdmSession* session, DDMID id, const void* value);
 // ddm_GetOptionSubRecord: the record the option with this value refers to.

@@ -51,6 +51,11 @@ int cmn_GetCountryDefault2(void);
 
 // cmn_ResetLocaleDefaults: forgets the cached locale answers (tests only).
 void cmn_ResetLocaleDefaults(void);
+// cmn_GetLocaleStamp: what the locale answers above depend on, without
+// computing them: the three cached answers (or their "not yet" marks) and,
+// while one is not yet computed, the user's country. Equal stamps give
+// equal answers.
+void cmn_GetLocaleStamp(int stamp[4]);
 
 // cmn_TenthMmToHundredthInch / cmn_HundredthInchToTenthMm: rounded unit
 // conversions that keep the sign (2100 -> 827, 850 -> 2159).
@@ -83,6 +88,25 @@ BOOL cmn_IsPlainFile(HANDLE file);
 // cmn_IsFileOlderThan: 1 when the file exists and was last written at least
 // seconds before the present system time (and before it); else 0.
 BOOL cmn_IsFileOlderThan(const WCHAR* path, DWORD seconds);
+
+// What a file looked like: whether it exists, its size and its write and
+// creation times. A stamp is settled when the file had not been written
+// for CMN_STAMP_SETTLE_SECONDS when it was taken: a later write then gives
+// another write time even on a file system whose clock is coarse, so that
+// the same stamp later means the same bytes.
+constexpr DWORD CMN_STAMP_SETTLE_SECONDS = 2;
+struct CmnFileStamp {
+  BOOL exists;
+  ULONGLONG size;
+  ULONGLONG written;  // FILETIME ticks
+  ULONGLONG created;
+  BOOL settled;
+};
+// cmn_GetFileStamp: the stamp of path (a missing file gives exists 0).
+// Returns 1, or 0 for a null path or stamp.
+BOOL cmn_GetFileStamp(const WCHAR* path, CmnFileStamp* stamp);
+// cmn_SameFileStamp: 1 when both stamps say the same of the file.
+BOOL cmn_SameFileStamp(const CmnFileStamp& a, const CmnFileStamp& b);
 
 // pix_RgbToGray: width x rows three-byte pixels to one gray byte each (the
 // common value when all three are equal). Null buffers write nothing.

@@ -27,6 +27,9 @@ enum PlatHandleKind : uint16_t {
   PLAT_HK_OTHER = 15,
   PLAT_HK_PROPPAGE = 16,  // a property-sheet page (propsheet.h)
   PLAT_HK_ACTCTX = 17,    // an activation context (actctx.h)
+  PLAT_HK_CHANGE = 18,          // a printer change notification
+  PLAT_HK_PROCESS = 19,         // a process started by CreateProcessW
+  PLAT_HK_FOREIGN_WINDOW = 20,  // a window of another process
 };
 
 // Called once when the handle is closed and its last reference is gone.
@@ -52,5 +55,5 @@ PLATAPI BOOL plat_HandleFree(HANDLE handle, PlatHandleKind kind);
 PLATAPI DWORD plat_HandleCount(PlatHandleKind kind);
 
 // CloseHandle: closes a kernel object handle (file, event, mutex, thread,
-// mapping, semaphore). Returns FALSE with ERROR_INVALID_HANDLE otherwise.
+// process, mapping, semaphore). Returns FALSE with ERROR_INVALID_HANDLE otherwise.
 PLATAPI BOOL CloseHandle(HANDLE handle);

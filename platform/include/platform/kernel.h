@@ -267,9 +267,22 @@ PLATAPI void DeleteCriticalSection(LPCRITICAL_SECTION section);
 typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
 #define CREATE_SUSPENDED 0x00000004u
 
+// Named objects. "Global\x" lives in the machine's name space, "Local\x"
+// and "x" in the logon session's (plat_SetSessionId); names are compared
+// exactly, and a '\' after the prefix fails with ERROR_PATH_NOT_FOUND.
+// A named object is one object for every process of its name space: it
+// lives while any process holds a handle to it (a process that ends lets
+// go of its handles). Events share their state across processes (SetEvent
+// in one wakes a wait in another); mutexes and semaphores are shared as
+// names only, their ownership and count are each process's own. The
+// security attributes' descriptor decides who else may open the object:
+// a DACL granting Everyone GENERIC_ALL (or a null DACL) lets every user,
+// anything else (or no descriptor) only the user.
+
 // CreateEventW: an event (manual or auto reset, initially set or not),
 // named or not. An existing name gives a new handle to it with
-// ERROR_ALREADY_EXISTS; a name of another kind of object: null, ERROR_INVALID_HANDLE.
+// ERROR_ALREADY_EXISTS (its reset mode and state as they are); a name of
+// another kind of object: null, ERROR_INVALID_HANDLE.
 PLATAPI HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
 // CreateEventA: CreateEventW with the name widened.
 PLATAPI HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
@@ -331,6 +344,9 @@ PLATAPI int GetThreadPriority(HANDLE thread);
 // No arguments; never 0.
 PLATAPI DWORD GetCurrentThreadId(void);
 PLATAPI DWORD GetCurrentProcessId(void);
+// ProcessIdToSessionId: the logon session of a process (every process is
+// taken to be of this one's). FALSE with ERROR_INVALID_PARAMETER for null.
+PLATAPI BOOL ProcessIdToSessionId(DWORD processId, DWORD* session);
 // GetCurrentThread / GetCurrentProcess: the pseudo-handles (-2, -1); nothing to close.
 PLATAPI HANDLE GetCurrentThread(void);
 PLATAPI HANDLE GetCurrentProcess(void);
@@ -341,6 +357,10 @@ PLATAPI HANDLE GetCurrentProcess(void);
 PLATAPI DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // WaitForMultipleObjects: any (first signalled index) or all; WAIT_OBJECT_0 + i,
 // WAIT_ABANDONED_0 + i, WAIT_TIMEOUT, WAIT_FAILED (bad handle or count).
+// Up to 64 handles of any waitable kind: events (named ones set by other
+// processes too), mutexes, semaphores, threads, processes and printer change
+// notifications. Waiting for any takes only the object of the lowest
+// signalled index (an automatic-reset event is reset, a mutex owned).
 PLATAPI DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 // plat_SetWaitScale: finite waits of WaitForSingleObject and
 // WaitForMultipleObjects last percent percent of the time asked (100, the
@@ -413,11 +433,23 @@ static_assert(sizeof(void*) != 8 || sizeof(PROCESS_INFORMATION) == 24);
 // with CloseHandle) and ids are filled. FALSE with ERROR_INVALID_PARAMETER
 // (no program, null out records), ERROR_FILE_NOT_FOUND (no such file) or
 // the spawn's error. With plat_SetProcessRecordOnly nothing is started and
-// the call succeeds.
+// the call succeeds (the process handle is signalled, exit code 0). The
+// child lives on the caller's machine root and in its logon session. The
+// process handle is waitable (WaitFor*Objects): signalled once the child
+// has ended.
 PLATAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                             LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                             LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                             LPPROCESS_INFORMATION processInformation);
+
+// GetExitCodeProcess: the child's exit code, STILL_ACTIVE while it runs (a
+// child ended by a signal answers 128 + the signal, or the code
+// TerminateProcess gave). GetCurrentProcess(): STILL_ACTIVE. FALSE with
+// ERROR_INVALID_HANDLE or ERROR_INVALID_PARAMETER (null out).
+PLATAPI BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+// TerminateProcess: ends a running child at once with exitCode. FALSE with
+// ERROR_INVALID_HANDLE, or ERROR_ACCESS_DENIED when it has ended already.
+PLATAPI BOOL TerminateProcess(HANDLE process, UINT exitCode);
 
 // GetCommandLineW: the command line a CreateProcessW of this layer gave the
 // process (DRV_COMMAND_LINE), else the host's arguments joined by blanks.
@@ -429,8 +461,10 @@ PLATAPI LPWSTR GetCommandLineW(void);
 PLATAPI void plat_SetProcessRecordOnly(BOOL recordOnly);
 
 // ---------------------------------------------------------------------------
-// Global atoms (within the process): 16-bit numbers for case-insensitive
-// names, 0xC000 and above; "#123" and MAKEINTATOM(123) are integer atoms.
+// Global atoms of the logon session: 16-bit numbers for case-insensitive
+// names, 0xC000 and above, counted across every process of the session (an
+// atom stays when the process that added it ends); "#123" and
+// MAKEINTATOM(123) are integer atoms.
 
 #define MAXINTATOM 0xC000u
 #define MAKEINTATOM(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))

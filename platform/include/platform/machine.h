@@ -14,6 +14,8 @@
 //   DRV_OS_VERSION     "major.minor.build" (default 10.0.19045)
 //   DRV_OS_PLATFORM    platform id GetVersionExW answers (default 2, NT)
 //   DRV_ADMIN          "0" for a user who is no administrator
+//   DRV_SESSION_ID     the logon session (default 1): "Local\" names,
+//                      atoms and windows are shared by its processes
 #pragma once
 
 #include "platform/wintypes.h"
@@ -83,3 +85,11 @@ PLATAPI BOOL plat_SetAnsiCodePage(UINT codePage);
 // a hook added twice is called once.
 typedef void (*PlatResetHook)(void);
 PLATAPI void plat_AddResetHook(PlatResetHook hook);
+
+// plat_SetSessionId: the logon session of this process (1 to 65535; 0
+// lets DRV_SESSION_ID decide again, as a machine reset does). Named objects
+// without "Global\", global atoms and the windows FindWindowW sees are
+// those of the session.
+PLATAPI void plat_SetSessionId(DWORD session);
+// plat_GetSessionId: the session in force (default 1).
+PLATAPI DWORD plat_GetSessionId(void);

@@ -27,3 +27,4 @@
 #include "platform/gdi-print.h"
 #include "platform/security.h"
 #include "platform/actctx.h"
+#include "platform/driverui.h"

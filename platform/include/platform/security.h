@@ -160,3 +160,129 @@ PLATAPI BOOL EqualSid(PSID sid1, PSID sid2);
 // failures: ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER (null isMember),
 // ERROR_INVALID_SID.
 PLATAPI BOOL CheckTokenMembership(HANDLE token, PSID sid, PBOOL isMember);
+
+// ---------------------------------------------------------------------------
+// Security descriptors and access lists, as records. A descriptor decides
+// one thing here: a named object whose DACL lets Everyone have GENERIC_ALL
+// (or whose DACL is null) gets a file every user may open; any other
+// descriptor, and none, keeps it the user's own.
+
+typedef PVOID PSECURITY_DESCRIPTOR;
+typedef WORD SECURITY_DESCRIPTOR_CONTROL;
+
+#define SECURITY_DESCRIPTOR_REVISION 1
+#define ACL_REVISION 2
+#define ACL_REVISION_DS 4
+#define ACCESS_ALLOWED_ACE_TYPE 0x00
+#define ACCESS_DENIED_ACE_TYPE 0x01
+
+#define SE_OWNER_DEFAULTED 0x0001u
+#define SE_GROUP_DEFAULTED 0x0002u
+#define SE_DACL_PRESENT 0x0004u
+#define SE_DACL_DEFAULTED 0x0008u
+#define SE_SACL_PRESENT 0x0010u
+#define SE_SACL_DEFAULTED 0x0020u
+#define SE_SELF_RELATIVE 0x8000u
+
+#ifndef ERROR_UNKNOWN_REVISION
+#define ERROR_UNKNOWN_REVISION 1305L
+#endif
+#ifndef ERROR_INVALID_ACL
+#define ERROR_INVALID_ACL 1336L
+#endif
+#ifndef ERROR_INVALID_SECURITY_DESCR
+#define ERROR_INVALID_SECURITY_DESCR 1338L
+#endif
+#ifndef ERROR_ALLOTTED_SPACE_EXCEEDED
+#define ERROR_ALLOTTED_SPACE_EXCEEDED 1344L
+#endif
+#ifndef ERROR_BAD_DESCRIPTOR_FORMAT
+#define ERROR_BAD_DESCRIPTOR_FORMAT 1361L
+#endif
+
+typedef struct _ACL {
+  BYTE AclRevision;
+  BYTE Sbz1;
+  WORD AclSize;  // the whole list with its entries, in bytes
+  WORD AceCount;
+  WORD Sbz2;
+} ACL, *PACL;
+
+typedef struct _ACE_HEADER {
+  BYTE AceType;
+  BYTE AceFlags;
+  WORD AceSize;
+} ACE_HEADER, *PACE_HEADER;
+
+typedef struct _ACCESS_ALLOWED_ACE {
+  ACE_HEADER Header;
+  ACCESS_MASK Mask;
+  DWORD SidStart;  // the SID begins here and runs to AceSize
+} ACCESS_ALLOWED_ACE, *PACCESS_ALLOWED_ACE;
+
+// The absolute form: the parts are pointers.
+typedef struct _SECURITY_DESCRIPTOR {
+  BYTE Revision;
+  BYTE Sbz1;
+  SECURITY_DESCRIPTOR_CONTROL Control;
+  PSID Owner;
+  PSID Group;
+  PACL Sacl;
+  PACL Dacl;
+} SECURITY_DESCRIPTOR, *PISECURITY_DESCRIPTOR;
+
+// The self-relative form: the parts are offsets from its start (0: none).
+typedef struct _SECURITY_DESCRIPTOR_RELATIVE {
+  BYTE Revision;
+  BYTE Sbz1;
+  SECURITY_DESCRIPTOR_CONTROL Control;
+  DWORD Owner;
+  DWORD Group;
+  DWORD Sacl;
+  DWORD Dacl;
+} SECURITY_DESCRIPTOR_RELATIVE, *PISECURITY_DESCRIPTOR_RELATIVE;
+
+#define SECURITY_DESCRIPTOR_MIN_LENGTH (sizeof(SECURITY_DESCRIPTOR))
+
+static_assert(sizeof(ACL) == 8 && sizeof(ACCESS_ALLOWED_ACE) == 12 && sizeof(SECURITY_DESCRIPTOR_RELATIVE) == 20);
+static_assert(sizeof(void*) != 8 || sizeof(SECURITY_DESCRIPTOR) == 40);
+
+// InitializeSecurityDescriptor: an empty absolute descriptor (no owner,
+// group or lists). FALSE with ERROR_INVALID_PARAMETER (null) or
+// ERROR_UNKNOWN_REVISION (revision other than 1).
+PLATAPI BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revision);
+// SetSecurityDescriptorOwner / SetSecurityDescriptorGroup: the owner or
+// group (may be null) of an absolute descriptor; the SID is pointed at, not
+// copied. FALSE with ERROR_INVALID_SECURITY_DESCR for a null, self-relative
+// or unknown descriptor.
+PLATAPI BOOL SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID owner, BOOL defaulted);
+PLATAPI BOOL SetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR descriptor, PSID group, BOOL defaulted);
+// SetSecurityDescriptorDacl: the discretionary list (present FALSE: none;
+// present with a null list: everyone may do anything). Errors as above.
+PLATAPI BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, BOOL present, PACL dacl, BOOL defaulted);
+// IsValidSecurityDescriptor: revision 1 (null: FALSE).
+PLATAPI BOOL IsValidSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor);
+// GetSecurityDescriptorLength: bytes of the descriptor with what it holds
+// (self-relative: its whole length; absolute: what MakeSelfRelativeSD needs).
+// 0 for a null or unknown descriptor.
+PLATAPI DWORD GetSecurityDescriptorLength(PSECURITY_DESCRIPTOR descriptor);
+// MakeSelfRelativeSD: copies an absolute descriptor into one block: the
+// record, then owner, group, SACL and DACL, each at a 4-byte boundary.
+// *length in: the buffer's size; a short one fails with
+// ERROR_INSUFFICIENT_BUFFER and *length = what it needs. Other failures:
+// ERROR_INVALID_PARAMETER (null length), ERROR_BAD_DESCRIPTOR_FORMAT (the
+// source is self-relative), ERROR_INVALID_SECURITY_DESCR.
+PLATAPI BOOL MakeSelfRelativeSD(PSECURITY_DESCRIPTOR absolute, PSECURITY_DESCRIPTOR selfRelative, LPDWORD length);
+
+// InitializeAcl: an empty list of length bytes (at least 8, a multiple of
+// 4, at most 65532). FALSE with ERROR_INVALID_PARAMETER (null, revision not
+// 2 to 4, bad length) or ERROR_INSUFFICIENT_BUFFER (length below 8).
+PLATAPI BOOL InitializeAcl(PACL acl, DWORD length, DWORD revision);
+// AddAccessAllowedAce: appends an entry granting mask to sid. FALSE with
+// ERROR_INVALID_ACL (null or damaged list), ERROR_INVALID_SID,
+// ERROR_REVISION_MISMATCH (revision below the list's) or
+// ERROR_ALLOTTED_SPACE_EXCEEDED (the entry does not fit).
+#ifndef ERROR_REVISION_MISMATCH
+#define ERROR_REVISION_MISMATCH 1306L
+#endif
+PLATAPI BOOL AddAccessAllowedAce(PACL acl, DWORD revision, DWORD mask, PSID sid);

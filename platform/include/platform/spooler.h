@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/gdi-types.h"
+#include "platform/kernel.h"
 #include "platform/wintypes.h"
 
 #ifndef ERROR_INVALID_LEVEL
@@ -237,9 +238,10 @@ static_assert(sizeof(void*) != 8 || offsetof(PRINTER_INFO_2W, Attributes) == 104
 
 // GetPrinterW: printer information, level 1 (PRINTER_INFO_1W), 2
 // (PRINTER_INFO_2W, with the current user's devmode when one was set, else
-// the global default devmode), 5 (PRINTER_INFO_5W: name, port, attributes
-// and the two timeouts 15000 / 45000), 8 (the global default devmode) or 9
-// (the current user's; a null pDevMode when none was set), the record first and its
+// the global default devmode), 4 (PRINTER_INFO_4W: the printer's current
+// name and attributes), 5 (PRINTER_INFO_5W: name, port, attributes and the
+// two timeouts 15000 / 45000), 8 (the global default devmode) or 9 (the
+// current user's; a null pDevMode when none was set), the record first and its
 // strings and devmode packed behind it in the same buffer. *needed receives
 // the size the answer takes; a smaller buffer fails with
 // ERROR_INSUFFICIENT_BUFFER. Other failures: ERROR_INVALID_HANDLE,
@@ -248,9 +250,12 @@ static_assert(sizeof(void*) != 8 || offsetof(PRINTER_INFO_2W, Attributes) == 104
 PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferSize, LPDWORD needed);
 
 // SetPrinterW: level 2 changes the attributes and, when pDevMode is set, the
-// global default devmode (dmSize + dmDriverExtra bytes); level 8 sets the
-// global default devmode, level 9 the current user's (null: the user's is
-// removed). command must be 0. Levels 2 and 8 need
+// global default devmode (dmSize + dmDriverExtra bytes), and a pPrinterName
+// other than the printer's renames it (its data and queue go with it; a name
+// in use by another printer fails with ERROR_PRINTER_ALREADY_EXISTS, an empty
+// one with ERROR_INVALID_PRINTER_NAME); level 8 sets the global default
+// devmode, level 9 the current user's (null: the user's is removed). command
+// must be 0. Levels 2 and 8 need
 // PRINTER_ACCESS_ADMINISTER (else ERROR_ACCESS_DENIED); ERROR_INVALID_LEVEL,
 // ERROR_INVALID_PARAMETER (null info, bad devmode sizes, a command),
 // ERROR_INVALID_HANDLE, ERROR_WRITE_FAULT.
@@ -289,6 +294,16 @@ PLATAPI DWORD GetPrinterDataA(HANDLE printer, LPSTR valueName, LPDWORD type, LPB
 // DeletePrinterDataW: removes a value; ERROR_FILE_NOT_FOUND when missing,
 // ERROR_ACCESS_DENIED when the printer refuses data writes.
 PLATAPI DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName);
+
+// SetPrinterDataExW / GetPrinterDataExW: the same under a key of the
+// printer's data. keyName must not be null or empty (ERROR_INVALID_PARAMETER);
+// "PrinterDriverData" (any case) is the key of the calls above. Values of
+// other keys are kept with the printer's data but are not enumerated by
+// EnumPrinterDataW.
+PLATAPI DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type, LPBYTE data,
+                                DWORD size);
+PLATAPI DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data,
+                                DWORD size, LPDWORD needed);
 
 // EnumPrinterDataW: value number index (0-based). nameBytes is the name
 // buffer's size in bytes. *nameNeeded (bytes, with NUL) and *dataNeeded
@@ -559,15 +574,18 @@ PLATAPI BOOL plat_SpoolerSetPrinterAccess(LPCWSTR name, DWORD denyFlags);
 PLATAPI void plat_SpoolerFailPrinterData(DWORD kind, DWORD n);
 
 // plat_SpoolerDumpPrinterData: a printer's data as text, one value a line
-// in enumeration order: name, type name, byte size and lowercase hex, each
-// separated by one blank ("PrinterDataSize REG_DWORD 4 d0140000"). Writes at
+// in the order the values were first written: name (a value of another key
+// than the driver's as "key\name"), type name, byte size and lowercase hex,
+// each separated by one blank ("PrinterDataSize REG_DWORD 4 d0140000"). Writes at
 // most size bytes with a NUL into out (may be null) and answers the bytes
 // the whole text takes with its NUL; 0 for an unknown printer or null name.
 PLATAPI DWORD plat_SpoolerDumpPrinterData(LPCWSTR name, char* out, DWORD size);
 
 // plat_SpoolerGetJobFile: host path (UTF-8) of the file holding a job's
 // bytes; record: of the job's record instead (lines "key=value": id,
-// document, user, printer, datatype, state, pages, bytes). FALSE when jobId is
+// document, user, printer, datatype, state (printing, done, printed or
+// aborted), pages, bytes, printerSerial (the printer's identity), paused (0
+// or 1), submitted (UTC, 100-ns ticks since 1601)). FALSE when jobId is
 // 0 or size too small (ERROR_INSUFFICIENT_BUFFER); the job need not exist.
 PLATAPI BOOL plat_SpoolerGetJobFile(DWORD jobId, BOOL record, char* out, DWORD size);
 
@@ -584,13 +602,14 @@ PLATAPI DWORD plat_SpoolerGetLastJobId(void);
 #define PLAT_SPL_CALL_ENDPAGE 5u    // EndPagePrinter
 #define PLAT_SPL_CALL_ENDDOC 6u     // EndDocPrinter
 #define PLAT_SPL_CALL_CLOSE 7u      // ClosePrinter
+#define PLAT_SPL_CALL_ADDFORM 8u    // AddFormW
 // As n: every call of the kind from now on, until disarmed.
 #define PLAT_SPL_EVERY_CALL 0xFFFFFFFFu
 
 // plat_SpoolerFailCall: the n-th call of the kind from now on (1: the next
 // one; PLAT_SPL_EVERY_CALL: each) of this process fails with error (0:
 // ERROR_WRITE_FAULT); n 0 disarms. Only calls with valid arguments count.
-// Opening, starting a document or a page and writing change nothing when
+// Opening, adding a form, starting a document or a page and writing change nothing when
 // they fail (no handle, no job, no page mark, no bytes); ending a page, a
 // document or closing still does its work and then answers FALSE, so no
 // job or handle is left behind. Machine resets disarm all.
@@ -619,3 +638,146 @@ PLATAPI DWORD plat_SpoolerGetJobWrites(DWORD jobId, PLAT_SPL_WRITE* out, DWORD c
 // size bytes into out (may be null) and answers the job's whole byte count;
 // 0 for a job without bytes or an unknown one.
 PLATAPI DWORD plat_SpoolerGetJobBytes(DWORD jobId, BYTE* out, DWORD size);
+
+// ------------------------------------ the queue, ports and change notices
+// A job stays in its printer's queue from StartDocPrinterW until it is
+// deleted (SetJobW with JOB_CONTROL_DELETE); an aborted job leaves at once.
+// A printer keeps one identity for its life, so a handle stays valid when
+// the printer is renamed (SetPrinterW level 2 with a new pPrinterName).
+
+#define PRINTER_ATTRIBUTE_ENABLE_BIDI 0x00000800u
+
+#ifndef ERROR_PRINTER_ALREADY_EXISTS
+#define ERROR_PRINTER_ALREADY_EXISTS 1802L
+#endif
+
+typedef struct _PRINTER_INFO_4W {
+  LPWSTR pPrinterName;
+  LPWSTR pServerName;  // null: this machine
+  DWORD Attributes;
+} PRINTER_INFO_4W, *PPRINTER_INFO_4W, *LPPRINTER_INFO_4W;
+
+// Job states.
+#define JOB_STATUS_PAUSED 0x00000001u
+#define JOB_STATUS_ERROR 0x00000002u
+#define JOB_STATUS_DELETING 0x00000004u
+#define JOB_STATUS_SPOOLING 0x00000008u
+#define JOB_STATUS_PRINTING 0x00000010u
+#define JOB_STATUS_OFFLINE 0x00000020u
+#define JOB_STATUS_PAPEROUT 0x00000040u
+#define JOB_STATUS_PRINTED 0x00000080u
+#define JOB_STATUS_DELETED 0x00000100u
+
+#define JOB_CONTROL_PAUSE 1u
+#define JOB_CONTROL_RESUME 2u
+#define JOB_CONTROL_CANCEL 3u
+#define JOB_CONTROL_RESTART 4u
+#define JOB_CONTROL_DELETE 5u
+
+typedef struct _JOB_INFO_1W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pDatatype;
+  LPWSTR pStatus;  // null: the state is in Status
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;  // 1 for the first job of the queue
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;  // UTC
+} JOB_INFO_1W, *PJOB_INFO_1W, *LPJOB_INFO_1W;
+
+static_assert(sizeof(void*) != 8 || sizeof(JOB_INFO_1W) == 96);
+static_assert(sizeof(void*) != 4 || sizeof(JOB_INFO_1W) == 64);
+
+// EnumJobsW: level 1: the jobs firstJob (0-based queue position) to
+// firstJob + count - 1 of the printer's queue, in queue order (the order
+// they were started): the records, then their strings. Status is
+// JOB_STATUS_SPOOLING while the document is open, JOB_STATUS_PRINTED once
+// marked so, else 0 (waiting). *needed receives the size, *returned the
+// count (0 on failure); a smaller buffer fails with ERROR_INSUFFICIENT_BUFFER.
+// Other failures: ERROR_INVALID_HANDLE, ERROR_INVALID_LEVEL,
+// ERROR_INVALID_PARAMETER (null needed or returned).
+PLATAPI BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE jobs, DWORD bufferSize,
+                       LPDWORD needed, LPDWORD returned);
+
+// SetJobW: level 0 commands on a job of the printer: JOB_CONTROL_DELETE and
+// JOB_CONTROL_CANCEL remove it (its bytes and record), PAUSE and RESUME set
+// and clear JOB_STATUS_PAUSED, RESTART is taken and changes nothing. FALSE
+// with ERROR_INVALID_HANDLE, ERROR_INVALID_LEVEL (a level other than 0),
+// ERROR_INVALID_PARAMETER (no such job on this printer, another command).
+PLATAPI BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE job, DWORD command);
+
+// plat_SpoolerSetJobPrinted: marks a job printed (JOB_STATUS_PRINTED), as a
+// printer that has finished it; the job stays in the queue. FALSE with
+// ERROR_INVALID_PARAMETER for an unknown job.
+PLATAPI BOOL plat_SpoolerSetJobPrinted(DWORD jobId);
+
+#define PORT_TYPE_WRITE 0x0001u
+#define PORT_TYPE_READ 0x0002u
+#define PORT_TYPE_REDIRECTED 0x0004u
+#define PORT_TYPE_NET_ATTACHED 0x0008u
+
+typedef struct _PORT_INFO_1W {
+  LPWSTR pName;
+} PORT_INFO_1W, *PPORT_INFO_1W, *LPPORT_INFO_1W;
+
+typedef struct _PORT_INFO_2W {
+  LPWSTR pPortName;
+  LPWSTR pMonitorName;
+  LPWSTR pDescription;
+  DWORD fPortType;
+  DWORD Reserved;
+} PORT_INFO_2W, *PPORT_INFO_2W, *LPPORT_INFO_2W;
+
+// plat_SpoolerAddPort: registers (or replaces) a port with the monitor that
+// serves it ("TCPMON.DLL", "usbmon.dll", ...) and its description (may be
+// null). FALSE with ERROR_INVALID_PARAMETER (null or empty name or monitor)
+// or ERROR_WRITE_FAULT.
+PLATAPI BOOL plat_SpoolerAddPort(LPCWSTR name, LPCWSTR monitor, LPCWSTR description);
+
+// EnumPortsW: the ports of this machine (server null or ""), level 1 or 2,
+// in the order they were registered; the records, then their strings.
+// Sizing as EnumJobsW. ERROR_INVALID_NAME for another server,
+// ERROR_INVALID_LEVEL, ERROR_INVALID_PARAMETER.
+PLATAPI BOOL EnumPortsW(LPWSTR server, DWORD level, LPBYTE ports, DWORD bufferSize, LPDWORD needed,
+                        LPDWORD returned);
+
+// Changes a notification can wait for.
+#define PRINTER_CHANGE_ADD_PRINTER 0x00000001u
+#define PRINTER_CHANGE_SET_PRINTER 0x00000002u
+#define PRINTER_CHANGE_DELETE_PRINTER 0x00000004u
+#define PRINTER_CHANGE_FAILED_CONNECTION_PRINTER 0x00000008u
+#define PRINTER_CHANGE_PRINTER 0x000000FFu
+#define PRINTER_CHANGE_ADD_JOB 0x00000100u
+#define PRINTER_CHANGE_SET_JOB 0x00000200u
+#define PRINTER_CHANGE_DELETE_JOB 0x00000400u
+#define PRINTER_CHANGE_WRITE_JOB 0x00000800u
+#define PRINTER_CHANGE_JOB 0x0000FF00u
+#define PRINTER_CHANGE_ALL 0x7777FFFFu
+
+// FindFirstPrinterChangeNotification: a waitable handle (WaitFor*Objects)
+// for changes in filter of the printer, made by any process: signalled
+// from the first such change until FindNextPrinterChangeNotification reads
+// them. Which calls change what: StartDocPrinterW ADD_JOB; EndDocPrinter,
+// plat_SpoolerSetJobPrinted and SetJobW pause/resume SET_JOB; SetJobW
+// delete and AbortPrinter DELETE_JOB; SetPrinterW SET_PRINTER;
+// plat_SpoolerDeletePrinter DELETE_PRINTER. options and notifyOptions are
+// not used. INVALID_HANDLE_VALUE with ERROR_INVALID_HANDLE (not a printer
+// handle, or the printer is gone) or ERROR_INVALID_PARAMETER (no filter).
+PLATAPI HANDLE FindFirstPrinterChangeNotification(HANDLE printer, DWORD filter, DWORD options,
+                                                  LPVOID notifyOptions);
+// FindNextPrinterChangeNotification: *change (may be null) receives the OR
+// of the filter's changes since the last read (or the notification's start)
+// and the handle is reset. It fails (ERROR_INVALID_HANDLE) once the printer
+// no longer goes by the name the notification was made under (it was
+// renamed or deleted); notifyOptions and notifyInfo are not used (*notifyInfo
+// is set to null).
+PLATAPI BOOL FindNextPrinterChangeNotification(HANDLE change, LPDWORD changeWord, LPVOID notifyOptions,
+                                               LPVOID* notifyInfo);
+// FindClosePrinterChangeNotification: closes the handle; FALSE with
+// ERROR_INVALID_HANDLE for another handle.
+PLATAPI BOOL FindClosePrinterChangeNotification(HANDLE change);

@@ -140,6 +140,17 @@ PLATAPI LPCWSTR plat_WindowClassName(HWND window);
 // plat_WindowCount: live windows of the table (the desktop not counted).
 PLATAPI DWORD plat_WindowCount(void);
 
+// plat_SetWindowJournal: while on (default: DRV_WINDOW_JOURNAL=1 in the
+// environment, so a program a test starts can be followed), every
+// top-level window that is created, shown, hidden or destroyed appends one
+// line to <root>/log/windows.log:
+//   <event> pid=<process> template=<id> language=<id> class="<class>" caption="<caption>"
+// event is created, shown, hidden or destroyed; template and language are
+// those of a dialog made from a template resource (0 otherwise); a quote,
+// a backslash and line ends in the quotes are written \", \\, \n and \r.
+// A machine reset lets the environment decide again.
+PLATAPI void plat_SetWindowJournal(BOOL on);
+
 // DestroyWindow: destroys window after its children and owned windows.
 // Returns TRUE; FALSE with ERROR_INVALID_WINDOW_HANDLE for anything that is
 // not a window, ERROR_ACCESS_DENIED for the desktop.
@@ -689,8 +700,9 @@ PLATAPI BOOL IsWindowVisible(HWND window);
 PLATAPI BOOL EnableWindow(HWND window, BOOL enable);
 PLATAPI BOOL IsWindowEnabled(HWND window);
 
-// GetWindowThreadProcessId: the thread that made the window (and this
-// process's id in *processId). 0 for a non-window.
+// GetWindowThreadProcessId: the thread that made the window (and its
+// process's id in *processId; a window of another process answers its
+// own). 0 for a non-window.
 PLATAPI DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 
 // Tree walks. Children are kept in creation order, which is also their
@@ -709,9 +721,12 @@ PLATAPI BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM data);
 PLATAPI BOOL EnumWindows(WNDENUMPROC proc, LPARAM data);
 PLATAPI BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM data);
 
-// FindWindowW: the first top-level window of this process with the class
-// (null: any) and the text (null: any), both case-insensitive; null when
-// none.
+// FindWindowW: the first top-level window with the class (null: any) and
+// the text (null: any), both case-insensitive: one of this process first,
+// else one of another process of the logon session (a class given as an
+// atom is looked for here only); null when none. A window of another
+// process answers IsWindow, GetWindowThreadProcessId and PostMessageW;
+// other calls see no window in it.
 PLATAPI HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 PLATAPI HWND FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowName);
 
@@ -736,7 +751,9 @@ PLATAPI LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lP
 PLATAPI LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // PostMessageW / PostMessageA: queues a message for the window's thread
-// (null window: the calling thread). FALSE with
+// (null window: the calling thread). To a window of another process the
+// four values travel to that process, whose window thread gets the message
+// in order with its own. FALSE with
 // ERROR_INVALID_WINDOW_HANDLE for a non-window, ERROR_INVALID_THREAD_ID when
 // its thread has ended.
 PLATAPI BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,11 +1,15 @@
 // A devquery double for devconfig's tests: every entry point goes on to the
 // real devquery.dll of its own folder, unless the control file
 // <root>/log/dvqdouble.ctl has a line "<entry> <answer>", which makes that
-// entry answer <answer> without calling on. The partial build
+// entry answer <answer> without calling on. A line "hold <entry>" makes
+// the entry wait first until the fake SNMP core's release file
+// log/pmcnet-fake.go exists (at most 60 s), so a test can hold a worker
+// until its dialog is up. The partial build
 // (DVQDOUBLE_PARTIAL) lacks DVQIsSupportedOID and DVQGetInputTrayInfo.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,7 +29,14 @@ bool local_Scripted(const char* entry, int* answer) {
     std::istringstream words(line);
     std::string name;
     int value = 0;
-    if (words >> name >> value && name == entry) {
+    if (!(words >> name)) continue;
+    std::string held;
+    if (name == "hold" && words >> held && held == entry) {
+      const std::string go = std::string(plat_GetMachineRoot()) + "/log/pmcnet-fake.go";
+      for (int i = 0; i < 6000 && !std::filesystem::exists(go); ++i) Sleep(10);
+      continue;
+    }
+    if (name == entry && words >> value) {
       *answer = value;
       return true;
     }

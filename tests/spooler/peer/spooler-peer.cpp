@@ -1,7 +1,8 @@
 // The second process of the spooler tests: opens the machine the test names
 // through DRV_MACHINE_ROOT and prints what it finds of a printer (its data,
-// one value read through GetPrinterDataW, the user forms, full access) and of
-// one job (record and bytes), for the test to compare.
+// one value read through GetPrinterDataW, or GetPrinterDataExW for a VALUE
+// "key\name", the user forms, full access) and of one job (record and
+// bytes), for the test to compare.
 //
 // spooler_peer PRINTER VALUE JOBID [WRITE]
 // With WRITE it first stores REG_DWORD 0x5EE7 under that name and adds the
@@ -96,9 +97,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   DWORD type = 0, needed = 0;
-  GetPrinterDataW(h, value.data(), &type, nullptr, 0, &needed);
+  const size_t slash = value.find(u'\\');
+  const std::u16string key = slash == std::u16string::npos ? std::u16string() : value.substr(0, slash);
+  const std::u16string name = slash == std::u16string::npos ? value : value.substr(slash + 1);
+  auto read = [&](BYTE* data, DWORD size) {
+    return key.empty() ? GetPrinterDataW(h, const_cast<LPWSTR>(name.c_str()), &type, data, size, &needed)
+                       : GetPrinterDataExW(h, key.c_str(), name.c_str(), &type, data, size, &needed);
+  };
+  read(nullptr, 0);
   std::vector<BYTE> bytes(needed ? needed : 1);
-  DWORD status = GetPrinterDataW(h, value.data(), &type, bytes.data(), needed, &needed);
+  DWORD status = read(bytes.data(), needed);
   printf("value: %u %u %s\n", status, type, status == ERROR_SUCCESS ? local_Hex(bytes.data(), needed).c_str() : "");
 
   DWORD count = 0;

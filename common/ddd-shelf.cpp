@@ -1,0 +1,103 @@
+// The shelf of a database open: records parsed once and lent to readers
+// that only look at them, keyed by parse mode, type and the place of their
+// body. See ddd-internal.h for what a borrower may do.
+#include <new>
+#include <unordered_map>
+
+#include "ddd-internal.h"
+#include "platform/platform.h"
+
+struct DddShelf {
+  UINT codePage = 0;
+  std::unordered_map<uint64_t, DddRecord*> records;
+  ~DddShelf() {
+    for (auto& entry : records) ddd_FreeRecord(&entry.second, -1);
+  }
+};
+
+namespace {
+
+uint64_t local_Key(int mode, int type, BYTE fileByte, DWORD offset) {
+  return (static_cast<uint64_t>(mode != 0) << 50) | (static_cast<uint64_t>(type & 0xFFFF) << 34) |
+         (static_cast<uint64_t>(fileByte & 3) << 32) | offset;
+}
+
+// The shelf of the open main belongs to, made when first needed and made
+// anew after a change of code page; null without memory.
+DddShelf* local_Shelf(DddFile* main) {
+  DddStringCache* cache = main && main->open ? ddd_MainOf(main)->cache : nullptr;
+  if (!cache) return nullptr;
+  const UINT codePage = GetACP();
+  if (cache->shelf && cache->shelf->codePage != codePage) {
+    ddd_FreeShelf(cache->shelf);
+    cache->shelf = nullptr;
+  }
+  if (!cache->shelf) {
+    cache->shelf = new (std::nothrow) DddShelf();
+    if (cache->shelf) cache->shelf->codePage = codePage;
+  }
+  return cache->shelf;
+}
+
+// The record an entry names, parsed on its first borrowing.
+int local_BorrowEntry(int mode, DddFile* main, DddFile* linked, BYTE fileByte, DWORD offset, int type,
+                      DddRecord** out) {
+  *out = nullptr;
+  DddShelf* shelf = local_Shelf(main);
+  if (!shelf) return DDD_ERR_NO_MEMORY;
+  const uint64_t key = local_Key(mode, type, fileByte, offset);
+  auto it = shelf->records.find(key);
+  if (it != shelf->records.end()) {
+    *out = it->second;
+    return DDD_OK;
+  }
+  DddRecord* rec = nullptr;
+  int s = ddd_ParseEntry(mode, main, linked, fileByte, offset, type, &rec);
+  if (s != DDD_OK) return s;
+  shelf->records.emplace(key, rec);
+  *out = rec;
+  return DDD_OK;
+}
+
+}  // namespace
+
+void ddd_FreeShelf(DddShelf* shelf) { delete shelf; }
+
+namespace {
+
+// The directory entry of the type by index or by key, lent from the shelf.
+int local_BorrowFound(int mode, DddFile* main, DddFile* linked, int type, bool byKey, DWORD index, WORD key,
+                      DddRecord** out) {
+  if (!out) return DDD_ERR_BAD;
+  *out = nullptr;
+  BYTE file = 0;
+  WORD found = 0;
+  DWORD offset = 0;
+  const int status = ddd_FindEntry(main, type, byKey, index, key, &file, &found, &offset);
+  return status == DDD_OK ? local_BorrowEntry(mode, main, linked, file, offset, type, out) : status;
+}
+
+}  // namespace
+
+int ddd_BorrowNthRecord(int mode, DddFile* main, DddFile* linked, int type, DWORD index, DddRecord** out) {
+  return local_BorrowFound(mode, main, linked, type, false, index, 0, out);
+}
+
+int ddd_BorrowRecordByKey(int mode, DddFile* main, DddFile* linked, int type, WORD key, DddRecord** out) {
+  return local_BorrowFound(mode, main, linked, type, true, 0, key, out);
+}
+
+int ddd_BorrowItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddRecord** out,
+                         int* type) {
+  if (type) *type = 0;
+  if (!out) return DDD_ERR_BAD;
+  *out = nullptr;
+  DddFile* holder = nullptr;
+  DWORD offset = 0;
+  int recordType = 0;
+  int s = ddd_LocateItemRecord(mode, main, linked, id, value, &holder, &offset, &recordType);
+  if (s != DDD_OK) return s;
+  s = local_BorrowEntry(mode, main, linked, static_cast<BYTE>(holder->kind), offset, recordType, out);
+  if (s == DDD_OK && type) *type = (*out)->type;
+  return s;
+}

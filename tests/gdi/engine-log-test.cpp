@@ -1,0 +1,91 @@
+// The engine log while devices live: it is opened once by a new device's
+// first line and kept open until the last device goes, every line is in the
+// file as soon as its call returns, and a new machine root gets its own log.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "gdi-test-support.h"
+
+namespace {
+
+// How many of the process's open files are the given host file.
+int local_OpenCount(const std::string& path) {
+  char wanted[4096];
+  if (!realpath(path.c_str(), wanted)) return 0;
+  int count = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return -1;
+  while (dirent* entry = readdir(fds)) {
+    if (entry->d_name[0] == '.') continue;
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = 0;
+    if (std::string(target) == wanted) ++count;
+  }
+  closedir(fds);
+  return count;
+}
+
+using EngineLogTest = EngineTest;
+
+}  // namespace
+
+TEST_F(EngineLogTest, WithoutADeviceEachLineOpensAndClosesTheLog) {
+  void* block = EngAllocMem(0, 8, 0x41424344);
+  EXPECT_EQ(LastEngineLine(), "EngAllocMem(flags=0x0, size=8, tag=0x41424344) = ptr");
+  EXPECT_EQ(local_OpenCount(rootPath("log/engine.log")), 0);
+  EngFreeMem(block);
+  EXPECT_EQ(LastEngineLine(), "EngFreeMem(ptr)");
+  EXPECT_EQ(local_OpenCount(rootPath("log/engine.log")), 0);
+}
+
+TEST_F(EngineLogTest, ADeviceKeepsTheLogOpenAndEveryLineIsThereAtOnce) {
+  HDEV device = plat_EngCreateDevice();
+  ASSERT_NE(device, nullptr);
+  const std::string log = rootPath("log/engine.log");
+  EXPECT_EQ(local_OpenCount(log), 1);
+  const size_t before = EngineLog().size();
+  for (int i = 0; i < 5; ++i) {
+    void* block = EngAllocMem(0, 4, static_cast<ULONG>(i));
+    EXPECT_EQ(EngineLog().size(), before + 2 * i + 1);
+    EngFreeMem(block);
+    EXPECT_EQ(LastEngineLine(), "EngFreeMem(ptr)");
+  }
+  EXPECT_EQ(local_OpenCount(log), 1);
+  // A second device opens it again, once.
+  HDEV second = plat_EngCreateDevice();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(local_OpenCount(log), 1);
+  EXPECT_TRUE(plat_EngDeleteDevice(second));
+  EXPECT_EQ(local_OpenCount(log), 1);
+  EXPECT_TRUE(plat_EngDeleteDevice(device));
+  EXPECT_EQ(LastEngineLine().rfind("plat_EngDeleteDevice(", 0), 0u) << LastEngineLine();
+  EXPECT_EQ(local_OpenCount(log), 0);
+}
+
+TEST_F(EngineLogTest, ANewMachineRootGetsItsOwnLogWhileADeviceLives) {
+  HDEV device = plat_EngCreateDevice();
+  ASSERT_NE(device, nullptr);
+  const std::string first = rootPath("log/engine.log");
+  char made[] = "/tmp/engine-log-test-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string other = made;
+  const std::string saved = plat_GetMachineRoot();
+  ASSERT_TRUE(plat_SetMachineRoot(other.c_str()));
+  void* block = EngAllocMem(0, 2, 7);
+  EngFreeMem(block);
+  EXPECT_EQ(test_Lines(test_ReadHostFile(other + "/log/engine.log")),
+            (std::vector<std::string>{"EngAllocMem(flags=0x0, size=2, tag=0x00000007) = ptr", "EngFreeMem(ptr)"}));
+  EXPECT_EQ(local_OpenCount(first), 0);
+  ASSERT_TRUE(plat_SetMachineRoot(saved.c_str()));
+  EXPECT_TRUE(plat_EngDeleteDevice(device));
+  EXPECT_EQ(LastEngineLine().rfind("plat_EngDeleteDevice(", 0), 0u);
+  EXPECT_EQ(local_OpenCount(first), 0);
+  std::error_code ignored;
+  std::filesystem::remove_all(other, ignored);
+}

@@ -1,0 +1,705 @@
+// Picture controls: the layer list and its bitmaps, the stored-bitmap
+// check, the layer conditions, drawing with the transparent colour and the
+// pattern, the captured page background, state icons and control pictures,
+// painted through the window system on a page of every picture control.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "common/devmode.h"
+#include "common/fmap.h"
+#include "common/module.h"
+#include "common/session.h"
+#include "ctl-types.h"
+#include "pv-pictures.h"
+#include "pvc-previews.h"
+#include "common/clr.h"
+#include "common/units.h"
+#include "sheet-fixture.h"
+#include "pvgen-pieces.h"
+#include "ui-utils.h"
+
+namespace {
+
+constexpr LONG kPicturePage = 41;
+constexpr DWORD kPictureTemplate = 39120;
+constexpr DWORD kBitmap5135[] = {5135};
+constexpr DWORD kBitmap5136[] = {5136};
+
+// The settings the page-layout preview follows, as its pages list them.
+constexpr DWORD kLayoutIds[] = {8,   262, 294,  7,    18,   16,   270,  1313, 295,  264,  321,  296, 1285, 297,
+                                322, 446, 320,  341,  342,  343,  327,  328,  437,  441,  5154, 445, 1328, 332,
+                                458, 339, 1330, 448,  449,  450,  1296, 1297, 1298, 1299, 1300, 1301};
+constexpr LONG kLayoutIdCount = sizeof(kLayoutIds) / sizeof(kLayoutIds[0]);
+
+const ControlRecord kPictureRecords[] = {
+    {UI_NONE, kLayoutIdCount, kLayoutIds, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1105, 0, nullptr, 0, pv_PictureControlHandler, kBitmap5135, UI_NONE, UI_NONE, nullptr},
+    {1761, 0, nullptr, 0, pv_PictureControlHandler, kBitmap5136, UI_NONE, UI_NONE, nullptr},
+    {1186, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1187, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1310, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1766, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1282, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1217, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1285, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1527, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1199, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1205, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1508, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1531, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+};
+constexpr LONG kPictureCount = sizeof(kPictureRecords) / sizeof(kPictureRecords[0]);
+constexpr LONG kNoReadOnly[] = {UI_NONE};
+constexpr HelpPair kNoHelp[] = {{0, 0}};
+const ControlList kPictureList = {kPictureRecords, kPictureCount, 0, kNoHelp, kNoReadOnly, 0, kPictureTemplate};
+const PageEntry kPictureEntry = {kPicturePage, &kPictureList, nullptr};
+const PageProcedureParams kPictureDialog = {kPicturePage, UI_KIND_SUBDIALOG, nullptr, 0};
+
+DWORD colourOf(DWORD rgb) { return rgb & 0xFFFFFF; }
+
+class PictureTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    if (HasFatalFailure()) return;
+    dm_ResetVersionCacheForTests();
+    state_.printer = printer_;
+    state_.session = session_;
+    state_.permission = 1;
+    state_.sheetMode = UI_SHEET_DOCUMENT;
+    const PageEntry* pages[] = {&kPictureEntry};
+    state_.pageTable = ui_CreatePageTable(pages, 1);
+    ASSERT_NE(state_.pageTable, nullptr);
+    set_ = defaultsSet();
+    sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
+    ASSERT_NE(sheet_, nullptr);
+    gdiStart_ = plat_GdiLiveCount(PLAT_GDI_BITMAP) + plat_GdiLiveCount(PLAT_GDI_PALETTE);
+  }
+  void TearDown() override {
+    if (page_) {
+      pvc_ReleaseColourCache(page_);
+      pv_FreeBackgroundCache(state_.pictures);
+      state_.pictures = nullptr;
+      DestroyWindow(page_);
+    }
+    EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_BITMAP) + plat_GdiLiveCount(PLAT_GDI_PALETTE), gdiStart_);
+    ses_Destroy(&sheet_);
+    ui_FreePageTable(state_.pageTable);
+    ses_FreeSettingsSet(&set_);
+    dm_ResetVersionCacheForTests();
+    SheetTest::TearDown();
+  }
+
+  void open() {
+    page_ = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(kPictureTemplate), nullptr,
+                               ui_PageProcedure<&kPictureDialog>, reinterpret_cast<LPARAM>(sheet_));
+    ASSERT_NE(page_, nullptr);
+    ShowWindow(page_, SW_SHOW);
+    plat_Pump();
+  }
+  void setNumber(DDMID id, DWORD value) {
+    WORD type = 0;
+    DWORD size = 0;
+    BYTE holder[8] = {};
+    ASSERT_EQ(fmap_GetValue(id, set_.devmode, set_.printerData, &type, &size, holder), 0) << id;
+    DdmValue copy{};
+    LONG number = static_cast<LONG>(value);
+    ASSERT_TRUE(val_Copy(type, &copy, &number));
+    // Some writes report their coupled fields (267: the binding edge of
+    // the code); the value itself is what counts here.
+    fmap_SetValue(id, sheet_->current->devmode, sheet_->current->printerData, type, size, &copy);
+    BYTE back[8] = {};
+    ASSERT_EQ(fmap_GetValue(id, sheet_->current->devmode, sheet_->current->printerData, &type, &size, back), 0);
+    ASSERT_EQ(back[0], static_cast<BYTE>(value)) << id;
+  }
+  // The colour of a pixel of a control, from the page's surface.
+  DWORD pixel(LONG controlId, LONG x, LONG y) {
+    HWND control = GetDlgItem(page_, controlId);
+    PlatSurfaceInfo info{};
+    EXPECT_TRUE(plat_WindowSurface(control, &info));
+    const BYTE* at = info.bits + (info.window.top + y) * info.rowBytes + (info.window.left + x) * 4;
+    return static_cast<DWORD>(at[2]) << 16 | at[1] << 8 | at[0];
+  }
+  void notify(UINT code) {
+    PSHNOTIFY note{};
+    note.hdr.hwndFrom = page_;
+    note.hdr.code = code;
+    ControlContext context{};
+    ctx_Init(&context, page_, nullptr, kPicturePage, WM_NOTIFY, UI_KIND_SUBDIALOG);
+    ui_CallControlHandlers(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note), kPictureRecords, kPictureCount, 0);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+  LONG handle(UINT message, WPARAM wParam = 0) {
+    ControlContext context{};
+    ctx_Init(&context, page_, nullptr, kPicturePage, message, UI_KIND_SUBDIALOG);
+    LONG result = ui_CallControlHandlers(&context, message, wParam, 0, kPictureRecords, kPictureCount, 0);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    return result;
+  }
+  // Loads the resource bitmaps (number, x, y) as layers and draws them
+  // layered onto control 1186 with the background; layout is set on its
+  // context first. Returns the drawing's result.
+  struct Layer {
+    UINT number;
+    LONG x;
+    LONG y;
+  };
+  LONG drawLayers(std::initializer_list<Layer> layers, COLORREF background, DWORD layout = 0) {
+    HWND control = GetDlgItem(page_, 1186);
+    PictureWork work{};
+    work.control = control;
+    work.module = ui_GetResourceModule();
+    for (const Layer& layer : layers) {
+      LONG loaded = pv_AddResourceLayer(&work, layer.number, layer.x, layer.y);
+      EXPECT_EQ(loaded, PV_OK) << layer.number;
+      if (loaded != PV_OK) return loaded;
+    }
+    RECT client{};
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    SetLayout(dc, layout);
+    LONG result = pv_DrawBuffered(work.module, control, dc, &client, work.layers, work.palette, TRUE, TRUE, background);
+    EXPECT_EQ(GetLayout(dc), layout) << "the layout is restored";
+    ReleaseDC(control, dc);
+    pv_FreeLayers(work.layers);
+    if (work.palette) DeleteObject(work.palette);
+    return result;
+  }
+  HICON iconOf(LONG id) {
+    return reinterpret_cast<HICON>(SendDlgItemMessageW(page_, id, STM_GETICON, 0, 0));
+  }
+  HICON resourceIcon(UINT number) { return LoadIconW(ui_GetResourceModule(), MAKEINTRESOURCEW(number)); }
+
+  UiState state_{};
+  SettingsSet set_{};
+  SheetSession* sheet_ = nullptr;
+  HWND page_ = nullptr;
+  LONG gdiStart_ = 0;
+};
+
+DddCondition cond(BYTE link) {
+  DddCondition c{};
+  c.link = link;
+  return c;
+}
+
+}  // namespace
+
+TEST(PictureLayers, ListGrowsByFiveAndKeepsItsClosingEntry) {
+  PictureWork work{};
+  EXPECT_EQ(pv_FreeLayers(nullptr), 1);
+  std::vector<LONG> capacities;
+  for (LONG i = 0; i < 12; ++i) {
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
+    ASSERT_EQ(pv_AppendLayer(&work, bitmap, i, 2 * i), PV_OK);
+    capacities.push_back(work.layerCapacity);
+    EXPECT_EQ(work.layers[i + 1].bitmap, nullptr);
+  }
+  EXPECT_EQ(capacities[0], 10);
+  EXPECT_EQ(capacities[8], 10);
+  EXPECT_EQ(capacities[9], 15);
+  EXPECT_EQ(capacities[11], 15);
+  EXPECT_EQ(work.layers[11].x, 11);
+  EXPECT_EQ(work.layers[11].y, 22);
+  EXPECT_EQ(pv_FreeLayers(work.layers), 0);
+}
+
+TEST(PictureDib, CheckAcceptsOnlySoundBitmaps) {
+  // A 4 x 2 picture of 8 bits with 2 colours: 40 + 8 + 2 rows of 4 bytes.
+  auto make = [](DWORD size, LONG width, LONG height, WORD bits, DWORD used, size_t total) {
+    std::vector<BYTE> dib(total, 0);
+    auto put32 = [&](size_t at, DWORD v) {
+      for (int i = 0; i < 4 && at + i < dib.size(); ++i) dib[at + i] = static_cast<BYTE>(v >> (8 * i));
+    };
+    put32(0, size);
+    put32(4, static_cast<DWORD>(width));
+    put32(8, static_cast<DWORD>(height));
+    if (size >= 16) {
+      dib[12] = 1;
+      dib[14] = static_cast<BYTE>(bits);
+      put32(32, used);
+    }
+    return dib;
+  };
+  struct Case {
+    const char* what;
+    std::vector<BYTE> dib;
+    BOOL sound;
+  };
+  std::vector<BYTE> core(12 + 6 + 2 * 4, 0);
+  core[0] = 12;
+  core[4] = 4;
+  core[6] = 2;
+  core[8] = 1;
+  core[10] = 1;
+  const Case cases[] = {
+      {"sound", make(40, 4, 2, 8, 2, 56), TRUE},
+      {"pixels one byte short", make(40, 4, 2, 8, 2, 55), FALSE},
+      {"width 0", make(40, 0, 2, 8, 2, 56), FALSE},
+      {"negative height", make(40, 4, -2, 8, 2, 56), FALSE},
+      {"16 bits", make(40, 4, 2, 16, 0, 200), FALSE},
+      {"more colours than bits allow", make(40, 4, 2, 1, 3, 200), FALSE},
+      {"header of 20 bytes", make(20, 4, 2, 8, 2, 200), FALSE},
+      {"core header", core, TRUE},
+      {"nothing", {}, FALSE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pv_CheckDib(c.dib), c.sound) << c.what;
+}
+
+TEST(PictureConditions, ConnectorsJoinAlternativesAndGroups) {
+  struct Case {
+    const char* what;
+    std::vector<BYTE> links;
+    std::vector<BYTE> holds;
+    BOOL result;
+  };
+  const Case cases[] = {
+      {"no conditions", {}, {}, TRUE},
+      {"one holding, closing", {3}, {1}, TRUE},
+      {"one failing, closing", {3}, {0}, FALSE},
+      {"alternatives: the second holds", {2, 3}, {0, 1}, TRUE},
+      {"holding alternative skips to the closing entry", {2, 2, 4}, {1, 0, 0}, TRUE},
+      {"group fails, next group holds", {1, 3, 1, 4}, {0, 1, 1, 1}, TRUE},
+      {"failing closing entry ends its own group", {1, 3, 4}, {1, 0, 1}, TRUE},
+      {"both groups fail", {1, 3, 1, 4}, {1, 0, 0, 1}, FALSE},
+      {"and without a closing entry: the last read holds", {1, 1}, {1, 1}, TRUE},
+      {"and without a closing entry: the last fails", {1, 1}, {1, 0}, FALSE},
+      {"holding alternative, the entry behind the run read on", {2, 1, 1}, {1, 0, 1}, TRUE},
+      {"holding alternative, the entry after it fails", {2, 1, 1}, {1, 0, 0}, FALSE},
+  };
+  for (const Case& c : cases) {
+    std::vector<DddCondition> conditions;
+    for (BYTE link : c.links) conditions.push_back(cond(link));
+    EXPECT_EQ(pv_LayerHolds(conditions, c.holds), c.result) << c.what;
+  }
+}
+
+TEST(PictureStateIcons, NumbersFollowTheTables) {
+  struct Case {
+    LONG control;
+    LONG first;
+    LONG second;
+    UINT icon;
+  };
+  const Case cases[] = {
+      {1199, 0, 0, 358},   {1199, 0, 2, 1000}, {1199, 3, 3, 999},  {1199, 7, 1, 360},  {1199, 8, 2, 996},
+      {1199, 6, 0, 362},   {1199, 9, 0, 0},    {1205, 0, 1, 368},  {1205, 1, 0, 364},  {1205, 2, 3, 370},
+      {1205, 4, 2, 366},   {1205, 5, 1, 371},  {1205, -1, 0, 0},   {1531, 5, 1, 802},  {1531, 5, 0, 808},
+      {1531, 0, 7, 801},   {1531, 0, 0, 807},  {1508, 1, 1, 803},  {1508, 1, 0, 804},  {1508, 0, 1, 805},
+      {1508, 0, 0, 806},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pv_StateIconNumber(c.control, c.first, c.second), c.icon)
+        << c.control << " " << c.first << " " << c.second;
+  }
+}
+
+TEST_F(PictureTest, ResourceBitmapsAndThePaintsPalette) {
+  open();
+  HWND control = GetDlgItem(page_, 1186);
+  HMODULE module = ui_GetResourceModule();
+  HPALETTE palette = nullptr;
+  HBITMAP bitmap = nullptr;
+  EXPECT_EQ(pv_LoadResourceBitmap(module, control, 6999, &palette, &bitmap), PV_NO_PICTURE);
+  EXPECT_EQ(pv_LoadResourceBitmap(module, control, 7000, &palette, &bitmap), PV_OK);
+  EXPECT_EQ(palette, nullptr) << "a 24-bit picture makes no palette";
+  DeleteObject(bitmap);
+  ASSERT_TRUE(pvg_IsPaletted(7003));
+  ASSERT_EQ(pv_LoadResourceBitmap(module, control, 7003, &palette, &bitmap), PV_OK);
+  ASSERT_NE(palette, nullptr);
+  PlatPaletteInfo info{};
+  ASSERT_TRUE(plat_GdiInspectPalette(palette, &info));
+  EXPECT_EQ(info.version, 0x300);
+  ASSERT_EQ(info.count, 256);
+  DWORD first = pvg_TestColour(7003);
+  EXPECT_EQ(info.entries[0].peRed, first >> 16);
+  EXPECT_EQ(info.entries[0].peGreen, (first >> 8) & 0xFF);
+  EXPECT_EQ(info.entries[0].peBlue, first & 0xFF);
+  EXPECT_EQ(info.entries[1].peRed, 255);
+  EXPECT_EQ(info.entries[1].peGreen, 0);
+  EXPECT_EQ(info.entries[0].peFlags, 0);
+  DeleteObject(bitmap);
+  HPALETTE kept = palette;
+  ASSERT_EQ(pv_LoadResourceBitmap(module, control, 7053, &palette, &bitmap), PV_OK);
+  EXPECT_EQ(palette, kept) << "the second 8-bit picture uses the first one's palette";
+  DeleteObject(bitmap);
+  DeleteObject(palette);
+}
+
+TEST_F(PictureTest, LayersOverThePatternWithTransparentMagenta) {
+  open();
+  ASSERT_EQ(drawLayers({{7000, 0, 0}, {7001, 10, 4}}, PV_PATTERN_BACKGROUND), PV_OK);
+  // The pattern's pixels: (x + y) / 2 odd is light.
+  auto pattern = [](LONG x, LONG y) -> DWORD { return ((x % 8 + y % 8) / 2) % 2 ? 0xC0C0C0 : 0xA0A0A0; };
+  EXPECT_EQ(colourOf(pixel(1186, 0, 0)), pattern(0, 0)) << "magenta corner of the lower layer";
+  EXPECT_EQ(colourOf(pixel(1186, 5, 2)), pvg_TestColour(7000));
+  EXPECT_EQ(colourOf(pixel(1186, 10, 4)), pvg_TestColour(7000)) << "the upper layer's corner shows the lower";
+  EXPECT_EQ(colourOf(pixel(1186, 12, 6)), pvg_TestColour(7001)) << "the upper layer covers the lower";
+  EXPECT_EQ(colourOf(pixel(1186, 25, 10)), pvg_TestColour(7001));
+  EXPECT_EQ(colourOf(pixel(1186, 35, 30)), pattern(35, 30));
+}
+
+TEST_F(PictureTest, NearMagentaCoversAndSinglePicturesAreCopied) {
+  open();
+  HWND control = GetDlgItem(page_, 1186);
+  BYTE bits[4 * 4 * 4] = {};
+  for (int i = 0; i < 16; ++i) {
+    bits[i * 4] = 255;  // blue
+    bits[i * 4 + 1] = i == 5 ? 1 : 0;
+    bits[i * 4 + 2] = 255;
+  }
+  for (BOOL layered : {TRUE, FALSE}) {
+    PreviewLayer layers[2] = {{CreateBitmap(4, 4, 1, 32, bits), 0, 0}, {}};
+    HDC dc = GetDC(control);
+    RECT client{};
+    GetClientRect(control, &client);
+    ASSERT_EQ(pv_DrawBuffered(nullptr, control, dc, &client, layers, nullptr, layered, layered, 1), PV_OK);
+    ReleaseDC(control, dc);
+    DWORD face = GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
+    DWORD faceRgb = (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16);
+    if (layered) {
+      EXPECT_EQ(colourOf(pixel(1186, 0, 0)), faceRgb);
+      EXPECT_EQ(colourOf(pixel(1186, 1, 1)), 0xFF01FFu) << "a pixel near magenta covers";
+    } else {
+      EXPECT_EQ(colourOf(pixel(1186, 0, 0)), 0xFF00FFu) << "an opaque picture is copied as it is";
+    }
+    pv_FreeLayers(nullptr);
+    DeleteObject(layers[0].bitmap);
+  }
+}
+
+TEST_F(PictureTest, ControlPicturesDrawTheirRecordsBitmap) {
+  open();
+  plat_PaintTree(page_);
+  EXPECT_EQ(colourOf(pixel(1105, 5, 5)), pvg_TestColour(5135));
+  EXPECT_EQ(colourOf(pixel(1761, 5, 5)), pvg_TestColour(5136));
+  EXPECT_NE(colourOf(pixel(1105, 0, 0)), kPvgMagenta);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1105)), PV_OK);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1766)), PV_BAD_ARGUMENTS);
+}
+
+TEST_F(PictureTest, EraseCapturesTheBackgroundOnXpAndLater) {
+  open();
+  HWND model = GetDlgItem(page_, 1187);
+  PictureNode* node = pv_FindCachedPicture(model);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->value1, 0) << "the first capture asks for no recapture";
+  EXPECT_EQ(pv_FindCachedPicture(GetDlgItem(page_, 1186)), nullptr) << "the layout preview keeps no background";
+  // A refresh invalidates without erasing: the same capture stays.
+  PictureNode* first = node;
+  EXPECT_EQ(handle(WM_UI_REFRESH), 0);
+  EXPECT_TRUE(plat_WindowNeedsPaint(model, FALSE));
+  plat_Pump();
+  EXPECT_EQ(pv_FindCachedPicture(model), first);
+  // Activation asks for a recapture: the page is invalidated with erasing,
+  // and the next erase captures once, no longer pending.
+  notify(PSN_SETACTIVE);
+  node = pv_FindCachedPicture(model);
+  ASSERT_EQ(node, first);
+  EXPECT_EQ(node->value1, 0);
+  EXPECT_EQ(node->value2, 1);
+  plat_Pump();
+  node = pv_FindCachedPicture(model);
+  ASSERT_NE(node, nullptr);
+  EXPECT_NE(node, first) << "captured again";
+  EXPECT_EQ(node->value1, 0) << "erased while pending: no further request";
+  EXPECT_EQ(node->value2, 0);
+  PictureNode* second = node;
+  EXPECT_EQ(handle(WM_UI_REFRESH), 0);
+  plat_Pump();
+  EXPECT_EQ(pv_FindCachedPicture(model), second);
+}
+
+TEST_F(PictureTest, BeforeXpNothingIsCaptured) {
+  plat_SetOsVersion(5, 0, 2195);
+  dm_ResetVersionCacheForTests();
+  open();
+  plat_PaintTree(page_);
+  EXPECT_EQ(pv_FindCachedPicture(GetDlgItem(page_, 1187)), nullptr);
+  EXPECT_EQ(pv_CaptureBackground(GetDlgItem(page_, 1105), 0, 0), PV_OK);
+  EXPECT_EQ(pv_FindCachedPicture(GetDlgItem(page_, 1105)), nullptr);
+}
+
+TEST_F(PictureTest, StateIconsFollowTheSettings) {
+  open();
+  setNumber(267, 2);
+  setNumber(437, 3);
+  setNumber(1291, 0);
+  setNumber(322, 1);
+  notify(PSN_SETACTIVE);
+  EXPECT_EQ(iconOf(1199), resourceIcon(997));
+  EXPECT_EQ(iconOf(1205), resourceIcon(370));
+  EXPECT_EQ(iconOf(1531), resourceIcon(801));
+  EXPECT_EQ(iconOf(1508), resourceIcon(805));
+  setNumber(267, 9);
+  EXPECT_EQ(pv_SetStateIcon(page_, 1199), PV_BAD_ARGUMENTS);
+  EXPECT_EQ(handle(WM_UI_REFRESH), 0);
+  EXPECT_EQ(iconOf(1199), resourceIcon(997)) << "an unlisted key leaves the icon";
+  EXPECT_EQ(pv_SetStateIcon(page_, 4242), PV_NO_OBJECT);
+}
+
+TEST_F(PictureTest, PaletteMessagesInvalidateAndAnswerZero) {
+  open();
+  plat_PaintTree(page_);
+  HWND control = GetDlgItem(page_, 1186);
+  EXPECT_FALSE(plat_WindowNeedsPaint(control, FALSE));
+  EXPECT_EQ(handle(WM_PALETTECHANGED, reinterpret_cast<WPARAM>(control)), 0);
+  EXPECT_FALSE(plat_WindowNeedsPaint(control, FALSE)) << "its own palette change";
+  EXPECT_EQ(handle(WM_PALETTECHANGED, reinterpret_cast<WPARAM>(page_)), 0);
+  EXPECT_TRUE(plat_WindowNeedsPaint(control, FALSE));
+  plat_PaintTree(page_);
+  EXPECT_EQ(handle(WM_QUERYNEWPALETTE), 0);
+  EXPECT_TRUE(plat_WindowNeedsPaint(control, FALSE));
+}
+
+TEST_F(PictureTest, LayoutReadingKeepsHiddenSettingsAtTheirDefaults) {
+  open();
+  setNumber(16, 2);
+  setNumber(295, 2);
+  setNumber(7, 2);
+  DriverDevmode* devmode = sheet_->current->devmode;
+  PrinterDataBuffer* printerData = sheet_->current->printerData;
+  PreviewSettings s{};
+  ASSERT_EQ(pvl_ReadSettings(page_, devmode, printerData, &s), 0);
+  EXPECT_EQ(s.duplex, 2);
+  EXPECT_EQ(s.pagesPerSheet, 2);
+  EXPECT_EQ(s.orientation, 2);
+  EXPECT_EQ(s.turn, 1) << "landscape with two pages is not turned";
+  for (SHORT state : {1, 6, 7}) {
+    ASSERT_TRUE(ui_SetSettingDisplayState(page_, 16, state));
+    ASSERT_EQ(pvl_ReadSettings(page_, devmode, printerData, &s), 0);
+    EXPECT_EQ(s.duplex, 1) << state;
+  }
+  ASSERT_TRUE(ui_SetSettingDisplayState(page_, 16, UI_STATE_READONLY));
+  ASSERT_EQ(pvl_ReadSettings(page_, devmode, printerData, &s), 0);
+  EXPECT_EQ(s.duplex, 2);
+  EXPECT_EQ(pvl_ReadSettings(nullptr, devmode, printerData, &s), 1);
+  EXPECT_EQ(s.duplex, 1);
+}
+
+TEST_F(PictureTest, LayoutPreviewDrawsItsRows) {
+  open();
+  HWND control = GetDlgItem(page_, 1186);
+  RECT client{};
+  GetClientRect(control, &client);
+  ASSERT_GE(client.right, 200);
+  ASSERT_GE(client.bottom, 130);
+  PreviewSettings s{};
+  LONG read = pvl_ReadSettings(page_, sheet_->current->devmode, sheet_->current->printerData, &s);
+  PreviewRows rows{};
+  ASSERT_EQ(pvl_CollectRows(&s, FALSE, read, &rows), 0);
+  ASSERT_GT(rows.count, 2);
+  EXPECT_EQ(pv_PaintPicture(control), PV_OK);
+  // Every layer's far corner shows it unless a later layer lies there.
+  for (LONG i = 0; i < rows.count; ++i) {
+    int w = 0;
+    int h = 0;
+    pvg_Size(rows.rows[i].bitmap, &w, &h);
+    LONG x = rows.rows[i].x + w - 1;
+    LONG y = rows.rows[i].y + h - 1;
+    bool covered = false;
+    for (LONG j = i + 1; j < rows.count; ++j) {
+      int w2 = 0;
+      int h2 = 0;
+      pvg_Size(rows.rows[j].bitmap, &w2, &h2);
+      covered |= x >= rows.rows[j].x && x < rows.rows[j].x + w2 && y >= rows.rows[j].y && y < rows.rows[j].y + h2;
+    }
+    if (!covered) {
+      EXPECT_EQ(colourOf(pixel(1186, x, y)), pvg_TestColour(rows.rows[i].bitmap)) << rows.rows[i].bitmap;
+    }
+  }
+  setNumber(295, 3);
+  EXPECT_EQ(pv_PaintPicture(control), 1) << "an invalid pages-per-sheet value leaves the preview undrawn";
+}
+
+namespace {
+
+// The colour table of bitmap 373 in the resource module.
+std::vector<BYTE> colourTableOf373() {
+  HMODULE module = ui_GetResourceModule();
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(373), RT_BITMAP);
+  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+  if (!bytes) return {};
+  DWORD header = bytes[0] | bytes[1] << 8;
+  return std::vector<BYTE>(bytes + header, bytes + header + 256 * 4);
+}
+
+}  // namespace
+
+TEST_F(PictureTest, ColourAdjustPaletteFollowsTheRanges) {
+  open();
+  std::vector<BYTE> source = colourTableOf373();
+  ASSERT_EQ(source.size(), 1024u);
+  notify(PSN_SETACTIVE);
+  ASSERT_NE(state_.colourPictureCache, nullptr);
+  struct Case {
+    const char* what;
+    LONG ranges1314;
+    LONG colourMode;
+    SHORT values[4][3];
+    int firstChanged;  // the changed indexes lie in [first, last]; -1 none
+    int lastChanged;
+  };
+  const Case cases[] = {
+      {"all zero reproduces the bitmap", 0, 0, {}, -1, -1},
+      {"whole range, kind 3", 0, 0, {{}, {}, {}, {20, 30, 10}}, 2, 127},
+      {"split ranges, kind 0 only", 1, 0, {{25, 0, 0}, {}, {}, {}}, 98, 113},
+      {"split ranges, every kind", 1, 0, {{10, 5, 0}, {0, 40, 0}, {0, 0, 50}, {}}, 2, 127},
+      {"colour mode 1 grays and ignores the second value", 0, 1, {{}, {}, {}, {15, 90, 5}}, 2, 127},
+  };
+  constexpr DDMID kIds[4][3] = {{275, 279, 283}, {276, 280, 284}, {277, 281, 285}, {274, 278, 282}};
+  for (const Case& c : cases) {
+    setNumber(1314, c.ranges1314);
+    setNumber(270, c.colourMode);
+    for (int k = 0; k < 4; ++k) {
+      for (int i = 0; i < 3; ++i) setNumber(kIds[k][i], c.values[k][i]);
+    }
+    // The expected table: each range's triplets through the matrix, grayed.
+    std::vector<BYTE> expected = source;
+    struct Range {
+      int kind;
+      int first;
+      int last;
+    };
+    std::vector<Range> ranges = c.ranges1314 == 1 ? std::vector<Range>{{2, 2, 97}, {0, 98, 113}, {1, 114, 127}}
+                                                  : std::vector<Range>{{3, 2, 127}};
+    for (const Range& r : ranges) {
+      SHORT v0 = c.values[r.kind][0];
+      SHORT v1 = c.colourMode == 1 ? 0 : c.values[r.kind][1];
+      SHORT v2 = c.values[r.kind][2];
+      for (int i = r.first; i <= r.last; ++i) {
+        BYTE t[3] = {source[i * 4], source[i * 4 + 1], source[i * 4 + 2]};
+        if (v0 || v1 || v2) {
+          ColourMatrix m{};
+          clr_BuildAdjustMatrix(&m, v0, v1, v2);
+          clr_ApplyAdjustMatrix(&m, t, t, 1);
+        }
+        if (c.colourMode == 1) {
+          BYTE g = 0;
+          pix_RgbToGray(t, &g, 1, 1);
+          t[0] = t[1] = t[2] = g;
+        }
+        std::memcpy(&expected[i * 4], t, 3);
+      }
+    }
+    PictureWork work{};
+    work.page = page_;
+    work.control = GetDlgItem(page_, 1282);
+    work.controlId = 1282;
+    work.module = ui_GetResourceModule();
+    work.devmode = sheet_->current->devmode;
+    work.printerData = sheet_->current->printerData;
+    ASSERT_EQ(pvc_BuildColourAdjust(&work), PV_OK) << c.what;
+    PlatPaletteInfo info{};
+    ASSERT_TRUE(plat_GdiInspectPalette(work.palette, &info)) << c.what;
+    ASSERT_EQ(info.count, 256);
+    int changed = 0;
+    for (int i = 0; i < 256; ++i) {
+      EXPECT_EQ(info.entries[i].peBlue, expected[i * 4]) << c.what << " " << i;
+      EXPECT_EQ(info.entries[i].peGreen, expected[i * 4 + 1]) << c.what << " " << i;
+      EXPECT_EQ(info.entries[i].peRed, expected[i * 4 + 2]) << c.what << " " << i;
+      bool differs = std::memcmp(&expected[i * 4], &source[i * 4], 3) != 0;
+      changed += differs;
+      if (differs) {
+        EXPECT_GE(i, c.firstChanged) << c.what;
+        EXPECT_LE(i, c.lastChanged) << c.what;
+      }
+    }
+    EXPECT_EQ(changed > 0, c.firstChanged >= 0) << c.what;
+    pv_FreeLayers(work.layers);
+    DeleteObject(work.palette);
+    // The drawn pixels agree: pixel i of the sample shows entry i % 256.
+    ASSERT_EQ(pv_PaintPicture(GetDlgItem(page_, 1282)), PV_OK) << c.what;
+    for (int i : {0, 1, 5, 64, 100, 127, 128, 255}) {
+      DWORD rgb = static_cast<DWORD>(expected[i * 4 + 2]) << 16 | expected[i * 4 + 1] << 8 | expected[i * 4];
+      EXPECT_EQ(colourOf(pixel(1282, i % 32, i / 32)), rgb) << c.what << " " << i;
+    }
+  }
+  notify(PSN_APPLY);
+  EXPECT_EQ(state_.colourPictureCache, nullptr);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1282)), PV_NO_PICTURE) << "nothing is drawn after apply";
+}
+
+TEST_F(PictureTest, ColourModeAndFinishingPicturesDraw) {
+  open();
+  setNumber(270, 1);
+  setNumber(271, 1025);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1285)), PV_OK);
+  EXPECT_EQ(colourOf(pixel(1285, 5, 5)), pvg_TestColour(901));
+  EXPECT_EQ(colourOf(pixel(1285, 0, 0)), kPvgMagenta) << "an opaque picture is copied as it is";
+  setNumber(271, 2);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1285)), PV_NO_OBJECT);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1527)), PV_OK);
+}
+
+TEST_F(PictureTest, ModelPicturesFromTheSettingsDatabase) {
+  open();
+  // The sample's base picture: 8 x 4 pixels of 8 bits, rows bottom-up.
+  std::vector<BYTE> dib;
+  ASSERT_EQ(ddd_GetBasePicture(&session_->main, &session_->linked, &dib, nullptr, nullptr), DDD_OK);
+  ASSERT_EQ(dib.size(), 40u + 1024 + 32);
+  auto stored = [&dib](int x, int y) -> DWORD {
+    const BYTE* entry = &dib[40 + 4 * dib[40 + 1024 + (3 - y) * 8 + x]];
+    return static_cast<DWORD>(entry[2]) << 16 | entry[1] << 8 | entry[0];
+  };
+  ASSERT_EQ(pv_PaintPicture(GetDlgItem(page_, 1217)), PV_OK);
+  EXPECT_EQ(colourOf(pixel(1217, 0, 0)), stored(0, 0));
+  EXPECT_EQ(colourOf(pixel(1217, 7, 3)), stored(7, 3));
+  EXPECT_NE(stored(0, 0), stored(7, 3));
+  // Its layers name a setting of the linked file the settings cannot
+  // answer: the document picture stays undrawn.
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1187)), PV_BAD_SETTING);
+  // The options picture evaluates none of those conditions: no layer, the
+  // background alone.
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1310)), PV_OK);
+}
+
+TEST_F(PictureTest, RightToLeftLayersAreMirroredOnceAndUnflipped) {
+  open();
+  RECT client{};
+  GetClientRect(GetDlgItem(page_, 1186), &client);
+  ASSERT_EQ(drawLayers({{7000, 10, 4}}, 1, LAYOUT_RTL), PV_OK);
+  int w = 0;
+  int h = 0;
+  pvg_Size(7000, &w, &h);
+  LONG left = client.right - w - 10;
+  // The magenta corner stays at the bitmap's own top left.
+  EXPECT_NE(colourOf(pixel(1186, left, 4)), pvg_TestColour(7000)) << "corner";
+  EXPECT_EQ(colourOf(pixel(1186, left + kPvgCorner, 4)), pvg_TestColour(7000));
+  EXPECT_EQ(colourOf(pixel(1186, left + w - 1, 4)), pvg_TestColour(7000));
+  EXPECT_NE(colourOf(pixel(1186, left + w, 4 + kPvgCorner)), pvg_TestColour(7000));
+  EXPECT_NE(colourOf(pixel(1186, 12, 6)), pvg_TestColour(7000)) << "not at the left-to-right place";
+}
+
+TEST_F(PictureTest, TransparencyHoldsAtEveryDepth) {
+  for (int depth : {8, 16, 32}) {
+    ASSERT_TRUE(plat_SetDisplay(0, depth, 0, 0));
+    open();
+    // Two 8-bit layers (the second through the first one's palette) and a
+    // 24-bit one.
+    ASSERT_EQ(drawLayers({{7003, 0, 0}, {7053, 4, 2}, {7001, 8, 4}}, PV_PATTERN_BACKGROUND), PV_OK) << depth;
+    EXPECT_NE(colourOf(pixel(1186, 0, 0)), kPvgMagenta) << depth;
+    EXPECT_NE(colourOf(pixel(1186, 4, 2)), kPvgMagenta) << depth;
+    EXPECT_EQ(colourOf(pixel(1186, 4, 2)), colourOf(pixel(1186, 3, 2))) << depth << ": the lower layer shows";
+    EXPECT_EQ(colourOf(pixel(1186, 8, 4)), colourOf(pixel(1186, 7, 4))) << depth;
+    EXPECT_EQ(colourOf(pixel(1186, 12, 8)), pvg_TestColour(7001)) << depth;
+    pv_FreeBackgroundCache(state_.pictures);
+    state_.pictures = nullptr;
+    DestroyWindow(page_);
+    page_ = nullptr;
+  }
+  plat_SetDisplay(0, 32, 0, 0);
+}
+
+TEST_F(PictureTest, WithoutThePatternLayoutAndFinishingStayUndrawn) {
+  useModule(u"sheet-shortmod.rsb");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(FindResourceW(ui_GetResourceModule(), MAKEINTRESOURCEW(374), RT_BITMAP), nullptr);
+  open();
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1186)), PV_NO_PICTURE);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1527)), PV_NO_PICTURE);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1105)), PV_OK);
+  EXPECT_EQ(colourOf(pixel(1105, 5, 5)), pvg_TestColour(5135));
+}

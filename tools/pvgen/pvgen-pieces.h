@@ -1,0 +1,54 @@
+// The pictures of the resource module's previews: which bitmaps and icons
+// exist, their sizes and depths, and the colour each has in the test form.
+// Shared by the generator and the tests that read the pictures back.
+#pragma once
+
+#include <cstdint>
+
+// Bitmap number ranges (first, last) and icon ranges of the previews.
+struct PvgRange {
+  uint32_t first;
+  uint32_t last;
+};
+inline constexpr PvgRange kPvgBitmaps[] = {{373, 374}, {895, 948}, {1013, 1015}, {5135, 5137}, {7000, 7749}};
+inline constexpr PvgRange kPvgIcons[] = {{358, 372}, {996, 1000}, {801, 808}};
+
+inline constexpr uint32_t kPvgPatternBitmap = 374;
+inline constexpr uint32_t kPvgColourBitmap = 373;
+inline constexpr int kPvgIconSide = 32;
+
+// The size of a bitmap in both forms.
+inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
+  if (id == kPvgPatternBitmap) {
+    *width = 8;
+    *height = 8;
+  } else if (id == kPvgColourBitmap) {
+    *width = 32;
+    *height = 24;
+  } else if (id >= 5135 && id <= 5137) {
+    *width = 24;
+    *height = 16;
+  } else {
+    *width = 20;
+    *height = 14;
+  }
+}
+
+// Whether a bitmap is stored with 8 bits and a 256-entry colour table.
+inline constexpr bool pvg_IsPaletted(uint32_t id) {
+  return id == kPvgColourBitmap || id == 895 || (id >= 7000 && id <= 7749 && id % 50 == 3);
+}
+
+// The solid colour of a picture in the test form (0x00RRGGBB), unique per
+// number and never magenta.
+inline constexpr uint32_t pvg_TestColour(uint32_t id) {
+  uint32_t red = (id >> 6) & 0x7F;
+  uint32_t green = (id & 0x3F) << 2;
+  uint32_t blue = 0x40 + (id % 3) * 0x20;
+  return red << 16 | green << 8 | blue;
+}
+
+// The transparent colour and the size of the magenta corner of each test
+// picture (its top left).
+inline constexpr uint32_t kPvgMagenta = 0xFF00FF;
+inline constexpr int kPvgCorner = 2;
