@@ -15,7 +15,7 @@
 namespace {
 
 constexpr LONG kListPageIndex = 41;
-constexpr DWORD kListTemplate = 39120;
+constexpr DWORD kListTemplate = 39130;
 
 constexpr DWORD kIdsDuplex[] = {16};
 constexpr DWORD kIdsOrientation[] = {7};
