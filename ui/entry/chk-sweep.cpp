@@ -75,6 +75,8 @@ int local_CheckSetting(HANDLE printer, const ConstraintContext* context, DDMID i
   DWORD size = 0;
   DdmValue value{};
   if (fmap_GetValue(id, context->devmode, context->printerData, &type, &size, &value) != 0) return 0;
+  // A text has no options whose rules it could break.
+  if (type == CMN_TYPE_WSTR) return 0;
   LocalRecord item;
   const int itemStatus = local_ItemRecord(context, id, nullptr, &item);
   if (itemStatus == DDD_ERR_NOT_FOUND) return 0;  // the model has no such setting
