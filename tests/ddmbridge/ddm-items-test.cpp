@@ -242,6 +242,12 @@ TEST_F(DdmItemsTest, TheDriverReadsTheOneTimeFileAtTheStartOfADocument) {
   ASSERT_TRUE(plat_SpoolerSetConfigFile(kRecorder, u"c:\\drv\\uicore.dll"));
   seedPrinter(kRecorder);
   fs::remove(machinePath("log/recdriver-escapes.log"), ec);
+  // The job starts the model's manual-duplex guide; only its start is
+  // recorded, so no guide outlives the test.
+  plat_SetProcessRecordOnly(TRUE);
+  struct RecordOnly {
+    ~RecordOnly() { plat_SetProcessRecordOnly(FALSE); }
+  } recordOnly;
 
   HDC dc = CreateDCW(nullptr, kRecorder, nullptr, reinterpret_cast<const DEVMODEW*>(wide.data()));
   ASSERT_NE(dc, nullptr);
