@@ -2,6 +2,7 @@
 // picture and the page-layout preview, on a page of their own over the tray
 // test model: the column widths, the drawn rows in the display list, the
 // tools' rectangles and texts, and the records freed with the sheet.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/values.h"
+#include "img-pictures.h"
 #include "mcl-trays.h"
+#include "pngw.h"
 #include "sheet-fixture.h"
 #include "tip-tips.h"
 #include "ui-utils.h"
@@ -22,6 +25,9 @@ constexpr DWORD kTrayTemplate = 39160;
 constexpr const char16_t* kTrayPrinter = u"Orim Trays";
 
 constexpr DWORD kIdsSource[] = {265};
+constexpr DWORD kIdsDuplex[] = {16};
+constexpr ListControlParams kDuplexPictures = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS | LIST_PICTURES, nullptr,
+                                               {}, img_DuplexPicture};
 // The settings the layout tips read, as a page lists them.
 constexpr DWORD kIdsLayout[] = {7, 18, 320, 341, 448, 437, 1313, 332, 458, 297, 1296, 339, 1330};
 constexpr LONG kLayoutCount = sizeof kIdsLayout / sizeof kIdsLayout[0];
@@ -33,6 +39,7 @@ const ControlRecord kTrayRecords[] = {
     {1302, 1, kIdsSource, CTL_LISTBOX, nullptr, &kTrayRows, UI_NONE, UI_NONE, nullptr},
     {1303, 1, kIdsSource, CTL_COMBOBOX, nullptr, &kTrayCombo, UI_NONE, UI_NONE, nullptr},
     {1186, 0, nullptr, 0, tip_SummaryPicture, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1012, 1, kIdsDuplex, CTL_COMBOBOX, nullptr, &kDuplexPictures, UI_NONE, UI_NONE, nullptr},
     {UI_NONE, kLayoutCount, kIdsLayout, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
 };
 constexpr LONG kTrayRecordCount = sizeof kTrayRecords / sizeof kTrayRecords[0];
@@ -427,13 +434,33 @@ TEST_F(TrayPageTest, SummaryTipsFillTheGridOfThePreview) {
     }
     EXPECT_EQ(local_Rect(rect), local_Rect(cell)) << j;
   }
-  // A value without an option of its own clears its entry.
-  set(448, 1);
-  ASSERT_TRUE(tip_UpdateControlTips(&context_, 1186));
   RECT rect{};
   std::u16string text;
+  set(448, 1);
+  ASSERT_TRUE(tip_UpdateControlTips(&context_, 1186));
   ASSERT_TRUE(tool(tooltip, TIP_FIRST_TOOL + 5, &rect, &text));
   EXPECT_EQ(text, u"Toner Save" + sep + u"Light");
+  EXPECT_EQ(rect.right - rect.left, 32);
+  // A value without an option of its own: the entry cannot be made, the
+  // update fails and leaves that tip empty; the others keep theirs.
+  set(448, 7);
+  EXPECT_FALSE(tip_UpdateControlTips(&context_, 1186));
+  ASSERT_TRUE(tool(tooltip, TIP_FIRST_TOOL + 5, &rect, &text));
+  EXPECT_EQ(text, u"");
+  EXPECT_EQ(local_Rect(rect), local_Rect(RECT{}));
+  ASSERT_TRUE(tool(tooltip, TIP_FIRST_TOOL, &rect, &text));
+  EXPECT_EQ(text, expected[0]);
+  // Activation and refresh reach the tools through the preview's handler.
+  set(448, 0);
+  set(7, 2);
+  NMHDR active{page_, 0, PSN_SETACTIVE};
+  ui_CallControlHandlers(&context_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active), kTrayRecords, kTrayRecordCount,
+                         0);
+  ASSERT_TRUE(tool(tooltip, TIP_FIRST_TOOL, &rect, &text));
+  EXPECT_EQ(text, u"Orientation" + sep + u"Landscape");
+  // A record without a window answers 0 at once.
+  const ControlRecord bare{UI_NONE, 0, nullptr, 0, tip_SummaryPicture, nullptr, UI_NONE, UI_NONE, nullptr};
+  EXPECT_EQ(tip_SummaryPicture(&context_, WM_UI_REFRESH, 0, 0, &bare, nullptr), 0);
 }
 
 TEST_F(TrayPageTest, CollateEntryStaysEmptyForAFaxModel) {
@@ -453,4 +480,63 @@ TEST_F(TrayPageTest, CollateEntryStaysEmptyForAFaxModel) {
   EXPECT_EQ(entry.valid, 0);
   EXPECT_EQ(entry.text[0], 0);
   state_.session = session_;
+}
+
+TEST_F(TrayPageTest, PictureOfThePage) {
+  set(6145, 9);
+  set(6146, 275);
+  set(6148, 273);
+  set(6175, 13);
+  setText(6401, u"My Card (glossy)");
+  set(320, 9);
+  set(341, 5);
+  open();
+  ASSERT_NE(page_, nullptr);
+  SendMessageW(item(1302), LB_SETCURSEL, 1, 0);
+  ASSERT_TRUE(plat_PaintTree(page_));
+  const std::string folder = TRAY_PICTURE_DIR;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  std::string why;
+  const std::string path = folder + "/tray-page.png";
+  EXPECT_TRUE(pngw_WriteWindow(page_, path, &why)) << why;
+  EXPECT_FALSE(test_ReadHostFile(path).empty());
+}
+
+TEST_F(TrayPageTest, PictureListRowsDrawTheirOptionPictures) {
+  set(7, 2);
+  set(321, 1);
+  set(295, 4);
+  open();
+  ASSERT_NE(page_, nullptr);
+  HWND combo = item(1012);
+  ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+  const ControlRecord* record = &kTrayRecords[3];
+  // Landscape with 4 pages per sheet: the second column; with 2 pages
+  // per sheet the columns swap.
+  struct Case {
+    long pages;
+    DWORD icons[3];
+  };
+  for (const Case& c : {Case{4, {2405, 2406, 2407}}, Case{2, {2354, 2355, 2356}}}) {
+    set(295, c.pages);
+    ctx_Init(&context_, page_, nullptr, kTrayPage, WM_DRAWITEM, UI_KIND_SUBDIALOG);
+    for (UINT row = 0; row < 3; ++row) {
+      HDC dc = GetDC(combo);
+      plat_DrawClear(combo);
+      DRAWITEMSTRUCT draw{ODT_COMBOBOX, 1012, row, ODA_DRAWENTIRE, 0, combo, dc, {0, 0, 200, 26}, 0};
+      ctl_ComboBox(&context_, WM_DRAWITEM, 1012, reinterpret_cast<LPARAM>(&draw), record, &kDuplexPictures);
+      std::vector<DWORD> icons;
+      LONG textLeft = -1;
+      for (DWORD i = 0; i < plat_DrawCount(combo); ++i) {
+        PlatDrawItem d{};
+        plat_DrawGet(combo, i, &d);
+        if (d.kind == PLAT_DRAW_ICON && d.resourceId >= 2354) icons.push_back(d.resourceId);
+        if (d.kind == PLAT_DRAW_TEXT) textLeft = d.rect.left;
+      }
+      ReleaseDC(combo, dc);
+      EXPECT_EQ(icons, std::vector<DWORD>{c.icons[row]}) << c.pages << " row " << row;
+      EXPECT_EQ(textLeft, 20 + 27) << row;
+    }
+  }
 }

@@ -103,19 +103,21 @@ BOOL tip_CreateControlTips(ControlContext* context) {
 }
 
 // tip_UpdateControlTips: the entries composed afresh, each valid one over
-// its cell of the preview's 2 x 4 grid.
+// its cell of the preview's 2 x 4 grid. A composing failure answers 0 but
+// still shows what it left: the entries it could not make are empty and
+// get empty rectangles, so no tip keeps a text of earlier settings.
 BOOL tip_UpdateControlTips(ControlContext* context, LONG controlId) {
   ControlTips* tips = local_Tips(context);
   UiState* state = ui_GetUiState(context ? context->window : nullptr);
   if (!tips || !state) return FALSE;
-  if (!tip_ComposeSummaryTexts(context->window, context->devmode, tips->entries)) return FALSE;
+  const BOOL composed = tip_ComposeSummaryTexts(context->window, context->devmode, tips->entries);
   HWND control = GetDlgItem(context->window, controlId);
   HWND tooltip = ui_GetTooltipWindow(state, context->pageKind);
   if (!control || !tooltip) return FALSE;
   RECT place{};
   GetWindowRect(control, &place);
   MapWindowPoints(nullptr, context->window, reinterpret_cast<POINT*>(&place), 2);
-  BOOL all = TRUE;
+  BOOL all = composed;
   for (LONG j = 0; j < TIP_ENTRIES; ++j) {
     RECT cell{};
     if (tips->entries[j].valid) {
