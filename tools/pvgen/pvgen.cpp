@@ -164,6 +164,98 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
   return p;
 }
 
+// Sketches of the icons of the tray rows and option pictures: a sheet
+// (portrait or landscape) divided into cells, with a binding bar, a feed
+// arrow or a fill of its own, so that each shows what its row means.
+struct Sketch {
+  uint32_t first;
+  uint32_t last;
+  bool landscape;
+  int cols;
+  int rows;
+  int bar;    // 1 binding on the long side, 2 on the short side
+  int arrow;  // 1 a feed arrow into the sheet's top edge
+  uint32_t fill;
+};
+constexpr Sketch kSketches[] = {
+    {1011, 1011, true, 1, 1, 0, 1, 0xFFFFFF},  {1012, 1012, false, 1, 1, 0, 1, 0xFFFFFF},
+    {2354, 2354, false, 1, 1, 0, 0, 0xFFFFFF}, {2355, 2355, false, 1, 1, 1, 0, 0xFFFFFF},
+    {2356, 2356, false, 1, 1, 2, 0, 0xFFFFFF}, {2405, 2405, true, 1, 1, 0, 0, 0xFFFFFF},
+    {2406, 2406, true, 1, 1, 1, 0, 0xFFFFFF},  {2407, 2407, true, 1, 1, 2, 0, 0xFFFFFF},
+    {2357, 2357, false, 1, 1, 0, 0, 0xFFFFFF}, {2358, 2358, false, 1, 2, 0, 0, 0xFFFFFF},
+    {2359, 2359, true, 2, 1, 0, 0, 0xFFFFFF},  {2360, 2360, false, 2, 2, 0, 0, 0xFFFFFF},
+    {2361, 2361, true, 2, 2, 0, 0, 0xFFFFFF},  {2362, 2362, false, 2, 4, 0, 0, 0xFFFFFF},
+    {2363, 2363, true, 4, 2, 0, 0, 0xFFFFFF},  {2364, 2364, false, 4, 4, 0, 0, 0xFFFFFF},
+    {2365, 2365, true, 4, 4, 0, 0, 0xFFFFFF},  {2366, 2366, false, 4, 8, 0, 0, 0xFFFFFF},
+    {2367, 2367, true, 8, 4, 0, 0, 0xFFFFFF},  {2368, 2375, false, 2, 2, 0, 0, 0xE0E0FF},
+    {2376, 2376, false, 1, 2, 0, 0, 0xC0C0C0}, {2377, 2377, false, 1, 1, 0, 0, 0x808080},
+    {2378, 2378, false, 1, 1, 0, 0, 0x40A0FF}, {2379, 2379, false, 2, 2, 0, 0, 0xFFFFFF},
+    {2380, 2380, false, 3, 3, 0, 0, 0xFFFFFF}, {2381, 2381, false, 4, 4, 0, 0, 0xFFFFFF},
+    {2382, 2399, false, 1, 1, 0, 0, 0xFFF0D0}, {2400, 2404, false, 1, 1, 0, 0, 0xD0FFD0},
+    {2408, 2424, true, 1, 1, 0, 0, 0xFFE0F0},
+};
+
+const Sketch* local_FindSketch(uint32_t id) {
+  for (const Sketch& s : kSketches) {
+    if (id >= s.first && id <= s.last) return &s;
+  }
+  return nullptr;
+}
+
+// The sheet of a sketch on a light gray ground; the icon's number within a
+// range of like rows shows as a row of dots along the bottom.
+Picture local_SketchIcon(uint32_t id, const Sketch& s) {
+  Picture p;
+  p.width = p.height = kPvgIconSide;
+  p.pixels.assign(kPvgIconSide * kPvgIconSide, 0xF0F0F0);
+  const int w = s.landscape ? 26 : 18;
+  const int h = s.landscape ? 18 : 26;
+  const int left = (kPvgIconSide - w) / 2;
+  const int top = (kPvgIconSide - h) / 2;
+  auto put = [&](int x, int y, uint32_t v) {
+    if (x >= 0 && y >= 0 && x < kPvgIconSide && y < kPvgIconSide) p.pixels[static_cast<size_t>(y) * kPvgIconSide + x] = v;
+  };
+  for (int y = top; y < top + h; ++y) {
+    for (int x = left; x < left + w; ++x) {
+      bool frame = x == left || y == top || x == left + w - 1 || y == top + h - 1;
+      // The two-colour sample of the automatic colour mode: left half gray.
+      uint32_t fill = s.fill;
+      if (s.first == 2376 && x < left + w / 2) fill = 0x40A0FF;
+      put(x, y, frame ? 0x000000 : fill);
+    }
+  }
+  for (int c = 1; c < s.cols; ++c) {
+    for (int y = top + 1; y < top + h - 1; ++y) put(left + c * w / s.cols, y, 0x606060);
+  }
+  for (int r = 1; r < s.rows; ++r) {
+    for (int x = left + 1; x < left + w - 1; ++x) put(x, top + r * h / s.rows, 0x606060);
+  }
+  if (s.bar) {
+    // The long side of a portrait sheet is its left edge, of a landscape
+    // sheet its top edge.
+    const bool vertical = (s.bar == 1) != s.landscape;
+    for (int i = 0; i < (vertical ? h : w); ++i) {
+      for (int t = 1; t <= 2; ++t) {
+        if (vertical) {
+          put(left + t, top + i, 0xC00000);
+        } else {
+          put(left + i, top + t, 0xC00000);
+        }
+      }
+    }
+  }
+  if (s.arrow) {
+    const int x = kPvgIconSide / 2;
+    for (int y = 0; y < top + 6; ++y) put(x, y, 0x008000);
+    for (int d = 1; d <= 3; ++d) {
+      put(x - d, top + 6 - d, 0x008000);
+      put(x + d, top + 6 - d, 0x008000);
+    }
+  }
+  for (uint32_t k = 0; k <= id - s.first && k < 15; ++k) put(2 + static_cast<int>(k) * 2, kPvgIconSide - 2, 0x000080);
+  return p;
+}
+
 bool local_Write(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -220,7 +312,8 @@ int main(int argc, char** argv) {
   if (!local_Write(dir + "/icon-mask.bmp", local_Bmp(mask))) return 1;
   for (const PvgRange& range : kPvgIcons) {
     for (uint32_t id = range.first; id <= range.last; ++id) {
-      Picture p = local_Piece(id, true, kPvgIconSide, kPvgIconSide);
+      const Sketch* sketch = test ? nullptr : local_FindSketch(id);
+      Picture p = sketch ? local_SketchIcon(id, *sketch) : local_Piece(id, true, kPvgIconSide, kPvgIconSide);
       std::string name = "icon-" + std::to_string(id) + ".bmp";
       if (!local_Write(dir + "/" + name, local_Bmp(p))) return 1;
       rc += "ICON " + std::to_string(id) + " \"" + name + "\" \"icon-mask.bmp\"\n";
