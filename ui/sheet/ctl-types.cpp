@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ctl-buttons.h"
 #include "ctl-lists.h"
 #include "sheet-host.h"
 #include "ui-utils.h"
@@ -28,6 +29,16 @@ void local_Show(HWND window, bool shown, bool enabled) {
 const ControlTypeRow ControlTypeTable[] = {
     {CTL_COMBOBOX, ctl_ComboBox},
     {CTL_LISTBOX, ctl_ListBox},
+    // Buttons and the simple controls.
+    {CTL_RADIO, ctl_RadioButton},
+    {CTL_PUSHBUTTON, ctl_PushButton},
+    {CTL_CHECKBOX, ctl_CheckBox},
+    {CTL_SCROLLBAR, ctl_ScrollBar},
+    {CTL_STATIC, ctl_StaticText},
+    {CTL_FILENAME, ctl_FileNameText},
+    {CTL_SLIDER, ctl_Slider},
+    {CTL_PICTURE, ctl_Picture},
+    {CTL_DEFAULT, ctl_DefaultControl},
     {0, nullptr},
 };
 

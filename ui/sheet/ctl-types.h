@@ -118,8 +118,13 @@ constexpr LONG CTL_ACTION_SHELL = 10;
 
 struct ButtonParams {
   LONG action;
-  const void* target;  // SubDialogTarget, SubSheetTarget, FileDialogRecord or a string id
+  const void* target;  // SubDialogTarget, SubSheetTarget, FileDialogRecord or a LONG string id
 };
+
+// ctl_PushButton: the default handler of push buttons: shown by the
+// constraint state of its setting, WM_COMMAND runs its action. 0.
+LONG ctl_PushButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
+                    const void* extra);
 
 // ------------------------------------------------ file dialogs (8 and 9)
 
