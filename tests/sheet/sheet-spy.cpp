@@ -95,6 +95,8 @@ const PageProcedureParams kSpyPage = {kSpyPageIndex, UI_KIND_PAGE, nullptr, 0};
 void SpySheetTest::SetUp() {
   SheetTest::SetUp();
   if (HasFatalFailure()) return;
+  preparePrinter();
+  if (HasFatalFailure()) return;
   spyClear();
   state_.printer = printer_;
   state_.session = session_;

@@ -38,6 +38,9 @@ class SpySheetTest : public SheetTest {
   // The page of the sheet's page table (the synthetic page unless a test
   // brings its own).
   virtual const PageEntry* pageEntry() const { return &kSpyEntry; }
+  // Runs before the sheet's state is made (a test that needs another model
+  // opens its printer here).
+  virtual void preparePrinter() {}
 
   // The sub-dialog of the synthetic page, modeless over the fixture's
   // session; closeSubDialog releases its states and destroys it.

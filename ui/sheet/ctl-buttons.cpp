@@ -187,14 +187,14 @@ LONG ctl_OpenSubPage(HWND window, ControlContext* context, const ControlRecord* 
   }
   if (!descriptor || descriptor->templateId == 0) return 0;
 
+  // The page lets go first: what its controls store on leaving (a typed
+  // number, say) is then in the settings the sub-page starts from, and
+  // the copy back does not undo it.
+  PSHNOTIFY kill = local_Notify(window, PSN_KILLACTIVE);
+  if (ui_OnKillActive(context, window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&kill), records, count) == 1) return 1;
   SheetSession* sub = ses_Create(window, state, page->current, nullptr);
   if (!sub) return 0;
   if (descriptor->titleItem != 0) ui_SetSubDialogTitleItem(state, static_cast<SHORT>(descriptor->titleItem));
-  PSHNOTIFY kill = local_Notify(window, PSN_KILLACTIVE);
-  if (ui_OnKillActive(context, window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&kill), records, count) == 1) {
-    ses_Destroy(&sub);
-    return 1;
-  }
   INT_PTR answer = 0;
   if (dialog) {
     answer = DialogBoxParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(descriptor->templateId), window,
