@@ -628,3 +628,223 @@ TEST_F(ButtonsTest, OptionListsAreRebuiltWithANewConstraintState) {
   EXPECT_EQ(shown, UI_STATE_SHOWN);
   EXPECT_FALSE(ui_RebuildOptionList(dialog_, kButtonsPageIndex, 4711));
 }
+
+// ---------------------------------------------------------------- number list
+
+class NumberListTest : public ButtonsTest {
+ protected:
+  // The field's text committed as if it lost the focus: the commit's answer.
+  LONG commit(const char16_t* text) {
+    SetDlgItemTextW(dialog_, NL_CONTROL_ID, text);
+    plat_MessageBoxClear();
+    return nl_CommitNumberList(&context_, record(NL_CONTROL_ID), &NumberListParams);
+  }
+  std::vector<long> values() {
+    std::vector<long> out;
+    for (DDMID id = NL_FIRST_ID; id < NL_FIRST_ID + NL_COUNT; ++id) out.push_back(stored(id));
+    return out;
+  }
+  static std::vector<long> list(std::initializer_list<long> first) {
+    std::vector<long> out(first);
+    out.resize(NL_COUNT, 0);
+    return out;
+  }
+  void storeValues(const std::vector<long>& v) {
+    for (size_t i = 0; i < v.size(); ++i) ASSERT_TRUE(store(static_cast<DDMID>(NL_FIRST_ID + i), v[i]));
+  }
+  std::u16string fieldText() { return windowText(item(NL_CONTROL_ID)); }
+  std::u16string boxText(DWORD i = 0) {
+    WCHAR caption[200] = {};
+    WCHAR text[600] = {};
+    UINT style = 0;
+    if (!plat_MessageBoxGet(i, caption, 200, text, 600, &style)) return u"<none>";
+    return text;
+  }
+  std::u16string resource(UINT id) {
+    WCHAR text[600] = {};
+    LoadStringW(cmn_GetResourceModule(), id, text, 600);
+    return text;
+  }
+  // The configuration file's rules with DDMID 1834 enforced.
+  void lockFirst() {
+    auto* rules = static_cast<DependencyRules*>(GlobalAlloc(GPTR, sizeof(DependencyRules)));
+    ASSERT_NE(rules, nullptr);
+    rules->featureCount = 1;
+    rules->features = static_cast<DependencyFeature*>(GlobalAlloc(GPTR, sizeof(DependencyFeature)));
+    ASSERT_NE(rules->features, nullptr);
+    rules->features[0] = {NL_FIRST_ID, 0, DEP_FLAG_ENFORCED};
+    cfg_FreeSpecialSettings(session_->rules);
+    session_->rules = rules;
+  }
+};
+
+TEST_F(NumberListTest, TypedListsAreCheckedAsAWhole) {
+  open();
+  ASSERT_NE(dialog_, nullptr);
+  std::u16string twenty;
+  for (int i = 1; i <= 20; ++i) twenty += (i > 1 ? u"," : u"") + test_W(std::to_string(i).c_str());
+  struct Case {
+    const char* what;
+    std::u16string text;
+    LONG answer;
+    LONG message;  // 0: none
+    std::vector<long> stored;
+  };
+  const Case cases[] = {
+      {"twenty numbers", twenty, 1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+      {"separators", u",5,,3,", 1, 0, list({5, 3})},
+      {"twenty-one numbers", twenty + u",21", 2, NL_STR_TOO_MANY, list({5, 3})},
+      {"a letter", u"5,a", 2, NL_STR_BAD_NUMBER, list({5, 3})},
+      {"only commas", u",,", 2, NL_STR_BAD_NUMBER, list({5, 3})},
+      {"above the range", u"1000", 2, NL_STR_BAD_NUMBER, list({5, 3})},
+      {"ten digits", u"0000000005", 2, NL_STR_BAD_NUMBER, list({5, 3})},
+      {"a zero inside", u"5,0,3", 2, NL_STR_BAD_NUMBER, list({5, 3})},
+      {"duplicates without mode 1", u"5,3,5", 1, 0, list({5, 3, 5})},
+      {"empty", u"", 1, 0, list({})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(commit(c.text.c_str()), c.answer) << c.what;
+    EXPECT_EQ(values(), c.stored) << c.what;
+    if (c.message) {
+      EXPECT_EQ(plat_MessageBoxCount(), 1) << c.what;
+      EXPECT_EQ(boxText(), resource(static_cast<UINT>(c.message))) << c.what;
+      EXPECT_EQ(GetFocus(), item(NL_CONTROL_ID)) << c.what;
+    } else {
+      EXPECT_EQ(plat_MessageBoxCount(), 0) << c.what;
+    }
+  }
+  // Mode 1 refuses a number typed twice.
+  state_.featureWords[0] |= 0x8000000;
+  EXPECT_EQ(commit(u"5,3,5"), 2);
+  EXPECT_EQ(boxText(), resource(NL_STR_DUPLICATE));
+  EXPECT_EQ(commit(u"5,3,7"), 1);
+  EXPECT_EQ(values(), list({5, 3, 7}));
+  // A box already open keeps a second one from opening.
+  NumberListText* text = nl_FindEditText(dialog_, record(NL_CONTROL_ID));
+  ASSERT_NE(text, nullptr);
+  text->messageShown = 1;
+  EXPECT_EQ(commit(u"x"), 2);
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  text->messageShown = 0;
+  // A disabled field stores nothing.
+  EnableWindow(item(NL_CONTROL_ID), FALSE);
+  EXPECT_EQ(commit(u"9"), 3);
+  EXPECT_EQ(values(), list({5, 3, 7}));
+}
+
+TEST_F(NumberListTest, ValuesAreWrittenWithoutAConstraintCall) {
+  open();
+  ASSERT_NE(dialog_, nullptr);
+  // Every value change through the constraint check would be refused now.
+  state_.valueCheckGuard = 1;
+  EXPECT_EQ(commit(u"7,8"), 1);
+  state_.valueCheckGuard = 0;
+  EXPECT_EQ(values(), list({7, 8}));
+  for (DDMID id : {NL_FIRST_ID, static_cast<DDMID>(NL_FIRST_ID + 19)}) {
+    WORD type = 0;
+    DWORD size = 0;
+    BYTE holder[8] = {};
+    ASSERT_EQ(fmap_GetValue(id, sheet_->current->devmode, sheet_->current->printerData, &type, &size, holder), 0);
+    EXPECT_EQ(type, CMN_TYPE_WORD);
+  }
+}
+
+TEST_F(NumberListTest, StoredListsAreJoinedUpToTheFirstZeroAfterANumber) {
+  const struct {
+    std::vector<WORD> values;
+    const char16_t* text;
+  } joins[] = {{{5, 0, 3}, u"5"}, {{0, 5, 3}, u"5,3"}, {{0, 0, 0}, u""}, {{999, 1}, u"999,1"}};
+  for (const auto& j : joins) {
+    WCHAR text[NL_MAX_CHARS + 1] = {};
+    nl_JoinNumbers(text, sizeof text, j.values.data(), static_cast<LONG>(j.values.size()));
+    EXPECT_EQ(std::u16string(text), std::u16string(j.text));
+  }
+  WCHAR small[4] = {};
+  const WORD many[] = {123, 456};
+  nl_JoinNumbers(small, sizeof small, many, 2);
+  EXPECT_EQ(std::u16string(small), u"123");
+  WORD sorted[] = {9, 3, 7, 3, 1};
+  nl_SortValues(sorted, 5);
+  EXPECT_EQ(std::vector<WORD>(sorted, sorted + 5), (std::vector<WORD>{1, 3, 3, 7, 9}));
+
+  storeValues(list({5, 0, 3}));
+  open();
+  ASSERT_NE(dialog_, nullptr);
+  EXPECT_EQ(fieldText(), u"5");
+}
+
+TEST_F(NumberListTest, ARefreshKeepsTypedTextUnlessTheDefaultsButtonHasTheFocus) {
+  open();
+  ASSERT_NE(dialog_, nullptr);
+  SetFocus(item(NL_CONTROL_ID));
+  plat_SetText(item(NL_CONTROL_ID), u"4,2");
+  storeValues(list({8}));
+  const WORD ids[] = {NL_FIRST_ID, 0};
+  EXPECT_EQ(nl_NumberListEdit(&context_, WM_UI_REFRESH, 0, reinterpret_cast<LPARAM>(ids), record(NL_CONTROL_ID),
+                              &NumberListParams),
+            0);
+  EXPECT_EQ(fieldText(), u"4,2");
+  // The button takes the focus (the field stores what was typed), then the
+  // defaults change the settings.
+  SetFocus(item(1090));
+  EXPECT_EQ(values(), list({4, 2}));
+  storeValues(list({8}));
+  nl_NumberListEdit(&context_, WM_UI_REFRESH, 0, reinterpret_cast<LPARAM>(ids), record(NL_CONTROL_ID),
+                    &NumberListParams);
+  EXPECT_EQ(fieldText(), u"8");
+  // Typing stores nothing; losing the focus does.
+  plat_SetText(item(NL_CONTROL_ID), u"6");
+  EXPECT_EQ(values(), list({8}));
+  SetFocus(item(1090));
+  plat_Pump();
+  EXPECT_EQ(values(), list({6}));
+}
+
+TEST_F(NumberListTest, LeavingThePageRefusesAnEmptyFieldUnlessTheListIsLocked) {
+  open();
+  ASSERT_NE(dialog_, nullptr);
+  NMHDR kill{dialog_, 0, PSN_KILLACTIVE};
+  SetDlgItemTextW(dialog_, NL_CONTROL_ID, u"");
+  plat_MessageBoxClear();
+  EXPECT_EQ(nl_NumberListEdit(&context_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&kill), record(NL_CONTROL_ID),
+                              &NumberListParams),
+            1);
+  EXPECT_EQ(plat_MessageBoxCount(), 1);
+  EXPECT_EQ(boxText(), resource(NL_STR_BAD_NUMBER));
+  EXPECT_NE(nl_FindEditText(dialog_, record(NL_CONTROL_ID)), nullptr);
+  // Cancel of a sub-dialog and a reset test nothing.
+  ctx_SetMode(&context_, CTL_ACTION_CANCEL);
+  EXPECT_EQ(nl_Validate(&context_, WM_NOTIFY, PSN_KILLACTIVE, record(NL_CONTROL_ID), &NumberListParams, TRUE), 0);
+  ctx_SetMode(&context_, 0);
+  EXPECT_EQ(nl_Validate(&context_, WM_NOTIFY, PSN_RESET, record(NL_CONTROL_ID), &NumberListParams, TRUE), 0);
+
+  // A list the configuration file enforces is never written and can be left
+  // empty; the stored list is shown again.
+  storeValues(list({4}));
+  lockFirst();
+  plat_MessageBoxClear();
+  EXPECT_EQ(commit(u"9,9"), 3);
+  EXPECT_EQ(values(), list({4}));
+  EXPECT_EQ(fieldText(), u"4");
+  storeValues(list({}));
+  SetDlgItemTextW(dialog_, NL_CONTROL_ID, u"");
+  EXPECT_EQ(nl_NumberListEdit(&context_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&kill), record(NL_CONTROL_ID),
+                              &NumberListParams),
+            0);
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  EXPECT_EQ(nl_FindEditText(dialog_, record(NL_CONTROL_ID)), nullptr);
+}
+
+TEST_F(NumberListTest, AnOverlongChangeIsReplacedByTheTextShownBefore) {
+  open();
+  ASSERT_NE(dialog_, nullptr);
+  plat_SetText(item(NL_CONTROL_ID), u"1,2");
+  NumberListText* text = nl_FindEditText(dialog_, record(NL_CONTROL_ID));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(text->accepted), u"1,2");
+  // A text past the limit (set without the limit the typing has).
+  SendMessageW(item(NL_CONTROL_ID), EM_LIMITTEXT, 200, 0);
+  plat_SetText(item(NL_CONTROL_ID), std::u16string(120, u'1').c_str());
+  EXPECT_EQ(fieldText(), u"1,2");
+  EXPECT_EQ(values(), list({}));
+}
