@@ -19,6 +19,10 @@
 #include "ctl-numberlist.h"
 #include "sheet-spy.h"
 
+#if TEST_SHEET_PICTURES
+#include "pngw.h"
+#endif
+
 namespace {
 
 constexpr const char16_t* kControlsPrinter = u"Orim Controls";
@@ -254,6 +258,25 @@ TEST(ControlTypes, ButtonsAndSimpleControlsHaveTheirDefaultHandlers) {
   const ControlRecord bare{1201, 0, nullptr, CTL_PUSHBUTTON, nullptr, nullptr, UI_NONE, UI_NONE, nullptr};
   EXPECT_EQ(ctl_ButtonActions(&context, WM_COMMAND, 0, 0, &bare, nullptr), 0);
   EXPECT_EQ(ctl_ButtonActions(&context, WM_COMMAND, 0, 0, nullptr, &kOpenGuide), 1);
+}
+
+TEST_F(ButtonsTest, ThePageIsDrawnForAPersonToLookAt) {
+  open();
+  ASSERT_NE(dialog_, nullptr);
+  offsetAsRange();
+  ASSERT_TRUE(store(kOffset, 20));
+  ASSERT_TRUE(store(NL_FIRST_ID, 5));
+  ASSERT_TRUE(store(NL_FIRST_ID + 1, 3));
+  reload();
+  EXPECT_EQ(windowText(item(NL_CONTROL_ID)), u"5,3");
+  plat_PaintTree(dialog_);
+  EXPECT_FALSE(plat_WindowNeedsPaint(dialog_, TRUE));
+#if TEST_SHEET_PICTURES
+  const std::string folder = test_ProgramFolder() + "/pictures";
+  std::filesystem::create_directories(folder);
+  std::string why;
+  EXPECT_TRUE(pngw_WriteWindow(dialog_, folder + "/buttons-page.png", &why)) << why;
+#endif
 }
 
 TEST_F(ButtonsTest, SubDialogBringsItsSettingsBackAfterOkAndNoneAfterCancel) {
