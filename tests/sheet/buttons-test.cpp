@@ -63,28 +63,9 @@ const ButtonParams kOpenDetails = {CTL_ACTION_SUBDIALOG, &kDetails};
 const ButtonParams kOpenMore = {CTL_ACTION_SUBSHEET, &kMore};
 const ButtonParams kOpenUntitled = {CTL_ACTION_SUBSHEET, &kUntitled};
 
-// The file dialog: a name of at most 12 bytes stored in 1797, its folder in
-// 1798 and the path in 1799; names beginning with B are refused.
-LONG local_RefuseB(ControlContext*, const WCHAR* path, WORD nameOffset, WORD) { return path[nameOffset] != u'B'; }
+// The tests' file dialog, with 1797 refreshed after a name was taken.
 FileDialogRecord local_File() {
-  FileDialogRecord file{};
-  file.filterNameId = 39020;
-  file.filterPatternId = 39021;
-  file.filterIndex = 1;
-  file.nameMax = 12;
-  file.dirMax = 60;
-  file.pathMax = 100;
-  file.tooLongMessageId = 448;
-  file.refusedMessageId = 39025;
-  file.initialNameId = 1797;
-  file.initialDirId = 39024;
-  file.titleId = 39022;
-  file.flags = -1;
-  file.extensionId = 39023;
-  file.check = local_RefuseB;
-  file.dirId = 1798;
-  file.nameId = 1797;
-  file.pathId = 1799;
+  FileDialogRecord file = spyFileDialog(0);
   file.refreshIds[0] = 1797;
   return file;
 }
@@ -105,6 +86,8 @@ constexpr SliderParams kSlider = {5, 0, 0};
 constexpr StaticParams kOptionText = {CTL_STATIC_OPTION_TEXT, UI_NONE};
 constexpr StaticParams kStateOnly = {CTL_STATIC_STATE_ONLY, UI_NONE};
 constexpr PictureParams kPicture = {1, 0, 0};
+constexpr DWORD kIdsDuplexOrientation[] = {16, 7};
+constexpr LONG kFollowOrientation = 1217;
 
 const ControlRecord kButtonRecords[] = {
     {1201, 0, nullptr, CTL_PUSHBUTTON, nullptr, &kOpenDetails, UI_NONE, UI_NONE, nullptr},
@@ -125,6 +108,8 @@ const ControlRecord kButtonRecords[] = {
     {1218, 1, kIdsDuplex, CTL_STATIC, nullptr, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {1219, 1, kIdsDuplex, CTL_PICTURE, nullptr, &kPicture, UI_NONE, UI_NONE, nullptr},
     {1220, 1, kIdsDuplex, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1221, 1, kIdsOrientation, CTL_FILENAME, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1222, 2, kIdsDuplexOrientation, CTL_FILENAME, nullptr, &kFollowOrientation, UI_NONE, UI_NONE, nullptr},
     {NL_CONTROL_ID, NL_COUNT, NumberListIds, CTL_EDIT, nl_NumberListEdit, &NumberListParams, UI_NONE, UI_NONE,
      nullptr},
 };
@@ -606,6 +591,32 @@ TEST_F(ButtonsTest, StaticsPicturesAndPlainControlsShowTheirSettings) {
   ctl_ShowControlById(dialog_, record(1218), nullptr);
   ASSERT_TRUE(ui_MakePageReadOnly(dialog_, kButtonsPageIndex, &info));
   EXPECT_FALSE(IsWindowVisible(item(1218)));
+}
+
+TEST_F(ButtonsTest, FileNameTextsShowThePartBehindTheLastReturn) {
+  open();
+  ASSERT_NE(dialog_, nullptr);
+  OptionList* list = ui_FindSheetOptionList(dialog_, 7);
+  const LONG selected = ui_GetCurrentSelectedOption(dialog_, record(1221));
+  ASSERT_NE(list, nullptr);
+  ASSERT_GE(selected, 0);
+  // The option's text as a folder and a name on lines of their own.
+  const std::u16string plain = list->items[selected].text ? list->items[selected].text : u"";
+  auto replace = [&](const std::u16string& text) {
+    auto* copy = static_cast<WCHAR*>(GlobalAlloc(GPTR, (text.size() + 1) * sizeof(WCHAR)));
+    ASSERT_NE(copy, nullptr);
+    text.copy(copy, text.size());
+    if (list->items[selected].text) GlobalFree(list->items[selected].text);
+    list->items[selected].text = copy;
+  };
+  replace(u"Folder\rc:\\docs\rreport.txt");
+  EXPECT_EQ(ctl_FileNameText(&context_, WM_UI_REFRESH, 0, 0, record(1221), nullptr), 0);
+  EXPECT_EQ(windowText(item(1221)), u"report.txt");
+  replace(plain);
+  ctl_FileNameText(&context_, WM_UI_REFRESH, 0, 0, record(1221), nullptr);
+  EXPECT_EQ(windowText(item(1221)), u"");
+  // A text that follows another control shows that control's setting.
+  EXPECT_EQ(ui_GetCurrentSettingId(dialog_, record(1222)), 7);
 }
 
 TEST_F(ButtonsTest, ShowConditionsFollowTheDecidingControl) {

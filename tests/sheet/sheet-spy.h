@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ctl-types.h"
 #include "sheet-fixture.h"
 
 constexpr LONG kSpyPageIndex = 40;
@@ -60,6 +61,13 @@ class SpySheetTest : public SheetTest {
   SettingsSet set_{};
   SheetSession* sheet_ = nullptr;
 };
+
+// A file dialog of the tests: filter, title and extension strings 39020-
+// 39023, the folder %ICM%, a name of at most 12 bytes (folder 60, path 100)
+// stored in 1797, its folder in 1798 and the path in 1799; the name rules
+// allow capitals only (message 39026) and names beginning with B are
+// refused (message 39025).
+FileDialogRecord spyFileDialog(WORD checkFlags);
 
 // The result calls of a sheet's host (CPSFUNC_*), recorded by spyHost.
 struct SpyHostCall {

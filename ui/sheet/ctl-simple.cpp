@@ -19,15 +19,7 @@ constexpr int kPictureItems = 2;
 // The change through the constraint check, its outcome set when accepted.
 LONG local_Change(ControlContext* context, const ControlRecord* record, const DdmValue* newValue) {
   const SettingValue* value = ui_GetCurrentValue(context->window, record);
-  if (!value) return -1;
-  WORD* changed = nullptr;
-  LONG result = ui_CheckValueChange(context, record, value, nullptr, newValue, &changed);
-  if (result == 1) {
-    ctx_SetOutcome(context, 1, changed, record);
-  } else if (changed) {
-    GlobalFree(changed);
-  }
-  return result;
+  return value ? ctl_ChangeValue(context, record, value, newValue) : -1;
 }
 
 LONG local_ChangeNumber(ControlContext* context, const ControlRecord* record, LONG number) {

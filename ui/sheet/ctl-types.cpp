@@ -120,6 +120,19 @@ LONG ctl_GetListItemHeight(HWND window, LONG controlId) {
   return height;
 }
 
+// ctl_ChangeValue: see the header.
+LONG ctl_ChangeValue(ControlContext* context, const ControlRecord* record, const SettingValue* value,
+                     const void* newValue) {
+  WORD* changed = nullptr;
+  LONG result = ui_CheckValueChange(context, record, value, nullptr, newValue, &changed);
+  if (result == 1) {
+    ctx_SetOutcome(context, 1, changed, record);
+  } else if (changed) {
+    GlobalFree(changed);
+  }
+  return result;
+}
+
 BOOL ctl_IsRefreshMessage(UINT message, LPARAM lParam) {
   if (message == WM_UI_REFRESH) return TRUE;
   return message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_SETACTIVE;
