@@ -3,9 +3,10 @@
 //
 //   pvpictures OUTDIR
 //
-// On a machine root of its own with the sample printer (and, when the
-// tests' picture-layer model lies beside the program, a printer on it for
-// the model pictures), the program opens a page of every preview control
+// On a machine root of its own with a printer on the tests' picture-layer
+// model when it lies beside the program (the sample model with picture
+// layers and the items the page-layout preview reads), else on the sample
+// model, the program opens a page of every preview control
 // with the real resource module, sets the settings of each row over the
 // printer's defaults, paints the row's control and writes it to
 // OUTDIR/<rule>-<state>.png. It prints one line per row with the rule's
@@ -30,15 +31,12 @@ struct Setting {
   LONG value;
 };
 
-enum PvpModel { PVP_SAMPLE, PVP_LAYERS };
-
 struct StateRow {
   const char* rule;
   std::string state;
   LONG control;
   std::vector<Setting> settings;
   DWORD templateId = PVP_TEMPLATE;
-  PvpModel model = PVP_SAMPLE;
 };
 
 // Pages per sheet with the page order its arrangement reads.
@@ -73,10 +71,10 @@ std::vector<StateRow> local_Rows() {
   rows.push_back({"layout", "family0-pages-invalid", 1186, with(local_Pages(3, 1), {})});
   rows.push_back({"layout", "family0-pages4-right-to-left", 1186, local_Pages(4, 2), PVP_TEMPLATE_RTL});
 
-  rows.push_back({"model", "document-options-off", 1187, {}, PVP_TEMPLATE, PVP_LAYERS});
-  rows.push_back({"model", "document-options-on", 1187, {{16, 2}, {4097, 1}, {5123, 2}}, PVP_TEMPLATE, PVP_LAYERS});
-  rows.push_back({"model", "installed-options-off", 1310, {}, PVP_TEMPLATE, PVP_LAYERS});
-  rows.push_back({"model", "installed-options-on", 1310, {{4097, 1}, {5123, 2}, {4114, 1}}, PVP_TEMPLATE, PVP_LAYERS});
+  rows.push_back({"model", "document-options-off", 1187, {}});
+  rows.push_back({"model", "document-options-on", 1187, {{16, 2}, {4097, 1}, {5123, 2}}});
+  rows.push_back({"model", "installed-options-off", 1310, {}});
+  rows.push_back({"model", "installed-options-on", 1310, {{4097, 1}, {5123, 2}, {4114, 1}}});
   rows.push_back({"model", "base", 1217, {}});
 
   rows.push_back({"colourmode", "mono-1", 1285, {{270, 1}, {271, 1}}});
@@ -178,12 +176,12 @@ int main(int argc, char** argv) {
   }
   HANDLE layerPrinter = nullptr;
   DdmSession* layerSession = local_LayerPrinter(&layerPrinter);
-  if (!layerSession) std::fprintf(stderr, "pvpictures: no picture-layer model: the model rows use the sample\n");
+  if (!layerSession) std::fprintf(stderr, "pvpictures: no picture-layer model: the pictures use the sample\n");
   bool ok = true;
   int written = 0;
   std::vector<StateRow> rows = local_Rows();
   for (const StateRow& row : rows) {
-    bool layers = row.model == PVP_LAYERS && layerSession;
+    bool layers = layerSession != nullptr;
     PvpPage page{};
     if (!pvp_OpenPage(&page, layers ? layerPrinter : machine.printer, layers ? layerSession : machine.session,
                       layers ? u"Orim Layers" : u"Orim Office", row.templateId)) {
