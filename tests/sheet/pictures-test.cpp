@@ -20,6 +20,7 @@
 #include "common/units.h"
 #include "sheet-fixture.h"
 #include "pvgen-pieces.h"
+#include "pvp-page.h"
 #include "ui-utils.h"
 
 namespace {
@@ -29,14 +30,8 @@ constexpr DWORD kPictureTemplate = 39120;
 constexpr DWORD kBitmap5135[] = {5135};
 constexpr DWORD kBitmap5136[] = {5136};
 
-// The settings the page-layout preview follows, as its pages list them.
-constexpr DWORD kLayoutIds[] = {8,   262, 294,  7,    18,   16,   270,  1313, 295,  264,  321,  296, 1285, 297,
-                                322, 446, 320,  341,  342,  343,  327,  328,  437,  441,  5154, 445, 1328, 332,
-                                458, 339, 1330, 448,  449,  450,  1296, 1297, 1298, 1299, 1300, 1301};
-constexpr LONG kLayoutIdCount = sizeof(kLayoutIds) / sizeof(kLayoutIds[0]);
-
 const ControlRecord kPictureRecords[] = {
-    {UI_NONE, kLayoutIdCount, kLayoutIds, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {UI_NONE, PVP_LAYOUT_ID_COUNT, PVP_LAYOUT_IDS, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1105, 0, nullptr, 0, pv_PictureControlHandler, kBitmap5135, UI_NONE, UI_NONE, nullptr},
     {1761, 0, nullptr, 0, pv_PictureControlHandler, kBitmap5136, UI_NONE, UI_NONE, nullptr},
     {1186, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
@@ -886,34 +881,11 @@ TEST_F(ModelPictureTest, ADamagedPictureStaysUndrawn) {
   EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1187)), PV_OK);
 }
 
-namespace {
-
-// Settings (as read) under which every rule of family 0 and of the icon
-// column adds its row.
-PreviewSettings pvlSettingsOfFifteenLayers() {
-  PreviewSettings s = pvl_DefaultSettings();
-  s.pagesPerSheet = 32;
-  s.pageOrder = 3;
-  s.orientation = 1;
-  s.turn = 2;
-  s.duplex = 2;
-  s.staple = 1;
-  s.punch = 1;
-  s.flag1313 = 1;
-  s.flag1296 = 1;
-  s.flag1330 = 1;
-  s.value448 = 1;
-  s.value449 = 0;
-  return s;
-}
-
-}  // namespace
-
 TEST_F(PictureTest, TheLayoutPreviewHoldsFifteenLayersAtMost) {
   open();
   // Family 0 with 32 pages per sheet, two-sided with a staple and punch
   // holes, and every icon of the column: every rule adds its row.
-  PreviewSettings s = pvlSettingsOfFifteenLayers();
+  PreviewSettings s = pvp_FifteenLayerSettings();
   PreviewRows rows{};
   ASSERT_EQ(pvl_CollectRows(&s, FALSE, 0, &rows), 0);
   ASSERT_EQ(rows.count, 15);

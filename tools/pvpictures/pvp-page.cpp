@@ -16,19 +16,12 @@ constexpr DWORD kBitmap5135[] = {5135};
 constexpr DWORD kBitmap5136[] = {5136};
 constexpr DWORD kBitmap5137[] = {5137};
 
-// The settings the page-layout preview follows, as its pages list them, so
-// that the page knows their display states.
-constexpr DWORD kLayoutIds[] = {8,   262, 294,  7,    18,   16,   270,  1313, 295,  264,  321,  296, 1285, 297,
-                                322, 446, 320,  341,  342,  343,  327,  328,  437,  441,  5154, 445, 1328, 332,
-                                458, 339, 1330, 448,  449,  450,  1296, 1297, 1298, 1299, 1300, 1301};
-constexpr LONG kLayoutIdCount = sizeof(kLayoutIds) / sizeof(kLayoutIds[0]);
-
 constexpr ControlRecord local_Picture(LONG id, const void* extra = nullptr) {
   return {id, 0, nullptr, 0, pv_PictureControlHandler, extra, UI_NONE, UI_NONE, nullptr};
 }
 
 const ControlRecord kRecords[] = {
-    {UI_NONE, kLayoutIdCount, kLayoutIds, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {UI_NONE, PVP_LAYOUT_ID_COUNT, PVP_LAYOUT_IDS, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     local_Picture(1105, kBitmap5135), local_Picture(1761, kBitmap5136), local_Picture(1762, kBitmap5137),
     local_Picture(1186), local_Picture(1187), local_Picture(1310), local_Picture(1217), local_Picture(1282),
     local_Picture(1285), local_Picture(1527), local_Picture(1199), local_Picture(1205), local_Picture(1508),
@@ -42,6 +35,27 @@ const PageEntry kEntry = {kPageIndex, &kList, nullptr};
 const PageProcedureParams kDialog = {kPageIndex, UI_KIND_SUBDIALOG, nullptr, 0};
 
 }  // namespace
+
+const DWORD PVP_LAYOUT_IDS[PVP_LAYOUT_ID_COUNT] = {
+    8,   262, 294, 7,    18,   16,  270,  1313, 295, 264,  321,  296,  1285, 297,  322,  446,  320,  341,  342, 343,
+    327, 328, 437, 441,  5154, 445, 1328, 332,  458, 339,  1330, 448,  449,  450,  1296, 1297, 1298, 1299, 1300, 1301};
+
+PreviewSettings pvp_FifteenLayerSettings() {
+  PreviewSettings s = pvl_DefaultSettings();
+  s.pagesPerSheet = 32;
+  s.pageOrder = 3;
+  s.orientation = 1;
+  s.turn = 2;
+  s.duplex = 2;
+  s.staple = 1;
+  s.punch = 1;
+  s.flag1313 = 1;
+  s.flag1296 = 1;
+  s.flag1330 = 1;
+  s.value448 = 1;
+  s.value449 = 0;
+  return s;
+}
 
 bool pvp_OpenPage(PvpPage* page, HANDLE printer, DdmSession* session, const WCHAR* printerName, DWORD templateId) {
   *page = PvpPage{};

@@ -6,11 +6,22 @@
 #pragma once
 
 #include "common/session.h"
+#include "pvl-preview.h"
 #include "sheet.h"
 
 // The templates of the page in the programs' own resources.
 constexpr DWORD PVP_TEMPLATE = 101;
 constexpr DWORD PVP_TEMPLATE_RTL = 102;  // the same, laid out right to left
+
+// The settings the page-layout preview follows, as its pages list them in
+// a page-level record, so that the page knows their display states.
+constexpr LONG PVP_LAYOUT_ID_COUNT = 40;
+extern const DWORD PVP_LAYOUT_IDS[PVP_LAYOUT_ID_COUNT];
+
+// pvp_FifteenLayerSettings: preview settings as read under which every
+// rule of family 0 and of the icon column adds its row (32 pages per
+// sheet, two-sided with a staple and punch holes, every icon).
+PreviewSettings pvp_FifteenLayerSettings();
 
 struct PvpPage {
   UiState state;
