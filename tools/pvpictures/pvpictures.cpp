@@ -162,6 +162,11 @@ bool local_Picture(PvpPage* page, const StateRow& row, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::printf("usage: pvpictures OUTDIR\n  paints every preview picture in a table of states and writes each as\n"
+                "  OUTDIR/<rule>-<state>.png\n");
+    return 0;
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: pvpictures OUTDIR\n");
     return 2;
