@@ -18,11 +18,11 @@ LONG fav_FavoritesCombo(ControlContext* context, UINT message, WPARAM wParam, LP
 // fav_SaveFavoriteButton: the push-button default.
 LONG fav_SaveFavoriteButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                             const ControlRecord* record, const void* extra) {
-  return pg_CallNext(context, message, wParam, lParam, record, extra);
+  return pg_CallDefault(context, message, wParam, lParam, record, extra);
 }
 
 // fav_ManageFavoritesButton: the push-button default.
 LONG fav_ManageFavoritesButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                const ControlRecord* record, const void* extra) {
-  return pg_CallNext(context, message, wParam, lParam, record, extra);
+  return pg_CallDefault(context, message, wParam, lParam, record, extra);
 }

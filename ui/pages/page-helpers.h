@@ -1,20 +1,36 @@
-// Small steps the pages' own handlers share: the type default after an own
-// handler, the messages they look for, settings read as numbers and
-// controls shown or hidden as a group.
+// Small services the document pages' own handlers share: the type default
+// a handler chains to, settings read and written through a handler's
+// context, setting names and the warning boxes of the pages.
 #pragma once
 
-#include "sheet.h"
+#include "ctl-types.h"
 
-// pg_CallNext: the type default of the record (0 when the type has none).
-LONG pg_CallNext(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
-                 const void* extra);
+// pg_CallDefault: the record type's default handler (0 when the type has
+// none).
+LONG pg_CallDefault(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
+                    const void* extra);
+// pg_ReadNumber: a number setting of the context's settings. 1 with *value.
+BOOL pg_ReadNumber(const ControlContext* context, DDMID id, LONG* value);
+// pg_WriteNumber: a number setting written with its own type and size (read
+// first). 1 when the field map took it.
+BOOL pg_WriteNumber(const ControlContext* context, DDMID id, LONG value);
+// pg_WriteText: a text setting written with room for chars characters.
+BOOL pg_WriteText(const ControlContext* context, DDMID id, const WCHAR* text, LONG chars);
+// pg_SettingName: the name of the DDMID's option list in the sheet, or "".
+const WCHAR* pg_SettingName(const ControlContext* context, DDMID id);
+// pg_Warn: the text in a box with caption 265 and the style (warning icon
+// and right-to-left reading for right-to-left resource modules added).
+int pg_ShowBox(const ControlContext* context, UINT style, const WCHAR* text);
+// pg_WindowTextEmpty: 1 when the page's control gives back no characters
+// in a buffer of chars.
+BOOL pg_WindowTextEmpty(HWND page, LONG controlId, int chars);
+// pg_ShowById: ctl_ShowControl on a control of the page.
+void pg_ShowById(HWND page, LONG controlId, SHORT state);
 // pg_IsNotify: a WM_NOTIFY of the code.
 BOOL pg_IsNotify(UINT message, LPARAM lParam, UINT code);
 // pg_RefreshHolds: a WM_UI_REFRESH whose refresh-id list (lParam, else the
 // context's) holds the DDMID.
 BOOL pg_RefreshHolds(const ControlContext* context, UINT message, LPARAM lParam, DDMID id);
-// pg_ReadNumber: a setting of the context's settings as a 32-bit number.
-BOOL pg_ReadNumber(const ControlContext* context, DDMID id, LONG* number);
 // pg_ShowControl: the control of the page shown and enabled, or disabled
 // and hidden; nothing for a missing control.
 void pg_ShowControl(HWND page, LONG controlId, BOOL shown);

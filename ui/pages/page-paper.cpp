@@ -160,7 +160,7 @@ LONG local_CheckZoomRange(ControlContext* context, const ControlRecord* record) 
 LONG local_ZoomEdit(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                     const void* extra) {
   if (ctl_IsRefreshMessage(message, lParam) && !local_SyncZoom(context, message, lParam, record)) return 0;
-  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   HWND page = ctx_GetWindow(context);
   HWND edit = GetDlgItem(page, record->controlId);
   bool check = false;
@@ -181,7 +181,7 @@ LONG local_CopiesEdit(ControlContext* context, UINT message, WPARAM wParam, LPAR
                       const ControlRecord* record, const void* extra) {
   UiState* state = ui_GetUiState(ctx_GetWindow(context));
   const auto* params = static_cast<const EditParams*>(extra);
-  if (!state || !params) return pg_CallNext(context, message, wParam, lParam, record, extra);
+  if (!state || !params) return pg_CallDefault(context, message, wParam, lParam, record, extra);
   if (pg_IsNotify(message, lParam, PSN_SETACTIVE)) {
     LONG minimum = 0;
     LONG maximum = 0;
@@ -191,7 +191,7 @@ LONG local_CopiesEdit(ControlContext* context, UINT message, WPARAM wParam, LPAR
   // This sheet's limit in a copy of the constant parameters.
   EditParams own = *params;
   if (state->copiesMaxLength) own.maxLength = state->copiesMaxLength;
-  return pg_CallNext(context, message, wParam, lParam, record, &own);
+  return pg_CallDefault(context, message, wParam, lParam, record, &own);
 }
 
 // ------------------------------------------------ paper combos 1006, 1008
@@ -206,7 +206,7 @@ LONG local_PaperCombo(ControlContext* context, UINT message, WPARAM wParam, LPAR
     if (ui_AcquireOptionList(page, ui_GetResourceModule(), ctx_GetDriverData(context), id, 0, nullptr, &list) != 0)
       return 0;
   }
-  return pg_CallNext(context, message, wParam, lParam, record, extra);
+  return pg_CallDefault(context, message, wParam, lParam, record, extra);
 }
 
 // ----------------------------------------------------- page order 1007
@@ -214,7 +214,7 @@ LONG local_PaperCombo(ControlContext* context, UINT message, WPARAM wParam, LPAR
 LONG local_PageOrderCombo(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                           const ControlRecord* record, const void* extra) {
   if (message == WM_UI_REFRESH) ctl_CheckOptionStates(context, record);
-  return pg_CallNext(context, message, wParam, lParam, record, extra);
+  return pg_CallDefault(context, message, wParam, lParam, record, extra);
 }
 
 // --------------------------------------------------- job-kind details 3833
@@ -236,14 +236,14 @@ LONG local_JobKindButton(ControlContext* context, UINT message, WPARAM wParam, L
     if (!pg_ReadNumber(context, kJobKindId, &kind)) return 0;
     if (kind < 0 || kind > 4) return 0;
     const ControlRecord* alternative = &kJobKindRecords[kind];
-    return pg_CallNext(context, message, wParam, lParam, alternative, alternative->extra);
+    return pg_CallDefault(context, message, wParam, lParam, alternative, alternative->extra);
   }
   if (pg_RefreshHolds(context, message, lParam, kJobKindId) &&
       ui_HasFeature(ui_GetUiState(page), kPostJobKindFeature)) {
     PostMessageW(page, WM_COMMAND, MAKEWPARAM(record->controlId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(page, record->controlId)));
   }
-  return pg_CallNext(context, message, wParam, lParam, record, extra);
+  return pg_CallDefault(context, message, wParam, lParam, record, extra);
 }
 
 // ------------------------------------------------- restore defaults 1090
@@ -286,7 +286,7 @@ LONG local_ExtraResets(ControlContext* context) {
 
 LONG local_RestoreButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                          const ControlRecord* record, const void* extra) {
-  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   if (message != WM_COMMAND || LOWORD(wParam) != record->controlId || ctx_GetActionResult(context) != 1) return result;
   return local_ExtraResets(context) == 1 ? 1 : result;
 }

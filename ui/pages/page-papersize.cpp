@@ -292,7 +292,7 @@ INT_PTR local_MarginApply(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 LONG local_MarginPaperList(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                            const ControlRecord* record, const void* extra) {
-  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   if (!pg_IsNotify(message, lParam, PSN_SETACTIVE)) return result;
   MarginWorkRecord* work = local_Work(context);
   LONG paper = 0;
@@ -345,7 +345,7 @@ LONG local_ShowMargin(ControlContext* context, UINT message, WPARAM wParam, LPAR
   if (const ControlRecord* spin = ui_FindControlByType(context, page, record, CTL_SPIN))
     ui_LoadControlValue(context, spin);
   ctx_SetOutcome(context, 1, ctx_GetRefreshIds(context), record);
-  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   HWND edit = GetDlgItem(page, record->controlId);
   EnableWindow(edit, TRUE);
   SendMessageW(edit, EM_SETREADONLY, editable ? FALSE : TRUE, 0);
@@ -459,10 +459,10 @@ LONG local_MarginEdit(ControlContext* context, UINT message, WPARAM wParam, LPAR
   const bool killFocus = message == WM_COMMAND && LOWORD(wParam) == record->controlId && HIWORD(wParam) == EN_KILLFOCUS;
   const bool leaving = message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_KILLACTIVE;
   if (!killFocus && !leaving && message != WM_UI_VALIDATE)
-    return pg_CallNext(context, message, wParam, lParam, record, extra);
+    return pg_CallDefault(context, message, wParam, lParam, record, extra);
   LONG userMargins = 0;
   if (!pg_ReadNumber(context, kUserMargins, &userMargins)) return 1;
-  if (userMargins != 1) return pg_CallNext(context, message, wParam, lParam, record, extra);
+  if (userMargins != 1) return pg_CallDefault(context, message, wParam, lParam, record, extra);
   if (local_TakeMargin(context, record, static_cast<const EditParams*>(extra)) != 1) return 1;
   ctx_SetOutcomeCode(context, 1);
   return 0;
@@ -472,7 +472,7 @@ LONG local_MarginEdit(ControlContext* context, UINT message, WPARAM wParam, LPAR
 
 LONG local_MarginSpin(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const ControlRecord* record, const void* extra) {
-  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   if (ctl_IsRefreshMessage(message, lParam)) {
     LONG userMargins = 0;
     pg_ReadNumber(context, kUserMargins, &userMargins);
@@ -485,7 +485,7 @@ LONG local_MarginSpin(ControlContext* context, UINT message, WPARAM wParam, LPAR
 
 LONG local_MarginUnit(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const ControlRecord* record, const void* extra) {
-  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   if (message == WM_COMMAND || message == WM_UI_REFRESH) return local_SetUnitLabels(context) ? result : 1;
   return result;
 }
@@ -576,7 +576,7 @@ LONG local_FormatGroups(ControlContext* context, UINT message, WPARAM wParam, LP
 LONG local_MarginRestore(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                          const ControlRecord* record, const void* extra) {
   MarginWorkRecord* work = local_Work(context);
-  LONG result = pg_CallNext(context, message, wParam, lParam, record, extra);
+  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   if (message != WM_COMMAND || LOWORD(wParam) != record->controlId) return result;
   if (!work) return 1;
   for (LONG i = 0; i < work->paperCount; ++i)

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ctl-buttons.h"
 #include "ctl-lists.h"
 #include "sheet-host.h"
 #include "ui-utils.h"
@@ -28,6 +29,16 @@ void local_Show(HWND window, bool shown, bool enabled) {
 const ControlTypeRow ControlTypeTable[] = {
     {CTL_COMBOBOX, ctl_ComboBox},
     {CTL_LISTBOX, ctl_ListBox},
+    // Buttons and the simple controls.
+    {CTL_RADIO, ctl_RadioButton},
+    {CTL_PUSHBUTTON, ctl_PushButton},
+    {CTL_CHECKBOX, ctl_CheckBox},
+    {CTL_SCROLLBAR, ctl_ScrollBar},
+    {CTL_STATIC, ctl_StaticText},
+    {CTL_FILENAME, ctl_FileNameText},
+    {CTL_SLIDER, ctl_Slider},
+    {CTL_PICTURE, ctl_Picture},
+    {CTL_DEFAULT, ctl_DefaultControl},
     {0, nullptr},
 };
 
@@ -107,6 +118,19 @@ LONG ctl_GetListItemHeight(HWND window, LONG controlId) {
   LONG height = ui_ScaleForDpi(dc, img_IsPictureList(controlId) ? kPictureRowHeight : kRowHeight, LOGPIXELSY);
   ReleaseDC(window, dc);
   return height;
+}
+
+// ctl_ChangeValue: see the header.
+LONG ctl_ChangeValue(ControlContext* context, const ControlRecord* record, const SettingValue* value,
+                     const void* newValue) {
+  WORD* changed = nullptr;
+  LONG result = ui_CheckValueChange(context, record, value, nullptr, newValue, &changed);
+  if (result == 1) {
+    ctx_SetOutcome(context, 1, changed, record);
+  } else if (changed) {
+    GlobalFree(changed);
+  }
+  return result;
 }
 
 BOOL ctl_IsRefreshMessage(UINT message, LPARAM lParam) {
