@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ctl-edits.h"
 #include "ctl-lists.h"
 #include "sheet-host.h"
 #include "ui-utils.h"
@@ -28,6 +29,9 @@ void local_Show(HWND window, bool shown, bool enabled) {
 const ControlTypeRow ControlTypeTable[] = {
     {CTL_COMBOBOX, ctl_ComboBox},
     {CTL_LISTBOX, ctl_ListBox},
+    // Edit fields and their up-down controls.
+    {CTL_EDIT, ctl_EditField},
+    {CTL_SPIN, ctl_SpinEdit},
     {0, nullptr},
 };
 

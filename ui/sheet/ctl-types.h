@@ -103,6 +103,13 @@ struct EditParams {
 // params (outs 0).
 BOOL ctl_GetShownFormat(const EditParams* params, DDMID id, SHORT unit, WORD* decimals, WORD* flags);
 
+// The buttons of a radio group in option order (also the millimetre/inch
+// pair: millimetres first).
+struct RadioGroupParams {
+  LONG count;
+  const LONG* ids;
+};
+
 // ------------------------------------------------------ button parameters
 
 // Button action codes.
