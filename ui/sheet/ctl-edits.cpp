@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/text.h"
 #include "common/values.h"
@@ -140,11 +141,19 @@ WCHAR* local_StoredForm(const WCHAR* typed, const EditParams* params) {
 }
 
 // The shown form of a stored text: decoded for an encoded field, the
-// stored text itself when it cannot be decoded. Allocated.
+// stored text itself when it cannot be decoded. The decoder reads past
+// characters outside its alphabet, so a text counts as decoded only when
+// its encoded form is the stored one. Allocated.
 WCHAR* local_ShownForm(const WCHAR* stored, const EditParams* params) {
   if ((params->flags & EDIT_ENCODED) && local_Length(stored) > 0) {
     WCHAR* decoded = nullptr;
-    if (cmn_EncodeDecodeString64(2, stored, &decoded) && decoded) return decoded;
+    if (cmn_EncodeDecodeString64(2, stored, &decoded) && decoded) {
+      WCHAR* again = local_StoredForm(decoded, params);
+      const bool same = again && std::u16string_view(again) == std::u16string_view(stored);
+      ctl_FreeEditCopy(again);
+      if (same) return decoded;
+      ctl_FreeEditCopy(decoded);
+    }
   }
   return local_Duplicate(stored);
 }

@@ -1,0 +1,356 @@
+// Edit fields and their up-down on a page of their own over a small model
+// of lengths, numbers and texts, opened as a sub-dialog of the sheet: the
+// shown formats, typed numbers stored or refused, encoded texts, the range
+// message of a refused text, the unit radio pair and the spin arithmetic.
+#include <string>
+#include <vector>
+
+#include "common/fmap.h"
+#include "common/module.h"
+#include "common/text.h"
+#include "common/values.h"
+#include "ctl-edits.h"
+#include "sheet-spy.h"
+
+namespace {
+
+constexpr LONG kEditPageIndex = 42;
+constexpr DWORD kEditTemplate = 39140;
+
+constexpr LONG kGutter = 1201;
+constexpr LONG kGutterSpin = 1202;
+constexpr LONG kShift = 1203;
+constexpr LONG kCounter = 1204;
+constexpr LONG kSecret = 1205;
+constexpr LONG kNote = 1206;
+constexpr LONG kMillimetres = 1207;
+constexpr LONG kInches = 1208;
+constexpr LONG kRangeLabel = 1209;
+constexpr LONG kUnitLabel = 1210;
+
+constexpr DWORD kIds268[] = {268};
+constexpr DWORD kIds460[] = {460};
+constexpr DWORD kIds354[] = {354};
+constexpr DWORD kIds5147[] = {5147};
+constexpr DWORD kIds297[] = {297};
+constexpr DWORD kAllIds[] = {268, 460, 354, 5147, 297};
+
+constexpr NumberFormat kWholeScaled = {0, 1};
+constexpr NumberFormat kOneDecimal = {1, 0};
+constexpr NumberFormat kWhole = {0, 0};
+constexpr LONG kLetters[] = {9220, 0};
+constexpr EditCharRules kSecretRules = {nullptr, nullptr, nullptr, nullptr, 738};
+constexpr EditCharRules kNoteRules = {kLetters, nullptr, nullptr, nullptr, 425};
+constexpr BYTE kAllEvents = 0xFF;
+constexpr EditParams kGutterEdit = {EDIT_NUMBER | EDIT_UNIT_LENGTH, 8, nullptr, &kWholeScaled, kAllEvents};
+constexpr EditParams kShiftEdit = {EDIT_NUMBER | EDIT_SIGNED | EDIT_FIXED_DECIMALS | EDIT_UNIT_LENGTH, 8, nullptr,
+                                   &kOneDecimal, kAllEvents};
+constexpr EditParams kCounterEdit = {EDIT_NUMBER, 8, nullptr, &kWhole, kAllEvents};
+constexpr EditParams kSecretEdit = {EDIT_TEXT | EDIT_ENCODED, 20, &kSecretRules, nullptr, kAllEvents};
+constexpr EditParams kNoteEdit = {EDIT_TEXT, 20, &kNoteRules, nullptr, kAllEvents};
+constexpr LONG kScaled = 1;
+constexpr LONG kUnitButtons[] = {kMillimetres, kInches};
+constexpr RadioGroupParams kUnitPair = {2, kUnitButtons};
+
+// The settings database gives list kind 2 to every item; the page's
+// ranges are its lengths and numbers (4) and texts (6).
+LONG local_MakeRanges(ControlContext* context, UINT, WPARAM, LPARAM, const ControlRecord*, const void*) {
+  for (DDMID id : {DDMID{268}, DDMID{460}, DDMID{354}, DDMID{5147}, DDMID{297}}) {
+    OptionList* list = ui_FindSheetOptionList(ctx_GetWindow(context), id);
+    if (list) list->kind = (id == 5147 || id == 297) ? OPT_KIND_RANGE_NOVALUE : OPT_KIND_RANGE;
+  }
+  return 0;
+}
+
+const ControlRecord kEditRecords[] = {
+    {UI_NONE, 5, kAllIds, CTL_NONE, local_MakeRanges, nullptr, UI_NONE, UI_NONE, nullptr},
+    {kGutter, 1, kIds268, CTL_EDIT, nullptr, &kGutterEdit, UI_NONE, UI_NONE, nullptr},
+    {kGutterSpin, 1, kIds268, CTL_SPIN, nullptr, &kScaled, UI_NONE, UI_NONE, nullptr},
+    {kRangeLabel, 1, kIds268, CTL_STATIC, ctl_RangeLabel, nullptr, UI_NONE, UI_NONE, nullptr},
+    {kShift, 1, kIds460, CTL_EDIT, nullptr, &kShiftEdit, UI_NONE, UI_NONE, nullptr},
+    {kUnitLabel, 1, kIds460, CTL_STATIC, ctl_UnitLabel, nullptr, UI_NONE, UI_NONE, nullptr},
+    {kCounter, 1, kIds354, CTL_EDIT, nullptr, &kCounterEdit, UI_NONE, UI_NONE, nullptr},
+    {kSecret, 1, kIds5147, CTL_EDIT, nullptr, &kSecretEdit, UI_NONE, UI_NONE, nullptr},
+    {kNote, 1, kIds297, CTL_EDIT, nullptr, &kNoteEdit, UI_NONE, UI_NONE, nullptr},
+    {kMillimetres, 0, nullptr, CTL_DEFAULT, ctl_UnitRadioHandler, &kUnitPair, UI_NONE, UI_NONE, nullptr},
+    {kInches, 0, nullptr, CTL_DEFAULT, ctl_UnitRadioHandler, &kUnitPair, UI_NONE, UI_NONE, nullptr},
+};
+constexpr LONG kEditRecordCount = sizeof kEditRecords / sizeof kEditRecords[0];
+const ControlList kEditList = {kEditRecords, kEditRecordCount, 0, nullptr, nullptr, 0, kEditTemplate};
+const PageEntry kEditEntry = {kEditPageIndex, &kEditList, nullptr};
+const PageProcedureParams kEditDialog = {kEditPageIndex, UI_KIND_SUBDIALOG, nullptr, 0};
+
+class EditFieldTest : public SpySheetTest {
+ protected:
+  const PageEntry* pageEntry() const override { return &kEditEntry; }
+  void SetUp() override {
+    // The sample's sheet gives way to one over the edit model.
+    SheetTest::SetUp();
+    if (HasFatalFailure()) return;
+    closePrinter();
+    installDriverFiles({"sheet-edits"});
+    ASSERT_TRUE(openPrinter(u"Orim Edits", "EDITS.DDD"));
+    state_.printer = printer_;
+    state_.session = session_;
+    state_.permission = 1;
+    state_.sheetMode = UI_SHEET_DOCUMENT;
+    const PageEntry* pages[] = {&kEditEntry};
+    state_.pageTable = ui_CreatePageTable(pages, 1);
+    ASSERT_NE(state_.pageTable, nullptr);
+    set_ = defaultsSet();
+    sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
+    ASSERT_NE(sheet_, nullptr);
+    plat_MessageBoxClear();
+  }
+  void TearDown() override {
+    close();
+    plat_SetAnsiCodePage(1252);
+    SpySheetTest::TearDown();
+  }
+
+  void open() {
+    dialog_ = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(kEditTemplate), nullptr,
+                                 ui_PageProcedure<&kEditDialog>, reinterpret_cast<LPARAM>(sheet_));
+    ASSERT_NE(dialog_, nullptr);
+    ShowWindow(dialog_, SW_SHOW);
+    ctx_Init(&context_, dialog_, nullptr, kEditPageIndex, WM_COMMAND, UI_KIND_SUBDIALOG);
+  }
+  void close() {
+    if (!dialog_) return;
+    if (context_.refreshIds) GlobalFree(context_.refreshIds);
+    context_.refreshIds = nullptr;
+    for (const ControlRecord& r : kEditRecords) ctl_FreeEditState(&context_, &r);
+    ui_ReleaseControlStates(&context_, kEditRecords, kEditRecordCount);
+    DestroyWindow(dialog_);
+    dialog_ = nullptr;
+  }
+
+  HWND item(LONG id) const { return GetDlgItem(dialog_, id); }
+  std::u16string text(LONG id) const { return windowText(item(id)); }
+  const ControlRecord* record(LONG id) const {
+    for (const ControlRecord& r : kEditRecords)
+      if (r.controlId == id) return &r;
+    return nullptr;
+  }
+  long stored(DDMID id) { return numberOf(sheet_->current, id); }
+  std::u16string storedText(DDMID id) {
+    WORD type = 0;
+    DWORD size = 0;
+    DdmValue holder{};
+    if (fmap_GetValue(id, sheet_->current->devmode, sheet_->current->printerData, &type, &size, &holder) != 0 ||
+        type != CMN_TYPE_WSTR || !holder.text)
+      return u"<unread>";
+    return holder.text;
+  }
+  bool storeText(DDMID id, const std::u16string& value) {
+    DdmValue holder{};
+    holder.text = const_cast<WCHAR*>(value.c_str());
+    return fmap_SetValue(id, sheet_->current->devmode, sheet_->current->printerData, CMN_TYPE_WSTR,
+                         static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)), &holder) == 0;
+  }
+  // A person's text typed into a field (EN_CHANGE follows), then the focus
+  // leaving it.
+  void type(LONG id, const std::u16string& typed) { SetWindowTextW(item(id), typed.c_str()); }
+  void leave(LONG id) {
+    SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(item(id)));
+  }
+  void restore() { SendMessageW(dialog_, WM_UI_RESTORE, 0, 0); }
+  LONG killActive(LONG id) {
+    NMHDR kill{dialog_, 0, static_cast<UINT>(PSN_KILLACTIVE)};
+    return ctl_EditField(&context_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&kill), record(id), record(id)->extra);
+  }
+  std::u16string lastBox() {
+    WCHAR caption[200] = {};
+    WCHAR body[600] = {};
+    UINT style = 0;
+    int n = plat_MessageBoxCount();
+    if (n == 0 || !plat_MessageBoxGet(n - 1, caption, 200, body, 600, &style)) return u"";
+    return body;
+  }
+
+  HWND dialog_ = nullptr;
+  ControlContext context_{};
+};
+
+}  // namespace
+
+TEST(ControlTypes, EditsAndSpinsHaveTheirDefaultHandlers) {
+  EXPECT_EQ(ctl_GetTypeHandler(CTL_EDIT), ctl_EditField);
+  EXPECT_EQ(ctl_GetTypeHandler(CTL_SPIN), ctl_SpinEdit);
+  ControlContext context{};
+  EXPECT_EQ(ctl_EditField(&context, WM_UI_REFRESH, 0, 0, &kEditRecords[1], nullptr), 0);
+}
+
+TEST_F(EditFieldTest, ValuesShowInTheirFormatsAndTheUpDownHasTheRange) {
+  open();
+  EXPECT_EQ(text(kGutter), u"10");
+  EXPECT_EQ(text(kShift), u"-2.5");
+  EXPECT_EQ(text(kCounter), u"1000");
+  EXPECT_EQ(text(kUnitLabel), u"mm");
+  // 16-bit range: the upper limit in the low word, in the shown scale.
+  LRESULT range = SendMessageW(item(kGutterSpin), UDM_GETRANGE, 0, 0);
+  EXPECT_EQ(LOWORD(range), 49);
+  EXPECT_EQ(HIWORD(range), 0);
+  EXPECT_EQ(SendMessageW(item(kGutterSpin), UDM_GETPOS, 0, 0) & 0xFFFF, 10);
+  EXPECT_NE(text(kRangeLabel).find(u"0 - 49 mm"), std::u16string::npos) << test_Ascii(text(kRangeLabel).c_str());
+  // The text states exist while the page is active.
+  EXPECT_NE(ctl_FindEditText(dialog_, kSecret), nullptr);
+  EXPECT_NE(ctl_FindEditText(dialog_, kGutter), nullptr);
+  EXPECT_EQ(ctl_FindEditText(dialog_, kGutter)->typed, nullptr);
+}
+
+TEST_F(EditFieldTest, TypedNumbersAreStoredAndRefusedOnesNever) {
+  open();
+  type(kGutter, u"20");
+  leave(kGutter);
+  EXPECT_EQ(stored(268), 200);
+  EXPECT_EQ(text(kGutter), u"20");
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  // Above the range: the value check tells the range and keeps the value.
+  type(kGutter, u"60");
+  leave(kGutter);
+  EXPECT_EQ(stored(268), 200);
+  EXPECT_EQ(text(kGutter), u"20");
+  EXPECT_EQ(plat_MessageBoxCount(), 1);
+  // Signed with one decimal; more decimals reach the check as out of range.
+  type(kShift, u"-12.5");
+  leave(kShift);
+  EXPECT_EQ(stored(460), -125);
+  type(kShift, u"12.35");
+  leave(kShift);
+  EXPECT_EQ(stored(460), -125);
+  EXPECT_EQ(text(kShift), u"-12.5");
+  EXPECT_EQ(plat_MessageBoxCount(), 2);
+  // The 16-bit number: its largest value is taken; garbage and 65536 have
+  // no out-of-range value of the type and are refused at once.
+  type(kCounter, u"65535");
+  leave(kCounter);
+  EXPECT_EQ(stored(354), 65535);
+  for (const char16_t* garbage : {u"abc", u"65536", u"-1", u"4294967296", u"12a"}) {
+    type(kCounter, garbage);
+    leave(kCounter);
+    EXPECT_EQ(stored(354), 65535) << test_Ascii(garbage);
+    EXPECT_EQ(text(kCounter), u"65535") << test_Ascii(garbage);
+    EXPECT_EQ(GetFocus(), item(kCounter));
+  }
+  EXPECT_EQ(plat_MessageBoxCount(), 2);
+  type(kCounter, u"0");
+  leave(kCounter);
+  EXPECT_EQ(stored(354), 0);
+}
+
+TEST_F(EditFieldTest, EncodedTextsStoreTheEncodedFormAndShowTheDecodedOne) {
+  open();
+  type(kSecret, u"Secret 1");
+  WCHAR* encoded = nullptr;
+  ASSERT_TRUE(cmn_EncodeDecodeString64(1, u"Secret 1", &encoded));
+  EXPECT_EQ(storedText(5147), std::u16string(encoded));
+  EXPECT_NE(storedText(5147), u"Secret 1");
+  restore();
+  EXPECT_EQ(text(kSecret), u"Secret 1");
+  leave(kSecret);
+  EXPECT_EQ(storedText(5147), std::u16string(encoded));
+  GlobalFree(encoded);
+  // A stored text that is no encoded form is shown as it is and stays.
+  ASSERT_TRUE(storeText(5147, u"plain?"));
+  close();
+  open();
+  EXPECT_EQ(text(kSecret), u"plain?");
+  EXPECT_EQ(storedText(5147), u"plain?");
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+}
+
+TEST_F(EditFieldTest, ARefusedTextShowsItsMessageOnceAndKeepsTheFocus) {
+  open();
+  type(kNote, u"Notes");
+  EXPECT_EQ(storedText(297), u"Notes");
+  // A digit is no letter: at the focus loss the message, the focus back and
+  // the accepted text again... (the text itself was taken while typing).
+  type(kNote, u"ab1");
+  leave(kNote);
+  ASSERT_EQ(plat_MessageBoxCount(), 1);
+  EXPECT_NE(lastBox().find(u"Note"), std::u16string::npos);
+  EXPECT_NE(lastBox().find(u"20"), std::u16string::npos);
+  EXPECT_EQ(GetFocus(), item(kNote));
+  // The page cannot be left with a refused text.
+  type(kNote, u"x1");
+  EXPECT_EQ(killActive(kNote), 1);
+  EXPECT_EQ(plat_MessageBoxCount(), 2);
+  // The page stays and is activated again.
+  NMHDR again{dialog_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+  ctl_EditField(&context_, WM_NOTIFY, UI_REACTIVATE, reinterpret_cast<LPARAM>(&again), record(kNote), &kNoteEdit);
+  // Past the maximum the last text comes back while typing.
+  type(kNote, u"Letters");
+  EXPECT_EQ(storedText(297), u"Letters");
+  type(kNote, u"abcdefghijklmnopqrstu");
+  EXPECT_EQ(text(kNote), u"Letters");
+  EXPECT_EQ(storedText(297), u"Letters");
+  // Mode 2 tests nothing.
+  type(kNote, u"9");
+  ctx_SetMode(&context_, 2);
+  EXPECT_EQ(ctl_ValidateEdit(&context_, WM_UI_VALIDATE, 0, record(kNote), &kNoteEdit, TRUE), 0);
+  ctx_SetMode(&context_, 0);
+  EXPECT_EQ(plat_MessageBoxCount(), 2);
+}
+
+TEST_F(EditFieldTest, DoubleByteTextsOfTheMaximumStayInTheirBuffers) {
+  ASSERT_TRUE(plat_SetAnsiCodePage(932));
+  open();
+  // Twenty double-byte characters: 40 bytes, the range's maximum.
+  std::u16string wide(20, u'\u3042');
+  type(kSecret, wide);
+  leave(kSecret);
+  WCHAR* decoded = nullptr;
+  ASSERT_TRUE(cmn_EncodeDecodeString64(2, storedText(5147).c_str(), &decoded));
+  EXPECT_EQ(std::u16string(decoded), wide);
+  GlobalFree(decoded);
+  EditText* state = ctl_FindEditText(dialog_, kSecret);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(std::u16string(state->typed), wide);
+  EXPECT_EQ(std::u16string(state->stored), storedText(5147));
+  close();
+  open();
+  EXPECT_EQ(text(kSecret), wide);
+}
+
+TEST_F(EditFieldTest, TheUnitPairShowsEveryLengthInInches) {
+  open();
+  type(kGutter, u"49");
+  leave(kGutter);
+  ASSERT_EQ(stored(268), 490);
+  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kInches, BN_CLICKED), reinterpret_cast<LPARAM>(item(kInches)));
+  EXPECT_EQ(ui_GetUnit(&state_), UI_MEASURE_US);
+  EXPECT_EQ(text(kGutter), u"1.9");
+  EXPECT_EQ(text(kShift), u"-0.10");
+  EXPECT_EQ(text(kUnitLabel), u"in");
+  EXPECT_NE(text(kRangeLabel).find(u"0.0 - 1.9 in"), std::u16string::npos) << test_Ascii(text(kRangeLabel).c_str());
+  EXPECT_EQ(IsDlgButtonChecked(dialog_, kInches), BST_CHECKED);
+  // Typed in inches, stored in tenths of a millimetre.
+  type(kShift, u"1.00");
+  leave(kShift);
+  EXPECT_EQ(stored(460), 254);
+  SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kMillimetres, BN_CLICKED),
+               reinterpret_cast<LPARAM>(item(kMillimetres)));
+  EXPECT_EQ(text(kGutter), u"49");
+  EXPECT_EQ(text(kShift), u"25.4");
+  EXPECT_EQ(IsDlgButtonChecked(dialog_, kMillimetres), BST_CHECKED);
+}
+
+TEST_F(EditFieldTest, TheUpDownContinuesFromATypedNumber) {
+  open();
+  EXPECT_TRUE(plat_Spin(item(kGutterSpin), 1));
+  EXPECT_EQ(stored(268), 110);
+  EXPECT_EQ(text(kGutter), u"11");
+  // Typed, not stored yet: the step starts from it.
+  type(kGutter, u"30");
+  EXPECT_TRUE(plat_Spin(item(kGutterSpin), 1));
+  EXPECT_EQ(stored(268), 310);
+  EXPECT_EQ(text(kGutter), u"31");
+  // A typed number outside the range leaves the stored value as the base;
+  // the step stops at the maximum.
+  type(kGutter, u"48");
+  EXPECT_TRUE(plat_Spin(item(kGutterSpin), 3));
+  EXPECT_EQ(stored(268), 490);
+  EXPECT_EQ(text(kGutter), u"49");
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+}
