@@ -354,3 +354,107 @@ TEST_F(EditFieldTest, TheUpDownContinuesFromATypedNumber) {
   EXPECT_EQ(text(kGutter), u"49");
   EXPECT_EQ(plat_MessageBoxCount(), 0);
 }
+
+TEST_F(EditFieldTest, RangeMessagesTakeTheArgumentsOfTheirText) {
+  open();
+  struct Case {
+    LONG messageId;
+    LONG controlId;
+    const char16_t* text;  // null: no box
+  };
+  const Case cases[] = {
+      {425, kNote, u"Note must hold 2 to 20 single-byte characters (20 bytes, or at most 10 double-byte characters)."},
+      {445, kNote, u"Note must hold 2 to 20 characters."},
+      {447, kNote, u"Note must hold 2 to 20 single-byte letters, digits or signs."},
+      {743, kNote, u"Note must hold 2 to 20 digits."},
+      {737, kNote, u"Note must hold at most 20 characters."},
+      {738, kNote, u"Note must hold 2 to 20 letters and digits."},
+      {738, kSecret, u"Secret must hold 1 to 40 letters and digits."},
+      {427, kNote, u"This setting cannot be changed with the current settings."},
+      {UI_NONE, kNote, nullptr},
+  };
+  for (const Case& c : cases) {
+    const EditCharRules rules = {nullptr, nullptr, nullptr, nullptr, c.messageId};
+    const EditParams params = {EDIT_TEXT, 20, &rules, nullptr, kAllEvents};
+    plat_MessageBoxClear();
+    EXPECT_EQ(ctl_ShowRangeMessage(dialog_, &context_, record(c.controlId), c.controlId, &params),
+              c.text ? TRUE : FALSE)
+        << c.messageId;
+    ASSERT_EQ(plat_MessageBoxCount(), c.text ? 1 : 0) << c.messageId;
+    if (!c.text) continue;
+    WCHAR caption[200] = {};
+    WCHAR body[600] = {};
+    UINT style = 0;
+    ASSERT_TRUE(plat_MessageBoxGet(0, caption, 200, body, 600, &style));
+    EXPECT_EQ(std::u16string(body), c.text) << c.messageId;
+    EXPECT_EQ(std::u16string(caption), u"Printing Preferences");
+    EXPECT_EQ(style, static_cast<UINT>(MB_ICONWARNING));
+  }
+  // While a field's message is up, it shows no second one.
+  EditText* state = ctl_FindEditText(dialog_, kNote);
+  ASSERT_NE(state, nullptr);
+  state->messageShown = 1;
+  plat_MessageBoxClear();
+  EXPECT_FALSE(ctl_ShowRangeMessage(dialog_, &context_, record(kNote), kNote, &kNoteEdit));
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  state->messageShown = 0;
+}
+
+TEST_F(EditFieldTest, LengthsConvertByTheirStoredForm) {
+  open();
+  struct Case {
+    SHORT unit;
+    LONG direction;
+    DDMID id;
+    LONG in;
+    LONG out;
+    LONG result;
+  };
+  const Case cases[] = {
+      {UI_MEASURE_US, EDIT_STORED_TO_SHOWN, 268, 0x00050031, 0x00050013, 1},  // 16 bits, the upper half kept
+      {UI_MEASURE_US, EDIT_STORED_TO_SHOWN, 268, 200, 19, 1},                 // limited to 1.9 inches
+      {UI_MEASURE_US, EDIT_STORED_TO_SHOWN, 324, -200, -19, 1},
+      {UI_MEASURE_US, EDIT_SHOWN_TO_STORED, 269, 19, 48, 1},
+      {UI_MEASURE_US, EDIT_STORED_TO_SHOWN, 460, 254, 100, 1},
+      {UI_MEASURE_US, EDIT_SHOWN_TO_STORED, 461, -100, -254, 1},
+      {UI_MEASURE_US, EDIT_STORED_TO_SHOWN, 460, 0x00012540, 0x00007374, 1},  // the whole value
+      {UI_MEASURE_US, EDIT_STORED_TO_SHOWN, 1826, 254, 100, 1},
+      {UI_MEASURE_US, EDIT_STORED_TO_SHOWN, 354, 254, 254, 0},
+      {UI_MEASURE_METRIC, EDIT_STORED_TO_SHOWN, 268, 490, 490, 1},
+      {UI_MEASURE_METRIC, EDIT_SHOWN_TO_STORED, 460, 25, 25, 1},
+  };
+  for (const Case& c : cases) {
+    ui_SetUnit(&state_, c.unit);
+    LONG out = -7;
+    EXPECT_EQ(ctl_ConvertUnitValue(dialog_, c.direction, c.id, CMN_TYPE_WORD, c.in, &out, &kGutterEdit), c.result)
+        << c.id << " " << c.in;
+    EXPECT_EQ(out, c.out) << c.id << " " << c.in;
+  }
+  EXPECT_EQ(ctl_ConvertUnitValue(dialog_, 1, 268, CMN_TYPE_WORD, 1, nullptr, &kGutterEdit), -1);
+  // The shown format follows the unit and the records stay as they are.
+  WORD decimals = 9;
+  WORD flags = 0;
+  ctl_GetShownFormat(&kGutterEdit, 268, UI_MEASURE_US, &decimals, &flags);
+  EXPECT_EQ(decimals, 1);
+  EXPECT_TRUE(flags & EDIT_FIXED_DECIMALS);
+  EXPECT_EQ(kGutterEdit.flags, EDIT_NUMBER | EDIT_UNIT_LENGTH);
+  EXPECT_EQ(kWholeScaled.decimals, 0);
+}
+
+TEST_F(EditFieldTest, RangeTextsOfCustomPapersRoundInchesWhenAsked) {
+  open();
+  WCHAR text[UI_RANGE_CHARS] = {};
+  WORD decimals = 0;
+  state_.measureSystem = UI_MEASURE_US;
+  ASSERT_TRUE(ui_FormatRangeText(dialog_, 5889, 2159, 1000, UI_MEASURE_US, &decimals, text));
+  EXPECT_EQ(std::u16string(text), u"(3.94 - 8.50 in)");
+  EXPECT_EQ(decimals, 2);
+  state_.featureWords[1] |= 1u << 3;  // feature bit 35: rounded inch sizes
+  ASSERT_TRUE(ui_FormatRangeText(dialog_, 5889, 2159, 1000, UI_MEASURE_US, &decimals, text));
+  EXPECT_EQ(std::u16string(text), u"(3.90 - 8.50 in)");
+  ASSERT_TRUE(ui_FormatRangeText(dialog_, 5889, 2159, 1000, UI_MEASURE_METRIC, &decimals, text));
+  EXPECT_EQ(std::u16string(text), u"(100.0 - 215.9 mm)");
+  EXPECT_EQ(decimals, 1);
+  ASSERT_TRUE(ui_FormatRangeText(dialog_, 268, 49, -49, UI_MEASURE_US, &decimals, text));
+  EXPECT_EQ(std::u16string(text), u"(-1.9 - 1.9 in)");
+}
