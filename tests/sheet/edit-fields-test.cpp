@@ -11,6 +11,7 @@
 #include "common/values.h"
 #include "ctl-edits.h"
 #include "sheet-spy.h"
+#include "sht.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ constexpr EditParams kGutterEdit = {EDIT_NUMBER | EDIT_UNIT_LENGTH, 8, nullptr, 
 constexpr EditParams kShiftEdit = {EDIT_NUMBER | EDIT_SIGNED | EDIT_FIXED_DECIMALS | EDIT_UNIT_LENGTH, 8, nullptr,
                                    &kOneDecimal, kAllEvents};
 constexpr EditParams kCounterEdit = {EDIT_NUMBER, 8, nullptr, &kWhole, kAllEvents};
-constexpr EditParams kSecretEdit = {EDIT_TEXT | EDIT_ENCODED, 20, &kSecretRules, nullptr, kAllEvents};
+constexpr EditParams kSecretEdit = {EDIT_TEXT | EDIT_ENCODED | EDIT_CUT_DECIMALS, 20, &kSecretRules, nullptr,
+                                    kAllEvents};
 constexpr EditParams kNoteEdit = {EDIT_TEXT, 20, &kNoteRules, nullptr, kAllEvents};
 constexpr LONG kScaled = 1;
 constexpr LONG kUnitButtons[] = {kMillimetres, kInches};
@@ -79,6 +81,7 @@ constexpr LONG kEditRecordCount = sizeof kEditRecords / sizeof kEditRecords[0];
 const ControlList kEditList = {kEditRecords, kEditRecordCount, 0, nullptr, nullptr, 0, kEditTemplate};
 const PageEntry kEditEntry = {kEditPageIndex, &kEditList, nullptr};
 const PageProcedureParams kEditDialog = {kEditPageIndex, UI_KIND_SUBDIALOG, nullptr, 0};
+const PageProcedureParams kEditPage = {kEditPageIndex, UI_KIND_PAGE, nullptr, 0};
 
 class EditFieldTest : public SpySheetTest {
  protected:
@@ -265,9 +268,12 @@ TEST_F(EditFieldTest, ARefusedTextShowsItsMessageOnceAndKeepsTheFocus) {
   type(kNote, u"Notes");
   EXPECT_EQ(storedText(297), u"Notes");
   // A digit is no letter: at the focus loss the message, the focus back and
-  // the accepted text again... (the text itself was taken while typing).
+  // the stored text again; a refused text never reached the settings.
   type(kNote, u"ab1");
+  EXPECT_EQ(storedText(297), u"Notes");
   leave(kNote);
+  EXPECT_EQ(storedText(297), u"Notes");
+  EXPECT_EQ(text(kNote), u"Notes");
   ASSERT_EQ(plat_MessageBoxCount(), 1);
   EXPECT_NE(lastBox().find(u"Note"), std::u16string::npos);
   EXPECT_NE(lastBox().find(u"20"), std::u16string::npos);
@@ -276,6 +282,7 @@ TEST_F(EditFieldTest, ARefusedTextShowsItsMessageOnceAndKeepsTheFocus) {
   type(kNote, u"x1");
   EXPECT_EQ(killActive(kNote), 1);
   EXPECT_EQ(plat_MessageBoxCount(), 2);
+  EXPECT_EQ(storedText(297), u"Notes");
   // The page stays and is activated again.
   NMHDR again{dialog_, 0, static_cast<UINT>(PSN_SETACTIVE)};
   ctl_EditField(&context_, WM_NOTIFY, UI_REACTIVATE, reinterpret_cast<LPARAM>(&again), record(kNote), &kNoteEdit);
@@ -285,12 +292,22 @@ TEST_F(EditFieldTest, ARefusedTextShowsItsMessageOnceAndKeepsTheFocus) {
   type(kNote, u"abcdefghijklmnopqrstu");
   EXPECT_EQ(text(kNote), u"Letters");
   EXPECT_EQ(storedText(297), u"Letters");
+  // An empty text only where the field takes one whatever its minimum.
+  type(kNote, u"");
+  leave(kNote);
+  EXPECT_EQ(storedText(297), u"Letters");
+  EXPECT_EQ(plat_MessageBoxCount(), 3);
+  type(kSecret, u"Secret");
+  type(kSecret, u"");
+  leave(kSecret);
+  EXPECT_EQ(storedText(5147), u"");
+  EXPECT_EQ(plat_MessageBoxCount(), 3);
   // Mode 2 tests nothing.
   type(kNote, u"9");
   ctx_SetMode(&context_, 2);
   EXPECT_EQ(ctl_ValidateEdit(&context_, WM_UI_VALIDATE, 0, record(kNote), &kNoteEdit, TRUE), 0);
   ctx_SetMode(&context_, 0);
-  EXPECT_EQ(plat_MessageBoxCount(), 2);
+  EXPECT_EQ(plat_MessageBoxCount(), 3);
 }
 
 TEST_F(EditFieldTest, DoubleByteTextsOfTheMaximumStayInTheirBuffers) {
@@ -457,4 +474,50 @@ TEST_F(EditFieldTest, RangeTextsOfCustomPapersRoundInchesWhenAsked) {
   EXPECT_EQ(decimals, 1);
   ASSERT_TRUE(ui_FormatRangeText(dialog_, 268, 49, -49, UI_MEASURE_US, &decimals, text));
   EXPECT_EQ(std::u16string(text), u"(-1.9 - 1.9 in)");
+}
+
+TEST_F(EditFieldTest, ASheetWithARefusedTextStaysOnItsPage) {
+  HANDLE handles[1] = {reinterpret_cast<HANDLE>(0x4711)};
+  state_.hostCallback = reinterpret_cast<void*>(spyHost);
+  state_.pageHandles = handles;
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof(PROPSHEETPAGEW);
+  page.dwFlags = PSP_HASHELP;
+  page.hInstance = cmn_GetResourceModule();
+  page.pszTemplate = MAKEINTRESOURCEW(kEditTemplate);
+  page.pfnDlgProc = ui_PageProcedure<&kEditPage>;
+  page.lParam = reinterpret_cast<LPARAM>(sheet_);
+  PROPSHEETHEADERW header{};
+  header.dwSize = PROPSHEETHEADERW_V2_SIZE;
+  header.dwFlags = PSH_PROPSHEETPAGE;
+  header.pszCaption = u"Edits";
+  header.nPages = 1;
+  header.ppsp = &page;
+  ShtRequest request;
+  request.host = SHT_HOST_PLAIN;
+  request.plain = &header;
+  std::string why;
+  ASSERT_TRUE(sht_ParseScript("settext 1206 \"Notes\"\n"
+                              "settext 1206 \"ab1\"\n"
+                              "key enter\n"
+                              "expect message text \"Note must hold 2 to 20\" answer ok\n"
+                              "read 1206\n"
+                              "settext 1206 \"Fine\"\n"
+                              "ok\n",
+                              &request.steps, &why))
+      << why;
+  ShtResult result;
+  plat_ModalClear();
+  EXPECT_TRUE(sht_Run(request, &result));
+  for (const std::string& failure : result.failures) ADD_FAILURE() << failure;
+  EXPECT_TRUE(result.ok);
+  int boxes = 0;
+  for (DWORD i = 0; i < plat_ModalCount(); ++i) {
+    PlatModalRecord modal{};
+    if (plat_ModalGet(i, &modal) && modal.kind == PLAT_MODAL_MESSAGEBOX) ++boxes;
+  }
+  EXPECT_EQ(boxes, 1);
+  ASSERT_EQ(result.reads.size(), 1u);
+  EXPECT_NE(result.reads[0].find("Notes"), std::string::npos) << result.reads[0];
+  EXPECT_EQ(storedText(297), u"Fine");
 }

@@ -91,6 +91,9 @@ constexpr BYTE kCheckAtReset = 0x20;
 // texts the field itself writes are no change of the person's.
 LONG g_storeRunning = 0;
 LONG g_showing = 0;
+// While a refused field takes the focus back, the field that loses it
+// stores nothing (two refused fields would take it from each other).
+LONG g_refusing = 0;
 
 struct FlagGuard {
   LONG& flag;
@@ -230,8 +233,14 @@ bool local_OutOfRange(WORD type, LONG minimum, LONG maximum, LONG64* out) {
 
 // A refused text or number: the stored value shown again, the focus back
 // and the page refreshed. 2, or -1 when the value cannot be shown.
-LONG local_Refuse(ControlContext* context, const ControlRecord* record, const EditParams* params, HWND edit) {
+void local_FocusBack(HWND edit) {
+  if (g_refusing) return;
+  FlagGuard refusing(g_refusing);
   SetFocus(edit);
+}
+
+LONG local_Refuse(ControlContext* context, const ControlRecord* record, const EditParams* params, HWND edit) {
+  local_FocusBack(edit);
   if (!ctl_ShowEditValue(context, record, params)) return -1;
   ctx_SetOutcome(context, 1, nullptr, record);
   return 2;
@@ -247,6 +256,18 @@ LONG local_CheckChange(ControlContext* context, const ControlRecord* record, con
     GlobalFree(changed);
   }
   return result;
+}
+
+// A text's characters and multibyte length against the field's rules and
+// range; an empty text passes by the length alone.
+bool local_TextTaken(const char* bytes, LONG minimum, LONG maximum, const EditParams* params) {
+  const LONG64 n = static_cast<LONG64>(strlen(bytes));
+  const EditCharRules* rules = params->rules;
+  if (n > 0 && rules &&
+      !ui_ValidateInputText(bytes, rules->singleRanges, rules->doubleRanges, rules->excludedSingle,
+                            rules->excludedDouble, params->flags, 0))
+    return false;
+  return (n >= minimum && n <= maximum) || (n == 0 && (params->flags & EDIT_CUT_DECIMALS));
 }
 
 void local_Remember(EditText* state, const WCHAR* stored, const WCHAR* typed) {
@@ -290,7 +311,7 @@ LONG ctl_EditField(ControlContext* context, UINT message, WPARAM wParam, LPARAM 
         case EN_KILLFOCUS: {
           // While the range message is up the field keeps its text.
           EditText* state = ctl_FindEditText(page, record->controlId);
-          if (state && !state->busy && !state->messageShown)
+          if (state && !state->busy && !state->messageShown && !g_refusing)
             ctl_CommitEditValue(context, message, record, params, (params->events & kCheckAtKillFocus) != 0);
           return 0;
         }
@@ -421,16 +442,7 @@ LONG ctl_ReadEditValue(ControlContext* context, const ControlRecord* record, LON
       result = 0;
     }
   } else {
-    bool taken = true;
-    if (check) {
-      const EditCharRules* rules = params->rules;
-      if (byteCount > 0 && rules)
-        taken = ui_ValidateInputText(bytes, rules->singleRanges, rules->doubleRanges, rules->excludedSingle,
-                                     rules->excludedDouble, params->flags, 0);
-      const LONG64 n = static_cast<LONG64>(byteCount);
-      taken = taken && ((n >= minimum && n <= maximum) || (n == 0 && (params->flags & EDIT_CUT_DECIMALS)));
-    }
-    if (taken) {
+    if (!check || local_TextTaken(bytes, minimum, maximum, params)) {
       result = 0;
       if (text) {
         *text = typed;
@@ -491,7 +503,7 @@ LONG ctl_CommitEditValue(ControlContext* context, UINT message, const ControlRec
   ctl_FreeEditCopy(typed);
   if (result != 1) {
     ctl_ShowEditValue(context, record, params);
-    if (result == 2) SetFocus(edit);
+    if (result == 2) local_FocusBack(edit);
   }
   return result;
 }
@@ -524,9 +536,16 @@ LONG ctl_OnEditChange(ControlContext* context, const ControlRecord* record, cons
     ctl_FreeEditCopy(text);
     return 1;
   }
-  WCHAR* stored = local_StoredForm(text, params);
+  // Only a text the commit would take reaches the settings while typing.
+  char* bytes = ui_WideToMultiByte(text);
+  const bool taken = bytes && local_TextTaken(bytes, minimum, maximum, params);
+  if (bytes) {
+    SecureZeroMemory(bytes, strlen(bytes));
+    GlobalFree(bytes);
+  }
+  WCHAR* stored = taken ? local_StoredForm(text, params) : nullptr;
   const SettingValue* value = ui_GetCurrentValue(page, record);
-  LONG result = -1;
+  LONG result = taken ? -1 : 3;
   if (stored && value) {
     DdmValue newValue{};
     newValue.text = stored;
