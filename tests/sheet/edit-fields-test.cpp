@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "common/values.h"
 #include "ctl-edits.h"
+#include "ctl-lists.h"
 #include "sheet-spy.h"
 #include "sht.h"
 
@@ -28,12 +29,14 @@ constexpr LONG kMillimetres = 1207;
 constexpr LONG kInches = 1208;
 constexpr LONG kRangeLabel = 1209;
 constexpr LONG kUnitLabel = 1210;
+constexpr LONG kZoom = 1211;
 
 constexpr DWORD kIds268[] = {268};
 constexpr DWORD kIds460[] = {460};
 constexpr DWORD kIds354[] = {354};
 constexpr DWORD kIds5147[] = {5147};
 constexpr DWORD kIds297[] = {297};
+constexpr DWORD kIds306[] = {306};
 constexpr DWORD kAllIds[] = {268, 460, 354, 5147, 297};
 
 constexpr NumberFormat kWholeScaled = {0, 1};
@@ -50,6 +53,8 @@ constexpr EditParams kCounterEdit = {EDIT_NUMBER, 8, nullptr, &kWhole, kAllEvent
 constexpr EditParams kSecretEdit = {EDIT_TEXT | EDIT_ENCODED | EDIT_CUT_DECIMALS, 20, &kSecretRules, nullptr,
                                     kAllEvents};
 constexpr EditParams kNoteEdit = {EDIT_TEXT, 20, &kNoteRules, nullptr, kAllEvents};
+constexpr EditParams kZoomEdit = {EDIT_NUMBER, 3, nullptr, &kWhole, kAllEvents};
+constexpr ListControlParams kZoomList = {LIST_ROWS_OPTIONS, 0, 0, LIST_EDITABLE, &kZoomEdit, {}, nullptr};
 constexpr LONG kScaled = 1;
 constexpr LONG kUnitButtons[] = {kMillimetres, kInches};
 constexpr RadioGroupParams kUnitPair = {2, kUnitButtons};
@@ -76,6 +81,7 @@ const ControlRecord kEditRecords[] = {
     {kNote, 1, kIds297, CTL_EDIT, nullptr, &kNoteEdit, UI_NONE, UI_NONE, nullptr},
     {kMillimetres, 0, nullptr, CTL_DEFAULT, ctl_UnitRadioHandler, &kUnitPair, UI_NONE, UI_NONE, nullptr},
     {kInches, 0, nullptr, CTL_DEFAULT, ctl_UnitRadioHandler, &kUnitPair, UI_NONE, UI_NONE, nullptr},
+    {kZoom, 1, kIds306, CTL_COMBOBOX, nullptr, &kZoomList, UI_NONE, UI_NONE, nullptr},
 };
 constexpr LONG kEditRecordCount = sizeof kEditRecords / sizeof kEditRecords[0];
 const ControlList kEditList = {kEditRecords, kEditRecordCount, 0, nullptr, nullptr, 0, kEditTemplate};
@@ -520,4 +526,61 @@ TEST_F(EditFieldTest, ASheetWithARefusedTextStaysOnItsPage) {
   ASSERT_EQ(result.reads.size(), 1u);
   EXPECT_NE(result.reads[0].find("Notes"), std::string::npos) << result.reads[0];
   EXPECT_EQ(storedText(297), u"Fine");
+}
+
+TEST_F(EditFieldTest, AnEditableComboTakesATypedValueInItsRange) {
+  open();
+  EXPECT_EQ(text(kZoom), u"100");
+  OptionList* list = ui_FindSheetOptionList(dialog_, 306);
+  ASSERT_NE(list, nullptr);
+  const WORD kind = list->kind;
+  // The handler's answer, and the refresh the engine makes of its outcome.
+  auto validate = [&] {
+    LONG answer = ctl_ComboBox(&context_, WM_UI_VALIDATE, 0, 0, record(kZoom), &kZoomList);
+    if (context_.outcome == 1) ui_RefreshPage(&context_, context_.refreshIds);
+    context_.outcome = 0;
+    return answer;
+  };
+  // A value of no option is taken as a free value; the list keeps its kind.
+  type(kZoom, u"150");
+  EXPECT_EQ(validate(), 0);
+  EXPECT_EQ(stored(306), 150);
+  EXPECT_EQ(list->kind, kind);
+  EXPECT_EQ(text(kZoom), u"150");
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  // Outside the fixed range, and garbage: told, refused, the page stays.
+  for (const char16_t* refused : {u"601", u"abc"}) {
+    plat_MessageBoxClear();
+    type(kZoom, refused);
+    EXPECT_EQ(validate(), 1) << test_Ascii(refused);
+    EXPECT_EQ(stored(306), 150) << test_Ascii(refused);
+    EXPECT_EQ(plat_MessageBoxCount(), 1) << test_Ascii(refused);
+    EXPECT_EQ(text(kZoom), u"150");
+  }
+  EXPECT_EQ(list->kind, kind);
+  // The edit part's state goes with the page's deactivation.
+  EXPECT_NE(ctl_FindEditText(dialog_, kZoom), nullptr);
+  NMHDR apply{dialog_, 0, static_cast<UINT>(PSN_APPLY)};
+  ctl_ComboBox(&context_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply), record(kZoom), &kZoomList);
+  EXPECT_EQ(ctl_FindEditText(dialog_, kZoom), nullptr);
+}
+
+TEST_F(EditFieldTest, AFocusedFieldThatStoresOnEveryChangeChecksEachText) {
+  open();
+  const EditParams storing = {EDIT_TEXT | EDIT_UNIT_LENGTH, 20, &kNoteRules, nullptr, kAllEvents};
+  SetFocus(item(kNote));
+  type(kNote, u"Word");
+  EXPECT_EQ(ctl_OnEditChange(&context_, record(kNote), &storing), 1);
+  EXPECT_EQ(storedText(297), u"Word");
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  type(kNote, u"Word1");
+  EXPECT_EQ(ctl_OnEditChange(&context_, record(kNote), &storing), 1);
+  EXPECT_EQ(storedText(297), u"Word");
+  EXPECT_EQ(plat_MessageBoxCount(), 1);
+  EXPECT_EQ(text(kNote), u"Word");
+  // Without the focus nothing is committed on a change.
+  SetFocus(item(kCounter));
+  type(kNote, u"Word2");
+  EXPECT_EQ(ctl_OnEditChange(&context_, record(kNote), &storing), 1);
+  EXPECT_EQ(plat_MessageBoxCount(), 1);
 }

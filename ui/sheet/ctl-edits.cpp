@@ -479,12 +479,14 @@ LONG ctl_CommitEditValue(ControlContext* context, UINT message, const ControlRec
   DdmValue newValue{};
   WCHAR* stored = nullptr;
   if (!isText) {
-    LONG minimum = 0;
+    // A combo box without a fixed range leaves the limits as they are: no
+    // range, no out-of-range value.
+    LONG minimum = 1;
     LONG maximum = 0;
     LONG64 v = 0;
     const bool taken = read == 0 && local_ShownToStored(page, params, value->id, value->type, number, &v) &&
                        local_FitsType(value->type, v);
-    if (!taken && !(ui_GetControlRange(context, record, &minimum, &maximum) &&
+    if (!taken && !(ui_GetControlRange(context, record, &minimum, &maximum) && minimum <= maximum &&
                     local_OutOfRange(value->type, minimum, maximum, &v)))
       return local_Refuse(context, record, params, edit);
     const LONG v32 = static_cast<LONG>(v);
