@@ -2,6 +2,7 @@
 // of lengths, numbers and texts, opened as a sub-dialog of the sheet: the
 // shown formats, typed numbers stored or refused, encoded texts, the range
 // message of a refused text, the unit radio pair and the spin arithmetic.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ constexpr LONG kInches = 1208;
 constexpr LONG kRangeLabel = 1209;
 constexpr LONG kUnitLabel = 1210;
 constexpr LONG kZoom = 1211;
+constexpr LONG kZoomRows = 1212;
 
 constexpr DWORD kIds268[] = {268};
 constexpr DWORD kIds460[] = {460};
@@ -55,6 +57,7 @@ constexpr EditParams kSecretEdit = {EDIT_TEXT | EDIT_ENCODED | EDIT_CUT_DECIMALS
 constexpr EditParams kNoteEdit = {EDIT_TEXT, 20, &kNoteRules, nullptr, kAllEvents};
 constexpr EditParams kZoomEdit = {EDIT_NUMBER, 3, nullptr, &kWhole, kAllEvents};
 constexpr ListControlParams kZoomList = {LIST_ROWS_OPTIONS, 0, 0, LIST_EDITABLE, &kZoomEdit, {}, nullptr};
+constexpr ListControlParams kZoomRowList = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS, nullptr, {}, nullptr};
 constexpr LONG kScaled = 1;
 constexpr LONG kUnitButtons[] = {kMillimetres, kInches};
 constexpr RadioGroupParams kUnitPair = {2, kUnitButtons};
@@ -82,6 +85,7 @@ const ControlRecord kEditRecords[] = {
     {kMillimetres, 0, nullptr, CTL_DEFAULT, ctl_UnitRadioHandler, &kUnitPair, UI_NONE, UI_NONE, nullptr},
     {kInches, 0, nullptr, CTL_DEFAULT, ctl_UnitRadioHandler, &kUnitPair, UI_NONE, UI_NONE, nullptr},
     {kZoom, 1, kIds306, CTL_COMBOBOX, nullptr, &kZoomList, UI_NONE, UI_NONE, nullptr},
+    {kZoomRows, 1, kIds306, CTL_LISTBOX, nullptr, &kZoomRowList, UI_NONE, UI_NONE, nullptr},
 };
 constexpr LONG kEditRecordCount = sizeof kEditRecords / sizeof kEditRecords[0];
 const ControlList kEditList = {kEditRecords, kEditRecordCount, 0, nullptr, nullptr, 0, kEditTemplate};
@@ -583,4 +587,48 @@ TEST_F(EditFieldTest, AFocusedFieldThatStoresOnEveryChangeChecksEachText) {
   type(kNote, u"Word2");
   EXPECT_EQ(ctl_OnEditChange(&context_, record(kNote), &storing), 1);
   EXPECT_EQ(plat_MessageBoxCount(), 1);
+}
+
+TEST_F(EditFieldTest, ThePageIsDrawnToAPictureToLookAt) {
+  HANDLE handles[1] = {reinterpret_cast<HANDLE>(0x4711)};
+  state_.hostCallback = reinterpret_cast<void*>(spyHost);
+  state_.pageHandles = handles;
+  ASSERT_TRUE(storeText(297, u"Remarks"));
+  ASSERT_TRUE(storeText(5147, u"plain?"));
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof(PROPSHEETPAGEW);
+  page.dwFlags = PSP_HASHELP;
+  page.hInstance = cmn_GetResourceModule();
+  page.pszTemplate = MAKEINTRESOURCEW(kEditTemplate);
+  page.pfnDlgProc = ui_PageProcedure<&kEditPage>;
+  page.lParam = reinterpret_cast<LPARAM>(sheet_);
+  PROPSHEETHEADERW header{};
+  header.dwSize = PROPSHEETHEADERW_V2_SIZE;
+  header.dwFlags = PSH_PROPSHEETPAGE;
+  header.pszCaption = u"Edits";
+  header.nPages = 1;
+  header.ppsp = &page;
+  ShtRequest request;
+  request.host = SHT_HOST_PLAIN;
+  request.plain = &header;
+  // Kept beside the test program for a person to look at.
+  const std::string folder = test_ProgramFolder() + "/pictures";
+  std::filesystem::create_directories(folder);
+  std::string why;
+  ASSERT_TRUE(sht_ParseScript("settext 1201 \"35\"\n"
+                              "click 1208\n"
+                              "png \"" + folder + "\"\n"
+                              "read 1201\n"
+                              "read 1209\n"
+                              "cancel\n",
+                              &request.steps, &why))
+      << why;
+  ShtResult result;
+  EXPECT_TRUE(sht_Run(request, &result));
+  for (const std::string& failure : result.failures) ADD_FAILURE() << failure;
+  ASSERT_EQ(result.pictures.size(), 1u);
+  EXPECT_TRUE(std::filesystem::file_size(result.pictures[0]) > 0);
+  ASSERT_EQ(result.reads.size(), 2u);
+  EXPECT_NE(result.reads[0].find("1.4"), std::string::npos) << result.reads[0];
+  EXPECT_NE(result.reads[1].find("1.9 in"), std::string::npos) << result.reads[1];
 }
