@@ -138,6 +138,35 @@ class EditFieldTest : public SpySheetTest {
     dialog_ = nullptr;
   }
 
+  // The page alone in a property sheet of the sheet driver, run with the
+  // steps; each failure of the run fails the test.
+  void runSheet(const std::string& steps, ShtResult* result) {
+    HANDLE handles[1] = {reinterpret_cast<HANDLE>(0x4711)};
+    state_.hostCallback = reinterpret_cast<void*>(spyHost);
+    state_.pageHandles = handles;
+    PROPSHEETPAGEW page{};
+    page.dwSize = sizeof(PROPSHEETPAGEW);
+    page.dwFlags = PSP_HASHELP;
+    page.hInstance = cmn_GetResourceModule();
+    page.pszTemplate = MAKEINTRESOURCEW(kEditTemplate);
+    page.pfnDlgProc = ui_PageProcedure<&kEditPage>;
+    page.lParam = reinterpret_cast<LPARAM>(sheet_);
+    PROPSHEETHEADERW header{};
+    header.dwSize = PROPSHEETHEADERW_V2_SIZE;
+    header.dwFlags = PSH_PROPSHEETPAGE;
+    header.pszCaption = u"Edits";
+    header.nPages = 1;
+    header.ppsp = &page;
+    ShtRequest request;
+    request.host = SHT_HOST_PLAIN;
+    request.plain = &header;
+    std::string why;
+    ASSERT_TRUE(sht_ParseScript(steps, &request.steps, &why)) << why;
+    EXPECT_TRUE(sht_Run(request, result));
+    for (const std::string& failure : result->failures) ADD_FAILURE() << failure;
+    state_.pageHandles = nullptr;
+  }
+
   HWND item(LONG id) const { return GetDlgItem(dialog_, id); }
   std::u16string text(LONG id) const { return windowText(item(id)); }
   const ControlRecord* record(LONG id) const {
@@ -487,39 +516,16 @@ TEST_F(EditFieldTest, RangeTextsOfCustomPapersRoundInchesWhenAsked) {
 }
 
 TEST_F(EditFieldTest, ASheetWithARefusedTextStaysOnItsPage) {
-  HANDLE handles[1] = {reinterpret_cast<HANDLE>(0x4711)};
-  state_.hostCallback = reinterpret_cast<void*>(spyHost);
-  state_.pageHandles = handles;
-  PROPSHEETPAGEW page{};
-  page.dwSize = sizeof(PROPSHEETPAGEW);
-  page.dwFlags = PSP_HASHELP;
-  page.hInstance = cmn_GetResourceModule();
-  page.pszTemplate = MAKEINTRESOURCEW(kEditTemplate);
-  page.pfnDlgProc = ui_PageProcedure<&kEditPage>;
-  page.lParam = reinterpret_cast<LPARAM>(sheet_);
-  PROPSHEETHEADERW header{};
-  header.dwSize = PROPSHEETHEADERW_V2_SIZE;
-  header.dwFlags = PSH_PROPSHEETPAGE;
-  header.pszCaption = u"Edits";
-  header.nPages = 1;
-  header.ppsp = &page;
-  ShtRequest request;
-  request.host = SHT_HOST_PLAIN;
-  request.plain = &header;
-  std::string why;
-  ASSERT_TRUE(sht_ParseScript("settext 1206 \"Notes\"\n"
+  ShtResult result;
+  plat_ModalClear();
+  runSheet("settext 1206 \"Notes\"\n"
                               "settext 1206 \"ab1\"\n"
                               "key enter\n"
                               "expect message text \"Note must hold 2 to 20\" answer ok\n"
                               "read 1206\n"
                               "settext 1206 \"Fine\"\n"
                               "ok\n",
-                              &request.steps, &why))
-      << why;
-  ShtResult result;
-  plat_ModalClear();
-  EXPECT_TRUE(sht_Run(request, &result));
-  for (const std::string& failure : result.failures) ADD_FAILURE() << failure;
+           &result);
   EXPECT_TRUE(result.ok);
   int boxes = 0;
   for (DWORD i = 0; i < plat_ModalCount(); ++i) {
@@ -590,42 +596,19 @@ TEST_F(EditFieldTest, AFocusedFieldThatStoresOnEveryChangeChecksEachText) {
 }
 
 TEST_F(EditFieldTest, ThePageIsDrawnToAPictureToLookAt) {
-  HANDLE handles[1] = {reinterpret_cast<HANDLE>(0x4711)};
-  state_.hostCallback = reinterpret_cast<void*>(spyHost);
-  state_.pageHandles = handles;
   ASSERT_TRUE(storeText(297, u"Remarks"));
   ASSERT_TRUE(storeText(5147, u"plain?"));
-  PROPSHEETPAGEW page{};
-  page.dwSize = sizeof(PROPSHEETPAGEW);
-  page.dwFlags = PSP_HASHELP;
-  page.hInstance = cmn_GetResourceModule();
-  page.pszTemplate = MAKEINTRESOURCEW(kEditTemplate);
-  page.pfnDlgProc = ui_PageProcedure<&kEditPage>;
-  page.lParam = reinterpret_cast<LPARAM>(sheet_);
-  PROPSHEETHEADERW header{};
-  header.dwSize = PROPSHEETHEADERW_V2_SIZE;
-  header.dwFlags = PSH_PROPSHEETPAGE;
-  header.pszCaption = u"Edits";
-  header.nPages = 1;
-  header.ppsp = &page;
-  ShtRequest request;
-  request.host = SHT_HOST_PLAIN;
-  request.plain = &header;
   // Kept beside the test program for a person to look at.
   const std::string folder = test_ProgramFolder() + "/pictures";
   std::filesystem::create_directories(folder);
-  std::string why;
-  ASSERT_TRUE(sht_ParseScript("settext 1201 \"35\"\n"
+  ShtResult result;
+  runSheet("settext 1201 \"35\"\n"
                               "click 1208\n"
                               "png \"" + folder + "\"\n"
                               "read 1201\n"
                               "read 1209\n"
                               "cancel\n",
-                              &request.steps, &why))
-      << why;
-  ShtResult result;
-  EXPECT_TRUE(sht_Run(request, &result));
-  for (const std::string& failure : result.failures) ADD_FAILURE() << failure;
+           &result);
   ASSERT_EQ(result.pictures.size(), 1u);
   EXPECT_TRUE(std::filesystem::file_size(result.pictures[0]) > 0);
   ASSERT_EQ(result.reads.size(), 2u);

@@ -246,18 +246,6 @@ LONG local_Refuse(ControlContext* context, const ControlRecord* record, const Ed
   return 2;
 }
 
-LONG local_CheckChange(ControlContext* context, const ControlRecord* record, const SettingValue* value,
-                       const DdmValue* newValue) {
-  WORD* changed = nullptr;
-  LONG result = ui_CheckValueChange(context, record, value, nullptr, newValue, &changed);
-  if (result == 1) {
-    ctx_SetOutcome(context, 1, changed, record);
-  } else if (changed) {
-    GlobalFree(changed);
-  }
-  return result;
-}
-
 // A text's characters and multibyte length against the field's rules and
 // range; an empty text passes by the length alone.
 bool local_TextTaken(const char* bytes, LONG minimum, LONG maximum, const EditParams* params) {
@@ -499,7 +487,7 @@ LONG ctl_CommitEditValue(ControlContext* context, UINT message, const ControlRec
     }
     newValue.text = stored;
   }
-  const LONG result = local_CheckChange(context, record, value, &newValue);
+  const LONG result = ctl_ChangeValue(context, record, value, &newValue);
   if (isText && (result == 1 || result == 3)) local_Remember(ctl_FindEditText(page, record->controlId), stored, typed);
   ctl_FreeEditCopy(stored);
   ctl_FreeEditCopy(typed);
@@ -551,7 +539,7 @@ LONG ctl_OnEditChange(ControlContext* context, const ControlRecord* record, cons
   if (stored && value) {
     DdmValue newValue{};
     newValue.text = stored;
-    result = local_CheckChange(context, record, value, &newValue);
+    result = ctl_ChangeValue(context, record, value, &newValue);
     if (result == 1) local_Remember(ctl_FindEditText(page, record->controlId), stored, text);
   }
   ctl_FreeEditCopy(stored);

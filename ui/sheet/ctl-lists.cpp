@@ -90,19 +90,6 @@ bool local_RowText(HWND list, LONG kind, LONG row, WCHAR* out) {
   return !local_IsError(kind, SendMessageW(list, m.getText, row, reinterpret_cast<LPARAM>(out)));
 }
 
-// The changed value through the constraint check, with its outcome.
-LONG local_ChangeValue(ControlContext* context, const ControlRecord* record, const SettingValue* value,
-                       const DdmValue* newValue) {
-  WORD* changed = nullptr;
-  LONG result = ui_CheckValueChange(context, record, value, nullptr, newValue, &changed);
-  if (result == 1) {
-    ctx_SetOutcome(context, 1, changed, record);
-  } else if (changed) {
-    GlobalFree(changed);
-  }
-  return result;
-}
-
 // The value an option gives its setting: inverted with check marks.
 DdmValue local_NewValue(const OptionItem& option, WORD type, bool invert) {
   DdmValue value = option.value;
@@ -595,7 +582,7 @@ LONG local_ChooseRow(ControlContext* context, const ControlRecord* record, const
   const SettingValue* value = ui_GetCurrentValue(page, record);
   if (!options || !value || option < 0 || option >= options->count) return 0;
   DdmValue newValue = local_NewValue(options->items[option], value->type, invert);
-  LONG result = local_ChangeValue(context, record, value, &newValue);
+  LONG result = ctl_ChangeValue(context, record, value, &newValue);
   if (result == 2) {
     if (params->rowMode == LIST_ROWS_SETTINGS) ui_SetCurrentSettingIndex(page, record, previous);
     ctl_FillList(context, record, params, kind, FALSE, FALSE);
@@ -691,7 +678,7 @@ LONG ctl_OnListDoubleClick(ControlContext* context, const ControlRecord* record,
   }
   if (next < 0 || next == selected) return 1;
   DdmValue newValue = options->items[next].value;
-  LONG result = local_ChangeValue(context, record, value, &newValue);
+  LONG result = ctl_ChangeValue(context, record, value, &newValue);
   if (result == 1) return 1;
   if (result == 2) return ctl_FillList(context, record, params, kind, TRUE, FALSE);
   return result == -1 ? 0 : 1;

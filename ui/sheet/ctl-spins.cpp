@@ -206,13 +206,8 @@ LONG ctl_OnSpin(ControlContext* context, WPARAM wParam, const ControlRecord* rec
   if (computed != 1 || !value) return 0;
   DdmValue newValue{};
   val_Copy(value->type, &newValue, &next);
-  WORD* changed = nullptr;
-  const LONG result = ui_CheckValueChange(context, record, value, nullptr, &newValue, &changed);
-  if (result == 1) {
-    ctx_SetOutcome(context, 1, changed, record);
-    return 1;
-  }
-  if (changed) GlobalFree(changed);
+  const LONG result = ctl_ChangeValue(context, record, value, &newValue);
+  if (result == 1) return 1;
   ctl_ShowSpinValue(context, record, scaled);
   if (buddy) ctl_ShowEditValue(context, buddy, local_EditParams(buddy));
   return result == -1 ? 0 : 1;

@@ -144,3 +144,16 @@ BOOL ctl_GetShownFormat(const EditParams* params, DDMID id, SHORT unit, WORD* de
   if (flags) *flags = f;
   return TRUE;
 }
+
+// ctl_ChangeValue: see the header.
+LONG ctl_ChangeValue(ControlContext* context, const ControlRecord* record, const SettingValue* value,
+                     const DdmValue* newValue) {
+  WORD* changed = nullptr;
+  LONG result = ui_CheckValueChange(context, record, value, nullptr, newValue, &changed);
+  if (result == 1) {
+    ctx_SetOutcome(context, 1, changed, record);
+  } else if (changed) {
+    GlobalFree(changed);
+  }
+  return result;
+}

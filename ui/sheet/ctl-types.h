@@ -57,6 +57,11 @@ LONG ctl_GetListItemHeight(HWND window, LONG controlId);
 // WM_UI_REFRESH, the messages on which controls show their settings again.
 BOOL ctl_IsRefreshMessage(UINT message, LPARAM lParam);
 
+// ctl_ChangeValue: a control's new value through ui_CheckValueChange; an
+// accepted change sets outcome 1 with its refresh list. The check's answer.
+LONG ctl_ChangeValue(ControlContext* context, const ControlRecord* record, const SettingValue* value,
+                     const DdmValue* newValue);
+
 // img_IsPictureList: 1 for the ten lists that show option pictures.
 BOOL img_IsPictureList(LONG controlId);
 
