@@ -87,13 +87,14 @@ constexpr BYTE kCheckAtKillFocus = 0x08;
 constexpr BYTE kCheckAtValidate = 0x10;
 constexpr BYTE kCheckAtReset = 0x20;
 
-// The store-on-change of unit fields runs once at a time in the module;
-// texts the field itself writes are no change of the person's.
+// The store-on-change of unit fields runs once at a time in the module.
 LONG g_storeRunning = 0;
-LONG g_showing = 0;
-// While a refused field takes the focus back, the field that loses it
-// stores nothing (two refused fields would take it from each other).
-LONG g_refusing = 0;
+// Texts a field writes itself are no change of the person's; while a
+// refused field takes the focus back, the field that loses it stores
+// nothing (two refused fields would take it from each other). Both follow
+// the messages of one thread.
+thread_local LONG g_showing = 0;
+thread_local LONG g_refusing = 0;
 
 struct FlagGuard {
   LONG& flag;
