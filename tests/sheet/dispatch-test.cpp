@@ -146,10 +146,17 @@ TEST_F(DispatchTest, ControlMessagesReachExactlyTheirRecord) {
             7);
   EXPECT_EQ(spyLines(), std::vector<std::string>{"COMMAND 1002"});
 
-  // The common OK record is found without a handler (0); an unknown id and
-  // a record of the page without any handler answer 1 and 0.
+  // The common OK record is found and its button type stores and closes
+  // (0): validation, deactivation and apply reach every record. An unknown
+  // id and a record of the page without any handler answer 1 and 0.
   spyClear();
   EXPECT_EQ(ui_RunPageProcedure(&kSpySubDialog, dialog, WM_COMMAND, MAKEWPARAM(1092, BN_CLICKED), 0), 0);
+  std::vector<std::string> stored;
+  for (const char* step : {"VALIDATE", "KILLACTIVE", "APPLY"}) {
+    for (const char* id : {" 1001", " 1002", " 1003", " -3"}) stored.push_back(std::string(step) + id);
+  }
+  EXPECT_EQ(spyLines(), stored);
+  spyClear();
   EXPECT_EQ(ui_RunPageProcedure(&kSpySubDialog, dialog, WM_COMMAND, MAKEWPARAM(4711, BN_CLICKED), 0), 1);
   EXPECT_EQ(ui_RunPageProcedure(&kSpySubDialog, dialog, WM_COMMAND, MAKEWPARAM(1012, LBN_SELCHANGE), 0), 0);
   EXPECT_TRUE(spyLines().empty());

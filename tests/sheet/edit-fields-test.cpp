@@ -10,6 +10,7 @@
 #include "common/module.h"
 #include "common/text.h"
 #include "common/values.h"
+#include "ctl-buttons.h"
 #include "ctl-edits.h"
 #include "ctl-lists.h"
 #include "sheet-spy.h"
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr LONG kEditPageIndex = 42;
-constexpr DWORD kEditTemplate = 39140;
+constexpr DWORD kEditTemplate = 39170;
 
 constexpr LONG kGutter = 1201;
 constexpr LONG kGutterSpin = 1202;

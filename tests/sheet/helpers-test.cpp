@@ -24,36 +24,6 @@ std::u16string local_Text(const SettingsSet* set, DDMID id) {
   return holder.text;
 }
 
-constexpr LONG kUpperOnly[] = {39027, 0};
-constexpr LONG kNone[] = {0};
-constexpr FileCharRules kNameRules = {kUpperOnly, kNone, kNone, kNone, 39026};
-
-LONG local_RefuseB(ControlContext*, const WCHAR* path, WORD nameOffset, WORD) { return path[nameOffset] != u'B'; }
-
-FileDialogRecord local_File(WORD checkFlags) {
-  FileDialogRecord file{};
-  file.filterNameId = 39020;
-  file.filterPatternId = 39021;
-  file.filterIndex = 1;
-  file.nameMax = 12;
-  file.dirMax = 60;
-  file.pathMax = 100;
-  file.tooLongMessageId = 448;
-  file.refusedMessageId = 39025;
-  file.initialNameId = 1797;
-  file.initialDirId = 39024;
-  file.titleId = 39022;
-  file.flags = -1;
-  file.extensionId = 39023;
-  file.check = local_RefuseB;
-  file.dirId = 1798;
-  file.nameId = 1797;
-  file.pathId = 1799;
-  file.checkFlags = checkFlags;
-  file.nameRules = &kNameRules;
-  return file;
-}
-
 class HelpersTest : public SubDialogTest {
  protected:
   // The chosen path as the dialog gives it back.
@@ -135,7 +105,7 @@ TEST_F(HelpersTest, RangesOptionTextsAndResolutions) {
 }
 
 TEST_F(HelpersTest, FileDialogStartsInTheStoredFolderOrTheExpandedDefault) {
-  const FileDialogRecord file = local_File(0);
+  const FileDialogRecord file = spyFileDialog(0);
   const ButtonParams params{CTL_ACTION_OPEN_FILE, &file};
   ASSERT_TRUE(test_SetTypedText(sheet_->current->devmode, sheet_->current->printerData, 1797, u"old.txt"));
   ASSERT_TRUE(test_SetTypedText(sheet_->current->devmode, sheet_->current->printerData, 1798, u"c:\\missing"));
@@ -200,7 +170,7 @@ TEST_F(HelpersTest, ChosenPathsAreCheckedCutAndStored) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     plat_MessageBoxClear();
-    const FileDialogRecord file = local_File(c.flags);
+    const FileDialogRecord file = spyFileDialog(c.flags);
     const ButtonParams params{CTL_ACTION_OPEN_FILE, &file};
     FileDialogBuffer buffer{};
     choose(&buffer, c.path, c.nameOffset, c.extension);
@@ -219,7 +189,7 @@ TEST_F(HelpersTest, ChosenPathsAreCheckedCutAndStored) {
 
 TEST_F(HelpersTest, TheFolderLimitsMessageTakesFiveArguments) {
   plat_MessageBoxClear();
-  const FileDialogRecord file = local_File(0);
+  const FileDialogRecord file = spyFileDialog(0);
   EXPECT_TRUE(ui_ShowFileNameMessage(&context_, &file, dialog_, 448));
   ASSERT_EQ(plat_MessageBoxCount(), 1);
   WCHAR caption[128] = {};

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "common/devmode.h"
@@ -18,6 +20,7 @@
 #include "common/units.h"
 #include "sheet-fixture.h"
 #include "pvgen-pieces.h"
+#include "pvp-page.h"
 #include "ui-utils.h"
 
 namespace {
@@ -27,14 +30,8 @@ constexpr DWORD kPictureTemplate = 39120;
 constexpr DWORD kBitmap5135[] = {5135};
 constexpr DWORD kBitmap5136[] = {5136};
 
-// The settings the page-layout preview follows, as its pages list them.
-constexpr DWORD kLayoutIds[] = {8,   262, 294,  7,    18,   16,   270,  1313, 295,  264,  321,  296, 1285, 297,
-                                322, 446, 320,  341,  342,  343,  327,  328,  437,  441,  5154, 445, 1328, 332,
-                                458, 339, 1330, 448,  449,  450,  1296, 1297, 1298, 1299, 1300, 1301};
-constexpr LONG kLayoutIdCount = sizeof(kLayoutIds) / sizeof(kLayoutIds[0]);
-
 const ControlRecord kPictureRecords[] = {
-    {UI_NONE, kLayoutIdCount, kLayoutIds, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {UI_NONE, PVP_LAYOUT_ID_COUNT, PVP_LAYOUT_IDS, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1105, 0, nullptr, 0, pv_PictureControlHandler, kBitmap5135, UI_NONE, UI_NONE, nullptr},
     {1761, 0, nullptr, 0, pv_PictureControlHandler, kBitmap5136, UI_NONE, UI_NONE, nullptr},
     {1186, 0, nullptr, 0, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
@@ -64,6 +61,16 @@ class PictureTest : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     if (HasFatalFailure()) return;
+    if (const char* folder = modelVariant()) {
+      std::string name(folder);
+      std::error_code ec;
+      std::filesystem::create_directories(rootPath("c/driver/" + name), ec);
+      for (const char* file : {"/ORIMC5.DDD", "/ORIMC5L.DDD"}) {
+        installDriverFile("sheet-models/" + name + file, name + file);
+      }
+      closePrinter();
+      ASSERT_TRUE(openPrinter(kSheetPrinter, name + "\\ORIMC5.DDD"));
+    }
     dm_ResetVersionCacheForTests();
     state_.printer = printer_;
     state_.session = session_;
@@ -92,8 +99,14 @@ class PictureTest : public SheetTest {
     SheetTest::TearDown();
   }
 
-  void open() {
-    page_ = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(kPictureTemplate), nullptr,
+  // A variant of the sample model under bin/sheet-models/ to open the
+  // printer on instead of the sample, or null.
+  virtual const char* modelVariant() const { return nullptr; }
+
+  // The page from the template of the given module (the resource module
+  // by default).
+  void open(HMODULE templates = nullptr) {
+    page_ = CreateDialogParamW(templates ? templates : cmn_GetResourceModule(), MAKEINTRESOURCEW(kPictureTemplate), nullptr,
                                ui_PageProcedure<&kPictureDialog>, reinterpret_cast<LPARAM>(sheet_));
     ASSERT_NE(page_, nullptr);
     ShowWindow(page_, SW_SHOW);
@@ -264,6 +277,9 @@ TEST(PictureConditions, ConnectorsJoinAlternativesAndGroups) {
       {"group fails, next group holds", {1, 3, 1, 4}, {0, 1, 1, 1}, TRUE},
       {"failing closing entry ends its own group", {1, 3, 4}, {1, 0, 1}, TRUE},
       {"both groups fail", {1, 3, 1, 4}, {1, 0, 0, 1}, FALSE},
+      {"a holding part of a group reads on to its closing entry", {1, 3}, {1, 0}, FALSE},
+      {"a group whose every part holds", {1, 1, 4}, {1, 1, 1}, TRUE},
+      {"a failing part skips its group's closing entry", {1, 1, 4, 3}, {0, 1, 1, 1}, TRUE},
       {"and without a closing entry: the last read holds", {1, 1}, {1, 1}, TRUE},
       {"and without a closing entry: the last fails", {1, 1}, {1, 0}, FALSE},
       {"holding alternative, the entry behind the run read on", {2, 1, 1}, {1, 0, 1}, TRUE},
@@ -702,4 +718,234 @@ TEST_F(PictureTest, WithoutThePatternLayoutAndFinishingStayUndrawn) {
   EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1527)), PV_NO_PICTURE);
   EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1105)), PV_OK);
   EXPECT_EQ(colourOf(pixel(1105, 5, 5)), pvg_TestColour(5135));
+}
+
+namespace {
+
+// The layers of the picture-layer additions of the test model (its source:
+// data/picture-layers.dddsrc), each a solid 4 x 4 picture at its own place,
+// and the sample's own duplex layer.
+struct ModelLayer {
+  LONG x;
+  LONG y;
+  DWORD colour;
+};
+constexpr ModelLayer kSampleDuplex = {10, 20, 0};
+constexpr ModelLayer kEqual = {4, 0, 0x102850};
+constexpr ModelLayer kDiffers = {8, 0, 0x358385};
+constexpr ModelLayer kAlternatives = {12, 0, 0x5ADEBA};
+constexpr ModelLayer kGroups = {16, 0, 0x7F39EF};
+constexpr ModelLayer kTextGroup = {20, 0, 0xA49424};
+constexpr ModelLayer kUnconditional = {28, 0, 0xEE4A8E};
+constexpr ModelLayer kOptionFlag = {32, 0, 0x13A5C3};
+constexpr ModelLayer kOptionWord = {36, 0, 0x3800F8};
+constexpr ModelLayer kFlag4114 = {40, 0, 0x5D5B2D};
+constexpr ModelLayer kMixed = {44, 0, 0x82B662};
+constexpr DWORD kManyColours[12] = {0xA71197, 0xCC6CCC, 0xF1C701, 0x162236, 0x3B7D6B, 0x60D8A0,
+                                    0x8533D5, 0xAA8E0A, 0xCFE93F, 0xF44474, 0x199FA9, 0x3EFADE};
+
+// Every setting a layer condition names, at a value no condition asks for.
+struct Setting {
+  DDMID id;
+  DWORD value;
+};
+constexpr Setting kNeutral[] = {{16, 1},   {7, 1},    {308, 0},  {1825, 0}, {22, 0},   {1281, 0},
+                                {264, 0},  {320, 0},  {4097, 0}, {5123, 0}, {4114, 0}, {306, 0}};
+
+class ModelPictureTest : public PictureTest {
+ protected:
+  const char* modelVariant() const override { return "pictures"; }
+
+  void SetUp() override {
+    PictureTest::SetUp();
+    if (HasFatalFailure()) return;
+    open();
+    if (HasFatalFailure()) return;
+    for (const Setting& s : kNeutral) setNumber(s.id, s.value);
+    setText(19, u"A4");
+  }
+  void setText(DDMID id, const char16_t* text) {
+    const WCHAR* value = text;
+    DWORD size = static_cast<DWORD>((std::char_traits<char16_t>::length(text) + 1) * 2);
+    ASSERT_EQ(fmap_SetValue(id, sheet_->current->devmode, sheet_->current->printerData, 6, size, &value), 0);
+  }
+  // The layers a model picture's rule builds now, as places, and its result.
+  LONG build(LONG controlId, std::vector<std::pair<LONG, LONG>>* places, LONG* capacity = nullptr) {
+    PictureWork work{};
+    work.page = page_;
+    work.controlId = controlId;
+    work.control = GetDlgItem(page_, controlId);
+    work.module = ui_GetResourceModule();
+    work.devmode = sheet_->current->devmode;
+    work.printerData = sheet_->current->printerData;
+    LONG result = pv_BuildModelPicture(&work);
+    places->clear();
+    for (LONG i = 0; i < work.layerCount; ++i) places->push_back({work.layers[i].x, work.layers[i].y});
+    if (work.layers) {
+      EXPECT_EQ(work.layers[work.layerCount].bitmap, nullptr) << "the closing entry";
+    }
+    if (capacity) *capacity = work.layerCapacity;
+    pv_FreeLayers(work.layers);
+    if (work.palette) DeleteObject(work.palette);
+    return result;
+  }
+};
+
+class ModelPictureBitTest : public ModelPictureTest {
+ protected:
+  const char* modelVariant() const override { return "picturebit"; }
+};
+
+using Places = std::vector<std::pair<LONG, LONG>>;
+Places placesOf(std::initializer_list<ModelLayer> layers) {
+  Places places;
+  for (const ModelLayer& l : layers) places.push_back({l.x, l.y});
+  return places;
+}
+
+}  // namespace
+
+TEST_F(ModelPictureTest, ConditionsChooseTheLayersInDatabaseOrder) {
+  struct Case {
+    const char* what;
+    LONG control;
+    std::vector<Setting> settings;
+    Places layers;
+  };
+  const Case cases[] = {
+      {"nothing asked for: the layer without conditions", 1187, {}, placesOf({kUnconditional})},
+      {"16-bit equal and differing", 1187, {{16, 2}, {7, 2}},
+       placesOf({kSampleDuplex, kEqual, kDiffers, kUnconditional})},
+      {"the first of three byte alternatives", 1187, {{308, 1}}, placesOf({kAlternatives, kUnconditional})},
+      {"the last of three byte alternatives", 1187, {{308, 3}}, placesOf({kAlternatives, kUnconditional})},
+      {"no alternative", 1187, {{308, 4}}, placesOf({kUnconditional})},
+      {"the first group: 32-bit signed and unsigned", 1187, {{1825, 5}, {22, 7}},
+       placesOf({kGroups, kUnconditional})},
+      {"the first group fails, the second holds", 1187, {{1825, 5}, {1281, 1}},
+       placesOf({kGroups, kUnconditional})},
+      {"both groups fail", 1187, {{1825, 5}, {22, 6}}, placesOf({kUnconditional})},
+      {"a group of a 16-bit value and a text", 1187, {{264, 1}}, placesOf({kUnconditional})},
+      {"options and document settings", 1187, {{16, 2}, {4097, 1}, {5123, 2}, {4114, 1}},
+       placesOf({kSampleDuplex, kEqual, kUnconditional, kOptionFlag, kOptionWord, kFlag4114, kMixed})},
+      {"the options picture reads options only", 1310, {{16, 2}, {7, 2}, {4097, 1}, {5123, 2}, {4114, 1}},
+       placesOf({kUnconditional, kOptionFlag, kOptionWord, kFlag4114})},
+      {"the options picture without options", 1310, {{16, 2}, {308, 1}}, placesOf({kUnconditional})},
+  };
+  for (const Case& c : cases) {
+    for (const Setting& s : kNeutral) setNumber(s.id, s.value);
+    for (const Setting& s : c.settings) setNumber(s.id, s.value);
+    Places places;
+    EXPECT_EQ(build(c.control, &places), PV_OK) << c.what;
+    EXPECT_EQ(places, c.layers) << c.what;
+  }
+  // The text condition: the group holds with the form named.
+  for (const Setting& s : kNeutral) setNumber(s.id, s.value);
+  setNumber(264, 1);
+  setText(19, u"Letter");
+  Places places;
+  EXPECT_EQ(build(1187, &places), PV_OK);
+  EXPECT_EQ(places, placesOf({kTextGroup, kUnconditional}));
+}
+
+TEST_F(ModelPictureBitTest, TheDocumentPictureSkips4114UnderTheTableBit) {
+  setNumber(4097, 1);
+  setNumber(4114, 1);
+  Places places;
+  EXPECT_EQ(build(1187, &places), PV_OK);
+  EXPECT_EQ(places, placesOf({kUnconditional, kOptionFlag}));
+  EXPECT_EQ(build(1310, &places), PV_OK);
+  EXPECT_EQ(places, placesOf({kUnconditional, kOptionFlag, kFlag4114})) << "the options picture reads 4114";
+}
+
+TEST_F(ModelPictureTest, TwelveMatchingLayersAllDraw) {
+  setNumber(1825, 12);
+  Places places;
+  LONG capacity = 0;
+  ASSERT_EQ(build(1187, &places, &capacity), PV_OK);
+  ASSERT_EQ(places.size(), 13u);
+  EXPECT_EQ(capacity, 15) << "grown once by 5";
+  ASSERT_EQ(pv_PaintPicture(GetDlgItem(page_, 1187)), PV_OK);
+  EXPECT_EQ(colourOf(pixel(1187, kUnconditional.x + 1, 1)), kUnconditional.colour);
+  for (LONG i = 0; i < 12; ++i) {
+    EXPECT_EQ(places[i + 1], std::make_pair(4 * i, LONG{8})) << i;
+    EXPECT_EQ(colourOf(pixel(1187, 4 * i + 2, 10)), kManyColours[i]) << i;
+  }
+}
+
+TEST_F(ModelPictureTest, ADamagedPictureStaysUndrawn) {
+  setNumber(308, 9);
+  Places places;
+  EXPECT_EQ(build(1187, &places), PV_NO_OBJECT);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1187)), PV_NO_OBJECT);
+  setNumber(308, 0);
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1187)), PV_OK);
+}
+
+TEST_F(PictureTest, TheLayoutPreviewHoldsFifteenLayersAtMost) {
+  open();
+  // Family 0 with 32 pages per sheet, two-sided with a staple and punch
+  // holes, and every icon of the column: every rule adds its row.
+  PreviewSettings s = pvp_FifteenLayerSettings();
+  PreviewRows rows{};
+  ASSERT_EQ(pvl_CollectRows(&s, FALSE, 0, &rows), 0);
+  ASSERT_EQ(rows.count, 15);
+  HWND control = GetDlgItem(page_, 1186);
+  PictureWork work{};
+  work.control = control;
+  work.module = ui_GetResourceModule();
+  for (LONG i = 0; i < rows.count; ++i) {
+    ASSERT_EQ(pv_AddResourceLayer(&work, rows.rows[i].bitmap, rows.rows[i].x, rows.rows[i].y), PV_OK) << i;
+  }
+  EXPECT_EQ(work.layerCapacity, 20) << "grown twice";
+  RECT client{};
+  GetClientRect(control, &client);
+  HDC dc = GetDC(control);
+  EXPECT_EQ(pv_DrawBuffered(work.module, control, dc, &client, work.layers, work.palette, TRUE, TRUE,
+                            PV_PATTERN_BACKGROUND),
+            PV_OK);
+  ReleaseDC(control, dc);
+  pv_FreeLayers(work.layers);
+  if (work.palette) DeleteObject(work.palette);
+}
+
+// The real resource module: the page's template from the tests' bank, the
+// pictures from texbank.rsb as the driver loads it.
+TEST_F(PictureTest, TheRealResourceModuleDrawsEveryPicture) {
+  HMODULE bank = LoadLibraryW(u"sheet-ltr.rsb");
+  ASSERT_NE(bank, nullptr);
+  mod_Shutdown();
+  mod_ResetForTests();
+  mod_InitPaths(GetModuleHandleW(nullptr), nullptr);
+  HMODULE real = ui_GetResourceModule();
+  ASSERT_NE(real, nullptr);
+  ASSERT_EQ(FindResourceW(real, MAKEINTRESOURCEW(kPictureTemplate), RT_DIALOG), nullptr) << "not the tests' bank";
+  open(bank);
+  setNumber(270, 1);
+  setNumber(271, 1);
+  notify(PSN_SETACTIVE);
+  for (LONG id : {1186, 1527, 1105, 1761, 1285, 1282}) {
+    EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, id)), PV_OK) << id;
+  }
+  // The sheet's outline covers the pattern where A0 places it.
+  DWORD inside = colourOf(pixel(1186, 95 + 6, 15 + 6));
+  EXPECT_NE(inside, 0xC0C0C0u);
+  EXPECT_NE(inside, 0xA0A0A0u);
+  for (LONG id : {1199, 1205, 1508, 1531}) EXPECT_NE(iconOf(id), nullptr) << id;
+  pvc_ReleaseColourCache(page_);
+  pv_FreeBackgroundCache(state_.pictures);
+  state_.pictures = nullptr;
+  DestroyWindow(page_);
+  page_ = nullptr;
+  FreeLibrary(bank);
+}
+
+TEST_F(PictureTest, APageClosedWhileActiveReleasesTheColourSample) {
+  open();
+  notify(PSN_SETACTIVE);
+  ASSERT_NE(state_.colourPictureCache, nullptr);
+  pv_FreeBackgroundCache(state_.pictures);
+  state_.pictures = nullptr;
+  DestroyWindow(page_);
+  page_ = nullptr;
+  EXPECT_EQ(state_.colourPictureCache, nullptr);
 }

@@ -95,6 +95,8 @@ const PageProcedureParams kSpyPage = {kSpyPageIndex, UI_KIND_PAGE, nullptr, 0};
 void SpySheetTest::SetUp() {
   SheetTest::SetUp();
   if (HasFatalFailure()) return;
+  preparePrinter();
+  if (HasFatalFailure()) return;
   spyClear();
   state_.printer = printer_;
   state_.session = session_;
@@ -159,6 +161,40 @@ std::u16string SpySheetTest::windowText(HWND window) {
   WCHAR text[300] = {};
   GetWindowTextW(window, text, 300);
   return text;
+}
+
+namespace {
+
+constexpr LONG kUpperOnly[] = {39027, 0};
+constexpr LONG kNoRanges[] = {0};
+constexpr FileCharRules kNameRules = {kUpperOnly, kNoRanges, kNoRanges, kNoRanges, 39026};
+
+LONG local_RefuseB(ControlContext*, const WCHAR* path, WORD nameOffset, WORD) { return path[nameOffset] != u'B'; }
+
+}  // namespace
+
+FileDialogRecord spyFileDialog(WORD checkFlags) {
+  FileDialogRecord file{};
+  file.filterNameId = 39020;
+  file.filterPatternId = 39021;
+  file.filterIndex = 1;
+  file.nameMax = 12;
+  file.dirMax = 60;
+  file.pathMax = 100;
+  file.tooLongMessageId = 448;
+  file.refusedMessageId = 39025;
+  file.initialNameId = 1797;
+  file.initialDirId = 39024;
+  file.titleId = 39022;
+  file.flags = -1;
+  file.extensionId = 39023;
+  file.check = local_RefuseB;
+  file.dirId = 1798;
+  file.nameId = 1797;
+  file.pathId = 1799;
+  file.checkFlags = checkFlags;
+  file.nameRules = &kNameRules;
+  return file;
 }
 
 std::vector<SpyHostCall>& spyHostCalls() {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ctl-types.h"
 #include "sheet-fixture.h"
 
 constexpr LONG kSpyPageIndex = 40;
@@ -38,6 +39,9 @@ class SpySheetTest : public SheetTest {
   // The page of the sheet's page table (the synthetic page unless a test
   // brings its own).
   virtual const PageEntry* pageEntry() const { return &kSpyEntry; }
+  // Runs before the sheet's state is made (a test that needs another model
+  // opens its printer here).
+  virtual void preparePrinter() {}
 
   // The sub-dialog of the synthetic page, modeless over the fixture's
   // session; closeSubDialog releases its states and destroys it.
@@ -57,6 +61,13 @@ class SpySheetTest : public SheetTest {
   SettingsSet set_{};
   SheetSession* sheet_ = nullptr;
 };
+
+// A file dialog of the tests: filter, title and extension strings 39020-
+// 39023, the folder %ICM%, a name of at most 12 bytes (folder 60, path 100)
+// stored in 1797, its folder in 1798 and the path in 1799; the name rules
+// allow capitals only (message 39026) and names beginning with B are
+// refused (message 39025).
+FileDialogRecord spyFileDialog(WORD checkFlags);
 
 // The result calls of a sheet's host (CPSFUNC_*), recorded by spyHost.
 struct SpyHostCall {

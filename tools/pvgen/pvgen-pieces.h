@@ -11,7 +11,9 @@ struct PvgRange {
   uint32_t last;
 };
 inline constexpr PvgRange kPvgBitmaps[] = {{373, 374}, {895, 948}, {1013, 1015}, {5135, 5137}, {7000, 7749}};
-inline constexpr PvgRange kPvgIcons[] = {{358, 372}, {996, 1000}, {801, 808}};
+inline constexpr PvgRange kPvgIcons[] = {{358, 372}, {996, 1000}, {801, 808},
+                                          // feed directions of tray rows; option pictures
+                                          {1011, 1012}, {2354, 2424}};
 
 inline constexpr uint32_t kPvgPatternBitmap = 374;
 inline constexpr uint32_t kPvgColourBitmap = 373;

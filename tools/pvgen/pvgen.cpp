@@ -3,8 +3,11 @@
 //
 //   pvgen [--test] [--skip N]... OUTDIR
 //
-// The plain form draws each piece as a framed white card on the
-// transparent magenta; the test form fills each with its own solid colour
+// The plain form draws what each piece stands for, simply (a sheet with a
+// folded corner, pages with lines of text, binding-edge bars, staples,
+// punch holes, booklet folds, poster grids, finished sheets, round state
+// marks, colour bands, a printer's front) on the transparent magenta; the
+// test form fills each with its own solid colour
 // (pvg_TestColour) and a magenta corner, so raster checks can tell which
 // picture lies where and whether magenta let the background through.
 // Bitmap 373 (the colour sample) and 374 (the pattern) are the same in
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,7 +129,93 @@ Picture local_Pattern() {
   return p;
 }
 
-// A piece: the test colour with a magenta corner, or a framed card.
+// What a piece of the plain form shows, by its number.
+enum PieceKind {
+  PIECE_CARD,      // a page frame: a white card with lines of text
+  PIECE_SHEET,     // the sheet outline: a card with a folded corner
+  PIECE_SIDES,     // a two-sided mark: a bar along the binding edge
+  PIECE_STAPLE,    // a staple on the transparent colour
+  PIECE_PUNCH,     // two punch holes on the transparent colour
+  PIECE_BOOKLET,   // a folded booklet: a card with a fold in the middle
+  PIECE_POSTER,    // a poster: a card cut into a grid
+  PIECE_FINISH,    // a finished sheet: a gray card with a dark edge
+  PIECE_ICON,      // a state icon: a small round mark
+  PIECE_COLOUR,    // a colour-mode sample: a band of colours or grays
+  PIECE_CONTROL,   // a control picture: a printer's front
+};
+
+PieceKind local_KindOf(uint32_t id) {
+  if (id == 7000 || id == 7001) return PIECE_SHEET;
+  if (id >= 7202 && id <= 7502) return PIECE_SIDES;
+  if (id >= 7503 && id <= 7516) return PIECE_STAPLE;
+  if (id >= 7517 && id <= 7528) return PIECE_PUNCH;
+  if (id >= 7529 && id <= 7552) return PIECE_BOOKLET;
+  if (id >= 7553 && id <= 7582) return PIECE_POSTER;
+  if (id >= 7583 && id <= 7705) return PIECE_FINISH;
+  if (id >= 7706 && id <= 7749) return PIECE_ICON;
+  if ((id >= 895 && id <= 948) || (id >= 1013 && id <= 1015)) return PIECE_COLOUR;
+  if (id >= 5135 && id <= 5137) return PIECE_CONTROL;
+  if ((id >= 358 && id <= 372) || (id >= 996 && id <= 1000) || (id >= 801 && id <= 808)) return PIECE_ICON;
+  return PIECE_CARD;
+}
+
+// The pixel of a plain piece at (x, y) of width x height.
+uint32_t local_PlainPixel(uint32_t id, int x, int y, int width, int height) {
+  const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+  const int cx = width / 2;
+  const int cy = height / 2;
+  switch (local_KindOf(id)) {
+    case PIECE_SHEET: {
+      const int fold = height / 3;
+      if (x >= width - fold && y < fold) return x - (width - fold) >= y ? kPvgMagenta : 0xC0C0C0;
+      return edge || x - (width - fold) == y ? 0x000000 : 0xFFFFFF;
+    }
+    case PIECE_SIDES:
+      if (edge) return 0x204080;
+      return (id % 2 ? x < 3 : y < 3) ? 0x4080C0 : 0xE0F0FF;
+    case PIECE_STAPLE:
+      return y >= cy - 1 && y <= cy && x >= 3 && x < width - 3 ? 0x404040 : kPvgMagenta;
+    case PIECE_PUNCH: {
+      auto hole = [&](int hx) { return (x - hx) * (x - hx) + (y - cy) * (y - cy) <= 5; };
+      return hole(width / 4) || hole(width - 1 - width / 4) ? 0x000000 : kPvgMagenta;
+    }
+    case PIECE_BOOKLET:
+      return edge || x == cx ? 0x000000 : (x < cx ? 0xFFFFFF : 0xF0F0F0);
+    case PIECE_POSTER:
+      return edge || x == width / 3 || x == 2 * width / 3 || y == cy ? 0x606060 : 0xFFFFFF;
+    case PIECE_FINISH:
+      return edge || x == width - 2 ? 0x303030 : 0xD8D8D8;
+    case PIECE_ICON: {
+      const int r = (height < width ? height : width) / 2 - 1;
+      const int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+      if (d > r * r) return kPvgMagenta;
+      const uint32_t hues[] = {0x2060C0, 0x20A040, 0xC08020, 0xC03030, 0x8040A0};
+      return d > (r - 2) * (r - 2) ? 0x202020 : hues[id % 5];
+    }
+    case PIECE_COLOUR: {
+      if (edge) return 0x000000;
+      const bool gray = id >= 901 && id <= 903;
+      const uint32_t v = static_cast<uint32_t>(255 * (x - 1) / (width - 2));
+      if (gray) return v << 16 | v << 8 | v;
+      // Red to green to blue along the band.
+      const uint32_t r = v < 128 ? 255 - 2 * v : 0;
+      const uint32_t g = v < 128 ? 2 * v : 255 - 2 * (v - 128);
+      const uint32_t b = v < 128 ? 0 : 2 * (v - 128) + 1;
+      return r << 16 | g << 8 | (b > 255 ? 255 : b);
+    }
+    case PIECE_CONTROL:
+      if (edge) return 0x000000;
+      if (y < height / 3) return 0x808080;
+      return y == height / 3 + 2 && x > 3 && x < width - 4 ? 0x000000 : 0xE0E0E0;
+    case PIECE_CARD:
+    default:
+      if (edge) return 0x000000;
+      return y >= 3 && y % 3 == 0 && x >= 3 && x < width - 3 ? 0xA0A0A0 : 0xFFFFFF;
+  }
+}
+
+// A piece: the test colour with a magenta corner, or the plain drawing of
+// what it stands for.
 Picture local_Piece(uint32_t id, bool test, int width, int height) {
   Picture p;
   p.width = width;
@@ -136,10 +226,8 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
       uint32_t v = fill;
       if (test) {
         if (x < kPvgCorner && y < kPvgCorner) v = kPvgMagenta;
-      } else if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
-        v = 0x000000;
-      } else if (x == 1 || y == 1 || x == width - 2 || y == height - 2) {
-        v = 0x808080;
+      } else {
+        v = local_PlainPixel(id, x, y, width, height);
       }
       p.pixels.push_back(v);
     }
@@ -147,21 +235,137 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
   if (pvg_IsPaletted(id)) {
     p.bits = 8;
     p.table = local_Table(fill);
+    // The piece's own colours from index 128 on (the test form has one).
+    std::map<uint32_t, uint32_t> indexes{{fill, 0}, {kPvgMagenta, 1}};
+    uint32_t next = 128;
     for (uint32_t& v : p.pixels) {
-      if (v == fill) {
-        v = 0;
-      } else if (v == kPvgMagenta) {
-        v = 1;
-      } else {
-        v = v == 0 ? 128 : 192;
+      auto found = indexes.find(v);
+      if (found == indexes.end() && next < 256) {
+        p.table[next] = v;
+        found = indexes.emplace(v, next++).first;
       }
-    }
-    if (!test) {
-      p.table[128] = 0x000000;
-      p.table[192] = 0x808080;
+      v = found != indexes.end() ? found->second : 0;
     }
   }
   return p;
+}
+
+// Sketches of the icons of the tray rows and option pictures: a sheet
+// (portrait or landscape) divided into cells, with a binding bar, a feed
+// arrow or a fill of its own, so that each shows what its row means.
+struct Sketch {
+  uint32_t first;
+  uint32_t last;
+  bool landscape;
+  int cols;
+  int rows;
+  int bar;    // 1 binding on the long side, 2 on the short side
+  int arrow;  // 1 a feed arrow into the sheet's top edge
+  uint32_t fill;
+};
+constexpr Sketch kSketches[] = {
+    {1011, 1011, true, 1, 1, 0, 1, 0xFFFFFF},  {1012, 1012, false, 1, 1, 0, 1, 0xFFFFFF},
+    {2354, 2354, false, 1, 1, 0, 0, 0xFFFFFF}, {2355, 2355, false, 1, 1, 1, 0, 0xFFFFFF},
+    {2356, 2356, false, 1, 1, 2, 0, 0xFFFFFF}, {2405, 2405, true, 1, 1, 0, 0, 0xFFFFFF},
+    {2406, 2406, true, 1, 1, 1, 0, 0xFFFFFF},  {2407, 2407, true, 1, 1, 2, 0, 0xFFFFFF},
+    {2357, 2357, false, 1, 1, 0, 0, 0xFFFFFF}, {2358, 2358, false, 1, 2, 0, 0, 0xFFFFFF},
+    {2359, 2359, true, 2, 1, 0, 0, 0xFFFFFF},  {2360, 2360, false, 2, 2, 0, 0, 0xFFFFFF},
+    {2361, 2361, true, 2, 2, 0, 0, 0xFFFFFF},  {2362, 2362, false, 2, 4, 0, 0, 0xFFFFFF},
+    {2363, 2363, true, 4, 2, 0, 0, 0xFFFFFF},  {2364, 2364, false, 4, 4, 0, 0, 0xFFFFFF},
+    {2365, 2365, true, 4, 4, 0, 0, 0xFFFFFF},  {2366, 2366, false, 4, 8, 0, 0, 0xFFFFFF},
+    {2367, 2367, true, 8, 4, 0, 0, 0xFFFFFF},  {2368, 2375, false, 2, 2, 0, 0, 0xE0E0FF},
+    {2376, 2376, false, 1, 2, 0, 0, 0xC0C0C0}, {2377, 2377, false, 1, 1, 0, 0, 0x808080},
+    {2378, 2378, false, 1, 1, 0, 0, 0x40A0FF}, {2379, 2379, false, 2, 2, 0, 0, 0xFFFFFF},
+    {2380, 2380, false, 3, 3, 0, 0, 0xFFFFFF}, {2381, 2381, false, 4, 4, 0, 0, 0xFFFFFF},
+    {2382, 2399, false, 1, 1, 0, 0, 0xFFF0D0}, {2400, 2404, false, 1, 1, 0, 0, 0xD0FFD0},
+    {2408, 2424, true, 1, 1, 0, 0, 0xFFE0F0},
+};
+
+const Sketch* local_FindSketch(uint32_t id) {
+  for (const Sketch& s : kSketches) {
+    if (id >= s.first && id <= s.last) return &s;
+  }
+  return nullptr;
+}
+
+// The sheet of a sketch on a light gray ground; the icon's number within a
+// range of like rows shows as a row of dots along the bottom.
+Picture local_SketchIcon(uint32_t id, const Sketch& s) {
+  Picture p;
+  p.width = p.height = kPvgIconSide;
+  p.pixels.assign(kPvgIconSide * kPvgIconSide, 0xF0F0F0);
+  const int w = s.landscape ? 26 : 18;
+  const int h = s.landscape ? 18 : 26;
+  const int left = (kPvgIconSide - w) / 2;
+  const int top = (kPvgIconSide - h) / 2;
+  auto put = [&](int x, int y, uint32_t v) {
+    if (x >= 0 && y >= 0 && x < kPvgIconSide && y < kPvgIconSide) p.pixels[static_cast<size_t>(y) * kPvgIconSide + x] = v;
+  };
+  for (int y = top; y < top + h; ++y) {
+    for (int x = left; x < left + w; ++x) {
+      bool frame = x == left || y == top || x == left + w - 1 || y == top + h - 1;
+      // The two-colour sample of the automatic colour mode: left half gray.
+      uint32_t fill = s.fill;
+      if (s.first == 2376 && x < left + w / 2) fill = 0x40A0FF;
+      put(x, y, frame ? 0x000000 : fill);
+    }
+  }
+  for (int c = 1; c < s.cols; ++c) {
+    for (int y = top + 1; y < top + h - 1; ++y) put(left + c * w / s.cols, y, 0x606060);
+  }
+  for (int r = 1; r < s.rows; ++r) {
+    for (int x = left + 1; x < left + w - 1; ++x) put(x, top + r * h / s.rows, 0x606060);
+  }
+  if (s.bar) {
+    // The long side of a portrait sheet is its left edge, of a landscape
+    // sheet its top edge.
+    const bool vertical = (s.bar == 1) != s.landscape;
+    for (int i = 0; i < (vertical ? h : w); ++i) {
+      for (int t = 1; t <= 2; ++t) {
+        if (vertical) {
+          put(left + t, top + i, 0xC00000);
+        } else {
+          put(left + i, top + t, 0xC00000);
+        }
+      }
+    }
+  }
+  if (s.arrow) {
+    const int x = kPvgIconSide / 2;
+    for (int y = 0; y < top + 6; ++y) put(x, y, 0x008000);
+    for (int d = 1; d <= 3; ++d) {
+      put(x - d, top + 6 - d, 0x008000);
+      put(x + d, top + 6 - d, 0x008000);
+    }
+  }
+  for (uint32_t k = 0; k <= id - s.first && k < 15; ++k) put(2 + static_cast<int>(k) * 2, kPvgIconSide - 2, 0x000080);
+  return p;
+}
+
+// A state icon of the module: the test form's solid piece, or the plain
+// round mark, outside of which the mask lets the screen show.
+Picture local_Icon(uint32_t id, bool test) {
+  Picture p = local_Piece(id, test, kPvgIconSide, kPvgIconSide);
+  if (!test) {
+    for (uint32_t& v : p.pixels) {
+      if (v == kPvgMagenta) v = 0;
+    }
+  }
+  return p;
+}
+
+// The icons' mask: 1 where the screen shows (outside the plain round mark).
+Picture local_IconMask(bool test) {
+  Picture mask;
+  mask.width = mask.height = kPvgIconSide;
+  mask.bits = 1;
+  for (int y = 0; y < kPvgIconSide; ++y) {
+    for (int x = 0; x < kPvgIconSide; ++x) {
+      bool outside = !test && local_PlainPixel(358, x, y, kPvgIconSide, kPvgIconSide) == kPvgMagenta;
+      mask.pixels.push_back(outside ? 1 : 0);
+    }
+  }
+  return mask;
 }
 
 bool local_Write(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -213,14 +417,11 @@ int main(int argc, char** argv) {
       rc += "BITMAP " + std::to_string(id) + " \"" + name + "\"\n";
     }
   }
-  Picture mask;
-  mask.width = mask.height = kPvgIconSide;
-  mask.bits = 1;
-  mask.pixels.assign(kPvgIconSide * kPvgIconSide, 0);
-  if (!local_Write(dir + "/icon-mask.bmp", local_Bmp(mask))) return 1;
+  if (!local_Write(dir + "/icon-mask.bmp", local_Bmp(local_IconMask(test)))) return 1;
   for (const PvgRange& range : kPvgIcons) {
     for (uint32_t id = range.first; id <= range.last; ++id) {
-      Picture p = local_Piece(id, true, kPvgIconSide, kPvgIconSide);
+      const Sketch* sketch = test ? nullptr : local_FindSketch(id);
+      Picture p = sketch ? local_SketchIcon(id, *sketch) : local_Icon(id, test);
       std::string name = "icon-" + std::to_string(id) + ".bmp";
       if (!local_Write(dir + "/" + name, local_Bmp(p))) return 1;
       rc += "ICON " + std::to_string(id) + " \"" + name + "\" \"icon-mask.bmp\"\n";

@@ -119,7 +119,8 @@ LONG CALLBACK local_FolderCallback(PPROPSHEETUI_INFO info, LPARAM lParam) {
   }
 }
 
-LONG local_RunFolderSheet(ShtRun* run, HWND folder, FolderSheet* sheet) {
+// CommonPropertySheetUIW of the library loaded by name, with owner.
+LONG local_RunCommonSheet(ShtRun* run, HWND owner, PFNPROPSHEETUI callback, LPARAM lParam) {
   Module library;
   library.module = LoadLibraryW(u"compstui.dll");
   auto common = reinterpret_cast<PFN_CommonPropertySheetUIW>(library.Get("CommonPropertySheetUIW"));
@@ -128,7 +129,11 @@ LONG local_RunFolderSheet(ShtRun* run, HWND folder, FolderSheet* sheet) {
     return -1;
   }
   DWORD result = 0;
-  return common(folder, local_FolderCallback, reinterpret_cast<LPARAM>(sheet), &result);
+  return common(owner, callback, lParam, &result);
+}
+
+LONG local_RunFolderSheet(ShtRun* run, HWND folder, FolderSheet* sheet) {
+  return local_RunCommonSheet(run, folder, local_FolderCallback, reinterpret_cast<LPARAM>(sheet));
 }
 
 // The folder's sheet: the configuration module's callback (export)
@@ -211,6 +216,16 @@ void local_Application(ShtRun* run, HANDLE printer, std::u16string* name) {
 
 void sht_OpenHost(ShtRun* run) {
   const ShtRequest& request = *run->request;
+  if (request.host == SHT_HOST_COMMON) {
+    if (request.common == nullptr) {
+      local_Fail(run, "a common sheet needs its callback");
+      return;
+    }
+    HostWindow folder(request.texts.folderTitle);
+    run->result->answer = local_RunCommonSheet(run, folder.window, request.common, request.commonInit);
+    run->result->ok = run->result->answer == CPSUI_OK;
+    return;
+  }
   if (request.host == SHT_HOST_PLAIN) {
     if (request.plain == nullptr) {
       local_Fail(run, "a plain sheet needs its header");

@@ -15,7 +15,9 @@
 //     DrvDevicePropertySheets and a DEVICEPROPERTYHEADER {24,
 //     DPS_NOPERMISSION when the printer refuses data writes, printer,
 //     name}, titled "<printer> Properties";
-//   - a plain PropertySheetW of the caller's pages (SHT_HOST_PLAIN).
+//   - a plain PropertySheetW of the caller's pages (SHT_HOST_PLAIN);
+//   - CommonPropertySheetUIW with the caller's top callback (SHT_HOST_COMMON),
+//     owned by the folder's window.
 //
 // Steps (the script, one a line; "#" starts a comment, except in a colour
 // #RRGGBB; texts in double
@@ -54,7 +56,13 @@
 #include "platform/compstui.h"
 #include "platform/platform.h"
 
-enum ShtHostKind { SHT_HOST_APP = 1, SHT_HOST_PREFS = 2, SHT_HOST_DEVICE = 3, SHT_HOST_PLAIN = 4 };
+enum ShtHostKind {
+  SHT_HOST_APP = 1,
+  SHT_HOST_PREFS = 2,
+  SHT_HOST_DEVICE = 3,
+  SHT_HOST_PLAIN = 4,
+  SHT_HOST_COMMON = 5,
+};
 
 // The hosts' captions.
 struct ShtHostTexts {
@@ -84,6 +92,8 @@ struct ShtRequest {
   std::vector<BYTE> devmodeIn;  // SHT_HOST_APP: the application's devmode (empty: the printer's default)
   std::vector<ShtStep> steps;
   const PROPSHEETHEADERW* plain = nullptr;  // SHT_HOST_PLAIN
+  PFNPROPSHEETUI common = nullptr;          // SHT_HOST_COMMON, with its lParamInit
+  LPARAM commonInit = 0;
   ShtHostTexts texts;
 };
 

@@ -42,3 +42,8 @@ extern const PageEntry PageEntry47;
 extern const PageEntry PageEntry48;
 // Page 3 of a printer of colour class 2.
 extern const PageEntry PageEntry3Class2;
+
+// The settings the paper-related pages watch: one list for pages 1, 2, 10,
+// 14, 15, 16, 20 and 21, each taking it in a record without a window.
+constexpr LONG UI_PAGE_LEVEL_ID_COUNT = 40;
+extern const DWORD PaperPageLevelIds[UI_PAGE_LEVEL_ID_COUNT];

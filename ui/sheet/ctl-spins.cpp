@@ -5,6 +5,7 @@
 
 #include "common/units.h"
 #include "common/values.h"
+#include "ctl-buttons.h"
 #include "ctl-edits.h"
 #include "label-texts.h"
 #include "ui-utils.h"

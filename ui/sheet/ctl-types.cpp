@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ctl-buttons.h"
 #include "ctl-edits.h"
 #include "ctl-lists.h"
 #include "sheet-host.h"
@@ -32,6 +33,16 @@ const ControlTypeRow ControlTypeTable[] = {
     // Edit fields and their up-down controls.
     {CTL_EDIT, ctl_EditField},
     {CTL_SPIN, ctl_SpinEdit},
+    // Buttons and the simple controls.
+    {CTL_RADIO, ctl_RadioButton},
+    {CTL_PUSHBUTTON, ctl_PushButton},
+    {CTL_CHECKBOX, ctl_CheckBox},
+    {CTL_SCROLLBAR, ctl_ScrollBar},
+    {CTL_STATIC, ctl_StaticText},
+    {CTL_FILENAME, ctl_FileNameText},
+    {CTL_SLIDER, ctl_Slider},
+    {CTL_PICTURE, ctl_Picture},
+    {CTL_DEFAULT, ctl_DefaultControl},
     {0, nullptr},
 };
 
@@ -113,6 +124,19 @@ LONG ctl_GetListItemHeight(HWND window, LONG controlId) {
   return height;
 }
 
+// ctl_ChangeValue: see the header.
+LONG ctl_ChangeValue(ControlContext* context, const ControlRecord* record, const SettingValue* value,
+                     const void* newValue) {
+  WORD* changed = nullptr;
+  LONG result = ui_CheckValueChange(context, record, value, nullptr, newValue, &changed);
+  if (result == 1) {
+    ctx_SetOutcome(context, 1, changed, record);
+  } else if (changed) {
+    GlobalFree(changed);
+  }
+  return result;
+}
+
 BOOL ctl_IsRefreshMessage(UINT message, LPARAM lParam) {
   if (message == WM_UI_REFRESH) return TRUE;
   return message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_SETACTIVE;
@@ -143,17 +167,4 @@ BOOL ctl_GetShownFormat(const EditParams* params, DDMID id, SHORT unit, WORD* de
   if (decimals) *decimals = d;
   if (flags) *flags = f;
   return TRUE;
-}
-
-// ctl_ChangeValue: see the header.
-LONG ctl_ChangeValue(ControlContext* context, const ControlRecord* record, const SettingValue* value,
-                     const DdmValue* newValue) {
-  WORD* changed = nullptr;
-  LONG result = ui_CheckValueChange(context, record, value, nullptr, newValue, &changed);
-  if (result == 1) {
-    ctx_SetOutcome(context, 1, changed, record);
-  } else if (changed) {
-    GlobalFree(changed);
-  }
-  return result;
 }

@@ -53,14 +53,15 @@ BOOL ctx_AppendRefreshIds(ControlContext* context, const WORD* ids, LONG n);
 // pixels, 26 for a picture list, at 96 dots per inch scaled to LOGPIXELSY.
 LONG ctl_GetListItemHeight(HWND window, LONG controlId);
 
+// ctl_ChangeValue: a control's new value of the setting in value through
+// ui_CheckValueChange, the outcome set with its refresh list when it is
+// accepted; its answer.
+LONG ctl_ChangeValue(ControlContext* context, const ControlRecord* record, const SettingValue* value,
+                     const void* newValue);
+
 // ctl_IsRefreshMessage: 1 for PSN_SETACTIVE (lParam its NMHDR) and
 // WM_UI_REFRESH, the messages on which controls show their settings again.
 BOOL ctl_IsRefreshMessage(UINT message, LPARAM lParam);
-
-// ctl_ChangeValue: a control's new value through ui_CheckValueChange; an
-// accepted change sets outcome 1 with its refresh list. The check's answer.
-LONG ctl_ChangeValue(ControlContext* context, const ControlRecord* record, const SettingValue* value,
-                     const DdmValue* newValue);
 
 // img_IsPictureList: 1 for the ten lists that show option pictures.
 BOOL img_IsPictureList(LONG controlId);
@@ -108,13 +109,6 @@ struct EditParams {
 // params (outs 0).
 BOOL ctl_GetShownFormat(const EditParams* params, DDMID id, SHORT unit, WORD* decimals, WORD* flags);
 
-// The buttons of a radio group in option order (also the millimetre/inch
-// pair: millimetres first).
-struct RadioGroupParams {
-  LONG count;
-  const LONG* ids;
-};
-
 // ------------------------------------------------------ button parameters
 
 // Button action codes.
@@ -130,8 +124,13 @@ constexpr LONG CTL_ACTION_SHELL = 10;
 
 struct ButtonParams {
   LONG action;
-  const void* target;  // SubDialogTarget, SubSheetTarget, FileDialogRecord or a string id
+  const void* target;  // SubDialogTarget, SubSheetTarget, FileDialogRecord or a LONG string id
 };
+
+// ctl_PushButton: the default handler of push buttons: shown by the
+// constraint state of its setting, WM_COMMAND runs its action. 0.
+LONG ctl_PushButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
+                    const void* extra);
 
 // ------------------------------------------------ file dialogs (8 and 9)
 

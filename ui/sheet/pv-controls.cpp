@@ -194,6 +194,11 @@ LRESULT CALLBACK pv_PictureWndProc(HWND control, UINT message, WPARAM wParam, LP
       if (rule && rule->capture) local_Recapture(control, id);
       return 1;
     }
+    case WM_DESTROY:
+      // A page closed while active gets no deactivation: its copy of the
+      // colour sample goes with the control.
+      if (id == PV_COLOUR_ADJUST) pvc_ReleaseColourCache(page);
+      return CallWindowProcW(local_SavedProc(page), control, message, wParam, lParam);
     default:
       return CallWindowProcW(local_SavedProc(page), control, message, wParam, lParam);
   }

@@ -128,7 +128,8 @@ BOOL pv_LayerHolds(std::span<const DddCondition> conditions, std::span<const BYT
       i = j + 1;
       continue;
     }
-    if (!held && link == 2) {
+    if (link == 2 || held) {
+      // A failed alternative, or a holding part of a group: the next entry.
       ++i;
       continue;
     }

@@ -1,0 +1,772 @@
+// The job-kind, paper-source, colour and details pages on the sample
+// model: their tables, the parameters the job-kind fields choose, the
+// warnings of the job-kind dialogs, the group swap and the switch offer of
+// the paper-source page, the colour samples read back from the window,
+// the profile check over files of the test, and the version dialog's text
+// and fonts.
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/fmap.h"
+#include "common/module.h"
+#include "common/session.h"
+#include "common/values.h"
+#include "page-entries.h"
+#include "pngw.h"
+#include "pages-doc.h"
+#include "sheet-fixture.h"
+#include "ui-utils.h"
+
+namespace {
+
+const PageEntry* const kPages[] = {&PageEntry2,  &PageEntry3,  &PageEntry13, &PageEntry4,  &PageEntry8,
+                                   &PageEntry22, &PageEntry42, &PageEntry43, &PageEntry44, &PageEntry10,
+                                   &PageEntry11, &PageEntry26, &PageEntry27, &PageEntry40, &PageEntry41};
+
+class DocPagesTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    if (HasFatalFailure()) return;
+    state_.printer = printer_;
+    state_.session = session_;
+    state_.permission = 1;
+    state_.sheetMode = UI_SHEET_DOCUMENT;
+    state_.pageTable = ui_CreatePageTable(kPages, static_cast<LONG>(std::size(kPages)));
+    ASSERT_NE(state_.pageTable, nullptr);
+    set_ = defaultsSet();
+    sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
+    ASSERT_NE(sheet_, nullptr);
+    plat_MessageBoxClear();
+  }
+  void TearDown() override {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it) close(it->first, it->second);
+    open_.clear();
+    if (frame_) DestroyWindow(frame_);
+    frame_ = nullptr;
+    ses_Destroy(&sheet_);
+    ui_FreePageTable(state_.pageTable);
+    ses_FreeSettingsSet(&set_);
+    plat_MessageBoxClear();
+    SheetTest::TearDown();
+  }
+
+  // A page of the sheet (kinds 1 and 3, through a page record) or a
+  // sub-dialog (kind 4), modeless and shown.
+  HWND open(DWORD templateId, DLGPROC procedure, LONG pageIndex, SHORT kind) {
+    page_ = PROPSHEETPAGEW{};
+    page_.dwSize = sizeof page_;
+    page_.lParam = reinterpret_cast<LPARAM>(sheet_);
+    LPARAM init = kind == UI_KIND_SUBDIALOG ? reinterpret_cast<LPARAM>(sheet_) : reinterpret_cast<LPARAM>(&page_);
+    if (kind != UI_KIND_SUBDIALOG && !frame_) {
+      frame_ = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
+      MoveWindow(frame_, 0, 0, 800, 600, FALSE);
+      ShowWindow(frame_, SW_SHOW);
+    }
+    HWND parent = kind == UI_KIND_SUBDIALOG ? nullptr : frame_;
+    HWND window = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(templateId), parent, procedure, init);
+    EXPECT_NE(window, nullptr) << templateId;
+    if (window) {
+      ShowWindow(window, SW_SHOW);
+      open_.push_back({window, pageIndex});
+    }
+    return window;
+  }
+  void close(HWND window, LONG pageIndex) {
+    ControlContext context{};
+    ctx_Init(&context, window, nullptr, pageIndex, WM_DESTROY, UI_KIND_SUBDIALOG);
+    const ControlRecord* records = nullptr;
+    LONG count = 0;
+    if (ui_GetPageControls(window, pageIndex, &records, &count)) ui_ReleaseControlStates(&context, records, count);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    DestroyWindow(window);
+  }
+  void forget(HWND window) {
+    for (auto it = open_.begin(); it != open_.end(); ++it)
+      if (it->first == window) {
+        open_.erase(it);
+        return;
+      }
+  }
+  // A refresh of the page's controls, as the engine makes one after a
+  // change.
+  void refresh(HWND window) {
+    LONG pageIndex = -1;
+    SHORT kind = UI_KIND_SUBDIALOG;
+    for (const auto& o : open_)
+      if (o.first == window) pageIndex = o.second;
+    if (GetParent(window) == frame_ && frame_) kind = pageIndex == 26 || pageIndex == 27 || pageIndex == 11 ? UI_KIND_SUBSHEET : UI_KIND_PAGE;
+    ControlContext context{};
+    ctx_Init(&context, window, nullptr, pageIndex, WM_UI_REFRESH, kind);
+    WORD none[] = {0};
+    EXPECT_TRUE(ui_RefreshPage(&context, none));
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+  void store(DDMID id, int value) {
+    WORD type = 0;
+    DWORD size = 0;
+    BYTE holder[8] = {};
+    ASSERT_EQ(fmap_GetValue(id, sheet_->current->devmode, sheet_->current->printerData, &type, &size, holder), 0)
+        << id;
+    ASSERT_EQ(fmap_SetTyped(sheet_->current->devmode, sheet_->current->printerData, id, static_cast<int>(type), value),
+              0)
+        << id;
+  }
+  long stored(DDMID id) { return numberOf(sheet_->current, id); }
+  static std::u16string boxText(int i) {
+    WCHAR text[1024] = {};
+    WCHAR caption[128] = {};
+    UINT style = 0;
+    if (!plat_MessageBoxGet(i, caption, 128, text, 1024, &style)) return u"<none>";
+    return text;
+  }
+  static std::u16string loaded(UINT id) {
+    WCHAR text[512] = {};
+    LoadStringW(cmn_GetResourceModule(), id, text, 512);
+    return text;
+  }
+
+  UiState state_{};
+  SettingsSet set_{};
+  SheetSession* sheet_ = nullptr;
+  PROPSHEETPAGEW page_{};
+  std::vector<std::pair<HWND, LONG>> open_;
+  HWND frame_ = nullptr;
+};
+
+// ------------------------------------------------------------- tables
+
+TEST(DocPageTables, PagesHoldTheirListsAndSubEntries) {
+  struct Case {
+    const PageEntry* entry;
+    LONG index;
+    LONG records;
+    LONG helpId;
+    LONG templateOrIndex;
+  } const cases[] = {
+      {&PageEntry2, 2, 17, 9999, 521},   {&PageEntry10, 10, 8, 1550, 10},   {&PageEntry40, 40, 4, 96050, 40},
+      {&PageEntry41, 41, 1, 97030, 41},  {&PageEntry20, 20, 13, 1990, 20},  {&PageEntry21, 21, 7, 91030, 21},
+      {&PageEntry38, 38, 7, 94070, 38},  {&PageEntry39, 39, 3, 95050, 39},  {&PageEntry3, 3, 14, 9999, 505},
+      {&PageEntry3Class2, 3, 16, 9999, 537}, {&PageEntry11, 11, 13, 8888, 11}, {&PageEntry26, 26, 12, 8888, 26},
+      {&PageEntry27, 27, 14, 8888, 27},  {&PageEntry13, 13, 12, 9999, 504}, {&PageEntry4, 4, 5, 3080, 4},
+      {&PageEntry8, 8, 3, 9999, 8},      {&PageEntry22, 22, 4, 90080, 22},  {&PageEntry42, 42, 3, 90150, 42},
+      {&PageEntry43, 43, 6, 90160, 43},  {&PageEntry44, 44, 4, 90170, 44},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.entry->pageIndex, c.index);
+    ASSERT_NE(c.entry->controls, nullptr) << c.index;
+    EXPECT_EQ(c.entry->controls->count, c.records) << c.index;
+    EXPECT_EQ(c.entry->controls->helpId, c.helpId) << c.index;
+    EXPECT_EQ(c.entry->controls->templateOrIndex, c.templateOrIndex) << c.index;
+  }
+  // Page 2's sub-entries in their order; the colour page's variant has none.
+  const LONG subs2[] = {10, 20, 21, 37, 38, 14, 29, 28, 39, 41, 40, 48};
+  ASSERT_EQ(PageEntry2.descriptor->subCount, 12);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(PageEntry2.descriptor->subEntries[i]->pageIndex, subs2[i]);
+  EXPECT_EQ(PageEntry3.descriptor->subCount, 3);
+  EXPECT_EQ(PageEntry3Class2.descriptor->templateId, 537u);
+  EXPECT_EQ(PageEntry3Class2.descriptor->subCount, 0);
+  EXPECT_EQ(PageEntry3Class2.descriptor->pageIndex, 3);
+  EXPECT_EQ(PageEntry13.descriptor->subEntries[0], &PageEntry4);
+  EXPECT_EQ(PageEntry13.descriptor->subEntries[1], &PageEntry8);
+  // The shared page-level list on page 2 and sub-dialog 10 is one list.
+  const ControlRecord* level2 = &PageEntry2.controls->records[14];
+  const ControlRecord* level10 = &PageEntry10.controls->records[4];
+  EXPECT_EQ(level2->controlId, UI_NONE);
+  EXPECT_EQ(level2->idCount, 40);
+  EXPECT_EQ(level2->ids, PaperPageLevelIds);
+  EXPECT_EQ(level10->ids, PaperPageLevelIds);
+  EXPECT_EQ(PaperPageLevelIds[0], 8u);
+  EXPECT_EQ(PaperPageLevelIds[39], 1301u);
+}
+
+TEST(DocPageTables, JobKindParametersByFieldAndCondition) {
+  struct Case {
+    int row;
+    LONG control;
+    DDMID id;
+    WORD flags;
+    DWORD max;
+    LONG message;
+  } const cases[] = {
+      {0, 1549, 5129, 0x0302, 24, 425}, {1, 1549, 5129, 0x0302, 8, 445},  {2, 1550, 5159, 0x2602, 12, UI_NONE},
+      {3, 1550, 5130, 0x0602, 4, UI_NONE}, {4, 1558, 1858, 0x2302, 20, 737}, {5, 1558, 436, 0x0302, 4, 737},
+      {6, 1552, 1831, 0x0102, 24, 4723}, {7, 1552, 1831, 0x0202, 24, 425}, {8, 1552, 1831, 0x0202, 12, 445},
+  };
+  for (const Case& c : cases) {
+    const JobKindEditRow& row = JobKindEditTable[c.row];
+    EXPECT_EQ(row.controlId, c.control) << c.row;
+    EXPECT_EQ(row.id, c.id) << c.row;
+    EXPECT_EQ(row.params.flags, c.flags) << c.row;
+    EXPECT_EQ(row.params.maxLength, c.max) << c.row;
+    ASSERT_NE(row.params.rules, nullptr);
+    EXPECT_EQ(row.params.rules->messageId, c.message) << c.row;
+    EXPECT_EQ(row.params.rules->excludedSingle, nullptr);
+  }
+  // Events 0x35 on the second code, 0x11 on the job-kind-3 shared text.
+  EXPECT_EQ(JobKindEditTable[4].params.events, 0x35);
+  EXPECT_EQ(JobKindEditTable[6].params.events, 0x11);
+  EXPECT_EQ(JobKindEditTable[0].params.rules->doubleRanges[0], 9222);
+  EXPECT_EQ(JobKindEditTable[1].params.rules->doubleRanges[0], 9233);
+}
+
+TEST(DocPageTables, ProfileDialogsAndDetailSettings) {
+  for (int i = 0; i < 2; ++i) {
+    const FileDialogRecord& r = ProfileFileDialogs[i];
+    EXPECT_EQ(r.filterNameId, 467);
+    EXPECT_EQ(r.filterPatternId, 468);
+    EXPECT_EQ(r.pathMax, 128);
+    EXPECT_EQ(r.tooLongMessageId, 380);
+    EXPECT_EQ(r.initialDirId, 470);
+    EXPECT_EQ(r.titleId, 386);
+    EXPECT_EQ(r.extensionId, 469);
+    EXPECT_EQ(r.checkFlags, FILE_CHECK_PATH_LENGTH);
+  }
+  EXPECT_EQ(ProfileFileDialogs[0].pathId, 1832u);
+  EXPECT_EQ(ProfileFileDialogs[1].pathId, 1833u);
+  EXPECT_EQ(DetailSettingIds[0], 457u);
+  EXPECT_EQ(DetailSettingIds[5], 1321u);
+  EXPECT_EQ(DetailSettingIds[11], 1854u);
+  EXPECT_EQ(DetailSettingIds[31], 36914u);
+}
+
+// ------------------------------------------------------- job-kind dialogs
+
+// The parameters a job-kind handler hands its default.
+const void* g_handed = nullptr;
+bool g_called = false;
+LONG local_Capture(ControlContext*, UINT, WPARAM, LPARAM, const ControlRecord*, const void* extra) {
+  g_handed = extra;
+  g_called = true;
+  return 0;
+}
+
+TEST_F(DocPagesTest, JobKindFieldsChooseTheirRowByFeatureAndKind) {
+  HWND dialog = open(533, ui_PageProcedure<&JobKindProcedure22>, 22, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  const ControlRecord* code = ui_FindPageControl(dialog, 22, 1550);
+  const ControlRecord* user = ui_FindPageControl(dialog, 22, 1549);
+  const ControlRecord* shared = ui_FindPageControl(dialog, 22, 1552);
+  ASSERT_TRUE(code && user && shared);
+  struct Case {
+    DWORD features;
+    int kind;
+    DWORD userMax;
+    DWORD codeMax;
+    DDMID codeId;
+    DWORD sharedMax;
+  } const cases[] = {
+      {0, 1, 8, 4, 5130, 12},
+      {2, 1, 24, 4, 5130, 24},
+      {0x40000000, 1, 8, 12, 5159, 12},
+      {0x40000002, 3, 24, 12, 5159, 24},
+  };
+  for (const Case& c : cases) {
+    state_.featureWords[0] = c.features;
+    store(334, c.kind);
+    NMHDR active{dialog, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    for (const ControlRecord* record : {user, code, shared}) {
+      ControlContext context{};
+      ctx_Init(&context, dialog, nullptr, 22, WM_NOTIFY, UI_KIND_SUBDIALOG);
+      context.nextHandler = local_Capture;
+      g_called = false;
+      record->handler(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active), record, record->extra);
+      ASSERT_TRUE(g_called);
+      ASSERT_NE(g_handed, nullptr);
+      const auto* params = static_cast<const EditParams*>(g_handed);
+      DWORD limit = static_cast<DWORD>(SendDlgItemMessageW(dialog, record->controlId, EM_GETLIMITTEXT, 0, 0));
+      EXPECT_EQ(limit, params->maxLength) << record->controlId;
+      if (record == user) {
+        EXPECT_EQ(params->maxLength, c.userMax) << c.features;
+      }
+      if (record == code) {
+        EXPECT_EQ(params->maxLength, c.codeMax) << c.features;
+        EXPECT_EQ(ui_GetCurrentSettingId(dialog, record), c.codeId) << c.features;
+      }
+      if (record == shared) {
+        EXPECT_EQ(params->maxLength, c.kind == 3 ? 24u : c.sharedMax) << c.features;
+      }
+      if (context.refreshIds) GlobalFree(context.refreshIds);
+    }
+  }
+  // Without a UiState the wide rows stand.
+  EXPECT_EQ(JobKindEditTable[0].params.maxLength, 24u);
+}
+
+TEST_F(DocPagesTest, EmptyUserTextKeepsTheDialogOrTakesTheJobKindBack) {
+  store(334, 1);
+  HWND dialog = open(533, ui_PageProcedure<&JobKindProcedure22>, 22, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  SetDlgItemTextW(dialog, 1549, u"");
+  const ControlRecord* user = ui_FindPageControl(dialog, 22, 1549);
+  ASSERT_NE(user, nullptr);
+  ControlContext context{};
+  ctx_Init(&context, dialog, nullptr, 22, WM_UI_VALIDATE, UI_KIND_SUBDIALOG);
+  plat_MessageBoxClear();
+  EXPECT_EQ(user->handler(&context, WM_UI_VALIDATE, 0, 0, user, user->extra), 1);
+  ASSERT_EQ(plat_MessageBoxCount(), 1);
+  EXPECT_NE(boxText(0).find(u"cannot be set to"), std::u16string::npos) << test_Ascii(boxText(0).c_str());
+  EXPECT_EQ(stored(334), 1);
+  // Cancelled with the text empty: the job-kind warning, the kind back to 0.
+  NMHDR reset{dialog, 0, static_cast<UINT>(PSN_RESET)};
+  ctx_Init(&context, dialog, nullptr, 22, WM_NOTIFY, UI_KIND_SUBDIALOG);
+  user->handler(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&reset), user, user->extra);
+  ASSERT_EQ(plat_MessageBoxCount(), 2);
+  EXPECT_NE(boxText(1).find(loaded(702)), std::u16string::npos);
+  EXPECT_EQ(stored(334), 0);
+  // With a text OK passes on to the default.
+  SetDlgItemTextW(dialog, 1549, u"owner");
+  ctx_Init(&context, dialog, nullptr, 22, WM_UI_VALIDATE, UI_KIND_SUBDIALOG);
+  EXPECT_EQ(user->handler(&context, WM_UI_VALIDATE, 0, 0, user, user->extra), 0);
+  EXPECT_EQ(plat_MessageBoxCount(), 2);
+  if (context.refreshIds) GlobalFree(context.refreshIds);
+}
+
+TEST_F(DocPagesTest, BoxNumbersAndSecondCodesAreCheckedOnLeaving) {
+  HWND dialog = open(3400, ui_PageProcedure<&JobKindProcedure44>, 44, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  const ControlRecord* box = ui_FindPageControl(dialog, 44, 1557);
+  const ControlRecord* second = ui_FindPageControl(dialog, 44, 1558);
+  ASSERT_TRUE(box && second);
+  struct Case {
+    const ControlRecord* record;
+    const char16_t* text;
+    LONG answer;
+    int boxes;
+  } const cases[] = {
+      {box, u"", 0, 0},      {box, u"1", 0, 0},      {box, u"500", 0, 0},     {box, u"0", 1, 1},
+      {box, u"501", 1, 1},   {box, u"x1", 1, 1},     {second, u"", 0, 0},     {second, u"1234", 0, 0},
+      {second, u"123", 0, 1}, {second, u"1", 0, 1},
+  };
+  for (const Case& c : cases) {
+    plat_MessageBoxClear();
+    SetDlgItemTextW(dialog, c.record->controlId, c.text);
+    ControlContext context{};
+    ctx_Init(&context, dialog, nullptr, 44, WM_COMMAND, UI_KIND_SUBDIALOG);
+    WPARAM command = MAKEWPARAM(c.record->controlId, EN_KILLFOCUS);
+    LONG answer = c.record->handler(&context, WM_COMMAND, command, 0, c.record, c.record->extra);
+    EXPECT_EQ(answer, c.answer) << test_Ascii(c.text);
+    // The short-code message comes with the edit fields' texts.
+    const int boxes = c.record == second && loaded(737).empty() ? 0 : c.boxes;
+    EXPECT_EQ(plat_MessageBoxCount(), boxes) << test_Ascii(c.text);
+    if (c.boxes && c.record == box) {
+      EXPECT_EQ(boxText(0).find(u"1 to 500") != std::u16string::npos, true);
+    }
+    if (c.boxes) {
+      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, c.record->controlId));
+    }
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+}
+
+TEST_F(DocPagesTest, StartTimesShowTwoDigits) {
+  store(451, 7);
+  store(452, 30);
+  HWND dialog = open(3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  const ControlRecord* hours = ui_FindPageControl(dialog, 43, 3371);
+  ASSERT_NE(hours, nullptr);
+  ControlContext context{};
+  ctx_Init(&context, dialog, nullptr, 43, WM_UI_REFRESH, UI_KIND_SUBDIALOG);
+  SetDlgItemTextW(dialog, 3374, u"30");
+  hours->handler(&context, WM_UI_REFRESH, 0, 0, hours, hours->extra);
+  WCHAR text[8] = {};
+  GetDlgItemTextW(dialog, 3371, text, 8);
+  EXPECT_EQ(std::u16string(text), u"07");
+  GetDlgItemTextW(dialog, 3374, text, 8);
+  EXPECT_EQ(std::u16string(text), u"30");
+  if (context.refreshIds) GlobalFree(context.refreshIds);
+}
+
+// ----------------------------------------------------------- paper source
+
+TEST_F(DocPagesTest, PaperSourceSwapsTheGroupsAtOnce) {
+  HWND page = open(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  for (int source : {4, 7, 4}) {
+    store(265, source);
+    refresh(page);
+    for (LONG id : {3467, 3497, 3465}) EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != 0, source == 4) << id;
+    for (LONG id : {3494, 3498, 3499}) EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != 0, source != 4) << id;
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, 3467)) != 0, source == 4);
+  }
+}
+
+TEST_F(DocPagesTest, TrayButtonsOfferTheirSourceFirst) {
+  HWND page = open(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  const ControlRecord* tray4 = ui_FindPageControl(page, 2, 1006);
+  ASSERT_NE(tray4, nullptr);
+  OptionList* list = ui_FindSheetOptionList(page, 265);
+  ASSERT_NE(list, nullptr);
+  LONG position = -1;
+  for (LONG i = 0; i < list->count; ++i)
+    if (val_GetInt(list->valueType, &list->items[i].value) == 4) position = i;
+  ASSERT_GE(position, 0) << "the sample model offers source 4";
+  struct Case {
+    int answer;
+    long after;
+  } const cases[] = {{IDNO, 7}, {IDYES, 4}};
+  for (const Case& c : cases) {
+    store(265, 7);
+    plat_MessageBoxClear();
+    plat_MessageBoxScript(&c.answer, 1);
+    ControlContext context{};
+    ctx_Init(&context, page, nullptr, 2, WM_COMMAND, UI_KIND_PAGE);
+    tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, tray4->extra);
+    ASSERT_EQ(plat_MessageBoxCount(), 1);
+    EXPECT_NE(boxText(0).find(list->items[position].text), std::u16string::npos);
+    EXPECT_EQ(stored(265), c.after);
+    if (c.after == 4) {
+      EXPECT_EQ(SendDlgItemMessageW(page, 1016, CB_GETCURSEL, 0, 0), position);
+    }
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+  // Source 4 already: no offer.
+  plat_MessageBoxClear();
+  ControlContext context{};
+  ctx_Init(&context, page, nullptr, 2, WM_COMMAND, UI_KIND_PAGE);
+  tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, tray4->extra);
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+}
+
+// ----------------------------------------------------------------- colour
+
+TEST_F(DocPagesTest, ColourSamplesReadBackFromTheWindow) {
+  HWND page = open(512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET);
+  ASSERT_NE(page, nullptr);
+  HWND samples = GetDlgItem(page, 2607);
+  ASSERT_NE(samples, nullptr);
+  struct Case {
+    int enabled;
+    LONG permission;
+    int set;
+    int level0;
+    int lit0;  // cells of row 0 in colour, counted from 1242
+  } const cases[] = {
+      {1, 1, 0, 0x8, 4},  {1, 1, 0, 0x1, 1},  {1, 1, 0, 0x0, 0}, {0, 1, 0, 0x8, 0},
+      {1, 0, 0, 0x8, 0},  {1, 1, 1, 0x40, 7}, {1, 1, 2, 0x6, 2},
+  };
+  for (const Case& c : cases) {
+    store(1315, c.enabled);
+    store(391, c.set);
+    store(ColourSampleTable[0].ids[c.set], c.level0);
+    store(ColourSampleTable[1].ids[c.set], 0);
+    store(ColourSampleTable[2].ids[c.set], 0x10000 * 0 + 0);
+    state_.permission = static_cast<DWORD>(c.permission);
+    refresh(page);
+    PlatSurfaceInfo surface{};
+    ASSERT_TRUE(plat_WindowSurface(samples, &surface));
+    ASSERT_NE(surface.bits, nullptr);
+    auto pixel = [&](LONG x, LONG y) -> COLORREF {
+      const BYTE* p = surface.bits + (surface.window.top + y) * surface.rowBytes + (surface.window.left + x) * 4;
+      return RGB(p[2], p[1], p[0]);
+    };
+    for (int k = 0; k < 7; ++k) {
+      RECT cell{};
+      GetWindowRect(GetDlgItem(page, ColourSampleTable[0].cells[k]), &cell);
+      MapWindowPoints(nullptr, samples, reinterpret_cast<POINT*>(&cell), 2);
+      COLORREF shown = pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+      COLORREF edge = pixel(cell.left, cell.top);
+      EXPECT_EQ(edge, 0x000000u) << k;
+      EXPECT_EQ(shown, k < c.lit0 ? ColourSampleTable[0].colours[c.set] : 0xFFFFFFu)
+          << "set " << c.set << " level " << c.level0 << " cell " << k;
+    }
+  }
+}
+
+std::string local_Profile(const char* deviceClass, const char* signature, size_t size) {
+  std::string bytes(size, '\0');
+  auto put = [&](size_t at, const char* four) {
+    if (at + 4 <= bytes.size()) memcpy(&bytes[at], four, 4);
+  };
+  if (size >= 4) {
+    bytes[0] = static_cast<char>((size >> 24) & 0xFF);
+    bytes[1] = static_cast<char>((size >> 16) & 0xFF);
+    bytes[2] = static_cast<char>((size >> 8) & 0xFF);
+    bytes[3] = static_cast<char>(size & 0xFF);
+  }
+  put(12, deviceClass);
+  put(16, "RGB ");
+  put(20, "XYZ ");
+  put(36, signature);
+  return bytes;
+}
+
+TEST_F(DocPagesTest, ProfilesAreCheckedBeforeTheyAreTaken) {
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/icc/good.icm"), local_Profile("mntr", "acsp", 200)));
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/icc/badsig.icm"), local_Profile("mntr", "ascp", 200)));
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/icc/short.icm"), local_Profile("mntr", "acsp", 100)));
+  HWND page = open(507, ui_PageProcedure<&ColourProcedure27>, 27, UI_KIND_SUBSHEET);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    const char16_t* path;
+    LONG accepted;
+    UINT message;
+    const char16_t* name;
+  } const cases[] = {
+      {u"c:\\icc\\good.icm", 1, 0, nullptr},
+      {u"c:\\icc\\missing.icm", 0, 381, u"missing.icm"},
+      {u"c:\\icc\\badsig.icm", 0, 388, nullptr},
+      {u"c:\\icc\\short.icm", 0, 388, nullptr},
+  };
+  for (const Case& c : cases) {
+    store(1303, 0);
+    plat_MessageBoxClear();
+    ControlContext context{};
+    ctx_Init(&context, page, nullptr, 27, WM_COMMAND, UI_KIND_SUBSHEET);
+    EXPECT_EQ(cl_CheckFirstProfile(&context, c.path, 0, 0), c.accepted) << test_Ascii(c.path);
+    EXPECT_EQ(plat_MessageBoxCount(), c.accepted ? 0 : 1) << test_Ascii(c.path);
+    if (c.message) {
+      std::u16string text = boxText(0);
+      EXPECT_EQ(text.rfind(loaded(c.message), 0), 0u) << test_Ascii(text.c_str());
+      if (c.name) {
+        EXPECT_EQ(text, loaded(c.message) + u"\n" + c.name);
+      }
+    }
+    EXPECT_EQ(stored(1303), c.accepted);
+    EXPECT_EQ(ctx_GetOutcome(&context), c.accepted);
+    if (c.accepted) {
+      WORD type = 0;
+      DWORD size = 0;
+      DdmValue value{};
+      ASSERT_EQ(fmap_GetValue(1832, sheet_->current->devmode, sheet_->current->printerData, &type, &size, &value), 0);
+      EXPECT_EQ(std::u16string(value.text), c.path);
+    }
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+  // The second profile takes 1304, 1305 and 1833.
+  store(1305, 1);
+  ControlContext context{};
+  ctx_Init(&context, page, nullptr, 27, WM_COMMAND, UI_KIND_SUBSHEET);
+  EXPECT_EQ(cl_CheckSecondProfile(&context, u"c:\\icc\\good.icm", 0, 0), 1);
+  EXPECT_EQ(stored(1304), 1);
+  EXPECT_EQ(stored(1305), 0);
+  if (context.refreshIds) GlobalFree(context.refreshIds);
+}
+
+TEST_F(DocPagesTest, ABadProfileAtTheStartIsDropped) {
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/icc/good.icm"), local_Profile("mntr", "acsp", 200)));
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/icc/badsig.icm"), local_Profile("mntr", "ascp", 200)));
+  struct Case {
+    const char16_t* path;
+    LONG rows;
+    long flag;
+  } const cases[] = {{u"c:\\icc\\badsig.icm", 1, 0}, {u"c:\\icc\\good.icm", 2, 1}};
+  for (const Case& c : cases) {
+    store(1303, 1);
+    std::u16string padded(c.path);
+    padded.resize(129, u'\0');
+    ASSERT_EQ(fmap_SetTyped(sheet_->current->devmode, sheet_->current->printerData, 1832, CMN_TYPE_WSTR,
+                            padded.c_str()),
+              0);
+    plat_MessageBoxClear();
+    HWND page = open(507, ui_PageProcedure<&ColourProcedure27>, 27, UI_KIND_SUBSHEET);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(SendDlgItemMessageW(page, 1081, CB_GETCOUNT, 0, 0), c.rows) << test_Ascii(c.path);
+    EXPECT_EQ(stored(1303), c.flag);
+    EXPECT_EQ(plat_MessageBoxCount(), c.flag ? 0 : 1);
+    if (c.rows == 2) {
+      EXPECT_EQ(SendDlgItemMessageW(page, 1081, CB_GETCURSEL, 0, 0), 1);
+    }
+    close(page, 27);
+    forget(page);
+  }
+}
+
+// ------------------------------------------------------ details, version
+
+TEST_F(DocPagesTest, HiddenControlsShowOnlyForBothButtonsShiftAndControl) {
+  HWND page = open(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  HWND hidden = GetDlgItem(page, 3313);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 3311)));
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  RECT place{};
+  GetWindowRect(hidden, &place);
+  POINT inside = {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  ScreenToClient(page, &inside);
+  const LPARAM at = MAKELPARAM(inside.x, inside.y);
+  const LPARAM outside = MAKELPARAM(1, 1);
+  SendMessageW(page, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageW(page, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT | MK_CONTROL, at);
+  SendMessageW(page, WM_LBUTTONDBLCLK, 15, outside);
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  SendMessageW(page, WM_LBUTTONDBLCLK, 15, at);
+  EXPECT_TRUE(IsWindowVisible(hidden));
+}
+
+TEST_F(DocPagesTest, InputCheckNeedsTheUserText) {
+  HWND page = open(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  const ControlRecord* input = ui_FindPageControl(page, 13, 3311);
+  ASSERT_NE(input, nullptr);
+  CheckDlgButton(page, 3292, BST_CHECKED);
+  SetDlgItemTextW(page, 3294, u"");
+  ControlContext context{};
+  ctx_Init(&context, page, nullptr, 13, WM_COMMAND, UI_KIND_PAGE);
+  context.nextHandler = local_Capture;
+  g_called = false;
+  EXPECT_EQ(input->handler(&context, WM_COMMAND, MAKEWPARAM(3311, BN_CLICKED), 0, input, input->extra), 0);
+  EXPECT_FALSE(g_called);
+  ASSERT_EQ(plat_MessageBoxCount(), 1);
+  EXPECT_NE(boxText(0).find(loaded(740)), std::u16string::npos);
+  EXPECT_EQ(GetFocus(), GetDlgItem(page, 3294));
+  // With a text the push-button default runs.
+  SetDlgItemTextW(page, 3294, u"user");
+  input->handler(&context, WM_COMMAND, MAKEWPARAM(3311, BN_CLICKED), 0, input, input->extra);
+  EXPECT_TRUE(g_called);
+  EXPECT_EQ(plat_MessageBoxCount(), 1);
+  if (context.refreshIds) GlobalFree(context.refreshIds);
+}
+
+TEST_F(DocPagesTest, VersionTextByDatabaseVersion) {
+  HWND dialog = open(510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  DdmSession copy = *session_;
+  struct Case {
+    DWORD version;
+    LONG shown;
+  } const cases[] = {{0x02050022, 0x22}, {0x02060022, 0x02060022}, {0x0205FFFF, 0xFFFF}};
+  for (const Case& c : cases) {
+    copy.main.packedVersion = c.version;
+    std::u16string text;
+    ASSERT_TRUE(dt_BuildVersionText(dialog, &copy, &text));
+    WCHAR* version = nullptr;
+    ASSERT_TRUE(ui_LoadFormatString(nullptr, &version, 0, 490, 2L, 5L, 34L, 0L, c.shown));
+    // A sheet outside the printer folder's preferences: with a full stop.
+    std::u16string expected = u"Orim C5 Series " + std::u16string(version) + u".\n" + loaded(1815) + u"\n\nOrim";
+    GlobalFree(version);
+    EXPECT_EQ(text, expected);
+  }
+}
+
+TEST_F(DocPagesTest, EachVersionDialogKeepsItsOwnFonts) {
+  HWND first = open(510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG);
+  HWND second = open(510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG);
+  ASSERT_TRUE(first && second);
+  for (HWND dialog : {first, second}) {
+    InvalidateRect(dialog, nullptr, TRUE);
+    UpdateWindow(dialog);
+  }
+  auto fontOf = [](HWND dialog) {
+    return reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, 1213, WM_GETFONT, 0, 0));
+  };
+  HFONT firstFont = fontOf(first);
+  HFONT secondFont = fontOf(second);
+  ASSERT_NE(firstFont, nullptr);
+  ASSERT_NE(secondFont, nullptr);
+  EXPECT_NE(firstFont, secondFont);
+  WCHAR title[64] = {};
+  GetDlgItemTextW(first, 1215, title, 64);
+  EXPECT_EQ(std::u16string(title), u"Orim Printer Driver");
+  close(first, 8);
+  forget(first);
+  EXPECT_EQ(GetObjectType(firstFont), 0u);
+  EXPECT_EQ(GetObjectType(secondFont), static_cast<DWORD>(OBJ_FONT));
+  InvalidateRect(second, nullptr, TRUE);
+  UpdateWindow(second);
+  EXPECT_EQ(fontOf(second), secondFont);
+  LOGFONTW font{};
+  ASSERT_TRUE(GetObjectW(secondFont, sizeof font, &font));
+  HDC dc = GetDC(second);
+  EXPECT_EQ(font.lfHeight, -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72));
+  ReleaseDC(second, dc);
+  EXPECT_EQ(font.lfWeight, FW_NORMAL);
+}
+
+}  // namespace
+
+// --------------------------------------------------------------- pictures
+
+TEST_F(DocPagesTest, EveryTemplateDrawsAPicture) {
+  struct Case {
+    DWORD templateId;
+    DLGPROC procedure;
+    LONG pageIndex;
+    SHORT kind;
+  } const cases[] = {
+      {533, ui_PageProcedure<&JobKindProcedure22>, 22, UI_KIND_SUBDIALOG},
+      {3340, ui_PageProcedure<&JobKindProcedure42>, 42, UI_KIND_SUBDIALOG},
+      {3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_KIND_SUBDIALOG},
+      {3400, ui_PageProcedure<&JobKindProcedure44>, 44, UI_KIND_SUBDIALOG},
+      {521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE},
+      {509, ui_PageProcedure<&SourceProcedure10>, 10, UI_KIND_SUBDIALOG},
+      {3460, ui_PageProcedure<&SourceProcedure40>, 40, UI_KIND_SUBDIALOG},
+      {3490, ui_PageProcedure<&SourceProcedure41>, 41, UI_KIND_SUBDIALOG},
+      {505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE},
+      {506, ui_PageProcedure<&ColourProcedure11>, 11, UI_KIND_SUBSHEET},
+      {512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET},
+      {507, ui_PageProcedure<&ColourProcedure27>, 27, UI_KIND_SUBSHEET},
+      {504, dt_DetailsPageProc, 13, UI_KIND_PAGE},
+      {869, ui_PageProcedure<&DetailsProcedure4>, 4, UI_KIND_SUBDIALOG},
+      {510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG},
+  };
+  const std::string folder = test_ProgramFolder() + "/pictures";
+  std::filesystem::create_directories(folder);
+  for (const Case& c : cases) {
+    HWND window = open(c.templateId, c.procedure, c.pageIndex, c.kind);
+    ASSERT_NE(window, nullptr) << c.templateId;
+    plat_PaintTree(window);
+    std::string why;
+    EXPECT_TRUE(pngw_WriteWindow(window, folder + "/page-" + std::to_string(c.templateId) + ".png", &why)) << why;
+    close(window, c.pageIndex);
+    forget(window);
+  }
+}
+
+// A restore that the person accepted.
+LONG local_AcceptedRestore(ControlContext* context, UINT, WPARAM, LPARAM, const ControlRecord*, const void*) {
+  ctx_SetActionResult(context, 1);
+  return 1;
+}
+
+TEST_F(DocPagesTest, RestoreFromTheFineModeResetsTheResolution) {
+  HWND page = open(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  const ControlRecord* restore = ui_FindPageControl(page, 3, 1090);
+  ASSERT_NE(restore, nullptr);
+  struct Case {
+    int before;
+    int boxes;
+  } const cases[] = {{1032, 1}, {513, 0}};
+  for (const Case& c : cases) {
+    store(271, c.before);
+    store(14, 78644400);
+    plat_MessageBoxClear();
+    ControlContext context{};
+    ctx_Init(&context, page, nullptr, 3, WM_COMMAND, UI_KIND_PAGE);
+    context.nextHandler = local_AcceptedRestore;
+    EXPECT_EQ(restore->handler(&context, WM_COMMAND, MAKEWPARAM(1090, BN_CLICKED), 0, restore, restore->extra), 1);
+    ASSERT_EQ(plat_MessageBoxCount(), c.boxes) << c.before;
+    EXPECT_EQ(stored(14), c.boxes ? 39322200 : 78644400) << c.before;
+    if (c.boxes) {
+      // The change text names the resolution and its value now.
+      EXPECT_NE(boxText(0).find(u"600 dpi"), std::u16string::npos) << test_Ascii(boxText(0).c_str());
+    }
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+}
+
+TEST_F(DocPagesTest, ResolutionNoteShowsForItsOneCombination) {
+  HWND page = open(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    int a;
+    int mode;
+    int dpi;
+    bool shown;
+  } const cases[] = {{0, 3, 513, true}, {1, 3, 513, false}, {0, 2, 513, false}, {0, 3, 1032, false}};
+  for (const Case& c : cases) {
+    store(4104, c.a);
+    store(270, c.mode);
+    store(271, c.dpi);
+    refresh(page);
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(page, 1092)) != 0, c.shown) << c.a << " " << c.mode << " " << c.dpi;
+  }
+}

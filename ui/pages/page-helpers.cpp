@@ -1,0 +1,68 @@
+// Services of the document pages' own handlers.
+#include "page-helpers.h"
+
+#include <string>
+
+#include "common/ddm-types.h"
+#include "common/defaults.h"
+#include "common/fmap.h"
+#include "ui-utils.h"
+
+LONG pg_CallDefault(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
+                    const void* extra) {
+  ControlHandler next = ctx_GetNextHandler(context);
+  if (!next && record) next = ctl_GetTypeHandler(record->type);
+  return next ? next(context, message, wParam, lParam, record, extra) : 0;
+}
+
+BOOL pg_ReadNumber(const ControlContext* context, DDMID id, LONG* value) {
+  SettingValue read{};
+  if (!value || !ctx_GetSettingValue(context, id, &read)) return FALSE;
+  if (read.type == CMN_TYPE_WSTR || read.type == CMN_TYPE_LOGFONT) return FALSE;
+  *value = val_GetInt(read.type, &read.value);
+  return TRUE;
+}
+
+BOOL pg_WriteNumber(const ControlContext* context, DDMID id, LONG value) {
+  SettingValue read{};
+  if (!ctx_GetSettingValue(context, id, &read)) return FALSE;
+  if (read.type == CMN_TYPE_WSTR || read.type == CMN_TYPE_LOGFONT) return FALSE;
+  DdmValue holder{};
+  switch (read.type) {
+    case CMN_TYPE_SHORT: case CMN_TYPE_WORD: holder.u16 = static_cast<WORD>(value); break;
+    case CMN_TYPE_BYTE: holder.u8 = static_cast<BYTE>(value); break;
+    default: holder.i32 = value; break;
+  }
+  return ddm_SetValueChecked(id, context->devmode, context->printerData, -1, read.type, &holder);
+}
+
+BOOL pg_WriteText(const ControlContext* context, DDMID id, const WCHAR* text, LONG chars) {
+  if (!context || chars <= 0) return FALSE;
+  std::u16string stored(static_cast<size_t>(chars) + 1, u'\0');
+  std::u16string_view given = text ? text : u"";
+  given.copy(stored.data(), given.size() < static_cast<size_t>(chars) ? given.size() : static_cast<size_t>(chars));
+  DdmValue holder{};
+  holder.text = stored.c_str();
+  return ddm_SetValueChecked(id, context->devmode, context->printerData, 2 * chars + 2, CMN_TYPE_WSTR, &holder);
+}
+
+const WCHAR* pg_SettingName(const ControlContext* context, DDMID id) {
+  OptionList* list = ui_GetOptionList(context, id);
+  if (!list) list = ui_FindSheetOptionList(ctx_GetWindow(context), id);
+  return list && list->name ? list->name : u"";
+}
+
+int pg_ShowBox(const ControlContext* context, UINT style, const WCHAR* text) {
+  if (ui_IsRtlResource()) style |= MB_RTLREADING | MB_RIGHT;
+  return ui_MessageBox(ctx_GetWindow(context), UI_STR_CAPTION, nullptr, style, UI_NONE, text);
+}
+
+BOOL pg_WindowTextEmpty(HWND page, LONG controlId, int chars) {
+  std::u16string text(static_cast<size_t>(chars), u'\0');
+  return GetDlgItemTextW(page, controlId, text.data(), chars) == 0;
+}
+
+void pg_ShowById(HWND page, LONG controlId, SHORT state) {
+  HWND control = GetDlgItem(page, controlId);
+  if (control) ctl_ShowControl(control, state);
+}

@@ -1,0 +1,28 @@
+// Small services the document pages' own handlers share: the type default
+// a handler chains to, settings read and written through a handler's
+// context, setting names and the warning boxes of the pages.
+#pragma once
+
+#include "ctl-types.h"
+
+// pg_CallDefault: the record type's default handler (0 when the type has
+// none).
+LONG pg_CallDefault(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
+                    const void* extra);
+// pg_ReadNumber: a number setting of the context's settings. 1 with *value.
+BOOL pg_ReadNumber(const ControlContext* context, DDMID id, LONG* value);
+// pg_WriteNumber: a number setting written with its own type and size (read
+// first). 1 when the field map took it.
+BOOL pg_WriteNumber(const ControlContext* context, DDMID id, LONG value);
+// pg_WriteText: a text setting written with room for chars characters.
+BOOL pg_WriteText(const ControlContext* context, DDMID id, const WCHAR* text, LONG chars);
+// pg_SettingName: the name of the DDMID's option list in the sheet, or "".
+const WCHAR* pg_SettingName(const ControlContext* context, DDMID id);
+// pg_Warn: the text in a box with caption 265 and the style (warning icon
+// and right-to-left reading for right-to-left resource modules added).
+int pg_ShowBox(const ControlContext* context, UINT style, const WCHAR* text);
+// pg_WindowTextEmpty: 1 when the page's control gives back no characters
+// in a buffer of chars.
+BOOL pg_WindowTextEmpty(HWND page, LONG controlId, int chars);
+// pg_ShowById: ctl_ShowControl on a control of the page.
+void pg_ShowById(HWND page, LONG controlId, SHORT state);
