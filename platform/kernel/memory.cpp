@@ -262,6 +262,14 @@ PLATAPI HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
   return mem;
 }
 
+// SecureZeroMemory: each byte written through a volatile pointer, so the
+// stores survive a free that follows.
+PLATAPI PVOID SecureZeroMemory(PVOID ptr, SIZE_T count) {
+  volatile unsigned char* p = static_cast<volatile unsigned char*>(ptr);
+  for (SIZE_T i = 0; p != nullptr && i < count; ++i) p[i] = 0;
+  return ptr;
+}
+
 PLATAPI DWORD plat_GlobalLiveCount(void) {
   GlobalState& state = local_Globals();
   std::lock_guard<std::mutex> guard(state.lock);

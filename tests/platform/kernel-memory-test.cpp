@@ -145,3 +145,13 @@ TEST(KernelMemory, Interlocked) {
 }
 
 }  // namespace
+
+TEST(KernelMemory, SecureZeroMemoryClearsExactlyTheCountedBytes) {
+  unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(SecureZeroMemory(bytes + 2, 4), bytes + 2);
+  const unsigned char expected[8] = {1, 2, 0, 0, 0, 0, 7, 8};
+  EXPECT_EQ(memcmp(bytes, expected, sizeof bytes), 0);
+  EXPECT_EQ(SecureZeroMemory(bytes, 0), bytes);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(SecureZeroMemory(nullptr, 4), nullptr);
+}

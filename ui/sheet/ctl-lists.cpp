@@ -7,6 +7,7 @@
 
 #include "common/devmode.h"
 #include "common/values.h"
+#include "ctl-edits.h"
 #include "ui-utils.h"
 
 namespace {
@@ -101,6 +102,10 @@ DdmValue local_NewValue(const OptionItem& option, WORD type, bool invert) {
 
 COLORREF local_SystemColour(int index) { return GetSysColor(index); }
 
+bool local_IsEditable(const ListControlParams* params, LONG kind) {
+  return params && kind == LIST_KIND_COMBOBOX && (params->flags & LIST_EDITABLE) && params->edit;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ handlers
@@ -148,14 +153,17 @@ LONG ctl_ListControl(ControlContext* context, UINT message, WPARAM wParam, LPARA
           if (kind == LIST_KIND_LISTBOX && params->rowMode == LIST_ROWS_OPTIONS)
             ctl_CheckOptionStates(context, record);
           if (wParam != UI_REACTIVATE) ctl_FillList(context, record, params, kind, TRUE, TRUE);
+          if (local_IsEditable(params, kind)) ctl_InitEdit(context->window, context, record, params->edit);
           break;
         case PSN_KILLACTIVE:
         case PSN_RESET:
           result = ctl_ValidateComboEdit(context, message, record, params, kind) ? 1 : 0;
           ctl_FreeListIcons(context, kNoBitmaps, kListIcons);
+          if (local_IsEditable(params, kind)) ctl_FreeEditState(context, record);
           break;
         case PSN_APPLY:
           ctl_FreeListIcons(context, kNoBitmaps, kListIcons);
+          if (local_IsEditable(params, kind)) ctl_FreeEditState(context, record);
           break;
         default:
           return 0;
@@ -187,16 +195,18 @@ LONG ctl_ListControl(ControlContext* context, UINT message, WPARAM wParam, LPARA
   return result;
 }
 
-// ctl_ValidateComboEdit: the edit part of an editable combo box is an edit
-// field; without one every text counts as accepted.
+// ctl_ValidateComboEdit: the edit part of an editable combo box commits
+// its text as a free value; any other control counts as accepted.
 LONG ctl_ValidateComboEdit(ControlContext* context, UINT message, const ControlRecord* record,
                            const ListControlParams* params, LONG kind) {
-  (void)context;
-  (void)message;
-  (void)record;
-  (void)params;
-  (void)kind;
-  return 0;
+  if (!context || !local_IsEditable(params, kind)) return 0;
+  OptionList* options = ui_GetCurrentOptionList(context->window, record);
+  if (!options || options->kind == OPT_KIND_NONE) return 0;
+  const WORD kept = options->kind;
+  options->kind = OPT_KIND_RANGE_NOVALUE;
+  const LONG committed = ctl_CommitEditValue(context, message, record, params->edit, TRUE);
+  options->kind = kept;
+  return committed == 2 ? 1 : 0;
 }
 
 // ------------------------------------------------------------- filling
@@ -229,6 +239,7 @@ BOOL ctl_FillList(ControlContext* context, const ControlRecord* record, const Li
   } else {
     done = ctl_FillSettingRows(context, record, params, kind, rebuild);
   }
+  if (local_IsEditable(params, kind)) done = ctl_ShowEditValue(context, record, params->edit) && done;
   if (kind == LIST_KIND_LISTBOX && top != LB_ERR && top >= 0) {
     LRESULT selection = SendMessageW(list, LB_GETCURSEL, 0, 0);
     LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
@@ -565,7 +576,7 @@ LONG local_ChooseRow(ControlContext* context, const ControlRecord* record, const
     }
     option = ui_GetSelectedOption(page, record, setting);
   } else {
-    option = ctl_FindOptionByText(ui_GetCurrentOptionList(page, record), text, row);
+    option = ctl_GetRowOption(context, record, params, kind, row);
   }
   OptionList* options = ui_GetCurrentOptionList(page, record);
   const SettingValue* value = ui_GetCurrentValue(page, record);
@@ -704,6 +715,20 @@ LONG ctl_FindOptionByText(const OptionList* list, const WCHAR* text, LONG row) {
     if (lstrcmpW(cut, text) == 0) return i;
   }
   return -1;
+}
+
+// ctl_GetRowOption: see the header.
+LONG ctl_GetRowOption(ControlContext* context, const ControlRecord* record, const ListControlParams* params, LONG kind,
+                      LONG row) {
+  HWND list = local_ListWindow(context, record);
+  WCHAR text[kRowChars];
+  if (!list || !params || row < 0 || !local_RowText(list, kind, row, text)) return -1;
+  HWND page = context->window;
+  if (params->rowMode == LIST_ROWS_SETTINGS) {
+    LONG setting = ctl_FindRowSetting(page, record, params, text);
+    return setting < 0 ? -1 : ui_GetSelectedOption(page, record, setting);
+  }
+  return ctl_FindOptionByText(ui_GetCurrentOptionList(page, record), text, row);
 }
 
 // ctl_FindRowSetting: see the header.

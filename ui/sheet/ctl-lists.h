@@ -114,6 +114,11 @@ BOOL ctl_CheckOptionStates(ControlContext* context, const ControlRecord* record)
 // ctl_FindOptionByText: the option whose text (cut at its last CR) equals
 // the row text, first tried at row; -1 when none.
 LONG ctl_FindOptionByText(const OptionList* list, const WCHAR* text, LONG row);
+// ctl_GetRowOption: the option a row stands for: row mode 2 the selected
+// option of the row's setting, other modes the current setting's option
+// with the row's text. -1 when none.
+LONG ctl_GetRowOption(ControlContext* context, const ControlRecord* record, const ListControlParams* params, LONG kind,
+                      LONG row);
 // ctl_FindRowSetting: the index of the control's setting named by the row
 // text (cut at its first tab with both text flags); -1 when none.
 LONG ctl_FindRowSetting(HWND window, const ControlRecord* record, const ListControlParams* params, const WCHAR* text);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ctl-buttons.h"
+#include "ctl-edits.h"
 #include "ctl-lists.h"
 #include "sheet-host.h"
 #include "ui-utils.h"
@@ -29,6 +30,9 @@ void local_Show(HWND window, bool shown, bool enabled) {
 const ControlTypeRow ControlTypeTable[] = {
     {CTL_COMBOBOX, ctl_ComboBox},
     {CTL_LISTBOX, ctl_ListBox},
+    // Edit fields and their up-down controls.
+    {CTL_EDIT, ctl_EditField},
+    {CTL_SPIN, ctl_SpinEdit},
     // Buttons and the simple controls.
     {CTL_RADIO, ctl_RadioButton},
     {CTL_PUSHBUTTON, ctl_PushButton},

@@ -143,6 +143,10 @@ PLATAPI HLOCAL LocalFree(HLOCAL mem);
 PLATAPI SIZE_T LocalSize(HLOCAL mem);
 PLATAPI HLOCAL LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags);
 
+// SecureZeroMemory: count bytes at ptr set to zero by writes the compiler
+// keeps even when the memory is freed right after. Returns ptr.
+PLATAPI PVOID SecureZeroMemory(PVOID ptr, SIZE_T count);
+
 // plat_GlobalLiveCount: global/local blocks allocated and not yet freed; for leak checks.
 PLATAPI DWORD plat_GlobalLiveCount(void);
 // plat_FailGlobalAlloc: the n-th GlobalAlloc (or LocalAlloc) from now on
