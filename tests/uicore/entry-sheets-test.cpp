@@ -3,10 +3,12 @@
 // library was asked, where a closed sheet's result goes, Cancel, a
 // read-only device sheet and a sheet whose page the library refuses.
 #include <algorithm>
+#include <filesystem>
 
 #include "common/fmap.h"
 #include "common/values.h"
 #include "entry-fixture.h"
+#include "host-print.h"
 #include "platform/compstui.h"
 #include "sht.h"
 
@@ -209,6 +211,44 @@ TEST_F(SheetEntryTest, ARefusedPageFailsTheStartAndLeavesNothing) {
     EXPECT_EQ(log.back(), "answer -1");
     EXPECT_EQ(plat_WindowCount(), windows);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The print host's sheet command opens the sample printer's sheets, which
+// are this module's.
+TEST_F(SheetEntryTest, ThePrintHostOpensTheModulesSheets) {
+  const std::string steps = root() + "-steps.txt";
+  const std::string output = root() + "-out.txt";
+  ASSERT_TRUE(test_WriteHostFile(steps, std::string(kOpening) + "ok\n"));
+  struct Case {
+    const char* host;
+    const char* opened;
+    const char* changed;
+  };
+  const Case cases[] = {
+      {"app", "sheet \"Orim Office Properties\" owned by \"Document - WordPad\": OK (answer 1)\n", "  439 = 1 (was 0)\n"},
+      {"prefs", "sheet \"Orim Office Printing Preferences\" owned by \"Printers\": OK (answer 1)\n", "  439 = 1 (was 0)\n"},
+      {"device", "sheet \"Orim Office Properties\" owned by \"Printers\": OK (answer 1)\n",
+       "changed DDMIDs: none (no devmode came back)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host " + c.host + " --script " + steps, output), 0);
+    const std::string printed = test_ReadHostFile(output);
+    EXPECT_NE(printed.find(c.opened), std::string::npos) << printed;
+    EXPECT_NE(printed.find(c.changed), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the sheet closed as the script said\n"), std::string::npos) << printed;
+  }
+  // Without the opening message's step the run fails on it.
+  EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host app", output), 1);
+  EXPECT_NE(test_ReadHostFile(output).find("modal: unexpected message box \"Printing Preferences\""),
+            std::string::npos);
+  std::error_code ignored;
+  std::filesystem::remove(steps, ignored);
+  std::filesystem::remove(output, ignored);
 }
 
 }  // namespace
