@@ -116,6 +116,57 @@ TEST_F(SheetEntryTest, AnApplicationsSheetClosedWithOk) {
   EXPECT_EQ(text(second.devmodeOut, kSideDataPath), path);
 }
 
+// The printers folder's sheet of the printer's defaults: the Printing
+// Preferences window keeps them for the user, another window of the
+// folder in the printer's data (opened with full access: without it the
+// result is refused after the devmode went out).
+TEST_F(SheetEntryTest, ThePrintersFoldersDefaults) {
+  const std::string script = std::string(kOpening) + "ok\n";
+  ShtResult preferences = run(SHT_HOST_PREFS, script);
+  EXPECT_TRUE(preferences.ok);
+  EXPECT_EQ(number(preferences.devmodeOut, kPerUserSettings), 1);
+  const std::vector<std::string> user = sht_UserValues();
+  for (const char* name : {"\\N_Dev", "\\TMBInfo", "\\UserSettingInfo "})
+    EXPECT_TRUE(anyLine(user, name)) << name << testing::PrintToString(user);
+
+  auto values = [](const std::string& dump, const std::string& name) {
+    std::string kept;
+    size_t at = 0;
+    while ((at = dump.find("\n" + name, at)) != std::string::npos) {
+      const size_t end = dump.find('\n', at + 1);
+      kept += dump.substr(at, end - at);
+      at = end;
+    }
+    return kept;
+  };
+  const std::string before = printerData();
+  ShtRequest request;
+  request.host = SHT_HOST_PREFS;
+  request.printer = kSamplePrinter;
+  request.texts.prefsSuffix = u" Defaults";
+  std::string why;
+  ASSERT_TRUE(sht_ParseScript(script, &request.steps, &why)) << why;
+  ShtResult defaults;
+  EXPECT_TRUE(sht_Run(request, &defaults)) << testing::PrintToString(defaults.failures);
+  EXPECT_TRUE(defaults.ok);
+  EXPECT_EQ(number(defaults.devmodeOut, kPerUserSettings), 0);
+  const std::string after = printerData();
+  for (const char* name : {"N_Dev1 ", "TMBInfo1 ", "UserSettingInfo"})
+    EXPECT_NE(after.find(name), std::string::npos) << name << after;
+  // Only the device sheet writes the printer's own data.
+  EXPECT_EQ(values(after, "PrinterData"), values(before, "PrinterData"));
+
+  ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, PLAT_SPL_DENY_FULL_ACCESS));
+  removeLog("compstui.log");
+  ShtResult denied;
+  EXPECT_TRUE(sht_Run(request, &denied)) << testing::PrintToString(denied.failures);
+  EXPECT_TRUE(anyLine(logLines("compstui.log"), "cb1 SET_RESULT -> -1"));
+  ASSERT_GE(denied.devmodeOut.size(), kDevmodeBytes);
+  EXPECT_NE(std::count(denied.devmodeOut.begin(), denied.devmodeOut.begin() + kDevmodeBytes, 0),
+            static_cast<std::ptrdiff_t>(kDevmodeBytes));
+  ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, 0));
+}
+
 TEST_F(SheetEntryTest, CancelStoresNothing) {
   const std::vector<std::string> before = sht_UserValues();
   const std::string data = printerData();
