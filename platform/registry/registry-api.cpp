@@ -250,6 +250,15 @@ struct AnsiName {
   std::u16string text;
 };
 
+// The data of a text value in the ANSI code page, as the ANSI calls hand it out.
+void local_TextDataToAnsi(regstore::Value* value) {
+  if (!local_IsText(value->type)) return;
+  std::u16string text(value->data.size() / 2, u'\0');
+  if (!text.empty()) std::memcpy(text.data(), value->data.data(), text.size() * 2);
+  std::string ansi = local_ToAnsi(text.data(), text.size());
+  value->data.assign(ansi.begin(), ansi.end());
+}
+
 LONG local_ReadValue(HKEY key, LPCWSTR name, regstore::Value* out) {
   std::string folder;
   LONG status = local_Resolve(key, KEY_QUERY_VALUE, &folder);
@@ -365,12 +374,7 @@ PLATAPI LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWOR
   LONG status = local_ReadValue(key, wideName.get(), &value);
   if (status != ERROR_SUCCESS) return status;
   if (type) *type = value.type;
-  if (local_IsText(value.type)) {
-    std::u16string text(value.data.size() / 2, u'\0');
-    if (!text.empty()) std::memcpy(text.data(), value.data.data(), text.size() * 2);
-    std::string ansi = local_ToAnsi(text.data(), text.size());
-    value.data.assign(ansi.begin(), ansi.end());
-  }
+  local_TextDataToAnsi(&value);
   return local_CopyData(value.data, data, dataSize);
 }
 
@@ -427,6 +431,11 @@ PLATAPI LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
     }
   }
   return ERROR_FILE_NOT_FOUND;
+}
+
+PLATAPI LSTATUS RegDeleteValueA(HKEY key, LPCSTR name) {
+  AnsiName wideName(name);
+  return RegDeleteValueW(key, wideName.get());
 }
 
 namespace {
@@ -517,6 +526,38 @@ PLATAPI LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameCh
   if (status != ERROR_SUCCESS) return status;
   if (type) *type = value.type;
   return local_CopyData(value.data, data, dataSize);
+}
+
+PLATAPI LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameChars, LPDWORD reserved,
+                              LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+  if (reserved || (data && !dataSize) || !nameChars) return ERROR_INVALID_PARAMETER;
+  std::string folder;
+  LONG status = local_Resolve(key, KEY_QUERY_VALUE, &folder);
+  if (status != ERROR_SUCCESS) return status;
+  std::vector<regstore::Value> values = regstore::ReadValues(folder);
+  if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
+  regstore::Value value = values[index];
+  const std::string ansiName = local_ToAnsi(value.name.data(), value.name.size());
+  if (!name || *nameChars <= ansiName.size()) {
+    *nameChars = static_cast<DWORD>(ansiName.size());
+    return ERROR_MORE_DATA;
+  }
+  memcpy(name, ansiName.c_str(), ansiName.size() + 1);
+  *nameChars = static_cast<DWORD>(ansiName.size());
+  if (type) *type = value.type;
+  local_TextDataToAnsi(&value);
+  return local_CopyData(value.data, data, dataSize);
+}
+
+PLATAPI LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classChars, LPDWORD reserved, LPDWORD subKeys,
+                                 LPDWORD maxSubKeyChars, LPDWORD maxClassChars, LPDWORD values,
+                                 LPDWORD maxValueNameChars, LPDWORD maxValueBytes, LPDWORD securityBytes,
+                                 PFILETIME lastWrite) {
+  if (keyClass && classChars && *classChars > 0) keyClass[0] = 0;
+  // Names are counted in UTF-16 units: an ANSI name is never longer in
+  // characters, and a double-byte one is counted once per unit as well.
+  return RegQueryInfoKeyW(key, nullptr, classChars, reserved, subKeys, maxSubKeyChars, maxClassChars, values,
+                          maxValueNameChars, maxValueBytes, securityBytes, lastWrite);
 }
 
 PLATAPI LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classChars, LPDWORD reserved,

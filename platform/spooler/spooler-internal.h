@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/spooler.h"
+#include "spooler-devmode.h"
 
 // A printer as the store keeps it.
 struct SplPrinterRecord {
@@ -27,9 +29,29 @@ struct SplPrinterRecord {
   std::vector<BYTE> devmode;  // the default devmode, empty when none was set
   DWORD accessFlags = 0;      // PLAT_SPL_DENY_* bits
   std::u16string configFile;  // the configuration module; empty: the driver module
+  DWORD driverVersion = PLAT_SPOOLER_DEFAULT_DRIVER_VERSION;  // cVersion
+  std::u16string environment = PLAT_SPOOLER_ENVIRONMENT;
+  std::vector<std::u16string> dependentFiles;
   std::u16string helpFile;    // the driver's help file; empty: none
+  // The per-user default devmodes (level 9), by user name.
+  std::vector<std::pair<std::u16string, std::vector<BYTE>>> userDevmodes;
   uint64_t serial = 0;        // the printer's identity for its life (0: a record of old)
 };
+
+// The current user's devmode of a printer, null when the user has none.
+const std::vector<BYTE>* splint_UserDevmode(const SplPrinterRecord& record);
+// Sets (or, with an empty devmode, removes) the current user's devmode.
+void splint_SetUserDevmode(SplPrinterRecord& record, std::vector<BYTE> devmode);
+// Whether bytes hold a devmode whose own sizes match them.
+bool splint_DevmodeUsable(const std::vector<BYTE>& devmode);
+// The devmode a caller handed over, dmSize + dmDriverExtra bytes; false
+// when its sizes are unusable.
+bool splint_TakeDevmode(const DEVMODEW* given, std::vector<BYTE>* devmode);
+
+
+// ANSI and wide texts through the ANSI code page.
+std::string splint_Ansi(const std::u16string& text);
+std::u16string splint_FromAnsi(const char* text);
 
 // The object behind a printer handle.
 struct SplPrinterHandle {

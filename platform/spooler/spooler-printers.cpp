@@ -138,7 +138,19 @@ bool local_LoadFile(const std::string& path, PrinterInfo& info) {
     else if (key == "access") info.accessFlags = static_cast<DWORD>(strtoul(line.c_str() + eq + 1, nullptr, 10));
     else if (key == "devmode") info.devmode = local_FromHex(line.substr(eq + 1));
     else if (key == "configFile") info.configFile = value;
+    else if (key == "driverVersion") info.driverVersion = static_cast<DWORD>(strtoul(line.c_str() + eq + 1, nullptr, 10));
+    else if (key == "environment") info.environment = value;
+    else if (key == "dependentFile") info.dependentFiles.push_back(value);
     else if (key == "helpFile") info.helpFile = value;
+    else if (key == "userDevmode") {
+      // <hex of the user's UTF-8 name>:<hex of the devmode>
+      const std::string both = line.substr(eq + 1);
+      const size_t colon = both.find(':');
+      if (colon == std::string::npos) continue;
+      const std::vector<BYTE> user = local_FromHex(both.substr(0, colon));
+      info.userDevmodes.emplace_back(splint_Wide(std::string(user.begin(), user.end())),
+                                     local_FromHex(both.substr(colon + 1)));
+    }
     else if (key == "serial") info.serial = strtoull(line.c_str() + eq + 1, nullptr, 10);
   }
   return !info.name.empty();
@@ -170,14 +182,40 @@ bool local_Store(const PrinterInfo& info) {
       << "access=" << info.accessFlags << "\n"
       << "devmode=" << local_ToHex(info.devmode) << "\n"
       << "configFile=" << local_Escape(splint_Utf8(info.configFile)) << "\n"
+      << "driverVersion=" << info.driverVersion << "\n"
+      << "environment=" << local_Escape(splint_Utf8(info.environment)) << "\n"
       << "helpFile=" << local_Escape(splint_Utf8(info.helpFile)) << "\n"
       << "serial=" << info.serial << "\n";
+  for (const std::u16string& file : info.dependentFiles)
+    out << "dependentFile=" << local_Escape(splint_Utf8(file)) << "\n";
+  for (const auto& [user, devmode] : info.userDevmodes) {
+    const std::string name = splint_Utf8(user);
+    out << "userDevmode=" << local_ToHex(std::vector<BYTE>(name.begin(), name.end())) << ":" << local_ToHex(devmode)
+        << "\n";
+  }
   const std::string text = out.str();
   return splint_WriteAtomic(local_FileOf(info.name),
                             std::span<const std::byte>(reinterpret_cast<const std::byte*>(text.data()), text.size()));
 }
 
 void local_DestroyHandle(void* object) { delete static_cast<PrinterHandle*>(object); }
+
+// A set-up change of an installed printer's record: FALSE with
+// ERROR_INVALID_PRINTER_NAME (no such printer) or ERROR_WRITE_FAULT.
+template <typename Change>
+BOOL local_ChangePrinter(LPCWSTR name, Change change) {
+  PrinterInfo info;
+  if (!name || !local_Load(splint_Text(name), info)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  change(info);
+  if (!local_Store(info)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return TRUE;
+}
 
 // Appends a string to the tail of a driver-information buffer.
 LPWSTR local_Put(BYTE* base, DWORD& tail, const std::u16string& text) {
@@ -195,8 +233,12 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  PrinterInfo info{splint_Text(name), splint_Text(driverName), splint_Text(port), splint_Text(driverPath),
-                   splint_Text(dataFile), PRINTER_ATTRIBUTE_LOCAL, {}, 0, {}, {}};
+  PrinterInfo info;
+  info.name = splint_Text(name);
+  info.driverName = splint_Text(driverName);
+  info.port = splint_Text(port);
+  info.driverPath = splint_Text(driverPath);
+  info.dataFile = splint_Text(dataFile);
   SplWriteLock lock;
   // A printer installed again keeps its identity.
   PrinterInfo before;
@@ -209,31 +251,20 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
 }
 
 PLATAPI BOOL plat_SpoolerSetConfigFile(LPCWSTR name, LPCWSTR configFile) {
-  PrinterInfo info;
-  if (!name || !local_Load(splint_Text(name), info)) {
-    SetLastError(ERROR_INVALID_PRINTER_NAME);
-    return FALSE;
-  }
-  info.configFile = splint_Text(configFile);
-  if (!local_Store(info)) {
-    SetLastError(ERROR_WRITE_FAULT);
-    return FALSE;
-  }
-  return TRUE;
+  return local_ChangePrinter(name, [&](PrinterInfo& info) { info.configFile = splint_Text(configFile); });
+}
+
+PLATAPI BOOL plat_SpoolerSetDriverInfo(LPCWSTR name, DWORD version, LPCWSTR environment, LPCWSTR dependentFiles) {
+  return local_ChangePrinter(name, [&](PrinterInfo& info) {
+    info.driverVersion = version;
+    info.environment = environment && environment[0] ? splint_Text(environment) : PLAT_SPOOLER_ENVIRONMENT;
+    info.dependentFiles.clear();
+    for (LPCWSTR at = dependentFiles; at && *at; at += plat_wcslen(at) + 1) info.dependentFiles.push_back(at);
+  });
 }
 
 PLATAPI BOOL plat_SpoolerSetHelpFile(LPCWSTR name, LPCWSTR helpFile) {
-  PrinterInfo info;
-  if (!name || !local_Load(splint_Text(name), info)) {
-    SetLastError(ERROR_INVALID_PRINTER_NAME);
-    return FALSE;
-  }
-  info.helpFile = splint_Text(helpFile);
-  if (!local_Store(info)) {
-    SetLastError(ERROR_WRITE_FAULT);
-    return FALSE;
-  }
-  return TRUE;
+  return local_ChangePrinter(name, [&](PrinterInfo& info) { info.helpFile = splint_Text(helpFile); });
 }
 
 PLATAPI BOOL plat_SpoolerDeletePrinter(LPCWSTR name) {
@@ -304,39 +335,35 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;
   }
-  const std::u16string env = PLAT_SPOOLER_ENVIRONMENT;
-  const std::u16string none;
-  const std::u16string dataType = u"RAW";
   // Without a configuration module of its own the driver module serves.
   const std::u16string& config = info.configFile.empty() ? info.driverPath : info.configFile;
-  const DWORD head = level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W);
-  std::vector<const std::u16string*> strings = {&info.driverName, &env, &info.driverPath, &info.dataFile, &config};
-  // Level 3: the help file, an empty list of dependent files (its second
-  // terminator counted below), no monitor and the default data type.
-  if (level == 3) strings.insert(strings.end(), {&info.helpFile, &none, &none, &dataType});
-  DWORD size = head + (level == 3 ? sizeof(WCHAR) : 0);
-  for (const std::u16string* s : strings) size += static_cast<DWORD>((s->size() + 1) * sizeof(WCHAR));
+  const std::u16string monitor, datatype = u"RAW";
+  std::u16string dependent;
+  for (const std::u16string& file : info.dependentFiles) dependent += file + u'\0';
+  // An empty list still ends with its empty string.
+  if (dependent.empty()) dependent.push_back(u'\0');
+  const DWORD head = level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
+  const std::u16string* strings[] = {&info.driverName, &info.environment, &info.driverPath, &info.dataFile,
+                                     &config,          &info.helpFile,    &dependent,       &monitor,
+                                     &datatype};
+  const size_t count = level == 2 ? 5 : 9;
+  DWORD size = head;
+  for (size_t i = 0; i < count; ++i) size += static_cast<DWORD>((strings[i]->size() + 1) * sizeof(WCHAR));
   *needed = size;
   if (!driverInfo || bufferSize < size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  DRIVER_INFO_3W record{};
+  DRIVER_INFO_3W full{};
   DWORD tail = head;
-  record.cVersion = 3;
-  record.pName = local_Put(driverInfo, tail, info.driverName);
-  record.pEnvironment = local_Put(driverInfo, tail, env);
-  record.pDriverPath = local_Put(driverInfo, tail, info.driverPath);
-  record.pDataFile = local_Put(driverInfo, tail, info.dataFile);
-  record.pConfigFile = local_Put(driverInfo, tail, config);
-  if (level == 3) {
-    record.pHelpFile = local_Put(driverInfo, tail, info.helpFile);
-    record.pDependentFiles = local_Put(driverInfo, tail, none);
-    local_Put(driverInfo, tail, none);
-    record.pMonitorName = local_Put(driverInfo, tail, none);
-    record.pDefaultDataType = local_Put(driverInfo, tail, dataType);
-  }
-  memcpy(driverInfo, &record, head);
+  full.cVersion = info.driverVersion;
+  LPWSTR* slots[] = {&full.pName,      &full.pEnvironment,     &full.pDriverPath,  &full.pDataFile,
+                     &full.pConfigFile, &full.pHelpFile,       &full.pDependentFiles, &full.pMonitorName,
+                     &full.pDefaultDataType};
+  for (size_t i = 0; i < count; ++i) *slots[i] = local_Put(driverInfo, tail, *strings[i]);
+  // Level 2 is the front of level 3.
+  static_assert(offsetof(DRIVER_INFO_3W, pConfigFile) == offsetof(DRIVER_INFO_2W, pConfigFile));
+  memcpy(driverInfo, &full, head);
   return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -244,4 +245,34 @@ TEST_F(PrinterDcTest, StateCallsWorkAndDrawingAnswersFalse) {
   EXPECT_EQ(FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
   EXPECT_FALSE(PatBlt(dc, 0, 0, 10, 10, PATCOPY));
   EXPECT_TRUE(DeleteDC(dc));
+}
+
+// The ANSI form makes the same context from an ANSI devmode; the driver's
+// answer to an escape, written into the caller's input, reaches the caller.
+TEST_F(PrinterDcTest, AnsiContextsAndAnswersInTheInput) {
+  std::vector<BYTE> ansi(sizeof(DEVMODEA) + 8, 0);
+  DEVMODEA head{};
+  head.dmSize = sizeof head;
+  head.dmDriverExtra = 8;
+  head.dmPaperWidth = 300;
+  head.dmPaperLength = 400;
+  memcpy(ansi.data(), &head, sizeof head);
+  HDC dc = CreateDCA(nullptr, "Recorder", nullptr, ansi.data());
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  PlatPrinterDcInfo info{};
+  ASSERT_TRUE(plat_GdiPrinterDcInfo(dc, &info));
+  EXPECT_EQ(info.gdiInfo.ulHorzRes, 300u);
+  EXPECT_EQ(info.gdiInfo.ulVertRes, 400u);
+  // A notice of escape 4608: the driver writes its result into the header.
+  BYTE header[16] = {0xF6, 0xFF, 0xFF, 0xFF, 0, 0, 0xE8, 0x03};
+  EXPECT_EQ(ExtEscape(dc, 4608, sizeof header, reinterpret_cast<LPCSTR>(header), 0, nullptr), 1);
+  EXPECT_EQ(header[0], 1);
+  EXPECT_EQ(header[3], 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  // A devmode whose public part is too short to be one.
+  head.dmSize = 20;
+  memcpy(ansi.data(), &head, sizeof head);
+  SetLastError(0);
+  EXPECT_EQ(CreateDCA(nullptr, "Recorder", nullptr, ansi.data()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }

@@ -661,4 +661,47 @@ TEST_F(Registry, AnsiForms) {
   RegCloseKey(key);
 }
 
+// Enumeration, key information and deletion by ANSI name.
+TEST_F(Registry, AnsiEnumerationAndDeletion) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Ansi", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const BYTE four[4] = {1, 2, 3, 4};
+  const char text[] = "t\xE9xt";
+  ASSERT_EQ(RegSetValueExA(key, "Caf\xE9", 0, REG_BINARY, four, sizeof four), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "Second", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
+  DWORD values = 0, longestName = 0, longestData = 0;
+  ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, &longestName,
+                             &longestData, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(values, 2u);
+  EXPECT_EQ(longestName, 6u);
+  EXPECT_EQ(longestData, 10u);
+  char name[8];
+  DWORD nameChars = sizeof name, type = 0, size = 0;
+  BYTE data[16];
+  ASSERT_EQ(RegEnumValueA(key, 0, name, &nameChars, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "Caf\xE9");
+  EXPECT_EQ(nameChars, 4u);
+  EXPECT_EQ(size, 4u);
+  nameChars = 6;
+  EXPECT_EQ(RegEnumValueA(key, 1, name, &nameChars, nullptr, &type, data, &size), ERROR_MORE_DATA);
+  nameChars = sizeof name;
+  size = sizeof data;
+  ASSERT_EQ(RegEnumValueA(key, 1, name, &nameChars, nullptr, &type, data, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "Second");
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, 5u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(data), text);
+  nameChars = sizeof name;
+  EXPECT_EQ(RegEnumValueA(key, 2, name, &nameChars, nullptr, &type, data, &size), ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(RegDeleteValueA(key, "caf\xC9"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(key, "caf\xC9"), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(values, 1u);
+  RegCloseKey(key);
+}
+
 }  // namespace

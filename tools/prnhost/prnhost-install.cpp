@@ -5,8 +5,10 @@
 // c:\windows\system32, the driver and a printer in the spooler with the
 // model's default devmode, initialised by its configuration module as the
 // spooler does (DrvPrinterEvent PRINTER_EVENT_INITIALIZE), the Winlogon
-// default user, and on request the
-// trace switch and the document monitor's key.
+// default user, and on request the trace switch and the document monitor's
+// key. The driver is a version-3 "Windows x64" driver whose dependent files
+// include c:\drv\fieldmap.tbl, the table naming its field map, which is also
+// copied into c:\drv\3\.
 //
 // The root folder is emptied first, so the step touches only a folder that
 // is new, empty, or one it made itself (it holds the marker file).
@@ -134,6 +136,38 @@ int local_InstallModelFiles(const fs::path& bin, const fs::path& drv) {
   return result;
 }
 
+// The driver as the driver-data library finds it: a 64-bit ("Windows x64")
+// version-3 driver whose dependent files include the table file that names
+// its field map under the driver name with blanks as '_', and the field map
+// in the version-3 folder c:\drv\3\ as well.
+int local_InstallDriverTable(const fs::path& drv) {
+  {
+    std::ofstream table(drv / "fieldmap.tbl", std::ios::binary);
+    table << "[DMAccessDLL]\r\nOrim_C5_Driver=fieldmap64.dll\r\n";
+    if (!table) {
+      std::fprintf(stderr, "prnhost: cannot write fieldmap.tbl\n");
+      return 1;
+    }
+  }
+  std::error_code ec;
+  if (fs::exists(drv / "fieldmap64.dll")) {
+    fs::create_directories(drv / "3", ec);
+    fs::copy_file(drv / "fieldmap64.dll", drv / "3" / "fieldmap64.dll", fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "prnhost: cannot copy fieldmap64.dll into c:\\drv\\3\n");
+      return 1;
+    }
+  }
+  const char16_t files[] = u"c:\\drv\\fieldmap.tbl\0c:\\drv\\fieldmap64.dll\0c:\\drv\\texbank.rsb\0"
+                           u"c:\\drv\\ORIMC5.DDD\0";
+  if (!plat_SpoolerSetDriverInfo(kPrnPrinter, 3, PLAT_SPOOLER_ENVIRONMENT, files)) {
+    std::fprintf(stderr, "prnhost: the spooler refused the driver's files (error %u)\n", GetLastError());
+    return 1;
+  }
+  std::printf("driver version 3 (Windows x64) with the table file c:\\drv\\fieldmap.tbl naming fieldmap64.dll\n");
+  return 0;
+}
+
 // The model's default devmode (the defaults the settings database gives,
 // with the field map the graphics module's strings name) as the printer's
 // default devmode, as the driver's installation leaves it.
@@ -230,7 +264,7 @@ int prn_Install(const std::string& root, bool trace, bool monitor) {
   for (const char* file : {"gfxcore.dll", "fieldmap64.dll", "fieldmap32.dll", "texbank.rsb", "uicore.dll",
                            "colorbridge.dll", "jobowner.dll", "bandcodec.dll", "joblens.dll", "devquery.dll",
                            "pmcnet.dll", "pmcnet.ini", "devconfig.dll", "devconfig.ini", "portaddr.dll",
-                           "portlib.ini"}) {
+                           "portlib.ini", "ddmbridge.dll"}) {
     if (fs::exists(bin / file)) {
       fs::copy_file(bin / file, drv / file, fs::copy_options::overwrite_existing, ec);
       if (ec) {
@@ -282,6 +316,7 @@ int prn_Install(const std::string& root, bool trace, bool monitor) {
   }
   std::printf("added printer Orim Office (driver c:\\drv\\gfxcore.dll, data file c:\\drv\\ORIMC5.DDD, "
               "configuration file c:\\drv\\uicore.dll, port FILE:)\n");
+  if (local_InstallDriverTable(drv) != 0) return 1;
   if (local_StoreDefaultDevmode() != 0) return 1;
   if (fs::exists(drv / "uicore.dll") && local_InitializePrinter() != 0) return 1;
   HKEY key = nullptr;

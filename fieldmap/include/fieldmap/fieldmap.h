@@ -39,26 +39,124 @@ typedef WORD DMAID;  // setting identifier of the outward DMA_* interface
 #define DMA_ERR_LOGFONT (-7)     // the field is a font: use the font operations
 #define DMA_ERR_FAILED (-10)     // any other failure
 
-// The handle that the driver-data interface library passes as first argument
-// of every DMA_* export. The field map reads the driver name and the two
-// buffer pointers only, and never writes the record. The library owns the
-// buffers; it may add its own fields behind these.
+// A list of named items of one kind (stamps, paper margins, fax senders, fax
+// addresses) in the driver-data interface library's session record: count
+// items of itemSize bytes back to back, and one flag byte per item.
+#define DDM_ITEM_PRESENT 1  // flag: the item is there
+#define DDM_ITEM_DELETED 2  // flag: marked deleted; skipped, removed at the next save
+struct DdmTargetList {
+  DWORD count;
+  DWORD itemSize;
+  BYTE* flags;
+  BYTE* items;
+};
+
+// The session record of the driver-data interface library, also the handle
+// it passes as first argument of every DMA_* export. The field map reads the
+// driver name and the two buffer pointers; the optional entry points (which
+// this field map does not export) work on the item lists and blocks behind
+// them. The record is allocated zero-filled and owned by the library.
 struct DdmAccessRecord {
-  WORD devmodeVersion;
-  WORD printerDataVersion;
-  CHAR printerName[260];  // ANSI
-  CHAR driverName[260];   // ANSI; becomes the model name of a user record
-  void* devmode;          // DriverDevmode followed by the NonDevBlock
-  void* printerData;      // PrinterDataBuffer
+  WORD devmodeVersion;      // first word of the devmode's private part
+  WORD printerDataVersion;  // the word at byte 2 of the PrinterDataBuffer
+  CHAR printerName[260];    // ANSI
+  CHAR driverName[260];     // ANSI; becomes the model name of a user record
+  void* devmode;            // DriverDevmode followed by the NonDevBlock
+  void* printerData;        // PrinterDataBuffer
+  DWORD libraryVersion;     // 0x01010009
+  DWORD recordSize;         // sizeof(DdmAccessRecord)
+  BYTE* faxHeader;          // DMA_QueryStructSize(6) bytes, or null
+  DdmTargetList faxAddresses;   // kind 5
+  DdmTargetList paperMargins;   // kind 4
+  DdmTargetList stamps;         // kind 2
+  DdmTargetList faxSenders;     // kind 3
+  DdmTargetList faxSenders2;    // kind 7
+  WORD openMode;            // 0 administrator, 1 current user
+  WORD reserved;
+  DWORD driverVersion;      // 0, 2 or 3
+  DWORD devmodeSize;        // without the NonDevBlock behind it
+  DWORD printerDataSize;
+  BYTE* nDev;               // the N_Dev block: header, NonDevBlock, fax data
+  DWORD nDevSize;
+  BYTE* tmbInfo;            // null when the printer has none
+  DWORD tmbInfoSize;
+  BYTE* fontTable;          // font substitution list, null when none
+  DWORD fontTableSize;
+  CHAR* oneTimeFile;        // the one-time data file, null until made
+  HMODULE fieldMap;
+  // The field map's entry points in this order; an absent optional one is null.
+  FARPROC getValue;
+  FARPROC getStringData;
+  FARPROC getLogFontData;
+  FARPROC setValue;
+  FARPROC setStringData;
+  FARPROC setLogFontData;
+  FARPROC getUserSettingInfo;
+  FARPROC setUserSettingInfo;
+  FARPROC replaceDocProp;
+  FARPROC extractDocProp;
+  FARPROC extractOneTime;
+  FARPROC queryStructSize;
+  FARPROC getNameFromInfo;
+  FARPROC accessibleData;
+  FARPROC applyData;
+  FARPROC deleteData;
+  FARPROC setFaxAddressNum;
+  FARPROC getFaxAddressNum;
+  FARPROC enumDmaIdByTargetInfo;
+  FARPROC getStringDataStrLength;
+  FARPROC setStringDataStrLength;
+  FARPROC extractDocPropEx;
+  FARPROC extractOneTimeEx;
+  void* userSettings;       // the user record as the field map last made it
+  DWORD userSettingsSize;
+  BYTE* spInfo;             // null when the printer has none
+  DWORD spInfoSize;
 };
 static_assert(offsetof(DdmAccessRecord, printerName) == 4);
 static_assert(offsetof(DdmAccessRecord, driverName) == 264);
 #if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(DdmTargetList) == 16);
+static_assert(sizeof(DdmAccessRecord) == 780);
 static_assert(offsetof(DdmAccessRecord, devmode) == 524);
 static_assert(offsetof(DdmAccessRecord, printerData) == 528);
+static_assert(offsetof(DdmAccessRecord, libraryVersion) == 532);
+static_assert(offsetof(DdmAccessRecord, recordSize) == 536);
+static_assert(offsetof(DdmAccessRecord, faxHeader) == 540);
+static_assert(offsetof(DdmAccessRecord, faxAddresses) == 544);
+static_assert(offsetof(DdmAccessRecord, paperMargins) == 560);
+static_assert(offsetof(DdmAccessRecord, stamps) == 576);
+static_assert(offsetof(DdmAccessRecord, faxSenders) == 592);
+static_assert(offsetof(DdmAccessRecord, faxSenders2) == 608);
+static_assert(offsetof(DdmAccessRecord, openMode) == 624);
+static_assert(offsetof(DdmAccessRecord, reserved) == 626);
+static_assert(offsetof(DdmAccessRecord, driverVersion) == 628);
+static_assert(offsetof(DdmAccessRecord, devmodeSize) == 632);
+static_assert(offsetof(DdmAccessRecord, printerDataSize) == 636);
+static_assert(offsetof(DdmAccessRecord, nDev) == 640);
+static_assert(offsetof(DdmAccessRecord, nDevSize) == 644);
+static_assert(offsetof(DdmAccessRecord, tmbInfo) == 648);
+static_assert(offsetof(DdmAccessRecord, tmbInfoSize) == 652);
+static_assert(offsetof(DdmAccessRecord, fontTable) == 656);
+static_assert(offsetof(DdmAccessRecord, fontTableSize) == 660);
+static_assert(offsetof(DdmAccessRecord, oneTimeFile) == 664);
+static_assert(offsetof(DdmAccessRecord, fieldMap) == 668);
+static_assert(offsetof(DdmAccessRecord, getValue) == 672);
+static_assert(offsetof(DdmAccessRecord, extractOneTimeEx) == 672 + 22 * 4);
+static_assert(offsetof(DdmAccessRecord, userSettings) == 764);
+static_assert(offsetof(DdmAccessRecord, userSettingsSize) == 768);
+static_assert(offsetof(DdmAccessRecord, spInfo) == 772);
+static_assert(offsetof(DdmAccessRecord, spInfoSize) == 776);
 #else
+static_assert(sizeof(DdmTargetList) == 24);
+static_assert(sizeof(DdmAccessRecord) == 976);
 static_assert(offsetof(DdmAccessRecord, devmode) == 528);
 static_assert(offsetof(DdmAccessRecord, printerData) == 536);
+static_assert(offsetof(DdmAccessRecord, faxAddresses) == 560);
+static_assert(offsetof(DdmAccessRecord, openMode) == 680);
+static_assert(offsetof(DdmAccessRecord, fieldMap) == 752);
+static_assert(offsetof(DdmAccessRecord, getValue) == 760);
+static_assert(offsetof(DdmAccessRecord, spInfo) == 960);
 #endif
 
 // The per-user settings record, version 3 (980 bytes, little-endian). Every

@@ -130,6 +130,10 @@ static_assert(sizeof(BITMAPINFO) == 44);
 // case), or a null driver with device "DISPLAY"; any other device names a
 // printer, whose context gdi-print.h describes (with its failures).
 PLATAPI HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devmode);
+// CreateDCA: CreateDCW with ANSI names and an ANSI devmode (converted field
+// by field; a devmode whose sizes do not hold fails with
+// ERROR_INVALID_PARAMETER).
+PLATAPI HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devmode);
 
 // CreateCompatibleDC: a memory context like dc (null: the display), holding
 // the stock 1 × 1 monochrome bitmap. Null for an unknown dc.

@@ -148,6 +148,8 @@ PLATAPI LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type
 // RegDeleteValueW: removes a value; ERROR_FILE_NOT_FOUND when there is none.
 PLATAPI LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name);
 
+PLATAPI LSTATUS RegDeleteValueA(HKEY key, LPCSTR name);
+
 // RegDeleteKeyW: removes subKey of key with its values ("": key itself).
 // ERROR_ACCESS_DENIED while it has subkeys, ERROR_FILE_NOT_FOUND when
 // missing, ERROR_INVALID_PARAMETER for a null subKey. Handles still open on
@@ -172,11 +174,22 @@ PLATAPI LSTATUS RegEnumKeyW(HKEY key, DWORD index, LPWSTR name, DWORD nameChars)
 PLATAPI LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWORD reserved,
                               LPDWORD type, LPBYTE data, LPDWORD dataSize);
 
+// RegEnumValueA: the same with an ANSI name (*nameChars in bytes) and text
+// data in the ANSI code page.
+PLATAPI LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameChars, LPDWORD reserved,
+                              LPDWORD type, LPBYTE data, LPDWORD dataSize);
+
 // RegQueryInfoKeyW: counts and longest lengths of the key's subkeys (in
 // characters without NUL), values (names in characters, data in bytes) and
 // its last write time. Every pointer may be null; the class is empty.
 PLATAPI LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classChars, LPDWORD reserved,
                                  LPDWORD subKeys, LPDWORD maxSubKeyChars, LPDWORD maxClassChars, LPDWORD values,
+                                 LPDWORD maxValueNameChars, LPDWORD maxValueBytes, LPDWORD securityBytes,
+                                 PFILETIME lastWrite);
+
+// RegQueryInfoKeyA: the same; the class is empty.
+PLATAPI LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classChars, LPDWORD reserved, LPDWORD subKeys,
+                                 LPDWORD maxSubKeyChars, LPDWORD maxClassChars, LPDWORD values,
                                  LPDWORD maxValueNameChars, LPDWORD maxValueBytes, LPDWORD securityBytes,
                                  PFILETIME lastWrite);
 

@@ -41,6 +41,14 @@ typedef struct _DRIVER_INFO_2W {
   LPWSTR pConfigFile;
 } DRIVER_INFO_2W, *PDRIVER_INFO_2W, *LPDRIVER_INFO_2W;
 
+typedef struct _PRINTER_DEFAULTSA {
+  LPSTR pDatatype;
+  LPDEVMODEA pDevMode;
+  ACCESS_MASK DesiredAccess;
+} PRINTER_DEFAULTSA, *PPRINTER_DEFAULTSA, *LPPRINTER_DEFAULTSA;
+
+// Level 3 adds the help file, the dependent files (a list of NUL-terminated
+// strings ended by an empty one), the language monitor and the data type.
 typedef struct _DRIVER_INFO_3W {
   DWORD cVersion;
   LPWSTR pName;
@@ -54,6 +62,26 @@ typedef struct _DRIVER_INFO_3W {
   LPWSTR pDefaultDataType;
 } DRIVER_INFO_3W, *PDRIVER_INFO_3W, *LPDRIVER_INFO_3W;
 
+typedef struct _DRIVER_INFO_3A {
+  DWORD cVersion;
+  LPSTR pName;
+  LPSTR pEnvironment;
+  LPSTR pDriverPath;
+  LPSTR pDataFile;
+  LPSTR pConfigFile;
+  LPSTR pHelpFile;
+  LPSTR pDependentFiles;
+  LPSTR pMonitorName;
+  LPSTR pDefaultDataType;
+} DRIVER_INFO_3A, *PDRIVER_INFO_3A, *LPDRIVER_INFO_3A;
+
+static_assert(sizeof(void*) != 8 || sizeof(DRIVER_INFO_3W) == 80);
+
+// The folder of the installed drivers' files (GetPrinterDriverDirectory).
+#define PLAT_SPOOLER_DRIVER_FOLDER u"c:\\drv"
+// The driver version and environment of a printer that names none.
+#define PLAT_SPOOLER_DEFAULT_DRIVER_VERSION 3u
+
 // plat_SpoolerAddPrinter: installs (or replaces) a printer on the machine.
 // name, driverName: required; port, driverPath, dataFile: may be null ("").
 // Returns TRUE, or FALSE with ERROR_INVALID_PARAMETER (null or empty name or
@@ -66,9 +94,15 @@ PLATAPI BOOL plat_SpoolerAddPrinter(LPCWSTR name, LPCWSTR driverName, LPCWSTR po
 // FALSE with ERROR_INVALID_PRINTER_NAME (no such printer) or ERROR_WRITE_FAULT.
 PLATAPI BOOL plat_SpoolerSetConfigFile(LPCWSTR name, LPCWSTR configFile);
 
-// plat_SpoolerSetHelpFile: sets the help file that a printer's driver
-// information names (level 3; null or "": none). FALSE with
-// ERROR_INVALID_PRINTER_NAME (no such printer) or ERROR_WRITE_FAULT.
+// plat_SpoolerSetDriverInfo: sets what the printer's driver information
+// tells besides its files: the driver version (cVersion, default 3), the
+// environment (null or "": "Windows x64") and the dependent files (a list
+// of NUL-terminated strings ended by an empty one; null: none).
+// FALSE with ERROR_INVALID_PRINTER_NAME (no such printer) or ERROR_WRITE_FAULT.
+PLATAPI BOOL plat_SpoolerSetDriverInfo(LPCWSTR name, DWORD version, LPCWSTR environment, LPCWSTR dependentFiles);
+
+// plat_SpoolerSetHelpFile: the help file that level 3 of the driver
+// information names (null or "": none). Errors as plat_SpoolerSetDriverInfo.
 PLATAPI BOOL plat_SpoolerSetHelpFile(LPCWSTR name, LPCWSTR helpFile);
 
 // plat_SpoolerDeletePrinter: removes a printer. FALSE with
@@ -83,15 +117,31 @@ PLATAPI BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAUL
 // ClosePrinter: closes a printer handle. FALSE with ERROR_INVALID_HANDLE.
 PLATAPI BOOL ClosePrinter(HANDLE printer);
 
-// GetPrinterDriverW: driver information of the printer's driver; levels 2
-// and 3 (DRIVER_INFO_2W or _3W followed by its strings in the same buffer).
-// environment: null or "Windows x64". *needed receives the size the answer
+// OpenPrinterA: OpenPrinterW with an ANSI name; of the defaults only the
+// access counts.
+PLATAPI BOOL OpenPrinterA(LPSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSA defaults);
+
+// GetPrinterDriverW: driver information of the printer's driver, level 2
+// (DRIVER_INFO_2W) or 3 (DRIVER_INFO_3W), followed by its strings in the
+// same buffer. environment: null or "Windows x64". *needed receives the size the answer
 // takes; a buffer smaller than that fails with ERROR_INSUFFICIENT_BUFFER.
 // Other failures: ERROR_INVALID_HANDLE, ERROR_INVALID_LEVEL,
 // ERROR_INVALID_ENVIRONMENT, ERROR_INVALID_PARAMETER (null needed),
 // ERROR_UNKNOWN_PRINTER_DRIVER (the printer was removed).
 PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE driverInfo, DWORD bufferSize,
                                LPDWORD needed);
+// GetPrinterDriverA: level 3 with the strings in the ANSI code page; the
+// rules and errors of GetPrinterDriverW.
+PLATAPI BOOL GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE driverInfo, DWORD bufferSize,
+                               LPDWORD needed);
+
+// GetPrinterDriverDirectoryA: level 1, the folder of the drivers' files
+// (PLAT_SPOOLER_DRIVER_FOLDER) for this machine (server null) and
+// environment (null or "Windows x64"). *needed: the bytes with the NUL; a
+// smaller buffer fails with ERROR_INSUFFICIENT_BUFFER. ERROR_INVALID_LEVEL,
+// ERROR_INVALID_ENVIRONMENT, ERROR_INVALID_NAME (a server), ERROR_INVALID_PARAMETER.
+PLATAPI BOOL GetPrinterDriverDirectoryA(LPSTR server, LPSTR environment, DWORD level, LPBYTE directory,
+                                        DWORD bufferSize, LPDWORD needed);
 
 // ---------------------------------------------------------------- printers
 
@@ -151,13 +201,47 @@ typedef struct _PRINTER_INFO_5W {
   DWORD TransmissionRetryTimeout;
 } PRINTER_INFO_5W, *PPRINTER_INFO_5W, *LPPRINTER_INFO_5W;
 
+typedef struct _PRINTER_INFO_2A {
+  LPSTR pServerName;
+  LPSTR pPrinterName;
+  LPSTR pShareName;
+  LPSTR pPortName;
+  LPSTR pDriverName;
+  LPSTR pComment;
+  LPSTR pLocation;
+  LPDEVMODEA pDevMode;
+  LPSTR pSepFile;
+  LPSTR pPrintProcessor;
+  LPSTR pDatatype;
+  LPSTR pParameters;
+  struct _SECURITY_DESCRIPTOR* pSecurityDescriptor;
+  DWORD Attributes;
+  DWORD Priority;
+  DWORD DefaultPriority;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD Status;
+  DWORD cJobs;
+  DWORD AveragePPM;
+} PRINTER_INFO_2A, *PPRINTER_INFO_2A, *LPPRINTER_INFO_2A;
+
+// Levels 8 and 9: the global default devmode and the current user's.
+typedef struct _PRINTER_INFO_8W {
+  LPDEVMODEW pDevMode;
+} PRINTER_INFO_8W, *PPRINTER_INFO_8W, *LPPRINTER_INFO_8W;
+typedef struct _PRINTER_INFO_9W {
+  LPDEVMODEW pDevMode;
+} PRINTER_INFO_9W, *PPRINTER_INFO_9W, *LPPRINTER_INFO_9W;
+
 static_assert(sizeof(void*) != 8 || sizeof(PRINTER_INFO_2W) == 136);
 static_assert(sizeof(void*) != 8 || offsetof(PRINTER_INFO_2W, Attributes) == 104);
 
 // GetPrinterW: printer information, level 1 (PRINTER_INFO_1W), 2
-// (PRINTER_INFO_2W, with the default devmode), 4 (PRINTER_INFO_4W: the
-// printer's current name and attributes) or 5 (PRINTER_INFO_5W: name,
-// port, attributes and the two timeouts 15000 / 45000), the record first and its
+// (PRINTER_INFO_2W, with the current user's devmode when one was set, else
+// the global default devmode), 4 (PRINTER_INFO_4W: the printer's current
+// name and attributes), 5 (PRINTER_INFO_5W: name, port, attributes and the
+// two timeouts 15000 / 45000), 8 (the global default devmode) or 9 (the
+// current user's; a null pDevMode when none was set), the record first and its
 // strings and devmode packed behind it in the same buffer. *needed receives
 // the size the answer takes; a smaller buffer fails with
 // ERROR_INSUFFICIENT_BUFFER. Other failures: ERROR_INVALID_HANDLE,
@@ -166,14 +250,23 @@ static_assert(sizeof(void*) != 8 || offsetof(PRINTER_INFO_2W, Attributes) == 104
 PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferSize, LPDWORD needed);
 
 // SetPrinterW: level 2 changes the attributes and, when pDevMode is set, the
-// default devmode (dmSize + dmDriverExtra bytes); a pPrinterName other than
-// the printer's renames it (its data and queue go with it; a name in use by
-// another printer fails with ERROR_PRINTER_ALREADY_EXISTS, an empty one with
-// ERROR_INVALID_PRINTER_NAME). command must be 0. Needs
+// global default devmode (dmSize + dmDriverExtra bytes), and a pPrinterName
+// other than the printer's renames it (its data and queue go with it; a name
+// in use by another printer fails with ERROR_PRINTER_ALREADY_EXISTS, an empty
+// one with ERROR_INVALID_PRINTER_NAME); level 8 sets the global default
+// devmode, level 9 the current user's (null: the user's is removed). command
+// must be 0. Levels 2 and 8 need
 // PRINTER_ACCESS_ADMINISTER (else ERROR_ACCESS_DENIED); ERROR_INVALID_LEVEL,
 // ERROR_INVALID_PARAMETER (null info, bad devmode sizes, a command),
 // ERROR_INVALID_HANDLE, ERROR_WRITE_FAULT.
 PLATAPI BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+
+// GetPrinterA / SetPrinterA: level 2 with ANSI strings and an ANSI devmode
+// (the wide devmode converted field by field: names through the ANSI code
+// page, dmSize 64 bytes less, the private part kept). The rules and errors
+// of the wide forms.
+PLATAPI BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferSize, LPDWORD needed);
+PLATAPI BOOL SetPrinterA(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 
 // ------------------------------------------------------------ printer data
 // Values of a printer, typed like registry values, names compared without
@@ -190,6 +283,12 @@ PLATAPI DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBY
 // size; a smaller buffer answers ERROR_MORE_DATA and copies nothing. A
 // missing value answers ERROR_FILE_NOT_FOUND; type may be null.
 PLATAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
+                              LPDWORD needed);
+
+// GetPrinterDataA / SetPrinterDataA: the same with an ANSI value name and
+// text values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) in the ANSI code page.
+PLATAPI DWORD SetPrinterDataA(HANDLE printer, LPSTR valueName, DWORD type, LPBYTE data, DWORD size);
+PLATAPI DWORD GetPrinterDataA(HANDLE printer, LPSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
                               LPDWORD needed);
 
 // DeletePrinterDataW: removes a value; ERROR_FILE_NOT_FOUND when missing,
@@ -296,12 +395,53 @@ PLATAPI LONG AdvancedDocumentPropertiesW(HWND window, HANDLE printer, LPWSTR dev
 // ERROR_INVALID_HANDLE for a handle that is no printer.
 PLATAPI BOOL PrinterPropertiesW(HWND window, HANDLE printer);
 
+// DocumentPropertiesA: the same with an ANSI name (passed whole) and ANSI
+// devmodes, converted field by field; fMode 0 answers the ANSI size.
+PLATAPI LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName, PDEVMODEA devmodeOutput,
+                                 PDEVMODEA devmodeInput, DWORD mode);
+
+// The capability codes.
+#define DC_FIELDS 1
+#define DC_PAPERS 2
+#define DC_PAPERSIZE 3
+#define DC_MINEXTENT 4
+#define DC_MAXEXTENT 5
+#define DC_BINS 6
+#define DC_DUPLEX 7
+#define DC_SIZE 8
+#define DC_EXTRA 9
+#define DC_VERSION 10
+#define DC_DRIVER 11
+#define DC_BINNAMES 12
+#define DC_ENUMRESOLUTIONS 13
+#define DC_FILEDEPENDENCIES 14
+#define DC_TRUETYPE 15
+#define DC_PAPERNAMES 16
+#define DC_ORIENTATION 17
+#define DC_COPIES 18
+#define DC_COLLATE 22
+#define DC_PRINTRATE 26
+#define DC_PRINTRATEUNIT 27
+#define DC_MEDIAREADY 29
+#define DC_STAPLE 30
+#define DC_PRINTRATEPPM 31
+#define DC_COLORDEVICE 32
+#define DC_PERSONALITY 25
+#define DC_NUP 33
+#define DC_MEDIATYPENAMES 34
+#define DC_MEDIATYPES 35
+
 // DeviceCapabilitiesW: DrvDeviceCapabilities (printer opened by name,
 // device name, capability, output, devmode); its answer, 0xFFFFFFFF being
 // -1. A missing module or export: -1 with ERROR_INVALID_FUNCTION; an
 // unknown printer: -1 with ERROR_INVALID_PRINTER_NAME.
 PLATAPI int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output,
                                 const DEVMODEW* devmode);
+// DeviceCapabilitiesA: the same in ANSI; lists of names (DC_BINNAMES 24,
+// DC_FILEDEPENDENCIES, DC_PAPERNAMES, DC_MEDIAREADY, DC_MEDIATYPENAMES 64,
+// DC_PERSONALITY 32 characters an entry) come as entries of that many bytes.
+PLATAPI int DeviceCapabilitiesA(LPCSTR device, LPCSTR port, WORD capability, LPSTR output,
+                                const DEVMODEA* devmode);
 
 // ------------------------------------------------------------------- forms
 

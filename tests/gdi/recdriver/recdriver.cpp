@@ -7,7 +7,8 @@
 // Escapes: each one is also written to <root>/log/recdriver-escapes.log as
 // "0xCODE in=N out=M -> R IN-HEX" (the input's bytes in lower-case hex,
 // "-" for none). It answers 1, keeping the settings as the graphics module
-// does: 0x5002 gives the full settings (the devmode of DrvEnablePDEV,
+// does: 4608 is answered as a driver of another family that keeps its own
+// settings (recdriver-ddm.cpp); 0x5002 gives the full settings (the devmode of DrvEnablePDEV,
 // zero-filled to 5,456 bytes, or the last 0x5005 input), 0x5005 replaces
 // them. <root>/log/recdriver.ctl scripts answers, one line a code:
 //   CODE RESULT [skip=N] [out=HEX]
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "recdriver-ddm.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ struct RecPdev {
   SIZEL size;
   std::vector<BYTE> settings;       // what 0x5002 answers
   std::map<ULONG, ULONG> calls;     // escapes seen, by code
+  std::map<WORD, std::vector<BYTE>> ddmSent;  // escape-4608 items sent to this context
 };
 
 constexpr DWORD kTag = 0x52454344;  // "RECD"
@@ -167,7 +170,7 @@ DRV_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
     local_Line("EnablePDEV refused");
     return nullptr;
   }
-  auto* pdev = new RecPdev{kTag, hdev, nullptr, nullptr, SIZEL{100, 200}, std::vector<BYTE>(kSettingsBytes, 0), {}};
+  auto* pdev = new RecPdev{kTag, hdev, nullptr, nullptr, SIZEL{100, 200}, std::vector<BYTE>(kSettingsBytes, 0), {}, {}};
   if (devmode != nullptr && devmode->dmPaperWidth > 0 && devmode->dmPaperLength > 0) {
     pdev->size = SIZEL{devmode->dmPaperWidth, devmode->dmPaperLength};
   }
@@ -432,8 +435,9 @@ std::string local_Hex(const void* bytes, ULONG size) {
 }
 
 // The answer when no script line takes the call.
-LONG local_Usual(RecPdev* pdev, ULONG code, ULONG inSize, const void* in, ULONG outSize, void* out) {
+LONG local_Usual(RecPdev* pdev, ULONG code, ULONG inSize, void* in, ULONG outSize, void* out) {
   if (pdev == nullptr) return 1;
+  if (code == 4608) return recddm_Answer(&pdev->ddmSent, inSize, in);
   if (code == 0x5002 && out != nullptr && outSize == kSettingsBytes) memcpy(out, pdev->settings.data(), outSize);
   if (code == 0x5005 && in != nullptr && inSize == kSettingsBytes) memcpy(pdev->settings.data(), in, inSize);
   return 1;
