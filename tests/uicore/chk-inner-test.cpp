@@ -14,6 +14,7 @@
 #include "common/module.h"
 #include "common/margins.h"
 #include "common/ui-state.h"
+#include "sheet.h"
 #include "ui.h"
 #include "uicore-inner.h"
 
@@ -381,6 +382,30 @@ TEST_F(ChecksTest, OneEditedMarginOrSize) {
     set(kOrientation, k.orientation);
     EXPECT_EQ(chk_CheckMarginSettings(printer_, &c, margins, kCustom1, k.index, k.value, k.sizeEdit), k.expected);
   }
+
+  // A page's edit asks with its message context, on its sheet's printer.
+  UiState state{};
+  state.printer = printer_;
+  SheetSession session{};
+  session.uiState = &state;
+  HWND page = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(page, nullptr);
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&session));
+  ControlContext control{};
+  control.window = page;
+  control.session = c.session;
+  control.devmode = c.devmode;
+  control.printerData = c.printerData;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "page: orientation " << k.orientation << " index " << k.index << " value "
+                                    << k.value << (k.sizeEdit ? " size" : ""));
+    set(kOrientation, k.orientation);
+    EXPECT_EQ(chk_CheckMarginValue(&control, margins, kCustom1, k.index, k.value, k.sizeEdit), k.expected);
+  }
+  control.window = nullptr;
+  EXPECT_EQ(chk_CheckMarginValue(&control, margins, kCustom1, 0, 10, FALSE), CHK_FAILED);
+  EXPECT_EQ(chk_CheckMarginValue(nullptr, margins, kCustom1, 0, 10, FALSE), CHK_FAILED);
+  DestroyWindow(page);
 }
 
 TEST_F(ChecksTest, TheMessageRecord) {

@@ -1,7 +1,7 @@
 // DrvDocumentProperties, DrvAdvancedDocumentProperties and
 // DrvDocumentPropertySheets without a sheet, on the installed machine: the
 // size query, the merge of an application's devmode into the printer's
-// defaults, and what a prompt does while no sheet can be built.
+// defaults, and what a prompt does when no sheet can be started.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -185,11 +185,13 @@ TEST_F(DocumentEntryTest, TheApplicationsColourFromWindows8) {
 }
 
 // Asked for a prompt, the document settings go through the system's sheet
-// library; while the sheet cannot be built it answers -1 and leaves the
-// output alone, and so does a machine without the library.
+// library; when the sheet cannot start (the library refuses its first
+// page) it answers -1 and leaves the output alone, and so does a machine
+// without the library.
 TEST_F(DocumentEntryTest, APromptGoesThroughTheSheetLibrary) {
   std::vector<BYTE> in = defaultDevmode();
   std::vector<BYTE> out = blank();
+  writeMachineFile("log/compstui.ctl", "ADD_HPROPSHEETPAGE 1 0\n");
   plat_ActCtxCallClear();
   EXPECT_EQ(properties(&out, &in, DM_COPY | DM_PROMPT), -1);
   // The library is loaded with the module's activation context active.
@@ -246,10 +248,11 @@ TEST_F(DocumentEntryTest, TheSheetHeaderNamesThePrinter) {
   EXPECT_EQ(deviceSheets_(nullptr, reinterpret_cast<LPARAM>(&device)), -1);
 }
 
-// PrinterProperties probes the right to write the printer's data; the
-// device sheet cannot be shown yet, so the answer is FALSE.
+// PrinterProperties probes the right to write the printer's data; a
+// device sheet that cannot start (its first page refused) gives FALSE.
 TEST_F(DocumentEntryTest, PrinterPropertiesProbesTheRightToWrite) {
   auto printerProperties = entry<PFN_PrinterProperties>("PrinterProperties");
+  writeMachineFile("log/compstui.ctl", "ADD_HPROPSHEETPAGE 1 0\n");
   ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, PLAT_SPL_DENY_DATA_WRITE));
   EXPECT_FALSE(printerProperties(nullptr, printer_));
   EXPECT_EQ(printerData().find("Permission"), std::string::npos);
@@ -275,6 +278,8 @@ class DocumentTraceTest : public DocumentEntryTest {
 };
 
 TEST_F(DocumentTraceTest, EachEntryPointsExitLine) {
+  // The sheets do not start: the library refuses their first pages.
+  writeMachineFile("log/compstui.ctl", "ADD_HPROPSHEETPAGE 1 0\n");
   clearTrace();
   std::vector<BYTE> in = defaultDevmode();
   std::vector<BYTE> out = blank();

@@ -5,6 +5,7 @@
 #include "common/defaults.h"
 #include "common/fmap.h"
 #include "common/ndev.h"
+#include "ui-actctx.h"
 
 void UiInnerTest::SetUp() {
   DriverTest::SetUp();
@@ -19,6 +20,8 @@ void UiInnerTest::SetUp() {
 
 void UiInnerTest::TearDown() {
   docev_DeleteLock();
+  // As the module's detach does: the activation context made on first use.
+  ui_ReleaseModuleActCtx();
   DriverTest::TearDown();
 }
 

@@ -26,6 +26,7 @@ struct ShtRun {
   std::vector<std::unique_ptr<ShtBlock>> blocks;
   std::map<const ShtStep*, DWORD> queueIndex;  // an expect's place in the script's queue
   DWORD queued = 0;                            // steps added to the script
+  DWORD topIndex = 0;                          // the sheet's own step among them
   bool aborted = false;
 };
 

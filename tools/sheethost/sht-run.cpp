@@ -1,5 +1,6 @@
 // One run of the sheet driver: the script's queue of modal steps, the
 // blocks of steps that run inside the modals, and the failures.
+#include <cstdint>
 #include <cstdlib>
 
 #include "sht-private.h"
@@ -43,8 +44,17 @@ ShtBlock* local_Block(ShtRun* run, const std::vector<ShtStep>* steps, bool sheet
   return run->blocks.back().get();
 }
 
-void local_QueueExpects(ShtRun* run, const std::vector<ShtStep>& steps) {
-  for (const ShtStep& step : steps) {
+// The expects that stand before the first other step of the sheet: modals
+// the sheet shows as it opens, before its steps can run.
+size_t local_OpeningExpects(const std::vector<ShtStep>& steps) {
+  size_t n = 0;
+  while (n < steps.size() && steps[n].verb == "expect") ++n;
+  return n;
+}
+
+void local_QueueExpects(ShtRun* run, const std::vector<ShtStep>& steps, size_t first = 0, size_t end = SIZE_MAX) {
+  for (size_t i = first; i < steps.size() && i < end; ++i) {
+    const ShtStep& step = steps[i];
     if (step.verb != "expect") continue;
     const std::vector<std::string>& a = step.args;
     const std::string& kind = a[0];
@@ -167,13 +177,17 @@ std::string sht_Narrow(std::u16string_view text) {
 std::string sht_At(int line) { return "line " + std::to_string(line) + ": "; }
 
 void sht_Queue(ShtRun* run) {
+  const std::vector<ShtStep>& steps = run->request->steps;
+  const size_t opening = local_OpeningExpects(steps);
+  local_QueueExpects(run, steps, 0, opening);
   PlatModalStep top{};
   top.kind = PLAT_MODAL_PROPSHEET;
   top.action = PLAT_STEP_ACTION;
   top.callback = local_RunBlock;
-  top.data = local_Block(run, &run->request->steps, true, true, 0);
+  top.data = local_Block(run, &steps, true, true, 0);
+  run->topIndex = run->queued;
   local_Add(run, top, u"", u"", false, false, u"");
-  local_QueueExpects(run, run->request->steps);
+  local_QueueExpects(run, steps, opening);
 }
 
 void sht_TakeModalErrors(ShtRun* run) {
@@ -213,7 +227,7 @@ bool sht_Run(const ShtRequest& request, ShtResult* result) {
   const DWORD remaining = plat_ScriptRemaining();
   if (!run.aborted && remaining > 0) {
     const DWORD first = run.queued - remaining;
-    std::string what = first == 0 ? std::string("the sheet was not shown") : std::string();
+    std::string what = first <= run.topIndex ? std::string("the sheet was not shown") : std::string();
     for (const auto& [step, index] : run.queueIndex) {
       if (index != first) continue;
       what = sht_At(step->line) + "the expected " + step->args[0];

@@ -45,7 +45,8 @@
 //   expect open|save answer "FILE" | expect open|save cancel
 //   expect colour answer #RRGGBB | expect colour cancel
 // An expect stands after the step that opens its modal, which then must
-// have been shown; the steps inside braces run in the modal, which they
+// have been shown (expects before the sheet's first other step answer the
+// modals the sheet shows as it opens); the steps inside braces run in the modal, which they
 // must close. The steps of the sheet run inside its modal loop and must
 // close it.
 #pragma once

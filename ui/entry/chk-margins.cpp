@@ -10,6 +10,7 @@
 #include "common/merge.h"
 #include "common/margins.h"
 #include "common/session.h"
+#include "sheet.h"
 
 namespace {
 
@@ -169,4 +170,13 @@ int chk_CheckMarginSettings(HANDLE printer, const ConstraintContext* context, co
     if (fit != CHK_FITS) return fit;
   }
   return CHK_FITS;
+}
+
+int chk_CheckMarginValue(const ControlContext* context, const LONG* margins, WORD paperCode, int index, LONG value,
+                         BOOL sizeEdit) {
+  if (!context) return CHK_FAILED;
+  const UiState* state = ui_GetUiState(context->window);
+  if (!state) return CHK_FAILED;
+  const ConstraintContext settings{context->session, context->devmode, context->printerData};
+  return chk_CheckMarginSettings(state->printer, &settings, margins, paperCode, index, value, sizeEdit);
 }

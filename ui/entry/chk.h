@@ -12,6 +12,7 @@
 
 struct DdmSession;
 struct PaperMarginList;
+struct ControlContext;
 
 // The texts of a check: allocated wide texts (GlobalAlloc), the second used
 // only when the first is taken.
@@ -150,3 +151,8 @@ int chk_FormatDefaultMargin(HMODULE resources, const ConstraintContext* context,
 // margin array. Returns 1 fits, -1 does not, 0 on an error.
 int chk_CheckMarginSettings(HANDLE printer, const ConstraintContext* context, const LONG* margins, WORD paperCode,
                             int index, LONG value, BOOL sizeEdit);
+
+// chk_CheckMarginValue: chk_CheckMarginSettings over the settings of a
+// page's message context, on the printer of the page's sheet.
+int chk_CheckMarginValue(const ControlContext* context, const LONG* margins, WORD paperCode, int index, LONG value,
+                         BOOL sizeEdit);

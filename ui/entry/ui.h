@@ -14,6 +14,7 @@
 struct DdmSession;
 struct DriverDevmode;
 struct PrinterDataBuffer;
+struct SheetSession;
 
 // Longest resource string "%!" of ui_FormatErrorText inserts.
 constexpr int UI_ERROR_STRING_CHARS = 256;
@@ -108,9 +109,8 @@ int fax_SaveSendList(HANDLE printer, DdmSession* session, const WCHAR* path, int
 
 // Answers of the sheet entry points besides 1.
 constexpr LONG UI_SHEET_FAILED = -1;
-// Kinds of sheet of ui_PropSheetHandler.
-constexpr int UI_SHEET_KIND_DEVICE = 1;
-constexpr int UI_SHEET_KIND_DOCUMENT = 2;
+// The kinds of sheet of ui_PropSheetHandler are the page lists' kinds,
+// UI_SHEET_KIND_DEVICE and UI_SHEET_KIND_DOCUMENT.
 
 // ui_MergeDocumentNoUi: the document settings without a sheet. header:
 // fMode 0 or no pdmOut asks only the size; with DM_UPDATE or DM_COPY the
@@ -137,11 +137,29 @@ LONG ui_DocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMO
 // when the library or the entry point is missing.
 LONG ui_CallCommonPropertySheet(HWND owner, PFNPROPSHEETUI callback, LPARAM lParam, DWORD* result);
 
-// ui_PropSheetHandler: the callback of the sheets, by the reason of info:
-// GET_INFO_HEADER fills the header (lParam) with the module's title flags,
-// printerName, the resource module and its icon (1); SET_RESULT answers 0
-// (the entry point stores the result); other reasons -1.
-LONG ui_PropSheetHandler(int kind, PROPSHEETUI_INFO* info, LPARAM lParam, const WCHAR* printerName);
+// ui_PropSheetHandler: the callback of the sheets, by the reason of info;
+// header is the DOCUMENTPROPERTYHEADER or DEVICEPROPERTYHEADER of the
+// sheet kind. INIT makes the SheetSession (info's UserData) with its pages
+// added to the sheet and its settings checked (1; -1 with nothing left
+// when any step fails); GET_INFO_HEADER fills the header (lParam) with the
+// module's title flags, the printer's name, the resource module and its
+// icon (1); DESTROY frees the sheet (1); SET_RESULT answers 0 (the entry
+// point stores the result); other reasons -1.
+LONG ui_PropSheetHandler(LONG kind, PROPSHEETUI_INFO* info, LPARAM lParam, const void* header);
+
+// ui_CreateSession: the state of a sheet of printer over the settings of
+// ui_LoadSheetSettings (in may be null): a UiState with the printer, its
+// name and port, the text naming the user's key and an empty favourites
+// catalog, in a SheetSession without an owner yet. Null with nothing left
+// on any failure.
+SheetSession* ui_CreateSession(HANDLE printer, const DEVMODEW* in);
+// ui_DestroySession: frees the session with its UiState and all the state
+// holds (the driver data, the texts, the page handles' array, the check
+// messages, the page table, the pictures, the tips, the page titles, the
+// favourites). Nothing for null.
+void ui_DestroySession(SheetSession* session);
+// ui_PageCallback: every page of the sheets may be made. Returns 1.
+UINT CALLBACK ui_PageCallback(HWND window, UINT message, PROPSHEETPAGEW* page);
 
 DRV_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 DRV_EXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);

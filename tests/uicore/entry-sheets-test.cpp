@@ -1,0 +1,305 @@
+// The document and device sheets of the installed module, opened by the
+// printers folder's hosts through the system's sheet library: what the
+// library was asked, where a closed sheet's result goes, Cancel, a
+// read-only device sheet and a sheet whose page the library refuses.
+#include <algorithm>
+#include <filesystem>
+
+#include "common/fmap.h"
+#include "common/values.h"
+#include "entry-fixture.h"
+#include "host-print.h"
+#include "platform/compstui.h"
+#include "sht.h"
+
+namespace {
+
+constexpr size_t kDevmodeBytes = 1568;
+constexpr DDMID kSideDataPath = 374;
+constexpr DDMID kPerUserSettings = 439;
+// The sample model's printer default asks for a secure job without its
+// text: every sheet opens with the message that the job became a normal one.
+constexpr const char* kOpening = "expect message caption \"Printing Preferences\" text \"Job Type: Normal Print\" answer ok\n";
+
+std::string narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+class SheetEntryTest : public UiEntryTest {
+ protected:
+  ShtResult run(ShtHostKind host, const std::string& script, std::vector<BYTE> devmodeIn = {}) {
+    ShtRequest request;
+    request.host = host;
+    request.printer = kSamplePrinter;
+    request.devmodeIn = std::move(devmodeIn);
+    std::string why;
+    EXPECT_TRUE(sht_ParseScript(script, &request.steps, &why)) << why;
+    ShtResult result;
+    sht_Run(request, &result);
+    for (const std::string& failure : result.failures) ADD_FAILURE() << failure;
+    return result;
+  }
+  // A text setting through this program's settings core.
+  static std::u16string text(const std::vector<BYTE>& devmode, DDMID id) {
+    std::vector<BYTE> full(devmode);
+    full.resize(5456, 0);
+    WORD type = 0;
+    DWORD size = 0;
+    DdmValue value{};
+    if (fmap_GetValue(id, reinterpret_cast<DriverDevmode*>(full.data()), nullptr, &type, &size, &value) != 0 ||
+        !value.text)
+      return u"?";
+    return value.text;
+  }
+  static std::vector<BYTE> fileBytes(const std::u16string& path) {
+    std::vector<BYTE> bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    if (!bytes.empty() && !ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) read = 0;
+    bytes.resize(read);
+    CloseHandle(file);
+    return bytes;
+  }
+  static bool holds(const std::vector<BYTE>& bytes, std::u16string_view wide) {
+    const auto* begin = reinterpret_cast<const BYTE*>(wide.data());
+    return std::search(bytes.begin(), bytes.end(), begin, begin + wide.size() * 2) != bytes.end();
+  }
+  static bool anyLine(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines)
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+  void refuseAdd(int n) const {
+    writeMachineFile("log/compstui.ctl", "ADD_HPROPSHEETPAGE " + std::to_string(n) + " 0\n");
+  }
+};
+
+TEST_F(SheetEntryTest, AnApplicationsSheetClosedWithOk) {
+  removeLog("compstui.log");
+  ShtResult first = run(SHT_HOST_APP, std::string(kOpening) + "ok\n", defaultDevmode());
+  ASSERT_TRUE(first.opened);
+  EXPECT_TRUE(first.ok);
+  EXPECT_EQ(first.answer, 1);
+  EXPECT_EQ(first.caption, u"Orim Office Properties");
+  EXPECT_EQ(logLines("compstui.log"),
+            (std::vector<std::string>{"CommonPropertySheetUIW", "cb0 INIT", "cb0 ADD_HPROPSHEETPAGE p1 -> p1",
+                                      "cb0 ADD_HPROPSHEETPAGE p2 -> p2", "cb0 ADD_HPROPSHEETPAGE p3 -> p3",
+                                      "cb0 ADD_HPROPSHEETPAGE p4 -> p4", "cb0 INIT -> 1", "cb0 GET_INFO_HEADER",
+                                      "cb0 GET_INFO_HEADER -> 1", "cb0 SET_RESULT", "cb0 SET_RESULT -> 1",
+                                      "cb0 SET_RESULT p1 1 -> 1",
+                                      "sheet caption=\"Orim Office Properties\" pages=4 apply=no -> 1",
+                                      "cb0 DESTROY", "cb0 DESTROY -> 1", "answer 1 result=1"}));
+  // The application's devmode names the job's side-data file, a new one in
+  // the temporary folder, and says the private settings are the user's.
+  ASSERT_GE(first.devmodeOut.size(), kDevmodeBytes);
+  EXPECT_EQ(number(first.devmodeOut, kPerUserSettings), 1);
+  const std::u16string path = text(first.devmodeOut, kSideDataPath);
+  WCHAR temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  EXPECT_EQ(path.rfind(std::u16string(temp) + u"VTF", 0), 0u) << narrow(path);
+  EXPECT_EQ(path.substr(path.size() - 4), u".tmp");
+  const std::vector<BYTE> file = fileBytes(path);
+  EXPECT_TRUE(holds(file, u"NDEV001"));
+  EXPECT_TRUE(holds(file, u"TMBINFO"));
+  const std::vector<std::string> user = sht_UserValues();
+  EXPECT_TRUE(anyLine(user, "\\UserSettingInfo 3 ")) << testing::PrintToString(user);
+  EXPECT_TRUE(anyLine(user, "\\TempFile\\RFaxInfo_1 ")) << testing::PrintToString(user);
+
+  // The sheet opened again on that devmode keeps the file.
+  std::vector<BYTE> again(first.devmodeOut.begin(), first.devmodeOut.begin() + kDevmodeBytes);
+  ShtResult second = run(SHT_HOST_APP, std::string(kOpening) + "ok\n", again);
+  EXPECT_TRUE(second.ok);
+  EXPECT_EQ(text(second.devmodeOut, kSideDataPath), path);
+}
+
+// The printers folder's sheet of the printer's defaults: the Printing
+// Preferences window keeps them for the user, another window of the
+// folder in the printer's data (opened with full access: without it the
+// result is refused after the devmode went out).
+TEST_F(SheetEntryTest, ThePrintersFoldersDefaults) {
+  const std::string script = std::string(kOpening) + "ok\n";
+  ShtResult preferences = run(SHT_HOST_PREFS, script);
+  EXPECT_TRUE(preferences.ok);
+  EXPECT_EQ(number(preferences.devmodeOut, kPerUserSettings), 1);
+  const std::vector<std::string> user = sht_UserValues();
+  for (const char* name : {"\\N_Dev", "\\TMBInfo", "\\UserSettingInfo "})
+    EXPECT_TRUE(anyLine(user, name)) << name << testing::PrintToString(user);
+
+  auto values = [](const std::string& dump, const std::string& name) {
+    std::string kept;
+    size_t at = 0;
+    while ((at = dump.find("\n" + name, at)) != std::string::npos) {
+      const size_t end = dump.find('\n', at + 1);
+      kept += dump.substr(at, end - at);
+      at = end;
+    }
+    return kept;
+  };
+  const std::string before = printerData();
+  ShtRequest request;
+  request.host = SHT_HOST_PREFS;
+  request.printer = kSamplePrinter;
+  request.texts.prefsSuffix = u" Defaults";
+  std::string why;
+  ASSERT_TRUE(sht_ParseScript(script, &request.steps, &why)) << why;
+  ShtResult defaults;
+  EXPECT_TRUE(sht_Run(request, &defaults)) << testing::PrintToString(defaults.failures);
+  EXPECT_TRUE(defaults.ok);
+  EXPECT_EQ(number(defaults.devmodeOut, kPerUserSettings), 0);
+  const std::string after = printerData();
+  for (const char* name : {"N_Dev1 ", "TMBInfo1 ", "UserSettingInfo"})
+    EXPECT_NE(after.find(name), std::string::npos) << name << after;
+  // Only the device sheet writes the printer's own data.
+  EXPECT_EQ(values(after, "PrinterData"), values(before, "PrinterData"));
+
+  ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, PLAT_SPL_DENY_FULL_ACCESS));
+  removeLog("compstui.log");
+  ShtResult denied;
+  EXPECT_TRUE(sht_Run(request, &denied)) << testing::PrintToString(denied.failures);
+  EXPECT_TRUE(anyLine(logLines("compstui.log"), "cb1 SET_RESULT -> -1"));
+  ASSERT_GE(denied.devmodeOut.size(), kDevmodeBytes);
+  EXPECT_NE(std::count(denied.devmodeOut.begin(), denied.devmodeOut.begin() + kDevmodeBytes, 0),
+            static_cast<std::ptrdiff_t>(kDevmodeBytes));
+  ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, 0));
+}
+
+TEST_F(SheetEntryTest, CancelStoresNothing) {
+  const std::vector<std::string> before = sht_UserValues();
+  const std::string data = printerData();
+  ShtResult result = run(SHT_HOST_APP, std::string(kOpening) + "cancel\n", defaultDevmode());
+  ASSERT_TRUE(result.opened);
+  EXPECT_FALSE(result.ok);
+  // DrvDocumentProperties answers 2 for a cancelled sheet.
+  EXPECT_EQ(result.answer, 2);
+  EXPECT_EQ(sht_UserValues(), before);
+  EXPECT_EQ(printerData(), data);
+  WCHAR temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((std::u16string(temp) + u"VTF*.tmp").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << narrow(found.cFileName);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+TEST_F(SheetEntryTest, TheDeviceSheetStoresThePrintersData) {
+  HANDLE printer = openPrinter(kSamplePrinter);
+  BYTE flag = 0xFF;
+  DWORD type = 0, needed = 0;
+  EXPECT_NE(GetPrinterDataExW(printer, u"DsDriver", u"printDuplexSupported", &type, &flag, 1, &needed),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ShtResult result = run(SHT_HOST_DEVICE, std::string(kOpening) + "ok\n");
+  ASSERT_TRUE(result.opened);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.caption, u"Orim Office Properties");
+  for (const char16_t* name : {u"printDuplexSupported", u"printStaplingSupported"}) {
+    flag = 0xFF;
+    ASSERT_EQ(GetPrinterDataExW(printer, u"DsDriver", name, &type, &flag, 1, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS))
+        << narrow(name);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(needed, 1u);
+    EXPECT_LE(flag, 1);
+  }
+  const std::vector<std::string> names = valueNames();
+  for (const char* name : {"SPLUserModePrinterDriver", "PrinterData1", "PrinterDataSize"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+}
+
+// PrinterProperties shows the device sheet, read-only for a user who may
+// not write the printer's data, and answers TRUE once it was shown.
+TEST_F(SheetEntryTest, PrinterPropertiesShowsTheDeviceSheet) {
+  auto printerProperties = entry<PFN_PrinterProperties>("PrinterProperties");
+  HANDLE printer = openPrinter(kSamplePrinter);
+  for (DWORD access : {DWORD{0}, DWORD{PLAT_SPL_DENY_DATA_WRITE}}) {
+    SCOPED_TRACE(access);
+    ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, access));
+    removeLog("compstui.log");
+    plat_ScriptBegin();
+    PlatModalStep message{};
+    message.kind = PLAT_MODAL_MESSAGEBOX;
+    message.action = PLAT_STEP_ANSWER;
+    message.answer = IDOK;
+    ASSERT_TRUE(plat_ScriptAdd(&message));
+    PlatModalStep sheet{};
+    sheet.kind = PLAT_MODAL_PROPSHEET;
+    sheet.action = PLAT_STEP_ANSWER;
+    sheet.answer = 0;
+    ASSERT_TRUE(plat_ScriptAdd(&sheet));
+    EXPECT_TRUE(printerProperties(nullptr, printer));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    EXPECT_TRUE(anyLine(logLines("compstui.log"), " pages=2 apply=no -> 0")) << access;
+  }
+  ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, 0));
+  // A page the library refuses fails the start: nothing is shown.
+  refuseAdd(2);
+  removeLog("compstui.log");
+  EXPECT_FALSE(printerProperties(nullptr, printer));
+  EXPECT_TRUE(anyLine(logLines("compstui.log"), "cb0 ADD_HPROPSHEETPAGE 0 -> 0"));
+}
+
+TEST_F(SheetEntryTest, ARefusedPageFailsTheStartAndLeavesNothing) {
+  const DWORD windows = plat_WindowCount();
+  for (int refused : {1, 3}) {
+    SCOPED_TRACE(refused);
+    refuseAdd(refused);
+    removeLog("compstui.log");
+    std::vector<BYTE> in = defaultDevmode();
+    std::vector<BYTE> out(5456, 0xA5);
+    auto properties = entry<PFN_DrvDocumentProperties>("DrvDocumentProperties");
+    EXPECT_EQ(properties(nullptr, openPrinter(kSamplePrinter), const_cast<LPWSTR>(kSamplePrinter),
+                         reinterpret_cast<DEVMODEW*>(out.data()), reinterpret_cast<DEVMODEW*>(in.data()),
+                         DM_COPY | DM_PROMPT),
+              -1);
+    EXPECT_EQ(out, std::vector<BYTE>(5456, 0xA5));
+    const std::vector<std::string> log = logLines("compstui.log");
+    EXPECT_TRUE(anyLine(log, "cb0 INIT -> -1"));
+    EXPECT_FALSE(anyLine(log, "DESTROY"));
+    EXPECT_EQ(log.back(), "answer -1");
+    EXPECT_EQ(plat_WindowCount(), windows);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The print host's sheet command opens the sample printer's sheets, which
+// are this module's.
+TEST_F(SheetEntryTest, ThePrintHostOpensTheModulesSheets) {
+  const std::string steps = root() + "-steps.txt";
+  const std::string output = root() + "-out.txt";
+  ASSERT_TRUE(test_WriteHostFile(steps, std::string(kOpening) + "ok\n"));
+  struct Case {
+    const char* host;
+    const char* opened;
+    const char* changed;
+  };
+  const Case cases[] = {
+      {"app", "sheet \"Orim Office Properties\" owned by \"Document - WordPad\": OK (answer 1)\n", "  439 = 1 (was 0)\n"},
+      {"prefs", "sheet \"Orim Office Printing Preferences\" owned by \"Printers\": OK (answer 1)\n", "  439 = 1 (was 0)\n"},
+      {"device", "sheet \"Orim Office Properties\" owned by \"Printers\": OK (answer 1)\n",
+       "changed DDMIDs: none (no devmode came back)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host " + c.host + " --script " + steps, output), 0);
+    const std::string printed = test_ReadHostFile(output);
+    EXPECT_NE(printed.find(c.opened), std::string::npos) << printed;
+    EXPECT_NE(printed.find(c.changed), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the sheet closed as the script said\n"), std::string::npos) << printed;
+  }
+  // Without the opening message's step the run fails on it.
+  EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host app", output), 1);
+  EXPECT_NE(test_ReadHostFile(output).find("modal: unexpected message box \"Printing Preferences\""),
+            std::string::npos);
+  std::error_code ignored;
+  std::filesystem::remove(steps, ignored);
+  std::filesystem::remove(output, ignored);
+}
+
+}  // namespace
