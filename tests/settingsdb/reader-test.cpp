@@ -155,11 +155,13 @@ TEST_F(ReaderTest, TextsByKind) {
       {3, 0, u"jobowner.dll"},
       {4, 0, u"ORIMC5.INI"},
       {5, 0, u"Model text five"},         // library 3 of the main file
-      {6, 0, u"Kind six"},
-      {7, 0, u"Model text seven"},
-      {9, 0, u""},                        // a stored empty plain text
+      {6, 0, u"devconfig.dll"},
+      {7, 0, u"portaddr.dll"},
+      {8, 0, u"devquery.dll"},
+      {9, 0, u"Model text seven"},        // library 1
       {10, 0, u""},                       // a string number the library lacks
-      {11, 1, nullptr},                   // past table 36
+      {11, 0, u""},                       // a stored empty plain text
+      {12, 1, nullptr},                   // past table 36
       {15, 1, nullptr},
       {-1, 1, nullptr},
   };

@@ -418,6 +418,9 @@ typedef struct _STARTUPINFOW {
   HANDLE hStdError;
 } STARTUPINFOW, *LPSTARTUPINFOW;
 
+// STARTUPINFOW.dwFlags: wShowWindow holds the show command.
+#define STARTF_USESHOWWINDOW 0x00000001u
+
 typedef struct _PROCESS_INFORMATION {
   HANDLE hProcess;
   HANDLE hThread;
