@@ -100,7 +100,9 @@ TEST_F(StartDocTest, EscapesInTheirOrderWithTheirPayloads) {
       // question), the guide's settings, then the job settings' bracket
       0x502A, 0x5002, 0x5002, 0x5021, 0x5100, 0x5023, 0x5005, 0x500B, 0x5007, 0x5029, 0x5021,
       // STARTPAGE
-      0x5002, 0x5010};
+      0x5002, 0x5010,
+      // ENDPAGE and ENDDOCPRE ask what overlays are due
+      0x5001, 0x5001};
   EXPECT_EQ(escapeCodes(), expected);
   const std::vector<EscapeRecord> all = escapes();
   ASSERT_EQ(all.size(), expected.size());
@@ -123,6 +125,9 @@ TEST_F(StartDocTest, EscapesInTheirOrderWithTheirPayloads) {
   // The escape state comes back as it came.
   EXPECT_EQ(all[14].input, local_Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
   EXPECT_EQ(all[15].input, local_Bytes({1, 0}));
+  EXPECT_EQ(all[18].input, local_Bytes({0, 0, 0, 0}));
+  EXPECT_EQ(all[18].out, 44u);
+  EXPECT_EQ(all[19].input, local_Bytes({1, 0, 0, 0}));
   for (const EscapeRecord& r : all) EXPECT_EQ(r.result, 1) << std::hex << r.code;
 }
 

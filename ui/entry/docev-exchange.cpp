@@ -56,12 +56,6 @@ bool local_SendSwitch(HDC dc, WORD code, WORD value) {
   return local_Ok(docev_Escape(dc, code, sizeof bytes, bytes, 0, nullptr));
 }
 
-bool local_SendFlag(HDC dc, WORD code, DWORD value) {
-  BYTE bytes[PESC_FLAG_BYTES];
-  pesc_Put32(std::as_writable_bytes(std::span(bytes)), 0, value);
-  return local_Ok(docev_Escape(dc, code, sizeof bytes, bytes, 0, nullptr));
-}
-
 // Whether text begins with the pipe prefix, compared without regard to case.
 bool local_IsPipePath(const WCHAR* text) {
   for (size_t i = 0; kPipePrefix[i]; ++i) {
@@ -119,6 +113,13 @@ std::vector<PjlFaxRange> local_FaxRanges(JobEventContext* context, BYTE* sendDat
 
 }  // namespace
 
+// docev_SendFlag: a 4-byte flag escape. Returns true when answered.
+bool docev_SendFlag(HDC dc, WORD code, DWORD value) {
+  BYTE bytes[PESC_FLAG_BYTES];
+  pesc_Put32(std::as_writable_bytes(std::span(bytes)), 0, value);
+  return docev_Escape(dc, code, sizeof bytes, bytes, 0, nullptr) > 0;
+}
+
 // docev_Escape: one private escape on dc through ExtEscape. Returns its
 // result (0 or less: failed; -1 without a device context).
 int docev_Escape(HDC dc, WORD code, DWORD inSize, const void* in, DWORD outSize, void* out) {
@@ -142,7 +143,7 @@ int docev_OnStartDocPre(HANDLE printer, HDC dc, const void* docInfo, DWORD docIn
   std::memset(context->stampText, 0, sizeof context->stampText);
   std::memset(context->escapeState, 0, sizeof context->escapeState);
   context->documentEventFlag = 1;
-  if (!local_SendFlag(dc, PESC_DOC_EVENT_ACTIVE, context->documentEventFlag) ||
+  if (!docev_SendFlag(dc, PESC_DOC_EVENT_ACTIVE, context->documentEventFlag) ||
       !local_GetSettings(dc, context->devmode))
     return DOCEV_FAIL;
   if (docInfo && docInfoSize >= sizeof(void*)) {
@@ -240,7 +241,7 @@ int docev_SendJobSettings(HANDLE printer, HDC dc) {
   };
   for (const auto& block : blocks)
     if (!local_Ok(docev_Escape(dc, block.code, block.size, block.data, 0, nullptr))) result = DOCEV_FAIL;
-  if (context->sharedWarningConfirmed && !local_SendFlag(dc, PESC_SET_DOC_EVENT_FLAG, context->sharedWarningConfirmed))
+  if (context->sharedWarningConfirmed && !docev_SendFlag(dc, PESC_SET_DOC_EVENT_FLAG, context->sharedWarningConfirmed))
     result = DOCEV_FAIL;
   if (context->faxJob &&
       !local_Ok(docev_Escape(dc, PESC_SET_FAX_DATA, context->faxDataSize, context->faxData, 0, nullptr)))

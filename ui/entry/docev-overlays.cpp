@@ -2,11 +2,14 @@
 // pages, and the stamp texts handed to the graphics module at the start of
 // the document.
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/ddd.h"
+#include "common/fmap.h"
+#include "common/values.h"
 #include "common/module.h"
 #include "common/session.h"
 #include "common/text.h"
@@ -118,8 +121,153 @@ void local_StampUser(WCHAR* work) {
 }  // namespace
 
 // docev_DrawOverlays: the overlays of a page (flag 0) or of the end of the
-// document (1). Nothing is drawn yet. Returns 1.
-int docev_DrawOverlays(HDC /*dc*/, DWORD /*endOfDocument*/) { return DOCEV_OK; }
+// document (1), on an added page for the latter. Every due drawing runs;
+// returns 1, or -1 when any of them failed.
+int docev_DrawOverlays(HDC dc, DWORD endOfDocument) {
+  BYTE flag[PESC_FLAG_BYTES];
+  pesc_Put32(std::as_writable_bytes(std::span(flag)), 0, endOfDocument);
+  BYTE answer[PESC_OVERLAY_INFO_BYTES] = {};
+  if (docev_Escape(dc, PESC_GET_OVERLAY_INFO, sizeof flag, flag, sizeof answer, answer) <= 0) return DOCEV_OK;
+  OverlayInfo info{};
+  ovl_ReadOverlayInfo(answer, &info);
+  if (!info.watermarkAddedPage && !info.watermarkCurrentPage && !info.stamp) return DOCEV_OK;
+  std::vector<BYTE> settings(PESC_SETTINGS_BYTES, 0);
+  if (docev_Escape(dc, PESC_GET_SETTINGS, 0, nullptr, PESC_SETTINGS_BYTES, settings.data()) <= 0) return DOCEV_OK;
+  DriverDevmode* devmode = reinterpret_cast<DriverDevmode*>(settings.data());
+  bool failed = false;
+  bool started = false;
+  auto startPage = [&] {
+    if (endOfDocument && !started) {
+      started = true;
+      if (StartPage(dc) <= 0) failed = true;
+    }
+  };
+  if (info.watermarkCurrentPage && ovl_DrawWatermark(dc, devmode, &info) != DOCEV_OK) failed = true;
+  if (info.watermarkAddedPage) {
+    startPage();
+    if (ovl_DrawWatermark(dc, devmode, &info) != DOCEV_OK) failed = true;
+  }
+  if (info.stamp) {
+    startPage();
+    if (ovl_DrawStamp(dc, devmode, &info) != DOCEV_OK) failed = true;
+  }
+  if (started && EndPage(dc) <= 0) failed = true;
+  return failed ? DOCEV_FAIL : DOCEV_OK;
+}
+
+namespace {
+
+constexpr DDMID kResolution = 20;
+constexpr DDMID kWatermarkText = 299;
+constexpr DDMID kWatermarkColour = 301;
+constexpr DDMID kWatermarkFrame = 302;
+constexpr DDMID kWatermarkPosition = 303;
+constexpr DDMID kWatermarkFont = 304;
+constexpr DDMID kWatermarkRepeat = 1288;
+constexpr DDMID kStampFont = 357;
+constexpr DDMID kStampColour = 373;
+constexpr UINT kPageSuffix = 5145;
+constexpr int kPageSuffixChars = 20;
+constexpr WCHAR kJoin[] = u" : ";
+
+// A text setting (empty when it cannot be read) and a font setting.
+std::u16string local_Text(DriverDevmode* devmode, DDMID id) {
+  WORD type = 0;
+  DWORD size = 0;
+  DdmValue holder{};
+  if (fmap_GetValue(id, devmode, nullptr, &type, &size, &holder) != 0 || type != CMN_TYPE_WSTR || !holder.text)
+    return {};
+  return holder.text;
+}
+
+bool local_Font(DriverDevmode* devmode, DDMID id, LOGFONTW* font) {
+  WORD type = 0;
+  DWORD size = 0;
+  DdmValue holder{};
+  if (fmap_GetValue(id, devmode, nullptr, &type, &size, &holder) != 0 || type != CMN_TYPE_LOGFONT || !holder.font)
+    return false;
+  std::memcpy(font, holder.font, sizeof *font);
+  font->lfFaceName[LF_FACESIZE - 1] = 0;
+  return true;
+}
+
+LONG local_Number(DriverDevmode* devmode, DDMID id) {
+  LONG value = 0;
+  return docev_ReadNumber(devmode, nullptr, id, &value) ? value : 0;
+}
+
+}  // namespace
+
+// ovl_DrawWatermark: the watermark text of the settings. Returns 1, or -1.
+int ovl_DrawWatermark(HDC dc, DriverDevmode* devmode, const OverlayInfo* info) {
+  if (!devmode || !info || !docev_SendFlag(dc, PESC_WATERMARK_DRAWING, 1)) return DOCEV_FAIL;
+  LOGFONTW font{};
+  int result = DOCEV_FAIL;
+  if (local_Font(devmode, kWatermarkFont, &font)) {
+    const std::u16string text = local_Text(devmode, kWatermarkText);
+    const bool repeat = local_Number(devmode, kWatermarkRepeat) == 1;
+    const WORD position = repeat ? 0 : static_cast<WORD>(local_Number(devmode, kWatermarkPosition));
+    result = ovl_DrawOverlayText(dc, info, local_Number(devmode, kResolution), position, &font, text.c_str(),
+                                 static_cast<COLORREF>(local_Number(devmode, kWatermarkColour)),
+                                 static_cast<WORD>(local_Number(devmode, kWatermarkFrame)), repeat ? FALSE : TRUE);
+  }
+  docev_SendFlag(dc, PESC_WATERMARK_DRAWING, 0);
+  return result;
+}
+
+// ovl_DrawStamp: the stamp lines, items of one position code joined on one
+// line. Returns 1, or -1.
+int ovl_DrawStamp(HDC dc, DriverDevmode* devmode, const OverlayInfo* info) {
+  if (!devmode || !info) return DOCEV_FAIL;
+  BYTE block[PESC_STAMP_BYTES] = {};
+  if (docev_Escape(dc, PESC_GET_STAMP_TEXT, 0, nullptr, sizeof block, block) <= 0) return DOCEV_FAIL;
+  const auto b = std::as_bytes(std::span(block));
+  if (pesc_Get32(b, PESC_STAMP_PRESENT) == 0) return DOCEV_OK;
+  if (!docev_SendFlag(dc, PESC_STAMP_DRAWING, 1)) return DOCEV_FAIL;
+
+  std::u16string items[PESC_STAMP_ITEMS];
+  constexpr DWORD kFields[PESC_STAMP_ITEMS][2] = {{PESC_STAMP_USER, PESC_STAMP_USER_CHARS},
+                                                   {PESC_STAMP_HOST, PESC_STAMP_HOST_CHARS},
+                                                   {PESC_STAMP_DOCUMENT, PESC_STAMP_DOCUMENT_CHARS},
+                                                   {0, 0},
+                                                   {PESC_STAMP_DATE, PESC_STAMP_DATE_CHARS},
+                                                   {PESC_STAMP_TIME, PESC_STAMP_TIME_CHARS}};
+  for (DWORD i = 0; i < PESC_STAMP_ITEMS; ++i) {
+    if (!kFields[i][1]) continue;
+    std::vector<WCHAR> text(kFields[i][1] + 1, 0);
+    pesc_GetText(b, kFields[i][0], kFields[i][1], text.data());
+    items[i] = text.data();
+  }
+  WCHAR page[64] = {};
+  wsprintfW(page, u"%d%s", static_cast<int>(pesc_Get16(b, PESC_STAMP_PAGE_NUMBER)),
+            local_String(kPageSuffix, kPageSuffixChars + 1).c_str());
+  items[3] = page;
+  SHORT codes[PESC_STAMP_ITEMS];
+  for (DWORD i = 0; i < PESC_STAMP_ITEMS; ++i) codes[i] = static_cast<SHORT>(pesc_Get16(b, PESC_STAMP_POSITIONS + 2 * i));
+
+  LOGFONTW font{};
+  int result = local_Font(devmode, kStampFont, &font) ? DOCEV_OK : DOCEV_FAIL;
+  const LONG resolution = local_Number(devmode, kResolution);
+  const COLORREF colour = static_cast<COLORREF>(local_Number(devmode, kStampColour));
+  bool done[PESC_STAMP_ITEMS] = {};
+  for (DWORD i = 0; i < PESC_STAMP_ITEMS && result == DOCEV_OK; ++i) {
+    if (done[i] || codes[i] == -1) continue;
+    std::u16string line = items[i];
+    for (DWORD j = i + 1; j < PESC_STAMP_ITEMS; ++j) {
+      if (done[j] || codes[j] != codes[i]) continue;
+      done[j] = true;
+      if (j == 1 && items[j].empty()) continue;
+      line += kJoin;
+      line += items[j];
+    }
+    result = ovl_DrawOverlayText(dc, info, resolution, static_cast<WORD>(codes[i]), &font, line.c_str(), colour,
+                                 OVL_FRAME_NONE, FALSE);
+  }
+  // The end switch also after a failed line, so the graphics module does
+  // not stay in stamp drawing.
+  docev_SendFlag(dc, PESC_STAMP_DRAWING, 0);
+  return result;
+}
 
 // docev_FillStampStrings: the stamp text block of the job: the items
 // switched on by 1296-1301 get their texts, the others stay empty; the

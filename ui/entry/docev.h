@@ -132,6 +132,9 @@ int docev_GetPaperMargins(HANDLE printer, DdmSession* session, WORD paperCode, B
 // docev_Escape: one private escape on dc. Returns the escape's result; a
 // result of 0 or less is a failure.
 int docev_Escape(HDC dc, WORD code, DWORD inSize, const void* in, DWORD outSize, void* out);
+// docev_SendFlag: an escape whose input is one 4-byte value. Returns true
+// when the escape answered above 0.
+bool docev_SendFlag(HDC dc, WORD code, DWORD value);
 
 // docev_OnStartDocPre: STARTDOCPRE. docInfo: the input (a pointer to the
 // DOCINFOW pointer) or null. Returns 1, or -1.
@@ -157,6 +160,47 @@ int docev_GetUserName(WCHAR* buffer, DWORD* length);
 // docev_DrawOverlays: the overlays at ENDPAGE (flag 0) or ENDDOCPRE (1).
 // Returns 1, or -1.
 int docev_DrawOverlays(HDC dc, DWORD endOfDocument);
+
+// What the graphics module says is due at the end of a page, with the
+// printable area and the page area in device pixels (left, top, right,
+// bottom).
+struct OverlayInfo {
+  LONG watermarkAddedPage;
+  LONG watermarkCurrentPage;
+  LONG stamp;
+  float printable[4];
+  float page[4];
+};
+// ovl_ReadOverlayInfo: the record of the escape's 44-byte answer.
+void ovl_ReadOverlayInfo(const BYTE* bytes, OverlayInfo* info);
+
+struct LayPlacement;
+struct LayPoint;
+struct LaySize;
+
+// Frame kinds of an overlay text.
+constexpr WORD OVL_FRAME_NONE = 0;
+constexpr WORD OVL_FRAME_BOX = 1;
+constexpr WORD OVL_FRAME_CIRCLE = 2;
+
+// ovl_DrawWatermark: the watermark of the settings, between the watermark
+// switches. Returns 1, or -1.
+int ovl_DrawWatermark(HDC dc, DriverDevmode* devmode, const OverlayInfo* info);
+// ovl_DrawStamp: the stamp lines of the graphics module's stamp block,
+// between the stamp switches. Returns 1, or -1.
+int ovl_DrawStamp(HDC dc, DriverDevmode* devmode, const OverlayInfo* info);
+// ovl_DrawOverlayText: one text with its font (sizes in points), colour and
+// frame, at the position code inside the printable area (printableArea) or
+// the page area, code 0 as tiles. resolution: dots per inch. Returns 1
+// (also when there is nothing to draw), or -1.
+int ovl_DrawOverlayText(HDC dc, const OverlayInfo* info, LONG resolution, WORD positionCode, const LOGFONTW* font,
+                        const WCHAR* text, COLORREF colour, WORD frameKind, BOOL printableArea);
+// ovl_GetFrameCorners: the frame of copy tile mapped through the placement,
+// inset by half the pen width. Box: the four corners; circle: the bounding
+// rectangle as corners[0] (left, top) and corners[1] (right, bottom).
+// Returns 1, or 0 for another kind or a tile beyond the grid.
+int ovl_GetFrameCorners(const LayPlacement* placement, WORD frameKind, const LayPoint* origin, const LaySize* frame,
+                        float penWidth, int tile, POINT corners[4]);
 // docev_FillStampStrings: the stamp text block (768 bytes). Returns 1.
 int docev_FillStampStrings(BYTE* block, HANDLE printer, HDC dc, DriverDevmode* devmode,
                            PrinterDataBuffer* printerData, const WCHAR* documentName, DdmSession* session);
