@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "fav.h"
 #include "sheet.h"
+#include "tip-tips.h"
 #include "tip-windows.h"
 #include "ui.h"
 
@@ -24,6 +25,7 @@ void local_FreeState(UiState* state) {
   if (state->pageTable) ui_FreePageTable(state->pageTable);
   pv_FreeBackgroundCache(state->pictures);
   tip_FreePictureTips(state);
+  tip_FreeControlTips(state);
   ui_FreePageTitles(state);
   fav_FreeCatalog(state);
   GlobalFree(state);

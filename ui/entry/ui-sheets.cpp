@@ -6,6 +6,7 @@
 #include "common/trace.h"
 #include "fav.h"
 #include "sheet.h"
+#include "tip-tips.h"
 #include "tip-windows.h"
 #include "ui-actctx.h"
 #include "ui.h"
@@ -136,6 +137,7 @@ LONG local_Destroy(PROPSHEETUI_INFO* info) {
     ui_FreePageTable(state->pageTable);
     state->pageTable = nullptr;
     tip_FreePictureTips(state);
+    tip_FreeControlTips(state);
   }
   ui_DestroySession(session);
   info->UserData = 0;

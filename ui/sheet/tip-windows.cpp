@@ -46,10 +46,3 @@ BOOL tip_SetToolRect(HWND page, HWND tooltip, UINT_PTR toolId, UINT flags, const
   SendMessageW(tooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
   return TRUE;
 }
-
-// The paper pages that make picture tips are not built yet.
-BOOL tip_FreePictureTips(UiState* state) {
-  if (!state) return FALSE;
-  ui_SetPictureTips(state, nullptr);
-  return TRUE;
-}

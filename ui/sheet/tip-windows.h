@@ -14,6 +14,3 @@ BOOL tip_UpdateTool(HWND page, HWND tooltip, UINT_PTR toolId, UINT flags, const 
 // tip_SetToolRect: the tool's rectangle in page coordinates (TTM_NEWTOOLRECTW).
 BOOL tip_SetToolRect(HWND page, HWND tooltip, UINT_PTR toolId, UINT flags, const RECT* rect);
 
-// tip_FreePictureTips: frees the state's picture tips and clears them in
-// the state. The paper pages make no picture tips yet: nothing to free.
-BOOL tip_FreePictureTips(UiState* state);
