@@ -147,3 +147,51 @@ TEST_F(UserPaperEntries, SlotsTakeTheirFormsSizesOrA4) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserPaperEntries, SavedSizesSetEverySlotsForm) {
+  PrinterHandle printer(kSheetPrinter);
+  ASSERT_NE(printer.h, nullptr);
+  std::u16string names[UPAP_SLOTS];
+  for (int i = 0; i < UPAP_SLOTS; ++i) {
+    names[i] = local_SlotName(i);
+    FORM_INFO_1W form{};
+    form.pName = const_cast<LPWSTR>(names[i].c_str());
+    form.Size = {100000, 100000};
+    form.ImageableArea = {0, 0, 100000, 100000};
+    AddFormW(printer.h, 1, reinterpret_cast<LPBYTE>(&form));  // kept when the slot has its form
+  }
+  UserPaperEntry* chain = upap_BuildEntries(printer.h, nullptr, UserPaperLimits{900, 1270, 3050, 4570});
+  ASSERT_NE(chain, nullptr);
+  int slot = 0;
+  for (UserPaperEntry* e = chain; e; e = e->next, ++slot) {
+    e->width = static_cast<WORD>(1000 + slot);
+    e->length = static_cast<WORD>(2000 + slot);
+  }
+  plat_SpoolerClearFormSets();
+  ASSERT_TRUE(upap_SetForms(printer.h, chain));
+  PLAT_SPL_FORMSET sets[UPAP_SLOTS + 1];
+  ASSERT_EQ(plat_SpoolerGetFormSets(sets, UPAP_SLOTS + 1), static_cast<DWORD>(UPAP_SLOTS));
+  for (int i = 0; i < UPAP_SLOTS; ++i) {
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(sets[i].name)), names[i].substr(0, 31)) << i;
+    EXPECT_TRUE(sets[i].result) << i;
+    EXPECT_EQ(sets[i].size.cx, (1000 + i) * 100) << i;
+    EXPECT_EQ(sets[i].size.cy, (2000 + i) * 100) << i;
+    EXPECT_EQ(sets[i].area.left, 0) << i;
+    EXPECT_EQ(sets[i].area.right, (1000 + i) * 100) << i;
+    EXPECT_EQ(sets[i].area.bottom, (2000 + i) * 100) << i;
+  }
+
+  // A handle for use only: the first refusal stops the saving.
+  HANDLE use = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kSheetPrinter), &use, nullptr));
+  plat_SpoolerClearFormSets();
+  EXPECT_FALSE(upap_SetForms(use, chain));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(plat_SpoolerGetFormSets(nullptr, 0), 1u);
+  ClosePrinter(use);
+  upap_FreeList(chain);
+}
+
+}  // namespace

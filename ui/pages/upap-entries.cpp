@@ -71,3 +71,19 @@ void upap_FreeList(UserPaperEntry* first) {
     first = next;
   }
 }
+
+BOOL upap_SetForms(HANDLE printer, const UserPaperEntry* first) {
+  // The spooler keeps form names of 31 characters for these slots.
+  constexpr int kFormNameChars = 31;
+  for (const UserPaperEntry* e = first; e; e = e->next) {
+    WCHAR name[kFormNameChars + 1] = {};
+    for (int i = 0; i < kFormNameChars && e->formName && e->formName[i]; ++i) name[i] = e->formName[i];
+    FORM_INFO_1W form{};
+    form.pName = name;
+    form.Size.cx = static_cast<LONG>(e->width) * 100;
+    form.Size.cy = static_cast<LONG>(e->length) * 100;
+    form.ImageableArea = {0, 0, form.Size.cx, form.Size.cy};
+    if (!SetFormW(printer, name, 1, reinterpret_cast<LPBYTE>(&form))) return FALSE;
+  }
+  return TRUE;
+}

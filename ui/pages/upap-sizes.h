@@ -68,3 +68,8 @@ struct UserPaperLimits {
 UserPaperEntry* upap_BuildEntries(HANDLE printer, const WORD codes[UPAP_SLOTS], const UserPaperLimits& limits);
 // upap_FreeList: frees the chain and its names; null is ignored.
 void upap_FreeList(UserPaperEntry* first);
+// upap_SetForms: each slot's form (its name cut to 31 characters) set to
+// the slot's size in thousandths of a millimetre, imageable area the whole
+// sheet. Stops at the first form the spooler refuses and answers FALSE
+// (its error left as the last error), TRUE when all twenty were set.
+BOOL upap_SetForms(HANDLE printer, const UserPaperEntry* first);
