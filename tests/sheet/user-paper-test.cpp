@@ -195,3 +195,57 @@ TEST_F(UserPaperEntries, SavedSizesSetEverySlotsForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserPaperEntries, RangesInTheDialogsUnitAndDefaults) {
+  PrinterHandle printer(kSheetPrinter);
+  ASSERT_NE(printer.h, nullptr);
+  UserPaperEntry* chain = upap_BuildEntries(printer.h, nullptr, UserPaperLimits{900, 1270, 3050, 4570});
+  ASSERT_NE(chain, nullptr);
+  struct Row {
+    SHORT unit;
+    BOOL roundTenths;
+    UserPaperLimits want;
+  };
+  // 900 -> 354, 1270 -> 500, 3050 -> 1201, 4570 -> 1799 hundredths of an inch.
+  const Row rows[] = {
+      {UPAP_UNIT_MM, TRUE, {900, 1270, 3050, 4570}},
+      {UPAP_UNIT_INCH, FALSE, {354, 500, 1201, 1799}},
+      {UPAP_UNIT_INCH, TRUE, {350, 500, 1200, 1800}},
+  };
+  for (const Row& r : rows) {
+    UserPaperLimits got = upap_GetRanges(chain, r.unit, r.roundTenths);
+    EXPECT_EQ(got.minWidth, r.want.minWidth) << r.unit << r.roundTenths;
+    EXPECT_EQ(got.minLength, r.want.minLength) << r.unit << r.roundTenths;
+    EXPECT_EQ(got.maxWidth, r.want.maxWidth) << r.unit << r.roundTenths;
+    EXPECT_EQ(got.maxLength, r.want.maxLength) << r.unit << r.roundTenths;
+  }
+
+  // Defaults: names always, sizes only for a user who may write the registry.
+  for (LONG mayWrite : {0, 1}) {
+    for (UserPaperEntry* e = chain; e; e = e->next) {
+      e->width = 1111;
+      e->length = 2222;
+      e->paperName[0] = u'X';
+      e->paperName[1] = 0;
+    }
+    chain->mayWriteRegistry = mayWrite;
+    chain->messageShown = 1;
+    chain->widthSpinPos = 3;
+    chain->unit = UPAP_UNIT_MM;
+    upap_ResetEntries(chain, UPAP_UNIT_INCH);
+    EXPECT_EQ(chain->unit, UPAP_UNIT_INCH);
+    EXPECT_EQ(chain->messageShown, 0);
+    EXPECT_EQ(chain->widthSpinPos, 0);
+    int slot = 0;
+    for (const UserPaperEntry* e = chain; e; e = e->next, ++slot) {
+      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(e->paperName)), local_SlotName(slot));
+      EXPECT_EQ(e->width, mayWrite ? UPAP_DEFAULT_WIDTH : 1111) << slot;
+      EXPECT_EQ(e->length, mayWrite ? UPAP_DEFAULT_LENGTH : 2222) << slot;
+    }
+  }
+  upap_FreeList(chain);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "common/units.h"
 #include "platform/spooler.h"
 #include "upap-sizes.h"
 
@@ -86,4 +87,30 @@ BOOL upap_SetForms(HANDLE printer, const UserPaperEntry* first) {
     if (!SetFormW(printer, name, 1, reinterpret_cast<LPBYTE>(&form))) return FALSE;
   }
   return TRUE;
+}
+
+UserPaperLimits upap_GetRanges(const UserPaperEntry* first, SHORT unit, BOOL roundTenths) {
+  if (!first) return UserPaperLimits{};
+  UserPaperLimits r{first->minWidth, first->minLength, first->maxWidth, first->maxLength};
+  if (unit != UPAP_UNIT_INCH) return r;
+  for (LONG* v : {&r.minWidth, &r.minLength, &r.maxWidth, &r.maxLength}) {
+    *v = cmn_TenthMmToHundredthInch(*v);
+    if (roundTenths) *v = (*v + 5) / 10 * 10;
+  }
+  return r;
+}
+
+void upap_ResetEntries(UserPaperEntry* first, SHORT sheetUnit) {
+  if (!first) return;
+  first->widthSpinPos = 0;
+  first->lengthSpinPos = 0;
+  first->messageShown = 0;
+  first->unit = sheetUnit;
+  for (UserPaperEntry* e = first; e; e = e->next) {
+    if (e->paperName && e->formName) memcpy(e->paperName, e->formName, UPAP_NAME_CHARS * sizeof(WCHAR));
+    if (first->mayWriteRegistry) {
+      e->width = UPAP_DEFAULT_WIDTH;
+      e->length = UPAP_DEFAULT_LENGTH;
+    }
+  }
 }

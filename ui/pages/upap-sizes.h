@@ -73,3 +73,11 @@ void upap_FreeList(UserPaperEntry* first);
 // sheet. Stops at the first form the spooler refuses and answers FALSE
 // (its error left as the last error), TRUE when all twenty were set.
 BOOL upap_SetForms(HANDLE printer, const UserPaperEntry* first);
+// upap_GetRanges: the slots' limits in display units: as stored in mm; in
+// inch converted to hundredths, rounded to tenths of an inch when the sheet
+// rounds user-paper sizes (roundTenths).
+UserPaperLimits upap_GetRanges(const UserPaperEntry* first, SHORT unit, BOOL roundTenths);
+// upap_ResetEntries: the dialog's Defaults: positions and message flag
+// cleared, the unit the sheet's (sheetUnit), each slot's paper name its
+// form name, and, when the user may write the registry, every size A4.
+void upap_ResetEntries(UserPaperEntry* first, SHORT sheetUnit);
