@@ -241,6 +241,13 @@ bool local_CheckHandle(HANDLE printer) {
   return false;
 }
 
+bool local_IsBuiltin(const std::u16string& name) {
+  for (const BuiltinForm& b : kBuiltin) {
+    if (splint_SameName(b.name, name)) return true;
+  }
+  return false;
+}
+
 bool local_AreaFits(const FORM_INFO_1W& info) {
   const PLAT_FORM_RECT& a = info.ImageableArea;
   return info.Size.cx > 0 && info.Size.cy > 0 && a.left >= 0 && a.top >= 0 && a.right <= info.Size.cx &&
@@ -291,11 +298,9 @@ BOOL local_SetForm(HANDLE printer, LPWSTR formName, DWORD level, const FORM_INFO
     return FALSE;
   }
   const std::u16string name = formName;
-  for (const BuiltinForm& b : kBuiltin) {
-    if (splint_SameName(b.name, name)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
+  if (local_IsBuiltin(name)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
   }
   if (!local_AreaFits(*info)) {
     SetLastError(ERROR_INVALID_FORM_SIZE);
@@ -410,11 +415,9 @@ PLATAPI BOOL DeleteFormW(HANDLE printer, LPWSTR formName) {
     return FALSE;
   }
   const std::u16string name = formName;
-  for (const BuiltinForm& b : kBuiltin) {
-    if (splint_SameName(b.name, name)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
+  if (local_IsBuiltin(name)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
   }
   SplWriteLock lock;
   std::vector<Form> user = local_LoadUserForms();
