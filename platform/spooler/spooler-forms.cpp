@@ -6,8 +6,10 @@
 // micrometres; then a u32 FNV-1a checksum.
 #include <array>
 #include <cstring>
+#include <mutex>
 
 #include "platform/kernel.h"
+#include "platform/machine.h"
 #include "spooler-internal.h"
 #include "spooler-record.h"
 
@@ -239,6 +241,87 @@ bool local_CheckHandle(HANDLE printer) {
   return false;
 }
 
+bool local_IsBuiltin(const std::u16string& name) {
+  for (const BuiltinForm& b : kBuiltin) {
+    if (splint_SameName(b.name, name)) return true;
+  }
+  return false;
+}
+
+bool local_AreaFits(const FORM_INFO_1W& info) {
+  const PLAT_FORM_RECT& a = info.ImageableArea;
+  return info.Size.cx > 0 && info.Size.cy > 0 && a.left >= 0 && a.top >= 0 && a.right <= info.Size.cx &&
+         a.bottom <= info.Size.cy && a.left <= a.right && a.top <= a.bottom;
+}
+
+// The SetFormW calls of this process, for tests that follow what a dialog
+// asked of the spooler.
+std::mutex g_setLock;
+std::vector<PLAT_SPL_FORMSET> g_sets;
+
+void local_ClearSets() {
+  std::lock_guard<std::mutex> guard(g_setLock);
+  g_sets.clear();
+}
+
+void local_NoteSet(LPCWSTR name, DWORD level, const FORM_INFO_1W* info, BOOL result) {
+  PLAT_SPL_FORMSET set{};
+  const size_t room = sizeof set.name / sizeof set.name[0] - 1;
+  for (size_t i = 0; name && i < room && name[i]; ++i) set.name[i] = name[i];
+  set.level = level;
+  if (info) {
+    set.size = info->Size;
+    set.area = info->ImageableArea;
+  }
+  set.result = result;
+  set.error = result ? 0 : GetLastError();
+  plat_AddResetHook(local_ClearSets);
+  std::lock_guard<std::mutex> guard(g_setLock);
+  g_sets.push_back(set);
+}
+
+BOOL local_SetForm(HANDLE printer, LPWSTR formName, DWORD level, const FORM_INFO_1W* info) {
+  if (level != 1) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  if (!(splint_HandleObject(printer)->access & PRINTER_ACCESS_ADMINISTER)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (!formName || !*formName) {
+    SetLastError(ERROR_INVALID_FORM_NAME);
+    return FALSE;
+  }
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::u16string name = formName;
+  if (local_IsBuiltin(name)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!local_AreaFits(*info)) {
+    SetLastError(ERROR_INVALID_FORM_SIZE);
+    return FALSE;
+  }
+  SplWriteLock lock;
+  std::vector<Form> user = local_LoadUserForms();
+  for (Form& f : user) {
+    if (!splint_SameName(f.name, name)) continue;
+    f.size = info->Size;
+    f.area = info->ImageableArea;
+    if (!local_StoreUserForms(user)) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return FALSE;
+    }
+    return TRUE;
+  }
+  SetLastError(ERROR_INVALID_FORM_NAME);
+  return FALSE;
+}
+
 }  // namespace
 
 PLATAPI BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD bufferSize, LPDWORD needed, LPDWORD returned) {
@@ -305,9 +388,7 @@ PLATAPI BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form) {
     SetLastError(ERROR_INVALID_FORM_NAME);
     return FALSE;
   }
-  const PLAT_FORM_RECT& a = info.ImageableArea;
-  if (info.Size.cx <= 0 || info.Size.cy <= 0 || a.left < 0 || a.top < 0 || a.right > info.Size.cx ||
-      a.bottom > info.Size.cy || a.left > a.right || a.top > a.bottom) {
+  if (!local_AreaFits(info)) {
     SetLastError(ERROR_INVALID_FORM_SIZE);
     return FALSE;
   }
@@ -334,11 +415,9 @@ PLATAPI BOOL DeleteFormW(HANDLE printer, LPWSTR formName) {
     return FALSE;
   }
   const std::u16string name = formName;
-  for (const BuiltinForm& b : kBuiltin) {
-    if (splint_SameName(b.name, name)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
+  if (local_IsBuiltin(name)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
   }
   SplWriteLock lock;
   std::vector<Form> user = local_LoadUserForms();
@@ -355,3 +434,20 @@ PLATAPI BOOL DeleteFormW(HANDLE printer, LPWSTR formName) {
   SetLastError(ERROR_INVALID_FORM_NAME);
   return FALSE;
 }
+
+PLATAPI BOOL SetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form) {
+  if (!local_CheckHandle(printer)) return FALSE;
+  FORM_INFO_1W info{};
+  if (form) memcpy(&info, form, sizeof info);
+  BOOL result = local_SetForm(printer, formName, level, form ? &info : nullptr);
+  local_NoteSet(formName, level, form ? &info : nullptr, result);
+  return result;
+}
+
+PLATAPI DWORD plat_SpoolerGetFormSets(PLAT_SPL_FORMSET* out, DWORD capacity) {
+  std::lock_guard<std::mutex> guard(g_setLock);
+  for (DWORD i = 0; out && i < capacity && i < g_sets.size(); ++i) out[i] = g_sets[i];
+  return static_cast<DWORD>(g_sets.size());
+}
+
+PLATAPI void plat_SpoolerClearFormSets(void) { local_ClearSets(); }

@@ -131,6 +131,16 @@ TEST_F(TexbankTest, FormatsTakeTheFieldsTheirCallersPass) {
       {5142, {}},
       {5143, {}},
       {5144, {}},
+      // The device sheet's own dialogs.
+      {9254, {u"%s", u"%s"}},
+      {9255, {u"%s", u"%s"}},
+      {372, {}},
+      {373, {}},
+      {377, {}},
+      {379, {}},
+      {728, {}},
+      {81, {}},
+      {9990, {}},
   };
   for (const Row& row : rows) EXPECT_EQ(local_Conversions(text(module, row.id)), row.fields) << row.id;
   FreeLibrary(module);
@@ -150,6 +160,36 @@ TEST_F(TexbankTest, LanguageStringOfEachForm) {
     // By bare name the container is found beside the program, as the same module.
     EXPECT_EQ(LoadLibraryExW(test_W(row.file).c_str(), nullptr, 9), module);
     FreeLibrary(module);
+    FreeLibrary(module);
+  }
+}
+
+// The device sheet's own dialogs: each template holds every control its
+// handlers and help pairs name.
+static INT_PTR CALLBACK local_QuietDialog(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+TEST_F(TexbankTest, DeviceDialogTemplatesHoldTheirControls) {
+  struct Row {
+    LONG templateId;
+    std::vector<int> controls;
+  };
+  const Row rows[] = {
+      {514, {1273, 1286, 1320, 1275, 1010, 1029, 1278, 1276, 1011, 1030, 1279, 1564, 1565, 1566, 1014, 1274, 1204,
+             1304, 1306, 1305, 1341}},
+      {513, {1267, 1223, 1318, 1319, 1303, 1268, 1307, 1308, 1309, 1341}},
+  };
+  for (const char* file : {"texbank.rsb", "texbank-rtl.rsb"}) {
+    HMODULE module = load(file);
+    ASSERT_NE(module, nullptr) << file;
+    for (const Row& row : rows) {
+      HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(row.templateId), nullptr, local_QuietDialog, 0);
+      ASSERT_NE(dialog, nullptr) << file << " " << row.templateId;
+      for (int id : row.controls) EXPECT_NE(GetDlgItem(dialog, id), nullptr) << row.templateId << " " << id;
+      DestroyWindow(dialog);
+    }
+    for (UINT id : {9149u, 9150u, 9151u, 9152u, 9153u, 9213u, 9214u, 9046u, 9047u}) {
+      EXPECT_EQ(text(module, id).substr(0, 2), u"(&") << file << " " << id;
+    }
     FreeLibrary(module);
   }
 }

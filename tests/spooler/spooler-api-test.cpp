@@ -394,6 +394,72 @@ TEST_F(SpoolerTest, UserFormsFollowTheBuiltInOnes) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FORM_NAME));
 }
 
+TEST_F(SpoolerTest, SetFormReplacesAUserFormOnAnAdministerHandle) {
+  FORM_INFO_1W add{};
+  add.pName = const_cast<LPWSTR>(u"Slot One");
+  add.Size = {100000, 200000};
+  add.ImageableArea = {0, 0, 100000, 200000};
+  HANDLE admin = open(kPrinter, PRINTER_ALL_ACCESS);
+  ASSERT_NE(admin, nullptr);
+  ASSERT_TRUE(AddFormW(admin, 1, reinterpret_cast<LPBYTE>(&add)));
+  plat_SpoolerClearFormSets();
+
+  FORM_INFO_1W set{};
+  set.pName = const_cast<LPWSTR>(u"ignored");
+  set.Size = {150000, 250000};
+  set.ImageableArea = {1000, 2000, 149000, 248000};
+  struct Case {
+    HANDLE printer;
+    const char16_t* name;
+    DWORD level;
+    DWORD error;  // 0: succeeds
+  };
+  const Case cases[] = {
+      {printer_, u"Slot One", 1, ERROR_ACCESS_DENIED},  // a handle for use only
+      {admin, u"Nothing", 1, ERROR_INVALID_FORM_NAME},
+      {admin, u"A4", 1, ERROR_INVALID_PARAMETER},
+      {admin, u"Slot One", 2, ERROR_INVALID_LEVEL},
+      {admin, u"slot one", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    BOOL ok = SetFormW(c.printer, const_cast<LPWSTR>(c.name), c.level, reinterpret_cast<LPBYTE>(&set));
+    EXPECT_EQ(ok, c.error == 0 ? TRUE : FALSE) << (c.level * 100 + c.error);
+    if (c.error) {
+      EXPECT_EQ(GetLastError(), c.error) << (c.level * 100 + c.error);
+    }
+  }
+  FORM_INFO_1W tooBig = set;
+  tooBig.ImageableArea.right = 151000;
+  EXPECT_FALSE(SetFormW(admin, const_cast<LPWSTR>(u"Slot One"), 1, reinterpret_cast<LPBYTE>(&tooBig)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FORM_SIZE));
+
+  DWORD needed = 0;
+  GetFormW(admin, const_cast<LPWSTR>(u"Slot One"), 1, nullptr, 0, &needed);
+  std::vector<BYTE> one(needed);
+  ASSERT_TRUE(GetFormW(admin, const_cast<LPWSTR>(u"Slot One"), 1, one.data(), needed, &needed));
+  FORM_INFO_1W got;
+  memcpy(&got, one.data(), sizeof got);
+  EXPECT_EQ(local_At(got.pName), u"Slot One");
+  EXPECT_EQ(got.Flags, FORM_USER);
+  EXPECT_EQ(got.Size.cx, 150000);
+  EXPECT_EQ(got.Size.cy, 250000);
+  EXPECT_EQ(got.ImageableArea.left, 1000);
+  EXPECT_EQ(got.ImageableArea.bottom, 248000);
+
+  PLAT_SPL_FORMSET sets[8];
+  ASSERT_EQ(plat_SpoolerGetFormSets(sets, 8), std::size(cases) + 1);
+  EXPECT_EQ(local_At(reinterpret_cast<LPWSTR>(sets[4].name)), u"slot one");
+  EXPECT_TRUE(sets[4].result);
+  EXPECT_EQ(sets[4].size.cy, 250000);
+  EXPECT_EQ(sets[4].area.top, 2000);
+  EXPECT_FALSE(sets[0].result);
+  EXPECT_EQ(sets[0].error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(sets[5].error, static_cast<DWORD>(ERROR_INVALID_FORM_SIZE));
+  plat_SpoolerClearFormSets();
+  EXPECT_EQ(plat_SpoolerGetFormSets(nullptr, 0), 0u);
+}
+
 // -------------------------------------------------------------------- jobs
 
 // The submission time a job record keeps for a clock fixed at 2024-05-06

@@ -498,6 +498,30 @@ PLATAPI BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form);
 // form, ERROR_INVALID_FORM_NAME for an unknown name.
 PLATAPI BOOL DeleteFormW(HANDLE printer, LPWSTR formName);
 
+// SetFormW: replaces a user form's size and imageable area (level 1; the
+// Flags and the name inside the record are ignored). The handle needs
+// PRINTER_ACCESS_ADMINISTER (ERROR_ACCESS_DENIED); ERROR_INVALID_FORM_NAME
+// for an unknown name, ERROR_INVALID_PARAMETER for a built-in form,
+// ERROR_INVALID_FORM_SIZE as AddFormW. Every call with a live handle is
+// recorded (plat_SpoolerGetFormSets).
+PLATAPI BOOL SetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form);
+
+// One SetFormW call as it was recorded.
+typedef struct _PLAT_SPL_FORMSET {
+  WCHAR name[64];  // the name asked for, cut to 63 characters
+  DWORD level;
+  PLAT_FORM_SIZE size;
+  PLAT_FORM_RECT area;
+  BOOL result;
+  DWORD error;  // the last error when result is FALSE, else 0
+} PLAT_SPL_FORMSET;
+
+// plat_SpoolerGetFormSets: this process's SetFormW calls since the last
+// machine reset or plat_SpoolerClearFormSets, in call order. Copies at most
+// capacity records into out (may be null) and answers how many there are.
+PLATAPI DWORD plat_SpoolerGetFormSets(PLAT_SPL_FORMSET* out, DWORD capacity);
+PLATAPI void plat_SpoolerClearFormSets(void);
+
 // -------------------------------------------------------------------- jobs
 
 typedef struct _DOC_INFO_1W {
