@@ -201,6 +201,8 @@ TEST_F(PaperOptionsTest, BookletControlsFollowTheBookletKind) {
   EXPECT_FALSE(local_String(438).empty());
   EXPECT_NE(local_String(438), local_String(439));
   // The repeat text of the second group: n pages and 4 x n sheets.
+  ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 321, 2));
+  local_Activate(dialog_);
   EXPECT_EQ(local_Text(item(1777)), u"3 pages, 12 sheets");
   ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 5158, 25));
   ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 321, 2));
@@ -604,12 +606,15 @@ TEST_F(PaperPageTest, RestoreAlsoResetsTheSettingsThatGoWithTheDefaults) {
   const ControlRecord* restore = ui_FindPageControl(page_, 1, 1090);
   ASSERT_NE(restore, nullptr);
   ASSERT_NE(restore->handler, nullptr);
-  auto click = [&](LONG actionResult, bool withSettings) {
+  // With runAction the button's own restore runs first and sets the action
+  // result; without it (no button parameters) the result stands as given.
+  auto click = [&](LONG actionResult, bool withSettings, bool runAction = true) {
     ControlContext context{};
     ctx_Init(&context, page_, frame_, 1, WM_COMMAND, UI_KIND_PAGE);
     ctx_SetActionResult(&context, actionResult);
     if (!withSettings) context.devmode = nullptr;
-    return restore->handler(&context, WM_COMMAND, MAKEWPARAM(1090, BN_CLICKED), 0, restore, restore->extra);
+    return restore->handler(&context, WM_COMMAND, MAKEWPARAM(1090, BN_CLICKED), 0, restore,
+                            runAction ? restore->extra : nullptr);
   };
   struct Case {
     long overlay, overlayPages, colour, fold, mode;  // 271, 350, 270, 345, 438 before
@@ -635,9 +640,9 @@ TEST_F(PaperPageTest, RestoreAlsoResetsTheSettingsThatGoWithTheDefaults) {
   // A declined restore resets nothing; settings that cannot be read answer 1.
   set(271, 0);
   set(350, 1);
-  EXPECT_EQ(click(2, true), 0);
+  EXPECT_EQ(click(2, true, false), 0);
   EXPECT_EQ(numberOf(sheet_->current, 350), 1);
-  EXPECT_EQ(click(1, false), 1);
+  EXPECT_EQ(click(1, false, false), 1);
   EXPECT_EQ(numberOf(sheet_->current, 350), 1);
 }
 

@@ -302,6 +302,31 @@ constexpr UINT kGroupTitles[2] = {438, 439};
 constexpr int kGroupTitleChars = 64;
 constexpr UINT kRepeatText = 1814;
 
+// The repeat text of the second group: n pages and 4 x n sheets, n from
+// DDMID 5158.
+void local_ShowRepeatText(ControlContext* context, HWND page) {
+  LONG pages = 0;
+  if (!pg_ReadNumber(context, 5158, &pages)) return;
+  const LONG n = pages & 0xFFFF;
+  WCHAR* text = nullptr;
+  if (ui_LoadFormatString(nullptr, &text, 0, kRepeatText, n, 4 * n)) {
+    SetDlgItemTextW(page, 1777, text);
+    GlobalFree(text);
+  }
+}
+
+// 1777 is a file-name text of DDMID 1328, whose default sets the option's
+// text; in the second group the repeat text is what it shows, so it is set
+// again after the default.
+LONG local_RepeatText(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                      const ControlRecord* record, const void* extra) {
+  const LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
+  if (!pg_IsNotify(message, lParam, PSN_SETACTIVE) && message != WM_UI_REFRESH) return result;
+  LONG value = 0;
+  if (pg_ReadNumber(context, 321, &value) && value == 2) local_ShowRepeatText(context, ctx_GetWindow(context));
+  return result;
+}
+
 LONG local_OptionGroups(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                         const ControlRecord* record, const void* extra) {
   (void)wParam;
@@ -318,15 +343,7 @@ LONG local_OptionGroups(ControlContext* context, UINT message, WPARAM wParam, LP
     if (LoadStringW(ui_GetResourceModule(), kGroupTitles[group - 1], title, kGroupTitleChars) > 0)
       SetDlgItemTextW(page, 1519, title);
   }
-  LONG pages = 0;
-  if (group == 2 && pg_ReadNumber(context, 5158, &pages)) {
-    const LONG n = pages & 0xFFFF;
-    WCHAR* text = nullptr;
-    if (ui_LoadFormatString(nullptr, &text, 0, kRepeatText, n, 4 * n)) {
-      SetDlgItemTextW(page, 1777, text);
-      GlobalFree(text);
-    }
-  }
+  if (group == 2) local_ShowRepeatText(context, page);
   return 0;
 }
 
@@ -392,7 +409,7 @@ const ControlRecord kOptionRecords[] = {
     {1518, 1, kId446, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {2980, 1, kId1328, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1521, 1, kId1328, CTL_CHECKBOX, nullptr, nullptr, 1521, UI_NONE, nullptr},
-    {1777, 1, kId1328, CTL_FILENAME, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1777, 1, kId1328, CTL_FILENAME, local_RepeatText, nullptr, UI_NONE, UI_NONE, nullptr},
     {1765, 1, kId1328, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1501, 1, kId323, CTL_EDIT, nullptr, &kRepeatEdit, 1500, 9129, nullptr},
     {1502, 1, kId323, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
