@@ -14,6 +14,7 @@
 #include "common/fmap.h"
 #include "common/ui-state.h"
 #include "common/units.h"
+#include "ctl-buttons.h"
 #include "dcf.h"
 #include "platform/testing.h"
 #include "sheet.h"
@@ -482,8 +483,12 @@ TEST_F(DcfInnerTest, TheWebPageOpensAtTheAddressDevconfigFinds) {
     INT_PTR shellAnswer;  // 0: none scripted
     BOOL expected;
   } cases[] = {{"10.231.0.2", 0, TRUE}, {"10.231.0.2", 32, FALSE}, {"10.231.0.256", 0, FALSE}, {"printer.local", 0, FALSE}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.address);
+  // The page's web-page button (3831) answers 0 when the page opened, 1
+  // otherwise, after the push button's own steps.
+  const ControlRecord button = {3831, 0, nullptr, CTL_PUSHBUTTON, ctl_WebPageButton, nullptr, UI_NONE, UI_NONE, nullptr};
+  for (const Case& c : cases)
+  for (bool viaButton : {false, true}) {
+    SCOPED_TRACE(std::string(c.address) + (viaButton ? " through the button" : ""));
     script(std::string("text _VTZADC_NetworkAddress 0 ") + c.address + "\n");
     plat_ModalClear();
     plat_ScriptBegin();
@@ -496,7 +501,12 @@ TEST_F(DcfInnerTest, TheWebPageOpensAtTheAddressDevconfigFinds) {
     }
     ControlContext context{};
     ctx_Init(&context, page_, nullptr, 6, WM_COMMAND, UI_KIND_PAGE);
-    EXPECT_EQ(dcf_OpenWebPage(&context), c.expected);
+    if (viaButton) {
+      EXPECT_EQ(button.handler(&context, WM_COMMAND, MAKEWPARAM(3831, BN_CLICKED), 0, &button, nullptr),
+                c.expected ? 0 : 1);
+    } else {
+      EXPECT_EQ(dcf_OpenWebPage(&context), c.expected);
+    }
     plat_ScriptEnd();
     const bool started = std::string(c.address) == "10.231.0.2";
     ASSERT_EQ(plat_ModalCount(), started ? 1u : 0u);

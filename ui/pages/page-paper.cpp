@@ -12,6 +12,7 @@
 #include "ctl-lists.h"
 #include "ctl-summary.h"
 #include "ctl-types.h"
+#include "ctl-buttons.h"
 #include "page-entries.h"
 #include "page-helpers.h"
 #include "pv-pictures.h"
@@ -379,7 +380,7 @@ const ControlRecord kPaperRecords[] = {
     {1699, 1, kId334, CTL_COMBOBOX, nullptr, &kCombo, 1698, 9123, nullptr},
     {1354, 1, kId36880, CTL_PUSHBUTTON, nullptr, &kPaperSizeSheet, 1354, 9124, &kFlagsKeep},
     // The web-page button runs the push-button default until it has its own.
-    {3831, 1, kId36897, CTL_PUSHBUTTON, nullptr, nullptr, UI_NONE, UI_NONE, &kFlagsKeep},
+    {3831, 1, kId36897, CTL_PUSHBUTTON, ctl_WebPageButton, nullptr, UI_NONE, UI_NONE, &kFlagsKeep},
     {3838, 0, nullptr, CTL_STATIC, ctl_SummaryText, nullptr, UI_NONE, UI_NONE, nullptr},
     {3833, 1, kId36896, CTL_PUSHBUTTON, local_JobKindButton, kJobKindRecords, 3833, 9125, &kFlagsLabel},
     {1090, 0, nullptr, CTL_PUSHBUTTON, local_RestoreButton, &kRestore, UI_NONE, UI_NONE, nullptr},

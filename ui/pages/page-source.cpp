@@ -5,6 +5,7 @@
 // paper source to the one the sub-dialog belongs to.
 #include "common/convert.h"
 #include "ctl-lists.h"
+#include "ctl-buttons.h"
 #include "page-entries.h"
 #include "page-helpers.h"
 #include "pages-doc.h"
@@ -131,7 +132,7 @@ constexpr ControlRecord kRecords2[] = {
     {1187, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, kFlags1},
     {1186, 0, nullptr, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
     kPageLevel,
-    {3831, 1, kIds36897, CTL_PUSHBUTTON, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
+    {3831, 1, kIds36897, CTL_PUSHBUTTON, ctl_WebPageButton, nullptr, UI_NONE, UI_NONE, kFlags1},
     kSummaryText,
 };
 

@@ -9,6 +9,7 @@
 #include "common/module.h"
 #include "common/session.h"
 #include "ctl-buttons.h"
+#include "dcf.h"
 #include "sheet-help.h"
 #include "sheet.h"
 #include "ui-utils.h"
@@ -286,4 +287,12 @@ LONG ctl_RunFileDialog(HWND window, ControlContext* context, const ControlRecord
     if (checked == 1) continue;
     return checked == 0 ? 1 : -1;
   }
+}
+
+// ctl_WebPageButton: see the header.
+LONG ctl_WebPageButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                       const ControlRecord* record, const void* extra) {
+  const LONG result = ctl_PushButton(context, message, wParam, lParam, record, extra);
+  if (message != WM_COMMAND) return result;
+  return dcf_OpenWebPage(context) ? 0 : 1;
 }

@@ -142,3 +142,7 @@ BOOL ctl_ApplyShowCondition(ControlContext* context, HWND window, const ControlR
 // ui_RebuildOptionList: the page's option list and constraint state of the
 // DDMID made afresh. 1 rebuilt.
 BOOL ui_RebuildOptionList(HWND window, LONG pageIndex, DDMID id);
+// ctl_WebPageButton: the device web-page button: the push-button default,
+// then on WM_COMMAND the device's web page opened. 0 opened, 1 otherwise.
+LONG ctl_WebPageButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                       const ControlRecord* record, const void* extra);
