@@ -45,3 +45,14 @@ void kern_TicksToUnix(uint64_t ticks, int64_t* seconds, int64_t* nanoseconds);
 // kern_AppendLogLine: appends line and a line feed to <root>/log/<fileName>
 // (the folder made when missing). Lines of concurrent callers never mix.
 void kern_AppendLogLine(const char* fileName, std::string_view line);
+
+// Host threads of the platform (thread objects, reapers, receivers). Each
+// one is joined once its body has returned: at the next start, by
+// kern_JoinThread, and at process exit, so that no thread is still on its
+// way out while the process ends (leak checks stop every thread then).
+struct KernThread;
+// Starts body on a thread of its own; null when no thread can be made.
+KernThread* kern_StartThread(void (*body)(void*), void* context);
+// Waits until the thread has ended and forgets it; never while holding a
+// lock its body takes.
+void kern_JoinThread(KernThread* thread);

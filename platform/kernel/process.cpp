@@ -202,9 +202,7 @@ PLATAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECUR
     }
     child->pid = pid;
     child->holders = 2;
-    try {
-      std::thread(local_Reap, child).detach();
-    } catch (...) {
+    if (!kern_StartThread([](void* process) { local_Reap(static_cast<ChildProcess*>(process)); }, child)) {
       // Without a reaper the child is waited for here.
       waitpid(pid, nullptr, 0);
       child->holders = 1;

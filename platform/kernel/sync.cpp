@@ -22,6 +22,7 @@
 #include "platform/handles.h"
 #include "platform/kernel.h"
 #include "platform/loader.h"
+#include "kernel-private.h"
 #include "sync-private.h"
 
 namespace {
@@ -538,9 +539,7 @@ PLATAPI HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, 
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  try {
-    std::thread(local_RunThread, thread).detach();
-  } catch (...) {
+  if (!kern_StartThread([](void* waitable) { local_RunThread(static_cast<Waitable*>(waitable)); }, thread)) {
     {
       std::lock_guard<std::mutex> guard(local_Sync().lock);
       --thread->refs;

@@ -40,6 +40,7 @@ struct SessionWindows {
   std::mutex lock;
   std::string folder;  // where this process's receiver and entries are
   int receiver = -1;   // the FIFO, open for reading and writing
+  KernThread* reader = nullptr;  // the thread that reads it
   bool hooked = false;
   // Handles of this process for windows of others, with what they name
   // (kept here for the process's life: handles are never closed by callers).
@@ -112,22 +113,29 @@ void local_Receive(int fd) {
   close(fd);
 }
 
-// Stops the receiver (lock held); the thread closes its descriptor.
-void local_StopLocked(SessionWindows& state) {
+// Stops the receiver (lock held); the thread closes its descriptor. The
+// thread is returned for the caller to join once the lock is let go (or
+// the next thread start joins it).
+KernThread* local_StopLocked(SessionWindows& state) {
   if (state.receiver >= 0) local_WriteRecord(state.receiver, 0, 0, 0, 0);
   state.receiver = -1;
   state.folder.clear();
+  KernThread* reader = state.reader;
+  state.reader = nullptr;
+  return reader;
 }
 
 // A new machine root is another machine: its sessions know none of ours.
 void local_Reset() {
   SessionWindows& state = local_State();
+  KernThread* reader = nullptr;
   {
     std::lock_guard<std::mutex> guard(state.lock);
-    local_StopLocked(state);
+    reader = local_StopLocked(state);
     for (auto& [key, proxy] : state.proxies) plat_HandleFree(proxy.first, PLAT_HK_FOREIGN_WINDOW);
     state.proxies.clear();
   }
+  kern_JoinThread(reader);
 }
 
 // A machine reset stops the receiver and forgets the foreign windows (lock held).
@@ -163,12 +171,13 @@ bool local_EnsureReceiverLocked(SessionWindows& state, const std::string& folder
   if (mkfifo(fifo.c_str(), 0600) != 0 && errno != EEXIST) return false;
   const int fd = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
-  try {
-    std::thread(local_Receive, fd).detach();
-  } catch (...) {
+  KernThread* reader = kern_StartThread([](void* fifo) { local_Receive(static_cast<int>(reinterpret_cast<intptr_t>(fifo))); },
+                                        reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+  if (!reader) {
     close(fd);
     return false;
   }
+  state.reader = reader;
   state.receiver = fd;
   state.folder = folder;
   return true;
