@@ -100,43 +100,24 @@ class DcfNetTest : public UiInnerTest {
   HWND page_ = nullptr;
 };
 
-// The entries of a value array as "id=value" (texts quoted), empty ones skipped.
-std::vector<std::string> local_Entries(const SettingValue* values, WORD count) {
-  std::vector<std::string> out;
-  for (WORD i = 0; i < count; ++i) {
-    const SettingValue& v = values[i];
-    if (v.id == 0) continue;
-    if (v.type == CMN_TYPE_WSTR)
-      out.push_back(std::to_string(v.id) + "=\"" + (v.value.text ? test_Utf8(v.value.text) : "(dropped)") + "\"");
-    else
-      out.push_back(std::to_string(v.id) + "=" + std::to_string(val_GetUInt(v.type, &v.value)));
-  }
-  return out;
-}
-
-std::string local_Text(const SettingValue* value) {
-  if (!value || value->type != CMN_TYPE_WSTR || !value->value.text) return "(none)";
-  return test_Utf8(value->value.text);
-}
-
 TEST_F(DcfNetTest, ThePrinterBehindThePortGivesItsConfiguration) {
   DeviceConfigResult* result = nullptr;
   ASSERT_TRUE(dcf_GetAutoConfiguration(page_, devSession_, kPort, u"Orim C5/500-PS Color", 0, nullptr, &result))
       << logs();
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(local_Text(result->networkAddress), "10.231.0.2");
-  EXPECT_EQ(local_Text(result->community), "public");
+  EXPECT_EQ(test_SettingText(result->networkAddress), "10.231.0.2");
+  EXPECT_EQ(test_SettingText(result->community), "public");
   // The duplex unit runs; A2 has no third tray for the tray type of index
   // 2 and reports no firmware level.
-  EXPECT_EQ(local_Entries(result->options, result->optionCount), (std::vector<std::string>{"4103=1"}));
+  EXPECT_EQ(test_SettingEntries(result->options, result->optionCount), (std::vector<std::string>{"4103=1"}));
   // Its name, and the ROM version's record without its text. The memory is
   // asked as an unsigned number, which devquery does not give for it (its
   // value is a signed one), so it is left out.
-  EXPECT_EQ(local_Entries(result->others, result->otherCount),
+  EXPECT_EQ(test_SettingEntries(result->others, result->otherCount),
             (std::vector<std::string>{"8210=\"A2\"", "8211=\"(dropped)\""}));
   // The cassette: A4 portrait, 210 x 297 mm, stationery; the manual feeder:
   // Letter, 215.9 x 279.4 mm, envelopes, which no driver media matches.
-  EXPECT_EQ(local_Entries(result->trays, result->trayCount),
+  EXPECT_EQ(test_SettingEntries(result->trays, result->trayCount),
             (std::vector<std::string>{"6145=9", "6190=2100", "6205=2970", "6160=1", "6175=3", "6146=1", "6191=2159",
                                       "6206=2794", "6161=1", "6176=28"}));
   EXPECT_TRUE(dcf_FreeAutoConfiguration(result));
