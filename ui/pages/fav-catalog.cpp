@@ -2,6 +2,37 @@
 // page fills it when it shows the list.
 #include "fav.h"
 
+namespace {
+
+WCHAR* local_CopyText(const WCHAR* text) {
+  const int chars = text ? lstrlenW(text) : 0;
+  auto* copy = static_cast<WCHAR*>(GlobalAlloc(GPTR, (static_cast<SIZE_T>(chars) + 1) * sizeof(WCHAR)));
+  if (copy && chars) lstrcpynW(copy, text, chars + 1);
+  return copy;
+}
+
+}  // namespace
+
+FavoriteEntry* fav_CreateEntry(const WCHAR* name, const WCHAR* comment, LONG flag, LONG number) {
+  auto* entry = static_cast<FavoriteEntry*>(GlobalAlloc(GPTR, sizeof(FavoriteEntry)));
+  if (!entry) return nullptr;
+  entry->comment = local_CopyText(comment);
+  if (!entry->comment) {
+    GlobalFree(entry);
+    return nullptr;
+  }
+  if (name) lstrcpynW(entry->name, name, FAV_ENTRY_NAME_CHARS);
+  entry->flag = flag;
+  entry->number = number;
+  return entry;
+}
+
+void fav_FreeEntry(FavoriteEntry* entry) {
+  if (!entry) return;
+  if (entry->comment) GlobalFree(entry->comment);
+  GlobalFree(entry);
+}
+
 BOOL fav_CreateCatalog(UiState* state) {
   if (!state) return FALSE;
   fav_FreeCatalog(state);
@@ -18,6 +49,9 @@ BOOL fav_CreateCatalog(UiState* state) {
 void fav_FreeCatalog(UiState* state) {
   FavoriteCatalog* catalog = ui_GetFavoriteCatalog(state);
   if (!catalog) return;
+  KeyedListNode* cursor = nullptr;
+  for (void* data = lst_First(catalog->entries, &cursor); cursor; data = lst_Next(cursor, &cursor))
+    fav_FreeEntry(static_cast<FavoriteEntry*>(data));
   lst_Destroy(&catalog->entries);
   GlobalFree(catalog);
   ui_SetFavoriteCatalog(state, nullptr);
