@@ -1,8 +1,13 @@
 // The favourites catalog of a sheet. The catalog starts empty; the paper
 // page fills it when it shows the list.
+#include "chk.h"
+#include "common/merge.h"
+#include "common/usr.h"
 #include "fav.h"
 
 namespace {
+
+constexpr int kLastUsed = 2;
 
 WCHAR* local_CopyText(const WCHAR* text) {
   const int chars = text ? lstrlenW(text) : 0;
@@ -57,7 +62,25 @@ void fav_FreeCatalog(UiState* state) {
   ui_SetFavoriteCatalog(state, nullptr);
 }
 
-BOOL fav_SaveOnClose(UiState* state, [[maybe_unused]] DriverDevmode* devmode, [[maybe_unused]] BOOL save) {
+// The settings of an applied sheet become favourite 2, the last used.
+BOOL fav_SaveOnClose(UiState* state, DriverDevmode* devmode, BOOL save) {
+  LONG ownMargins = 0;
+  LONG perUser = 0;
+  LONG orientation = 0;
+  if (save && state && devmode && state->session && dm_GetNumber(FAV_OWN_MARGINS_ID, devmode, nullptr, &ownMargins) &&
+      dm_GetNumber(FAV_PER_USER_ID, devmode, nullptr, &perUser) &&
+      dm_GetNumber(FAV_ORIENTATION_ID, devmode, nullptr, &orientation)) {
+    ConstraintContext settings{state->session, devmode, nullptr};
+    chk_CheckPaperSize(state->printer, &settings);
+    if (usr_SaveFavorite(state->printer, state->session, kLastUsed, reinterpret_cast<const BYTE*>(devmode), nullptr,
+                         nullptr, nullptr)) {
+      if (ownMargins == 1)
+        usr_SaveFavoriteMargins(state->printer, state->session, state->driverString30, kLastUsed,
+                                (perUser & 0xFF) != 0);
+      else
+        usr_DeleteFavoriteMargins(state->printer, state->session, kLastUsed);
+    }
+  }
   fav_FreeCatalog(state);
   return TRUE;
 }

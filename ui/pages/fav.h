@@ -10,6 +10,11 @@ constexpr int FAV_COMMENT_CHARS = 257;
 constexpr int FAV_ENTRY_NAME_CHARS = 36;
 // Favourites beyond the presets a user may keep.
 constexpr LONG FAV_OWN_EXTRA = 23;
+// The settings a favourite's paper margins go by: whether the settings
+// use their own margins, whether those are kept per user, the orientation.
+constexpr DDMID FAV_OWN_MARGINS_ID = 387;
+constexpr DDMID FAV_PER_USER_ID = 463;
+constexpr DDMID FAV_ORIENTATION_ID = 7;
 
 // One favourite of the catalog; its data in the catalog's list.
 struct FavoriteEntry {
@@ -85,9 +90,9 @@ int fav_WarnCatalogFull(HWND window, LONG maximum);
 // entry itself stays in the catalog until the new favourite is stored
 // (fav_DropEntry).
 LONG fav_RemoveSameName(FavoriteCatalog* catalog, const WCHAR* name, WORD* numbers);
-// fav_DropEntry: frees the catalog entry of favourite number n and takes
-// it out of the list. 1, or 0 for none.
-BOOL fav_DropEntry(FavoriteCatalog* catalog, LONG n);
+// fav_DropEntry: takes the entry out of the catalog's list and frees it.
+// 1, or 0 when the list does not hold it.
+BOOL fav_DropEntry(FavoriteCatalog* catalog, const FavoriteEntry* entry);
 // fav_AddFavorite: stores the sheet's settings as a new own favourite of
 // name and the catalog's comment under the smallest number free in numbers
 // (maximum WORDs, ended by the first 0), with its margins, then writes the

@@ -13,6 +13,7 @@
 #include "ctl-summary.h"
 #include "ctl-types.h"
 #include "ctl-buttons.h"
+#include "fav.h"
 #include "page-entries.h"
 #include "page-helpers.h"
 #include "pv-pictures.h"
@@ -41,7 +42,9 @@ constexpr ListControlParams kPictureCombo = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE
 constexpr ButtonParams kRestore = {CTL_ACTION_RESTORE, nullptr};
 // The targets of the dialog and sheet buttons come with their button type.
 constexpr ButtonParams kOptionsDialog = {CTL_ACTION_SUBDIALOG, nullptr};
-constexpr ButtonParams kSaveFavourite = {CTL_ACTION_SUBDIALOG, nullptr};
+// The favourites' save dialog.
+constexpr SubDialogTarget kSaveFavouriteDialog = {&FavoriteSaveDialog, 0, 0};
+constexpr ButtonParams kSaveFavourite = {CTL_ACTION_SUBDIALOG, &kSaveFavouriteDialog};
 constexpr ButtonParams kFavourites = {CTL_ACTION_SUBDIALOG, nullptr};
 constexpr ButtonParams kPaperSizeSheet = {CTL_ACTION_SUBSHEET, nullptr};
 constexpr ButtonParams kJobKindDialogs[4] = {{CTL_ACTION_SUBDIALOG, nullptr},
