@@ -362,6 +362,86 @@ TEST_F(FavouritesTest, AFailedRegistryWriteChangesNothingAndKeepsTheDialog) {
   }
 }
 
+TEST_F(FavouritesTest, UnderCodePage932NamesAreCutAtACharacterAndRefuseDoubleBytes) {
+  ASSERT_TRUE(plat_SetAnsiCodePage(932));
+  importPresets();
+  buildCatalog();
+  // 31 single bytes and a double-byte character: 33 bytes, cut before it.
+  const std::u16string longName = std::u16string(31, u'a') + u"\u65E5";
+  std::u16string shown;
+  std::u16string comment;
+  EXPECT_EQ(runSave([&](HWND dialog) {
+              plat_SetText(GetDlgItem(dialog, 1698), reinterpret_cast<const WCHAR*>(longName.c_str()));
+              WCHAR text[64] = {};
+              GetDlgItemTextW(dialog, 1698, text, 64);
+              shown = text;
+              // A name with a double-byte character is refused on leaving it.
+              answer(PLAT_MODAL_MESSAGEBOX, IDOK);
+              plat_SetText(GetDlgItem(dialog, 1698), u"\u65E5\u672C");
+              plat_SetText(GetDlgItem(dialog, 1700), u"");
+              GetDlgItemTextW(dialog, 1698, text, 64);
+              EXPECT_EQ(std::u16string(text), u"");
+              // A comment that reaches 256 bytes takes the last edit back.
+              plat_SetText(GetDlgItem(dialog, 1700), reinterpret_cast<const WCHAR*>(std::u16string(254, u'c').c_str()));
+              SendDlgItemMessageW(dialog, 1700, EM_SETSEL, 254, 254);
+              plat_Type(u"\u65E5");
+              WCHAR long_[300] = {};
+              GetDlgItemTextW(dialog, 1700, long_, 300);
+              comment = long_;
+              plat_Click(GetDlgItem(dialog, 1091));
+            }),
+            2);
+  EXPECT_EQ(shown, std::u16string(31, u'a'));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find(loaded(4712)), std::u16string::npos);
+  EXPECT_EQ(comment, std::u16string(254, u'c'));
+  ASSERT_TRUE(plat_SetAnsiCodePage(1252));
+}
+
+// ------------------------------------------------------------- close
+
+TEST_F(FavouritesTest, AnAppliedSheetLeavesItsSettingsAsFavouriteTwo) {
+  importPresets();
+  const std::vector<std::string> before = sht_UserValues();
+  // Not applied: nothing is stored, and the catalog goes.
+  fav_SaveOnClose(&state_, set_.devmode, FALSE);
+  EXPECT_EQ(ui_GetFavoriteCatalog(&state_), nullptr);
+  EXPECT_EQ(sht_UserValues(), before);
+
+  // Applied, with margins of its own: the devmode and the margins of the
+  // papers whose margin is not the default.
+  ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 387, 1));
+  ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 330, 2));
+  ASSERT_TRUE(fav_CreateCatalog(&state_));
+  fav_SaveOnClose(&state_, set_.devmode, TRUE);
+  EXPECT_EQ(ui_GetFavoriteCatalog(&state_), nullptr);
+  DriverDevmode* second = dm_AllocDevmode(DM_KIND_FULL);
+  ASSERT_TRUE(usr_LoadFavorite(printer_, session_, set_.devmode, set_.printerData, 2, second, nullptr, 0, nullptr, 0,
+                               nullptr));
+  for (DDMID id : {387, 330, 8, 7}) {
+    WORD type = 0;
+    DWORD size = 0;
+    BYTE a[8] = {};
+    BYTE b[8] = {};
+    ASSERT_EQ(fmap_GetValue(id, second, set_.printerData, &type, &size, a), 0);
+    ASSERT_EQ(fmap_GetValue(id, set_.devmode, set_.printerData, &type, &size, b), 0);
+    EXPECT_EQ(val_GetInt(type, a), val_GetInt(type, b)) << id;
+  }
+  dm_FreeDevmode(second);
+  HKEY key = nullptr;
+  EXPECT_TRUE(usr_OpenFavoriteMarginKey(printer_, session_, 2, &key));
+  if (key) RegCloseKey(key);
+  bool counted = false;
+  for (const std::string& line : sht_UserValues())
+    counted = counted || line.find("UserSel02\\PaperMargin\\Num") != std::string::npos;
+  EXPECT_TRUE(counted);
+
+  // Without margins of its own, favourite 2's go.
+  ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 387, 0));
+  fav_SaveOnClose(&state_, set_.devmode, TRUE);
+  for (const std::string& line : sht_UserValues()) EXPECT_EQ(line.find("UserSel02\\PaperMargin"), std::string::npos);
+}
+
 // ------------------------------------------------------ export and import
 
 namespace {
