@@ -586,6 +586,32 @@ TEST_F(FontSubstRows, DefaultsThenOkStoreTheDatabasesTable) {
   GlobalFree(stored);
 }
 
+// Memory running out while either dialog builds its data leaves it empty
+// and nothing held (the sanitizer build checks the leaks); a dialog closed
+// without its buttons lets its data go.
+TEST_F(FontSubstRows, MemoryRunningOutLeavesTheDialogsEmpty) {
+  sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
+  ASSERT_NE(sheet_, nullptr);
+  for (const PageDescriptor* dialog : {&FontSubstDialog, &UserPaperDialog}) {
+    const LONG list = dialog == &FontSubstDialog ? 1223 : 1286;
+    for (DWORD n : {1u, 2u, 3u, 4u, 6u, 9u}) {
+      SCOPED_TRACE(testing::Message() << dialog->templateId << " allocation " << n);
+      const DWORD live = plat_GlobalLiveCount();
+      plat_FailGlobalAlloc(n);
+      open(*dialog);
+      plat_FailGlobalAlloc(0);
+      if (HasFatalFailure()) return;
+      if (!state_.fontSubstWork && !state_.userPapers) {
+        EXPECT_EQ(SendMessageW(item(list), LB_GETCOUNT, 0, 0), 0);
+      }
+      closeDialog();
+      EXPECT_EQ(state_.fontSubstWork, nullptr);
+      EXPECT_EQ(state_.userPapers, nullptr);
+      EXPECT_EQ(plat_GlobalLiveCount(), live);
+    }
+  }
+}
+
 TEST_F(FontSubstDialogTest, TheButtonParametersOpenThisDialog) {
   ASSERT_EQ(FontSubstButton.action, 4);
   const auto* target = static_cast<const SubDialogTarget*>(FontSubstButton.target);

@@ -235,6 +235,12 @@ INT_PTR fsub_CommandCallback(HWND window, UINT message, WPARAM wParam, LPARAM lP
   return ui_RouteControlMessage(window, message, wParam, lParam, pageIndex, info);
 }
 
+// A dialog that goes without OK or Cancel lets its work go too.
+INT_PTR fsub_DestroyDialog(HWND window, UINT, WPARAM, LPARAM, LONG, PageMessageInfo*) {
+  fsub_FreeWork(ui_GetUiState(window));
+  return 0;
+}
+
 constexpr DWORD kFlags1[] = {UI_RECORD_KEEP_ENABLED};
 
 constexpr ControlRecord kRecords23[] = {
@@ -250,8 +256,8 @@ constexpr HelpPair kHelp23[] = {{1267, 4100}, {1223, 4100}, {1318, 4105}, {1319,
 constexpr ControlList kList23 = {kRecords23, static_cast<LONG>(std::size(kRecords23)), 4150, kHelp23, nullptr, 0,
                                  23};
 
-constexpr PageSlotCallback kOwn23[] = {{1, fsub_InitDialog}, {0, fsub_CommandCallback}};
-constexpr PageProcedureParams kProcedure23 = {23, UI_KIND_SUBDIALOG, kOwn23, 2};
+constexpr PageSlotCallback kOwn23[] = {{1, fsub_InitDialog}, {0, fsub_CommandCallback}, {20, fsub_DestroyDialog}};
+constexpr PageProcedureParams kProcedure23 = {23, UI_KIND_SUBDIALOG, kOwn23, 3};
 
 }  // namespace
 

@@ -596,6 +596,12 @@ INT_PTR upap_CommandCallback(HWND window, UINT message, WPARAM wParam, LPARAM lP
   return ui_RouteControlMessage(window, message, wParam, lParam, pageIndex, info);
 }
 
+// A dialog that goes without OK or Cancel lets its slots go too.
+INT_PTR upap_DestroyDialog(HWND window, UINT, WPARAM, LPARAM, LONG, PageMessageInfo*) {
+  local_FreeChain(window);
+  return 0;
+}
+
 constexpr DWORD kFlags1[] = {UI_RECORD_KEEP_ENABLED};
 
 constexpr ControlRecord kRecords24[] = {
@@ -622,8 +628,8 @@ constexpr HelpPair kHelp24[] = {{1273, 4200},  {1286, 4200},  {1320, 4205},  {12
 constexpr ControlList kList24 = {kRecords24, static_cast<LONG>(std::size(kRecords24)), 4270, kHelp24, kReadOnly24,
                                  0, 24};
 
-constexpr PageSlotCallback kOwn24[] = {{1, upap_InitDialog}, {0, upap_CommandCallback}};
-constexpr PageProcedureParams kProcedure24 = {24, UI_KIND_SUBDIALOG, kOwn24, 2};
+constexpr PageSlotCallback kOwn24[] = {{1, upap_InitDialog}, {0, upap_CommandCallback}, {20, upap_DestroyDialog}};
+constexpr PageProcedureParams kProcedure24 = {24, UI_KIND_SUBDIALOG, kOwn24, 3};
 
 }  // namespace
 
