@@ -52,6 +52,11 @@ extern const DWORD PaperPageLevelIds[UI_PAGE_LEVEL_ID_COUNT];
 // pages of the paper-size sheet (14, 29, 28) in their order.
 extern const PageDescriptor PaperOptionsDialog;
 extern const PageDescriptor PaperSizeSheetPages[3];
+// The same three pages as the sub-sheet the paper page's button opens.
+extern const PageEntry* const PaperSizeSheetEntries[3];
+// The job-kind detail dialogs for the job kinds 1 to 4 (pages 22, 42, 44
+// and 43).
+extern const PageDescriptor JobKindDialogs[4];
 
 // The favourites controls of the paper page: the list answers 0, the two
 // buttons run the push-button default.
