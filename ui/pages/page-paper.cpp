@@ -14,6 +14,7 @@
 #include "ctl-types.h"
 #include "ctl-buttons.h"
 #include "ctl-edits.h"
+#include "fav.h"
 #include "img-pictures.h"
 #include "page-entries.h"
 #include "page-helpers.h"
@@ -71,8 +72,9 @@ constexpr SubDialogTarget kJobKindTargets[4] = {
     {&JobKindDialogs[0], 1, 36896}, {&JobKindDialogs[1], 1, 36896},
     {&JobKindDialogs[2], 1, 36896}, {&JobKindDialogs[3], 1, 36896}};
 constexpr ButtonParams kOptionsDialog = {CTL_ACTION_SUBDIALOG, &kOptionsTarget};
-// The favourites dialogs' targets come with the favourites.
-constexpr ButtonParams kSaveFavourite = {CTL_ACTION_SUBDIALOG, nullptr};
+// The favourites' save dialog.
+constexpr SubDialogTarget kSaveFavouriteDialog = {&FavoriteSaveDialog, 0, 0};
+constexpr ButtonParams kSaveFavourite = {CTL_ACTION_SUBDIALOG, &kSaveFavouriteDialog};
 constexpr ButtonParams kFavourites = {CTL_ACTION_SUBDIALOG, nullptr};
 constexpr ButtonParams kPaperSizeSheet = {CTL_ACTION_SUBSHEET, &kPaperSizeTarget};
 constexpr ButtonParams kJobKindDialogs[4] = {{CTL_ACTION_SUBDIALOG, &kJobKindTargets[0]},
