@@ -6,7 +6,9 @@
 #include "common/ddm-types.h"
 #include "common/defaults.h"
 #include "common/fmap.h"
+#include "common/spl.h"
 #include "ui-utils.h"
+#include "ui.h"
 
 LONG pg_CallDefault(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                     const void* extra) {
@@ -87,4 +89,14 @@ void pg_ShowControl(HWND page, LONG controlId, BOOL shown) {
   if (!control) return;
   ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
   EnableWindow(control, shown);
+}
+
+BOOL pg_OpenPrinterFull(HWND page, UiPrinter* printer) {
+  UiState* state = ui_GetUiState(page);
+  if (!printer || !state || !state->printer) return FALSE;
+  auto* info = static_cast<PRINTER_INFO_2W*>(spl_GetPrinterInfo(state->printer, 2));
+  if (!info) return FALSE;
+  const bool opened = printer->open(info->pPrinterName, PRINTER_ALL_ACCESS);
+  GlobalFree(info);
+  return opened;
 }

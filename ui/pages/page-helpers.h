@@ -34,3 +34,9 @@ BOOL pg_RefreshHolds(const ControlContext* context, UINT message, LPARAM lParam,
 // pg_ShowControl: the control of the page shown and enabled, or disabled
 // and hidden; nothing for a missing control.
 void pg_ShowControl(HWND page, LONG controlId, BOOL shown);
+
+// The device sheet's dialogs store on the printer opened again.
+struct UiPrinter;
+// pg_OpenPrinterFull: the printer of the page's sheet opened again by the
+// name of its PRINTER_INFO_2 with full access. 1 with printer's handle.
+BOOL pg_OpenPrinterFull(HWND page, UiPrinter* printer);
