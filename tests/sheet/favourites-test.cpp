@@ -1,6 +1,7 @@
 // The favourites of a sheet: the catalog's records, the save dialog, the
 // save at close, and the export file with its import.
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "common/usr.h"
 #include "fav.h"
 #include "page-entries.h"
+#include "pngw.h"
 #include "sheet-fixture.h"
 #include "sht.h"
 
@@ -261,7 +263,21 @@ TEST_F(FavouritesTest, ASaveTakesTheSmallestFreeNumberFirstInTheOrder) {
   buildCatalog();
   ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 442, 2));
   catalog_->modified = 1;
-  EXPECT_EQ(runSave(typeAndSave(u"Draft", u"two\r\nlines", false)), 1);
+  EXPECT_EQ(runSave([](HWND dialog) {
+              plat_SetText(GetDlgItem(dialog, 1698), u"Draft");
+              plat_SetText(GetDlgItem(dialog, 1700), u"two\r\nlines");
+              // The name's list offers the own favourites.
+              EXPECT_EQ(SendDlgItemMessageW(dialog, 1698, CB_GETCOUNT, 0, 0), 1);
+#if TEST_SHEET_PICTURES
+              plat_PaintTree(dialog);
+              const std::string folder = test_ProgramFolder() + "/pictures";
+              std::filesystem::create_directories(folder);
+              std::string why;
+              EXPECT_TRUE(pngw_WriteWindow(dialog, folder + "/favourite-save-929.png", &why)) << why;
+#endif
+              plat_Click(GetDlgItem(dialog, 1092));
+            }),
+            1);
   EXPECT_EQ(index(), (std::vector<WORD>{3, 1, 2, 4}));
   EXPECT_EQ(storedName(3), u"Draft");
   EXPECT_EQ(stored(442), 0);
