@@ -801,3 +801,43 @@ TEST(FavouriteFileParts, MarginPartsAndNumbers) {
     }
   }
 }
+
+TEST_F(FavouriteFileTest, CheckMessagesOfAnImportAskWhetherToKeepTheCorrection) {
+  makeMine(1);
+  show(u"Mine", u"first");
+  ASSERT_TRUE(fav_ExportFile(dialog_, session_, 5, reinterpret_cast<const WCHAR*>(path_.c_str())));
+  // A secure job without its user text: the checks make it a normal job.
+  std::string file = local_FileText(path_);
+  file.insert(file.find("[Paper Margin]"), "[334]\r\nData=1\r\n");
+  local_WriteFile(path_, file);
+  addRow(1, u"Standard");
+  addRow(2, u"Eco");
+  addRow(5, u"Mine");
+  DriverDevmode* back = dm_AllocDevmode(DM_KIND_FULL);
+  for (INT_PTR choice : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(choice);
+    plat_ModalClear();
+    plat_ScriptBegin();
+    answer(PLAT_MODAL_MESSAGEBOX, choice);
+    ControlContext context{};
+    ctx_Init(&context, dialog_, nullptr, 36, WM_COMMAND, UI_KIND_SUBDIALOG);
+    const LONG added = fav_ImportCallback(&context, reinterpret_cast<const WCHAR*>(path_.c_str()), 0, 0);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find(loaded(4714)), std::u16string::npos) << test_Ascii(boxes()[0]);
+    EXPECT_NE(boxes()[0].find(u"Mine"), std::u16string::npos);
+    loadFavourite(3, back);
+    if (choice == IDCANCEL) {
+      // Stored already, but not listed; its number is free again.
+      EXPECT_EQ(added, 0);
+      EXPECT_EQ(rows(), 3);
+      EXPECT_EQ(numberIn(back, 334), 1);
+    } else {
+      EXPECT_EQ(added, 1);
+      EXPECT_EQ(rows(), 4);
+      EXPECT_EQ(numberIn(back, 334), 0);
+    }
+  }
+  dm_FreeDevmode(back);
+}
