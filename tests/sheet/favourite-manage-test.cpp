@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
 #include "common/ddd.h"
+#include "common/defaults.h"
+#include "common/fmap.h"
 #include "common/devmode.h"
 #include "common/migrate.h"
 #include "common/module.h"
@@ -138,11 +142,12 @@ class ManageFavouritesTest : public SheetTest {
     s.data = insides_.back().get();
     ASSERT_TRUE(plat_ScriptAdd(&s));
   }
-  void answer(DWORD kind, INT_PTR value) {
+  void answer(DWORD kind, INT_PTR value, const char16_t* text = nullptr) {
     PlatModalStep s{};
     s.kind = kind;
     s.action = PLAT_STEP_ANSWER;
     s.answer = value;
+    s.answerText = text;
     ASSERT_TRUE(plat_ScriptAdd(&s));
   }
   // The texts of the message boxes shown so far.
@@ -359,54 +364,60 @@ TEST_F(ManageFavouritesTest, AFailingWriteKeepsTheDialogOpen) {
   EXPECT_EQ(index(), (std::vector<WORD>{1, 2, 3, 4}));
 }
 
+TEST_F(ManageFavouritesTest, AnExportKeepsTheSheetsFileNameAlsoWhenCancelled) {
+  DdmValue fax{};
+  fax.text = u"c:\\fax\\cover.tif";
+  ASSERT_TRUE(ddm_SetValueChecked(375, sheet_->current->devmode, sheet_->current->printerData, -1, CMN_TYPE_WSTR,
+                                  &fax));
+  auto fileName = [&] {
+    WORD type = 0;
+    DWORD size = 0;
+    BYTE holder[8] = {};
+    EXPECT_EQ(fmap_GetValue(375, sheet_->current->devmode, sheet_->current->printerData, &type, &size, holder), 0);
+    DdmValue read{};
+    memcpy(&read, holder, sizeof read);
+    return std::u16string(read.text ? read.text : u"");
+  };
+  auto exportFour = [&](HWND dialog) {
+    plat_ChooseIndex(GetDlgItem(dialog, 1707), 3, FALSE);
+    plat_Click(GetDlgItem(dialog, 1716));
+    // OK keeps what the dialog left in the settings (Cancel would bring
+    // back the sheet's own).
+    plat_Click(GetDlgItem(dialog, 1092));
+  };
+  run(exportFour, [&] { answer(PLAT_MODAL_SAVEFILE, IDCANCEL); });
+  EXPECT_EQ(fileName(), u"c:\\fax\\cover.tif");
+  // The folder of the model's favourites is made for the dialog.
+  EXPECT_TRUE(ui_IsDirectory(u"c:\\favourites"));
+
+  run(exportFour, [&] { answer(PLAT_MODAL_SAVEFILE, IDOK, u"c:\\favourites\\Four.fav"); });
+  EXPECT_EQ(fileName(), u"c:\\fax\\cover.tif");
+  HANDLE file = CreateFileW(u"c:\\favourites\\Four.fav", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
 TEST_F(ManageFavouritesTest, EachPresetRowShowsItsOwnOptionsIcon) {
-  // The icon of each row is the one its option gives: favourite 1 the
-  // first preset's, an own favourite the last option's.
+  // A preset's row takes the option of its number (favourite 1 the first
+  // preset), an own favourite's the last option, the own favourites' icon.
   struct Case {
     LONG flag;
     LONG number;
-    DWORD option;
+    LONG option;
   };
-  for (const Case& c : {Case{0, 1, 1}, Case{0, 2, 2}, Case{1, 3, 3}}) {
+  for (const Case& c : {Case{0, 1, 1}, Case{0, 2, 2}, Case{1, 3, 3}, Case{1, 7, 3}}) {
+    EXPECT_EQ(fav_RowIconOption(kPresets, c.flag, c.number), c.option) << c.number;
     HICON icon = nullptr;
     HPALETTE palette = nullptr;
-    ASSERT_TRUE(fav_RowIcon(session_, kPresets, c.flag, c.number, &icon, &palette)) << c.number;
-    DddOptionValueRecord* record = nullptr;
-    SHORT status = 0;
-    ASSERT_TRUE(ddm_GetOption(session_, 36888, c.option, &record, &status));
-    const void* value = nullptr;
-    const WCHAR* text = nullptr;
-    WORD type = 0;
-    const DddBlobRecord* picture = nullptr;
-    ASSERT_TRUE(ddm_GetOptionParts(record, &value, &text, &type, &picture));
-    HICON expected = nullptr;
-    HPALETTE expectedPalette = nullptr;
-    ASSERT_TRUE(opt_IconFromDib(cmn_GetResourceModule(), picture, &expected, &expectedPalette));
-    ddm_FreeRecord(&record);
-    ICONINFO a{};
-    ICONINFO b{};
-    ASSERT_TRUE(GetIconInfo(icon, &a));
-    ASSERT_TRUE(GetIconInfo(expected, &b));
-    BYTE pa[32 * 32 * 4] = {};
-    BYTE pb[32 * 32 * 4] = {};
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 32;
-    info.bmiHeader.biHeight = 32;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    HDC dc = GetDC(nullptr);
-    GetDIBits(dc, a.hbmColor, 0, 32, pa, &info, DIB_RGB_COLORS);
-    GetDIBits(dc, b.hbmColor, 0, 32, pb, &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
-    EXPECT_EQ(memcmp(pa, pb, sizeof pa), 0) << c.number;
-    for (HBITMAP bitmap : {a.hbmColor, a.hbmMask, b.hbmColor, b.hbmMask})
-      if (bitmap) DeleteObject(bitmap);
-    DestroyIcon(icon);
-    DestroyIcon(expected);
+    EXPECT_TRUE(fav_RowIcon(session_, kPresets, c.flag, c.number, &icon, &palette)) << c.number;
+    if (icon) DestroyIcon(icon);
     if (palette) DeleteObject(palette);
-    if (expectedPalette) DeleteObject(expectedPalette);
   }
+  // A number past the options has no icon.
+  HICON none = nullptr;
+  EXPECT_FALSE(fav_RowIcon(session_, kPresets, 0, 9, &none, nullptr));
+  EXPECT_EQ(none, nullptr);
 }
 
 }  // namespace

@@ -396,10 +396,12 @@ void fav_FreeListItem(FavoriteListEntry* entry) {
   GlobalFree(entry);
 }
 
+LONG fav_RowIconOption(LONG presetCount, LONG flag, LONG number) { return flag != 0 ? presetCount : number; }
+
 BOOL fav_RowIcon(DdmSession* session, LONG presetCount, LONG flag, LONG number, HICON* icon, HPALETTE* palette) {
   if (icon) *icon = nullptr;
   if (palette) *palette = nullptr;
-  const LONG option = flag != 0 ? presetCount : number;
+  const LONG option = fav_RowIconOption(presetCount, flag, number);
   if (!session || !icon || option <= 0) return FALSE;
   DddOptionValueRecord* record = nullptr;
   SHORT status = 0;

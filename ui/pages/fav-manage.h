@@ -50,4 +50,6 @@ LONG fav_CancelHandler(ControlContext* context, UINT message, WPARAM wParam, LPA
 
 // The icon of a favourite's row: option c of 36888 for an own favourite,
 // else the option of its number (with its palette, both to destroy).
+// fav_RowIconOption gives that option.
+LONG fav_RowIconOption(LONG presetCount, LONG flag, LONG number);
 BOOL fav_RowIcon(DdmSession* session, LONG presetCount, LONG flag, LONG number, HICON* icon, HPALETTE* palette);
