@@ -3,6 +3,7 @@
 // paper-format page its adjustment group and the icons of its format, and
 // the margin page's edges their icons by orientation.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -728,4 +729,118 @@ TEST_F(PaperPageTest, TheCopiesEditGetsThisSheetsLimitInACopy) {
   copies->handler(&context, WM_COMMAND, MAKEWPARAM(1011, EN_CHANGE), 0, copies, copies->extra);
   EXPECT_EQ(g_handedOn.edit.maxLength, 1u);
   if (context.refreshIds) GlobalFree(context.refreshIds);
+}
+
+namespace {
+
+// A step of a modal's script that runs fn inside the modal on its window.
+struct InsideStep {
+  std::function<void(HWND)> fn;
+};
+void CALLBACK local_Inside(const PlatModalInfo* modal, void* data) { static_cast<InsideStep*>(data)->fn(modal->window); }
+
+void local_Step(DWORD kind, DWORD templateId, InsideStep* inside) {
+  PlatModalStep step{};
+  step.kind = kind;
+  step.templateId = templateId;
+  step.action = PLAT_STEP_ACTION;
+  step.callback = local_Inside;
+  step.data = inside;
+  ASSERT_TRUE(plat_ScriptAdd(&step));
+}
+
+PlatModalRecord local_Modal(DWORD i) {
+  PlatModalRecord record{};
+  plat_ModalGet(i, &record);
+  return record;
+}
+
+}  // namespace
+
+TEST_F(PaperPageTest, ThePaperSizeButtonOpensItsThreePagesInOrder) {
+  open();
+  if (HasFatalFailure()) return;
+  // Each page told by a control only its template has.
+  constexpr LONG kMarks[3] = {1201, 1648, 1658};
+  std::vector<int> shown;
+  InsideStep inside{[&shown, &kMarks](HWND frame) {
+    for (int i = 0; i < 3; ++i) {
+      SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
+      HWND current = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+      for (int k = 0; k < 3; ++k)
+        if (current && GetDlgItem(current, kMarks[k])) shown.push_back(k);
+      if (i == 0) local_Picture(current, 2590);
+    }
+    plat_Click(GetDlgItem(frame, IDCANCEL));
+  }};
+  plat_ModalClear();
+  plat_ScriptBegin();
+  local_Step(PLAT_MODAL_PROPSHEET, 0, &inside);
+  EXPECT_TRUE(plat_Click(GetDlgItem(page_, 1354)));
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_EQ(plat_ModalCount(), 1u);
+  const PlatModalRecord sheet = local_Modal(0);
+  EXPECT_EQ(sheet.kind, static_cast<DWORD>(PLAT_MODAL_PROPSHEET));
+  EXPECT_EQ(sheet.owner, page_);
+  // The caption is the name of the button's item.
+  const WCHAR* name = nullptr;
+  {
+    WORD type = 0;
+    WORD options = 0;
+    DddRecord* item = nullptr;
+    SHORT status = 0;
+    ASSERT_TRUE(ddm_GetItemInfo(sheet_->uiState->session, 36880, &type, &options, &name, &item, &status));
+    EXPECT_EQ(std::u16string(sheet.caption), std::u16string(name));
+    ddm_FreeItem(&item);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(GetFocus(), GetDlgItem(page_, 1354));
+}
+
+TEST_F(PaperPageTest, TheDetailsButtonOpensTheDialogOfTheJobKind) {
+  open();
+  if (HasFatalFailure()) return;
+  struct Case {
+    long kind;
+    DWORD templateId;  // 0: nothing opens
+  };
+  const Case cases[] = {{0, 0}, {1, 533}, {2, 3340}, {3, 3400}, {4, 3377}, {5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    set(334, c.kind);
+    plat_ModalClear();
+    plat_ScriptBegin();
+    InsideStep inside{[](HWND dialog) { plat_Click(GetDlgItem(dialog, 1091)); }};
+    if (c.templateId) local_Step(PLAT_MODAL_DIALOG, c.templateId, &inside);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page_, 3833)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), c.templateId ? 1u : 0u);
+    if (!c.templateId) continue;
+    EXPECT_EQ(local_Modal(0).templateId, c.templateId);
+    EXPECT_EQ(local_Modal(0).owner, page_);
+  }
+}
+
+TEST_F(PaperPageTest, TheOptionsButtonOpensThePaperOptions) {
+  open();
+  if (HasFatalFailure()) return;
+  set(321, 2);
+  bool secondGroup = false;
+  InsideStep inside{[&secondGroup](HWND dialog) {
+    secondGroup = IsWindowVisible(GetDlgItem(dialog, 1777)) != FALSE;
+    plat_Click(GetDlgItem(dialog, 1091));
+  }};
+  plat_ModalClear();
+  plat_ScriptBegin();
+  local_Step(PLAT_MODAL_DIALOG, PaperOptionsDialog.templateId, &inside);
+  EXPECT_TRUE(plat_Click(GetDlgItem(page_, 1352)));
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_EQ(plat_ModalCount(), 1u);
+  EXPECT_EQ(local_Modal(0).templateId, 529u);
+  EXPECT_EQ(local_Modal(0).answer, CTL_ACTION_CANCEL);
+  // The dialog ran on the page's settings: the second booklet group showed.
+  EXPECT_TRUE(secondGroup);
 }

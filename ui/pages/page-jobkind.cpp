@@ -412,6 +412,13 @@ const PageProcedureParams JobKindProcedure42 = {42, UI_KIND_SUBDIALOG, nullptr, 
 const PageProcedureParams JobKindProcedure43 = {43, UI_KIND_SUBDIALOG, nullptr, 0};
 const PageProcedureParams JobKindProcedure44 = {44, UI_KIND_SUBDIALOG, nullptr, 0};
 
+const PageDescriptor JobKindDialogs[4] = {
+    {533, ui_PageProcedure<&JobKindProcedure22>, 22, UI_NONE, 0, nullptr, 0},
+    {3340, ui_PageProcedure<&JobKindProcedure42>, 42, UI_NONE, 0, nullptr, 0},
+    {3400, ui_PageProcedure<&JobKindProcedure44>, 44, UI_NONE, 0, nullptr, 0},
+    {3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_NONE, 0, nullptr, 0},
+};
+
 const PageEntry PageEntry22 = {22, &kList22, nullptr};
 const PageEntry PageEntry42 = {42, &kList42, nullptr};
 const PageEntry PageEntry43 = {43, &kList43, nullptr};

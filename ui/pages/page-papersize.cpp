@@ -10,6 +10,7 @@
 #include "common/margins.h"
 #include "common/session.h"
 #include "common/values.h"
+#include "ctl-buttons.h"
 #include "ctl-edits.h"
 #include "ctl-lists.h"
 #include "ctl-types.h"
@@ -485,7 +486,7 @@ LONG local_MarginSpin(ControlContext* context, UINT message, WPARAM wParam, LPAR
 
 LONG local_MarginUnit(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const ControlRecord* record, const void* extra) {
-  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
+  LONG result = ctl_UnitRadioHandler(context, message, wParam, lParam, record, extra);
   if (message == WM_COMMAND || message == WM_UI_REFRESH) return local_SetUnitLabels(context) ? result : 1;
   return result;
 }
@@ -595,6 +596,17 @@ constexpr EditParams kMarginEdit = {0x0461, 4, nullptr, &kOneDecimal, 0};
 constexpr ListControlParams kCombo = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS, nullptr, {}, nullptr};
 constexpr ListControlParams kKeptList = {LIST_ROWS_OPTIONS, 0, 0, LIST_KEEP_ROWS, nullptr, {}, nullptr};
 constexpr ButtonParams kRestore = {CTL_ACTION_RESTORE, nullptr};
+constexpr StaticParams kStateOnly = {CTL_STATIC_STATE_ONLY, UI_NONE};
+constexpr StaticParams kWidthNote = {CTL_STATIC_RESOURCE_TEXT, 5053};
+constexpr StaticParams kLengthNote = {CTL_STATIC_RESOURCE_TEXT, 5054};
+constexpr LONG kSizeUnitButtons[] = {1757, 1758};
+constexpr RadioGroupParams kSizeUnitGroup = {2, kSizeUnitButtons};
+constexpr LONG kAdjustButtons[] = {2787, 2786};
+constexpr RadioGroupParams kAdjustGroup = {2, kAdjustButtons};
+constexpr LONG kFormatUnitButtons[] = {2782, 2785};
+constexpr RadioGroupParams kFormatUnitGroup = {2, kFormatUnitButtons};
+constexpr LONG kMarginUnitButtons[] = {1674, 1690};
+constexpr RadioGroupParams kMarginUnitGroup = {2, kMarginUnitButtons};
 
 constexpr DWORD kId267[] = {267};
 constexpr DWORD kId268[] = {268};
@@ -619,16 +631,16 @@ const ControlRecord kSizeRecords[] = {
     {1010, 1, kId269, CTL_EDIT, nullptr, &kLengthEdit, UI_NONE, UI_NONE, nullptr},
     {1029, 1, kId268, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1206, 1, kId269, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1208, 1, kId268, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1209, 1, kId269, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1208, 1, kId268, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
+    {1209, 1, kId269, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {1199, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1205, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1202, 1, kId268, CTL_STATIC, nullptr, nullptr, UI_NONE, 9073, nullptr},
-    {1203, 1, kId269, CTL_STATIC, nullptr, nullptr, UI_NONE, 9074, nullptr},
+    {1202, 1, kId268, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9073, nullptr},
+    {1203, 1, kId269, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9074, nullptr},
     {UI_NONE, UI_PAGE_LEVEL_ID_COUNT, PaperPageLevelIds, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1756, 1, kId36889, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1757, 1, kId36889, CTL_DEFAULT, nullptr, nullptr, UI_NONE, 9207, nullptr},
-    {1758, 1, kId36889, CTL_DEFAULT, nullptr, nullptr, UI_NONE, 9208, nullptr},
+    {1757, 1, kId36889, CTL_DEFAULT, ctl_UnitRadioHandler, &kSizeUnitGroup, UI_NONE, 9207, nullptr},
+    {1758, 1, kId36889, CTL_DEFAULT, ctl_UnitRadioHandler, &kSizeUnitGroup, UI_NONE, 9208, nullptr},
 };
 constexpr HelpPair kSizeHelp[] = {
     {1199, 1660}, {1205, 1670}, {1200, 1600}, {1006, 1600}, {1201, 1610},  {1202, 1620},  {1204, 1620},
@@ -642,20 +654,20 @@ const ControlRecord kFormatRecords[] = {
     {1648, 1, kId382, CTL_COMBOBOX, nullptr, &kCombo, 1647, 9138, nullptr},
     {1645, 1, kId382, CTL_NONE, local_FormatIcon, nullptr, UI_NONE, UI_NONE, nullptr},
     {1646, 1, kId382, CTL_NONE, local_FormatIcon, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1651, 0, nullptr, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1653, 0, nullptr, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2787, 1, kId459, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2786, 1, kId459, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2782, 0, nullptr, CTL_DEFAULT, nullptr, nullptr, UI_NONE, 9207, nullptr},
-    {2785, 0, nullptr, CTL_DEFAULT, nullptr, nullptr, UI_NONE, 9208, nullptr},
-    {2773, 1, kId460, CTL_STATIC, nullptr, nullptr, UI_NONE, 9139, nullptr},
+    {1651, 0, nullptr, CTL_STATIC, nullptr, &kWidthNote, UI_NONE, UI_NONE, nullptr},
+    {1653, 0, nullptr, CTL_STATIC, nullptr, &kLengthNote, UI_NONE, UI_NONE, nullptr},
+    {2787, 1, kId459, CTL_RADIO, nullptr, &kAdjustGroup, UI_NONE, UI_NONE, nullptr},
+    {2786, 1, kId459, CTL_RADIO, nullptr, &kAdjustGroup, UI_NONE, UI_NONE, nullptr},
+    {2782, 0, nullptr, CTL_DEFAULT, ctl_UnitRadioHandler, &kFormatUnitGroup, UI_NONE, 9207, nullptr},
+    {2785, 0, nullptr, CTL_DEFAULT, ctl_UnitRadioHandler, &kFormatUnitGroup, UI_NONE, 9208, nullptr},
+    {2773, 1, kId460, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9139, nullptr},
     {2774, 1, kId460, CTL_EDIT, nullptr, &kFormatEdit, UI_NONE, UI_NONE, nullptr},
     {2775, 1, kId460, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2776, 1, kId460, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2777, 1, kId461, CTL_STATIC, nullptr, nullptr, UI_NONE, 9140, nullptr},
+    {2776, 1, kId460, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
+    {2777, 1, kId461, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9140, nullptr},
     {2778, 1, kId461, CTL_EDIT, nullptr, &kFormatEdit, UI_NONE, UI_NONE, nullptr},
     {2779, 1, kId461, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2780, 1, kId461, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {2780, 1, kId461, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
 };
 constexpr HelpPair kFormatHelp[] = {
     {1645, 8010}, {1646, 8020}, {1649, 8025}, {1647, 8030}, {1648, 8030}, {1092, 1520}, {1091, 1530},
@@ -667,8 +679,8 @@ const ControlRecord kMarginRecords[] = {
     {UI_NONE, 0, nullptr, CTL_NONE, local_MarginPage, nullptr, UI_NONE, UI_NONE, nullptr},
     {1658, 1, kId387, CTL_CHECKBOX, nullptr, nullptr, 1658, 9038, nullptr},
     {1361, 1, kId1824, CTL_LISTBOX, local_MarginPaperList, &kKeptList, 1660, 9039, nullptr},
-    {1674, 0, nullptr, CTL_RADIO, local_MarginUnit, nullptr, UI_NONE, 9207, nullptr},
-    {1690, 0, nullptr, CTL_RADIO, local_MarginUnit, nullptr, UI_NONE, 9208, nullptr},
+    {1674, 0, nullptr, CTL_RADIO, local_MarginUnit, &kMarginUnitGroup, UI_NONE, 9207, nullptr},
+    {1690, 0, nullptr, CTL_RADIO, local_MarginUnit, &kMarginUnitGroup, UI_NONE, 9208, nullptr},
     {1666, 1, kId1825, CTL_EDIT, local_MarginEdit, &kMarginEdit, UI_NONE, UI_NONE, nullptr},
     {1681, 1, kId1826, CTL_EDIT, local_MarginEdit, &kMarginEdit, UI_NONE, UI_NONE, nullptr},
     {1676, 1, kId1827, CTL_EDIT, local_MarginEdit, &kMarginEdit, UI_NONE, UI_NONE, nullptr},
@@ -681,10 +693,10 @@ const ControlRecord kMarginRecords[] = {
     {1662, 0, nullptr, CTL_NONE, local_EdgeIcon, nullptr, UI_NONE, UI_NONE, nullptr},
     {1663, 0, nullptr, CTL_NONE, local_EdgeIcon, nullptr, UI_NONE, UI_NONE, nullptr},
     {1664, 0, nullptr, CTL_NONE, local_EdgeIcon, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1665, 1, kId1825, CTL_STATIC, nullptr, nullptr, UI_NONE, 9040, nullptr},
-    {1680, 1, kId1826, CTL_STATIC, nullptr, nullptr, UI_NONE, 9041, nullptr},
-    {1675, 1, kId1827, CTL_STATIC, nullptr, nullptr, UI_NONE, 9042, nullptr},
-    {1685, 1, kId1828, CTL_STATIC, nullptr, nullptr, UI_NONE, 9043, nullptr},
+    {1665, 1, kId1825, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9040, nullptr},
+    {1680, 1, kId1826, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9041, nullptr},
+    {1675, 1, kId1827, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9042, nullptr},
+    {1685, 1, kId1828, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9043, nullptr},
     {1090, 0, nullptr, CTL_PUSHBUTTON, local_MarginRestore, &kRestore, UI_NONE, UI_NONE, nullptr},
 };
 constexpr HelpPair kMarginHelp[] = {
@@ -735,3 +747,15 @@ const PageDescriptor PaperSizeSheetPages[3] = {
     {2770, ui_PageProcedure<&kFormatProcedure>, 29, UI_NONE, 0, nullptr, 0},
     {2440, ui_PageProcedure<&kMarginProcedure>, 28, UI_NONE, 0, nullptr, 0},
 };
+
+namespace {
+// Entries of their own for the sub-sheet: the page table's entries of these
+// pages carry no descriptor.
+const PageEntry kSheetEntries[3] = {
+    {14, &kSizeList, &PaperSizeSheetPages[0]},
+    {29, &kFormatList, &PaperSizeSheetPages[1]},
+    {28, &kMarginList, &PaperSizeSheetPages[2]},
+};
+}  // namespace
+
+const PageEntry* const PaperSizeSheetEntries[3] = {&kSheetEntries[0], &kSheetEntries[1], &kSheetEntries[2]};
