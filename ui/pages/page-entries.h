@@ -72,3 +72,15 @@ LONG fav_SaveFavoriteButton(ControlContext* context, UINT message, WPARAM wParam
                             const ControlRecord* record, const void* extra);
 LONG fav_ManageFavoritesButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                const ControlRecord* record, const void* extra);
+
+// The device sheet's own dialogs: the user paper sizes (sub-dialog 24) and
+// the font substitution table (sub-dialog 23).
+INT_PTR CALLBACK upap_DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+extern const PageDescriptor UserPaperDialog;
+INT_PTR CALLBACK fsub_DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+extern const PageDescriptor FontSubstDialog;
+// The button parameters that open the font substitution dialog.
+extern const ButtonParams FontSubstButton;
+// Shown when one of these dialogs could not store its settings; the dialog
+// then stays open.
+constexpr LONG UI_STR_NOT_SAVED = 9990;
