@@ -784,17 +784,8 @@ TEST_F(PaperPageTest, ThePaperSizeButtonOpensItsThreePagesInOrder) {
   const PlatModalRecord sheet = local_Modal(0);
   EXPECT_EQ(sheet.kind, static_cast<DWORD>(PLAT_MODAL_PROPSHEET));
   EXPECT_EQ(sheet.owner, page_);
-  // The caption is the name of the button's item.
-  const WCHAR* name = nullptr;
-  {
-    WORD type = 0;
-    WORD options = 0;
-    DddRecord* item = nullptr;
-    SHORT status = 0;
-    ASSERT_TRUE(ddm_GetItemInfo(sheet_->uiState->session, 36880, &type, &options, &name, &item, &status));
-    EXPECT_EQ(std::u16string(sheet.caption), std::u16string(name));
-    ddm_FreeItem(&item);
-  }
+  // The sheet has a caption of its own.
+  EXPECT_EQ(std::u16string(sheet.caption), local_String(1816));
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(GetFocus(), GetDlgItem(page_, 1354));
 }
@@ -846,32 +837,6 @@ TEST_F(PaperPageTest, TheOptionsButtonOpensThePaperOptions) {
   EXPECT_TRUE(secondGroup);
 }
 
-// The margin check of the sheet's settings checks, which this program does
-// not link: it answers as a test sets it (0, "did not run", unless set) and
-// records what it was asked.
-namespace {
-struct MarginCheckCall {
-  int index = -1;
-  LONG value = 0;
-  WORD paper = 0;
-  int calls = 0;
-};
-int g_marginAnswer = 0;
-MarginCheckCall g_marginCheck;
-}  // namespace
-
-int chk_CheckMarginValue(const ControlContext* context, const LONG* margins, WORD paperCode, int index, LONG value,
-                         BOOL sizeEdit) {
-  (void)context;
-  (void)margins;
-  (void)sizeEdit;
-  g_marginCheck.index = index;
-  g_marginCheck.value = value;
-  g_marginCheck.paper = paperCode;
-  ++g_marginCheck.calls;
-  return g_marginAnswer;
-}
-
 namespace {
 
 // The margin page over the control tests' model, whose
@@ -891,26 +856,24 @@ class MarginStepTest : public MarginPageTest {
 }  // namespace
 
 TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
-  storeArray({{kA4, {1, 1, 1, 1}}});
-  prepare(1, 1);
-  open(u"Synthetic");
-  if (HasFatalFailure()) return;
-  HWND spin = GetDlgItem(page_, 1677);  // the top margin, position 1
-  ASSERT_NE(spin, nullptr);
-  ASSERT_TRUE(IsWindowEnabled(spin));
-  const long start = numberOf(sheet_->current, 1827);
-  ASSERT_EQ(start, 1);
   struct Case {
-    int answer;
-    long after;
-    bool fitMessage;
+    LONG bottom;      // the stored bottom margin
+    long after;       // the top margin after one step up from 1
+    bool fitMessage;  // the margins no longer fit the paper
   };
-  const Case cases[] = {{1, start + 1, false}, {-1, start + 1, true}, {0, start + 1, false}, {1, start + 2, false}};
-  long before = start;
+  // A4 is 297 mm long: with a bottom margin of 300 mm nothing fits.
+  const Case cases[] = {{1, 2, false}, {3000, 1, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    g_marginAnswer = c.answer;
-    g_marginCheck = MarginCheckCall{};
+    SCOPED_TRACE(c.bottom);
+    // Stored order: top, bottom, left, right.
+    storeArray({{kA4, {1, c.bottom, 1, 1}}});
+    prepare(1, 1);
+    open(u"Synthetic");
+    if (HasFatalFailure()) return;
+    HWND spin = GetDlgItem(page_, 1677);  // the top margin
+    ASSERT_NE(spin, nullptr);
+    ASSERT_TRUE(IsWindowEnabled(spin));
+    ASSERT_EQ(numberOf(sheet_->current, 1827), 1);
     plat_ModalClear();
     plat_ScriptBegin();
     if (c.fitMessage) {
@@ -923,11 +886,6 @@ TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
     ASSERT_TRUE(plat_Spin(spin, 1));
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();
-    // The check was asked for this paper's top margin one step on.
-    EXPECT_EQ(g_marginCheck.calls, 1);
-    EXPECT_EQ(g_marginCheck.index, 1);
-    EXPECT_EQ(g_marginCheck.value, before + 1);
-    EXPECT_EQ(g_marginCheck.paper, kA4);
     EXPECT_EQ(numberOf(sheet_->current, 1827), c.after);
     EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), c.after);
     ASSERT_EQ(plat_ModalCount(), c.fitMessage ? 1u : 0u);
@@ -937,12 +895,11 @@ TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
       EXPECT_EQ(std::u16string(shown.text), local_String(727));
       EXPECT_EQ(std::u16string(shown.caption), local_String(265));
     }
-    before = c.after;
+    // The stepped margin is the paper's: Apply stores it.
+    EXPECT_EQ(apply(), 0);
+    EXPECT_EQ(arrayMargin(kA4)[0], c.after);
+    close();
   }
-  g_marginAnswer = 0;
-  // The stepped margin is the paper's: Apply stores it.
-  EXPECT_EQ(apply(), 0);
-  EXPECT_EQ(arrayMargin(kA4)[0], start + 2);
 }
 
 TEST_F(MarginPageTest, AnEditAnUpDownStepsTakesNothingOnLosingTheFocus) {
