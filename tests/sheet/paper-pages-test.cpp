@@ -856,24 +856,25 @@ class MarginStepTest : public MarginPageTest {
 }  // namespace
 
 TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
+  // Stored order top, bottom, left, right: A4 is 297 mm long, so a top
+  // margin of 0.2 mm still fits beside the bottom one of 296.7 mm and one
+  // of 0.3 mm does not.
+  storeArray({{kA4, {1, 2967, 1, 1}}});
+  prepare(1, 1);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  HWND spin = GetDlgItem(page_, 1677);  // the top margin, position 1
+  ASSERT_NE(spin, nullptr);
+  ASSERT_TRUE(IsWindowEnabled(spin));
+  const long start = numberOf(sheet_->current, 1827);
+  ASSERT_EQ(start, 1);
   struct Case {
-    LONG bottom;      // the stored bottom margin
-    long after;       // the top margin after one step up from 1
-    bool fitMessage;  // the margins no longer fit the paper
+    long after;
+    bool fitMessage;
   };
-  // A4 is 297 mm long: with a bottom margin of 300 mm nothing fits.
-  const Case cases[] = {{1, 2, false}, {3000, 1, true}};
+  const Case cases[] = {{start + 1, false}, {start + 1, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bottom);
-    // Stored order: top, bottom, left, right.
-    storeArray({{kA4, {1, c.bottom, 1, 1}}});
-    prepare(1, 1);
-    open(u"Synthetic");
-    if (HasFatalFailure()) return;
-    HWND spin = GetDlgItem(page_, 1677);  // the top margin
-    ASSERT_NE(spin, nullptr);
-    ASSERT_TRUE(IsWindowEnabled(spin));
-    ASSERT_EQ(numberOf(sheet_->current, 1827), 1);
+    SCOPED_TRACE(c.after);
     plat_ModalClear();
     plat_ScriptBegin();
     if (c.fitMessage) {
@@ -895,11 +896,10 @@ TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
       EXPECT_EQ(std::u16string(shown.text), local_String(727));
       EXPECT_EQ(std::u16string(shown.caption), local_String(265));
     }
-    // The stepped margin is the paper's: Apply stores it.
-    EXPECT_EQ(apply(), 0);
-    EXPECT_EQ(arrayMargin(kA4)[0], c.after);
-    close();
   }
+  // The stepped margin is the paper's: Apply stores it.
+  EXPECT_EQ(apply(), 0);
+  EXPECT_EQ(arrayMargin(kA4)[0], start + 1);
 }
 
 TEST_F(MarginPageTest, AnEditAnUpDownStepsTakesNothingOnLosingTheFocus) {

@@ -7,7 +7,9 @@
 #include "common/defaults.h"
 #include "common/fmap.h"
 #include "tip-tips.h"
+#include "common/spl.h"
 #include "ui-utils.h"
+#include "ui.h"
 
 LONG pg_CallDefault(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                     const void* extra) {
@@ -106,3 +108,12 @@ INT_PTR pg_ActivatePictureTips(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 const PageSlotCallback PictureTipCallbacks[2] = {{1, pg_InitPictureTips}, {2, pg_ActivatePictureTips}};
+BOOL pg_OpenPrinterFull(HWND page, UiPrinter* printer) {
+  UiState* state = ui_GetUiState(page);
+  if (!printer || !state || !state->printer) return FALSE;
+  auto* info = static_cast<PRINTER_INFO_2W*>(spl_GetPrinterInfo(state->printer, 2));
+  if (!info) return FALSE;
+  const bool opened = printer->open(info->pPrinterName, PRINTER_ALL_ACCESS);
+  GlobalFree(info);
+  return opened;
+}

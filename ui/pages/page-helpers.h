@@ -45,3 +45,8 @@ INT_PTR pg_InitPictureTips(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 INT_PTR pg_ActivatePictureTips(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
                                PageMessageInfo* info);
 extern const PageSlotCallback PictureTipCallbacks[2];
+// The device sheet's dialogs store on the printer opened again.
+struct UiPrinter;
+// pg_OpenPrinterFull: the printer of the page's sheet opened again by the
+// name of its PRINTER_INFO_2 with full access. 1 with printer's handle.
+BOOL pg_OpenPrinterFull(HWND page, UiPrinter* printer);

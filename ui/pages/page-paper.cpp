@@ -15,6 +15,7 @@
 #include "ctl-buttons.h"
 #include "ctl-edits.h"
 #include "fav.h"
+#include "fav-manage.h"
 #include "img-pictures.h"
 #include "page-entries.h"
 #include "page-helpers.h"
@@ -76,7 +77,9 @@ constexpr ButtonParams kOptionsDialog = {CTL_ACTION_SUBDIALOG, &kOptionsTarget};
 // The favourites' save dialog.
 constexpr SubDialogTarget kSaveFavouriteDialog = {&FavoriteSaveDialog, 0, 0};
 constexpr ButtonParams kSaveFavourite = {CTL_ACTION_SUBDIALOG, &kSaveFavouriteDialog};
-constexpr ButtonParams kFavourites = {CTL_ACTION_SUBDIALOG, nullptr};
+// The favourites' manage dialog.
+constexpr SubDialogTarget kManageFavouriteDialog = {&FavoriteManageDialog, 0, 0};
+constexpr ButtonParams kFavourites = {CTL_ACTION_SUBDIALOG, &kManageFavouriteDialog};
 constexpr ButtonParams kPaperSizeSheet = {CTL_ACTION_SUBSHEET, &kPaperSizeTarget};
 constexpr ButtonParams kJobKindDialogs[4] = {{CTL_ACTION_SUBDIALOG, &kJobKindTargets[0]},
                                              {CTL_ACTION_SUBDIALOG, &kJobKindTargets[1]},
