@@ -40,6 +40,12 @@ extern const PageEntry PageEntry44;
 extern const PageEntry PageEntry46;
 extern const PageEntry PageEntry47;
 extern const PageEntry PageEntry48;
+// The stamp page and its dialogs (add, edit, print options); no root page
+// list holds the stamp page.
+extern const PageEntry PageEntry17;
+extern const PageEntry PageEntry18;
+extern const PageEntry PageEntry19;
+extern const PageEntry PageEntry25;
 // Page 3 of a printer of colour class 2.
 extern const PageEntry PageEntry3Class2;
 

@@ -25,7 +25,6 @@ constexpr ControlList kList46 = local_Empty(kRootHelpId, 3580);
 constexpr PageProcedureParams kProc46 = {46, UI_KIND_PAGE, nullptr, 0};
 const PageEntry* const kSubs46[] = {&PageEntry47, &PageEntry23, &PageEntry24};
 constexpr PageDescriptor kPage46 = {3580, ui_PageProcedure<&kProc46>, 46, UI_NONE, 0, kSubs46, 3};
-constexpr ControlList kList36 = local_Empty(0, 36);
 constexpr ControlList kList47 = local_Empty(0, 47);
 
 }  // namespace
@@ -33,5 +32,4 @@ constexpr ControlList kList47 = local_Empty(0, 47);
 const PageEntry PageEntry5 = {5, &kList5, &kPage5};
 const PageEntry PageEntry6 = {6, &kList6, &kPage6};
 const PageEntry PageEntry46 = {46, &kList46, &kPage46};
-const PageEntry PageEntry36 = {36, &kList36, nullptr};
 const PageEntry PageEntry47 = {47, &kList47, nullptr};
