@@ -14,30 +14,14 @@ constexpr ControlList local_Empty(LONG helpId, LONG templateOrIndex) {
   return ControlList{nullptr, 0, helpId, nullptr, nullptr, 0, templateOrIndex};
 }
 
-constexpr ControlList kList5 = local_Empty(kRootHelpId, 501);
-constexpr PageProcedureParams kProc5 = {5, UI_KIND_PAGE, nullptr, 0};
-const PageEntry* const kSubs5[] = {&PageEntry23, &PageEntry24};
-constexpr PageDescriptor kPage5 = {501, ui_PageProcedure<&kProc5>, 5, UI_NONE, 0, kSubs5, 2};
-constexpr ControlList kList6 = local_Empty(kRootHelpId, 503);
-constexpr PageProcedureParams kProc6 = {6, UI_KIND_PAGE, nullptr, 0};
-constexpr PageDescriptor kPage6 = {503, ui_PageProcedure<&kProc6>, 6, UI_NONE, 0, nullptr, 0};
-constexpr ControlList kList46 = local_Empty(kRootHelpId, 3580);
-constexpr PageProcedureParams kProc46 = {46, UI_KIND_PAGE, nullptr, 0};
-const PageEntry* const kSubs46[] = {&PageEntry47, &PageEntry23, &PageEntry24};
-constexpr PageDescriptor kPage46 = {3580, ui_PageProcedure<&kProc46>, 46, UI_NONE, 0, kSubs46, 3};
 constexpr ControlList kList23 = local_Empty(0, 23);
 constexpr ControlList kList24 = local_Empty(0, 24);
 constexpr ControlList kList35 = local_Empty(0, 35);
 constexpr ControlList kList36 = local_Empty(0, 36);
-constexpr ControlList kList47 = local_Empty(0, 47);
 
 }  // namespace
 
-const PageEntry PageEntry5 = {5, &kList5, &kPage5};
-const PageEntry PageEntry6 = {6, &kList6, &kPage6};
-const PageEntry PageEntry46 = {46, &kList46, &kPage46};
 const PageEntry PageEntry23 = {23, &kList23, nullptr};
 const PageEntry PageEntry24 = {24, &kList24, nullptr};
 const PageEntry PageEntry35 = {35, &kList35, nullptr};
 const PageEntry PageEntry36 = {36, &kList36, nullptr};
-const PageEntry PageEntry47 = {47, &kList47, nullptr};
