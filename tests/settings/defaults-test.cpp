@@ -16,7 +16,16 @@ namespace {
 
 constexpr char16_t kSampleModel[] = u"Orim C5/500-PS Color";
 
-class DefaultsTest : public SettingsTest {};
+class DefaultsTest : public SettingsTest {
+ protected:
+  // The settings database's default of a number setting (0 without one).
+  long databaseNumber(DDMID id) {
+    DdmValue value{};
+    WORD type = 0;
+    SHORT status = 0;
+    return ddm_GetItemValue(session_, id, &value, &type, &status) ? val_GetInt(type, &value) : 0;
+  }
+};
 
 // What a defaults run should have written for an item whose default the
 // item ops give, worked out from the item table; false for the others.
@@ -99,8 +108,13 @@ TEST_F(DefaultsTest, EveryItemOfTheSampleReadsBackItsDefault) {
       const ItemDescriptor* d = ddm_FindItemDescriptor(id);
       ASSERT_NE(d, nullptr);
       if (id == 357) {
+        // The font's size, weight and slant are settings of their own
+        // (359 to 361), whose database defaults are written after it.
         LOGFONTW font{};
         stp_LoadDefaultStampFont(&font);
+        font.lfHeight = static_cast<LONG>(databaseNumber(359));
+        font.lfWeight = static_cast<LONG>(databaseNumber(360));
+        font.lfItalic = static_cast<BYTE>(databaseNumber(361));
         ASSERT_EQ(type, CMN_TYPE_LOGFONT);
         EXPECT_EQ(memcmp(got.font, &font, sizeof font), 0);
       } else if (local_OwnExpected(id, printerName, true, color, &e)) {

@@ -3,11 +3,13 @@
 // paper-format page its adjustment group and the icons of its format, and
 // the margin page's edges their icons by orientation.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/margins.h"
 #include "common/module.h"
+#include "ctl-edits.h"
 #include "ctl-types.h"
 #include "page-entries.h"
 #include "pngw.h"
@@ -728,4 +730,244 @@ TEST_F(PaperPageTest, TheCopiesEditGetsThisSheetsLimitInACopy) {
   copies->handler(&context, WM_COMMAND, MAKEWPARAM(1011, EN_CHANGE), 0, copies, copies->extra);
   EXPECT_EQ(g_handedOn.edit.maxLength, 1u);
   if (context.refreshIds) GlobalFree(context.refreshIds);
+}
+
+namespace {
+
+// A step of a modal's script that runs fn inside the modal on its window.
+struct InsideStep {
+  std::function<void(HWND)> fn;
+};
+void CALLBACK local_Inside(const PlatModalInfo* modal, void* data) { static_cast<InsideStep*>(data)->fn(modal->window); }
+
+void local_Step(DWORD kind, DWORD templateId, InsideStep* inside) {
+  PlatModalStep step{};
+  step.kind = kind;
+  step.templateId = templateId;
+  step.action = PLAT_STEP_ACTION;
+  step.callback = local_Inside;
+  step.data = inside;
+  ASSERT_TRUE(plat_ScriptAdd(&step));
+}
+
+PlatModalRecord local_Modal(DWORD i) {
+  PlatModalRecord record{};
+  plat_ModalGet(i, &record);
+  return record;
+}
+
+}  // namespace
+
+TEST_F(PaperPageTest, ThePaperSizeButtonOpensItsThreePagesInOrder) {
+  open();
+  if (HasFatalFailure()) return;
+  // Each page told by a control only its template has.
+  constexpr LONG kMarks[3] = {1201, 1648, 1658};
+  std::vector<int> shown;
+  InsideStep inside{[&shown, &kMarks](HWND frame) {
+    for (int i = 0; i < 3; ++i) {
+      SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
+      HWND current = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+      for (int k = 0; k < 3; ++k)
+        if (current && GetDlgItem(current, kMarks[k])) shown.push_back(k);
+      if (i == 0) local_Picture(current, 2590);
+    }
+    plat_Click(GetDlgItem(frame, IDCANCEL));
+  }};
+  plat_ModalClear();
+  plat_ScriptBegin();
+  local_Step(PLAT_MODAL_PROPSHEET, 0, &inside);
+  EXPECT_TRUE(plat_Click(GetDlgItem(page_, 1354)));
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_EQ(plat_ModalCount(), 1u);
+  const PlatModalRecord sheet = local_Modal(0);
+  EXPECT_EQ(sheet.kind, static_cast<DWORD>(PLAT_MODAL_PROPSHEET));
+  EXPECT_EQ(sheet.owner, page_);
+  // The caption is the name of the button's item.
+  const WCHAR* name = nullptr;
+  {
+    WORD type = 0;
+    WORD options = 0;
+    DddRecord* item = nullptr;
+    SHORT status = 0;
+    ASSERT_TRUE(ddm_GetItemInfo(sheet_->uiState->session, 36880, &type, &options, &name, &item, &status));
+    EXPECT_EQ(std::u16string(sheet.caption), std::u16string(name));
+    ddm_FreeItem(&item);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(GetFocus(), GetDlgItem(page_, 1354));
+}
+
+TEST_F(PaperPageTest, TheDetailsButtonOpensTheDialogOfTheJobKind) {
+  open();
+  if (HasFatalFailure()) return;
+  struct Case {
+    long kind;
+    DWORD templateId;  // 0: nothing opens
+  };
+  const Case cases[] = {{0, 0}, {1, 533}, {2, 3340}, {3, 3400}, {4, 3377}, {5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    set(334, c.kind);
+    plat_ModalClear();
+    plat_ScriptBegin();
+    InsideStep inside{[](HWND dialog) { plat_Click(GetDlgItem(dialog, 1091)); }};
+    if (c.templateId) local_Step(PLAT_MODAL_DIALOG, c.templateId, &inside);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page_, 3833)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), c.templateId ? 1u : 0u);
+    if (!c.templateId) continue;
+    EXPECT_EQ(local_Modal(0).templateId, c.templateId);
+    EXPECT_EQ(local_Modal(0).owner, page_);
+  }
+}
+
+TEST_F(PaperPageTest, TheOptionsButtonOpensThePaperOptions) {
+  open();
+  if (HasFatalFailure()) return;
+  set(321, 2);
+  bool secondGroup = false;
+  InsideStep inside{[&secondGroup](HWND dialog) {
+    secondGroup = IsWindowVisible(GetDlgItem(dialog, 1777)) != FALSE;
+    plat_Click(GetDlgItem(dialog, 1091));
+  }};
+  plat_ModalClear();
+  plat_ScriptBegin();
+  local_Step(PLAT_MODAL_DIALOG, PaperOptionsDialog.templateId, &inside);
+  EXPECT_TRUE(plat_Click(GetDlgItem(page_, 1352)));
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_EQ(plat_ModalCount(), 1u);
+  EXPECT_EQ(local_Modal(0).templateId, 529u);
+  EXPECT_EQ(local_Modal(0).answer, CTL_ACTION_CANCEL);
+  // The dialog ran on the page's settings: the second booklet group showed.
+  EXPECT_TRUE(secondGroup);
+}
+
+// The margin check of the sheet's settings checks, which this program does
+// not link: it answers as a test sets it (0, "did not run", unless set) and
+// records what it was asked.
+namespace {
+struct MarginCheckCall {
+  int index = -1;
+  LONG value = 0;
+  WORD paper = 0;
+  int calls = 0;
+};
+int g_marginAnswer = 0;
+MarginCheckCall g_marginCheck;
+}  // namespace
+
+int chk_CheckMarginValue(const ControlContext* context, const LONG* margins, WORD paperCode, int index, LONG value,
+                         BOOL sizeEdit) {
+  (void)context;
+  (void)margins;
+  (void)sizeEdit;
+  g_marginCheck.index = index;
+  g_marginCheck.value = value;
+  g_marginCheck.paper = paperCode;
+  ++g_marginCheck.calls;
+  return g_marginAnswer;
+}
+
+namespace {
+
+// The margin page over the control tests' model, whose
+// top margin has three choices for the up-down to step through.
+class MarginStepTest : public MarginPageTest {
+ protected:
+  void preparePrinter() override {
+    std::error_code ec;
+    std::filesystem::create_directories(rootPath("c/driver/controls"), ec);
+    installDriverFile("sheet-models/controls/ORIMC5.DDD", "controls/ORIMC5.DDD");
+    installDriverFile("sheet-models/controls/ORIMC5L.DDD", "controls/ORIMC5L.DDD");
+    closePrinter();
+    ASSERT_TRUE(openPrinter(u"Orim Margin Steps", "controls\\ORIMC5.DDD"));
+  }
+};
+
+}  // namespace
+
+TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
+  storeArray({{kA4, {1, 1, 1, 1}}});
+  prepare(1, 1);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  HWND spin = GetDlgItem(page_, 1677);  // the top margin, position 1
+  ASSERT_NE(spin, nullptr);
+  ASSERT_TRUE(IsWindowEnabled(spin));
+  const long start = numberOf(sheet_->current, 1827);
+  ASSERT_EQ(start, 1);
+  struct Case {
+    int answer;
+    long after;
+    bool fitMessage;
+  };
+  const Case cases[] = {{1, start + 1, false}, {-1, start + 1, true}, {0, start + 1, false}, {1, start + 2, false}};
+  long before = start;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    g_marginAnswer = c.answer;
+    g_marginCheck = MarginCheckCall{};
+    plat_ModalClear();
+    plat_ScriptBegin();
+    if (c.fitMessage) {
+      PlatModalStep step{};
+      step.kind = PLAT_MODAL_MESSAGEBOX;
+      step.action = PLAT_STEP_ANSWER;
+      step.answer = IDOK;
+      ASSERT_TRUE(plat_ScriptAdd(&step));
+    }
+    ASSERT_TRUE(plat_Spin(spin, 1));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    // The check was asked for this paper's top margin one step on.
+    EXPECT_EQ(g_marginCheck.calls, 1);
+    EXPECT_EQ(g_marginCheck.index, 1);
+    EXPECT_EQ(g_marginCheck.value, before + 1);
+    EXPECT_EQ(g_marginCheck.paper, kA4);
+    EXPECT_EQ(numberOf(sheet_->current, 1827), c.after);
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), c.after);
+    ASSERT_EQ(plat_ModalCount(), c.fitMessage ? 1u : 0u);
+    if (c.fitMessage) {
+      PlatModalRecord shown{};
+      ASSERT_TRUE(plat_ModalGet(0, &shown));
+      EXPECT_EQ(std::u16string(shown.text), local_String(727));
+      EXPECT_EQ(std::u16string(shown.caption), local_String(265));
+    }
+    before = c.after;
+  }
+  g_marginAnswer = 0;
+  // The stepped margin is the paper's: Apply stores it.
+  EXPECT_EQ(apply(), 0);
+  EXPECT_EQ(arrayMargin(kA4)[0], start + 2);
+}
+
+TEST_F(MarginPageTest, AnEditAnUpDownStepsTakesNothingOnLosingTheFocus) {
+  // Only the left margin is not 0.
+  storeArray({{kA4, {0, 0, 40, 0}}});
+  prepare(1, 1);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  HWND edit = GetDlgItem(page_, 1666);
+  EditText* text = ctl_FindEditText(page_, 1666);
+  ASSERT_NE(text, nullptr);
+  const long before = numberOf(sheet_->current, 1825);
+  ASSERT_NE(before, 0);
+  auto leave = [&](const char16_t* typed) {
+    SetWindowTextW(edit, typed);
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1666, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
+  };
+  // The model gives the margins no range: 0 is the one margin taken.
+  text->busy = 1;
+  leave(u"0.0");
+  EXPECT_EQ(numberOf(sheet_->current, 1825), before);
+  text->busy = 0;
+  leave(u"0.0");
+  EXPECT_EQ(numberOf(sheet_->current, 1825), 0);
+  // Leaving the page frees the edit's text state.
+  EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
+  EXPECT_EQ(ctl_FindEditText(page_, 1666), nullptr);
 }

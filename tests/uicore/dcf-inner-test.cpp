@@ -164,25 +164,6 @@ class DcfInnerTest : public UiInnerTest {
   HWND page_ = nullptr;
 };
 
-std::string local_Text(const SettingValue* value) {
-  if (!value || value->type != CMN_TYPE_WSTR || !value->value.text) return "(none)";
-  return test_Utf8(value->value.text);
-}
-
-// The entries of a value array as "id=value" (texts quoted), empty ones skipped.
-std::vector<std::string> local_Entries(const SettingValue* values, WORD count) {
-  std::vector<std::string> out;
-  for (WORD i = 0; i < count; ++i) {
-    const SettingValue& v = values[i];
-    if (v.id == 0) continue;
-    if (v.type == CMN_TYPE_WSTR)
-      out.push_back(std::to_string(v.id) + "=\"" + (v.value.text ? test_Utf8(v.value.text) : "(dropped)") + "\"");
-    else
-      out.push_back(std::to_string(v.id) + "=" + std::to_string(val_GetUInt(v.type, &v.value)));
-  }
-  return out;
-}
-
 }  // namespace
 
 TEST_F(DcfInnerTest, TheSessionSetsItsAttributesInOrder) {
@@ -254,22 +235,22 @@ TEST_F(DcfInnerTest, TheDevconfigSourceFillsTheResult) {
   ASSERT_TRUE(dcf_GetAutoConfiguration(page_, devSession_, kNetPort, u"Orim C5/500-PS Color",
                                        static_cast<WORD>(papers.size()), papers.data(), &result));
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(local_Text(result->networkAddress), "10.231.0.2");
+  EXPECT_EQ(test_SettingText(result->networkAddress), "10.231.0.2");
   EXPECT_EQ(result->networkAddress->id, DCF_NETWORK_ADDRESS);
-  EXPECT_EQ(local_Text(result->community), "public");
+  EXPECT_EQ(test_SettingText(result->community), "public");
   // Target 3: the duplex module, the tray type of index 2, the firmware
   // level 1.2.7 (above 1.2.0: the second pair).
-  EXPECT_EQ(local_Entries(result->options, result->optionCount),
+  EXPECT_EQ(test_SettingEntries(result->options, result->optionCount),
             (std::vector<std::string>{"4103=1", "5135=3", "4100=2"}));
   // The others: memory, the printer's name, the ROM version without its
   // text, the finisher 20 -> 2.
-  EXPECT_EQ(local_Entries(result->others, result->otherCount),
+  EXPECT_EQ(test_SettingEntries(result->others, result->otherCount),
             (std::vector<std::string>{"4098=512", "8210=\"office-printer\"", "8211=\"(dropped)\"", "5134=2"}));
   // Six entries per device tray. Tray 1 (key 1): A4 portrait, stationery;
   // tray 2 (key 269): 120 x 200 mm custom within its range, direction 2,
   // the second user paper with its name; tray 7 matches no driver tray.
   ASSERT_EQ(result->trayCount, 18);
-  EXPECT_EQ(local_Entries(result->trays, result->trayCount),
+  EXPECT_EQ(test_SettingEntries(result->trays, result->trayCount),
             (std::vector<std::string>{"6145=9", "6190=2100", "6205=2970", "6160=1", "6175=3", "6146=275", "6191=1200",
                                       "6206=2000", "6161=2", "6176=14", "6402=\"Thin Card\""}));
   EXPECT_TRUE(dcf_FreeAutoConfiguration(result));
@@ -313,15 +294,15 @@ TEST_F(DcfInnerTest, TheLanguageMonitorSourceFillsTheResult) {
   DeviceConfigResult* result = nullptr;
   ASSERT_TRUE(dcf_GetAutoConfiguration(page_, devSession_, u"USB001", u"Orim", 0, nullptr, &result));
   EXPECT_EQ(result->networkAddress, nullptr);
-  EXPECT_EQ(local_Text(result->community), "");
+  EXPECT_EQ(test_SettingText(result->community), "");
   // The firmware level reads 1 from the language monitor; InputTrayType of
   // index 2 is not a value the monitor keeps.
-  EXPECT_EQ(local_Entries(result->options, result->optionCount), (std::vector<std::string>{"4103=1", "4100=1"}));
-  EXPECT_EQ(local_Entries(result->others, result->otherCount),
+  EXPECT_EQ(test_SettingEntries(result->options, result->optionCount), (std::vector<std::string>{"4103=1", "4100=1"}));
+  EXPECT_EQ(test_SettingEntries(result->others, result->otherCount),
             (std::vector<std::string>{"4098=256", "8210=\"usb-printer\"", "5134=1"}));
   // Sizes x 100; media 24 is "fineQuality(reverse)" (no driver media: 28),
   // media 13 "customPaper1" without a user name.
-  EXPECT_EQ(local_Entries(result->trays, result->trayCount),
+  EXPECT_EQ(test_SettingEntries(result->trays, result->trayCount),
             (std::vector<std::string>{"6145=9", "6190=2100", "6205=2970", "6160=1", "6175=28", "6146=275", "6191=1200",
                                       "6206=2000", "6161=1", "6176=13"}));
   dcf_FreeAutoConfiguration(result);

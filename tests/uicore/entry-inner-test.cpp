@@ -2,6 +2,7 @@
 // error texts of the print query, the model's forms, the private settings
 // with the fax section, and the upgrade without its full flag.
 #include <cstring>
+#include <string>
 #include <functional>
 
 #include "common/devmode.h"
@@ -105,11 +106,14 @@ TEST_F(EntryInnerTest, FormsOfThePapersTheSpoolerLacks) {
   // The first form is refused: the answer is 0, the next one still comes.
   plat_SpoolerFailCall(PLAT_SPL_CALL_ADDFORM, 1, ERROR_WRITE_FAULT);
   EXPECT_EQ(ui_RegisterForms(printer_, session_), 0);
-  EXPECT_EQ(userForms(), std::vector<std::string>{"Custom Size 1"});
+  // The twenty custom-size papers give their slots' forms.
+  std::vector<std::string> slots;
+  for (int slot = 1; slot <= 20; ++slot) slots.push_back("Custom Size " + std::to_string(slot));
+  EXPECT_EQ(userForms(), slots);
   EXPECT_EQ(ui_RegisterForms(printer_, session_), 1);
   const std::vector<std::string> both = userForms();
-  ASSERT_EQ(both.size(), 2u);
-  EXPECT_EQ(both[1].substr(0, 8), "Postcard");
+  ASSERT_EQ(both.size(), 21u);
+  EXPECT_EQ(both[20].substr(0, 8), "Postcard");
   // Nothing more to add.
   EXPECT_EQ(ui_RegisterForms(printer_, session_), 1);
   EXPECT_EQ(userForms(), both);

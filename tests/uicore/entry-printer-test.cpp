@@ -4,6 +4,7 @@
 // PRINTER_EVENT_INITIALIZE) and on printers added by the tests.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <sstream>
 
 #include "common/fmap.h"
@@ -90,10 +91,17 @@ class PrinterEventTest : public UiEntryTest {
 
 // The forms the sample model's papers give: those the spooler has built in
 // (A4, Letter, A5, A6) stay as they are.
-const std::vector<FormRecord> kSampleForms = {
-    {u"Postcard (100 x 148 mm)", FORM_USER, 100000, 148000, 4200, 4200, 100000 - 4200, 148000 - 4200},
-    {u"Custom Size 1", FORM_USER, 210000, 297000, 4200, 4200, 210000 - 4200, 297000 - 4200},
-};
+// Each of the twenty custom-size papers registers its slot's form.
+const std::vector<FormRecord> kSampleForms = [] {
+  std::vector<FormRecord> forms = {
+      {u"Postcard (100 x 148 mm)", FORM_USER, 100000, 148000, 4200, 4200, 100000 - 4200, 148000 - 4200}};
+  for (int slot = 1; slot <= 20; ++slot) {
+    const std::string name = "Custom Size " + std::to_string(slot);
+    forms.push_back({std::u16string(name.begin(), name.end()), FORM_USER, 210000, 297000, 4200, 4200,
+                     210000 - 4200, 297000 - 4200});
+  }
+  return forms;
+}();
 
 const std::vector<std::string> kInitialisedValues = {
     "SPLUserModePrinterDriver", "PRNID",         "PrinterData1", "PrinterData2", "PrinterData3",

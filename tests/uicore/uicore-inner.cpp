@@ -5,6 +5,7 @@
 #include "common/defaults.h"
 #include "common/fmap.h"
 #include "common/ndev.h"
+#include "common/values.h"
 #include "ui-actctx.h"
 
 void UiInnerTest::SetUp() {
@@ -57,4 +58,22 @@ std::vector<BYTE> test_FaxSection(WORD count) {
   section[NDEV_FAX_COUNT_OFFSET + 1] = static_cast<BYTE>(count >> 8);
   for (size_t i = NDEV_FAX_HEADER_BYTES; i < section.size(); ++i) section[i] = static_cast<BYTE>(i);
   return section;
+}
+
+std::vector<std::string> test_SettingEntries(const SettingValue* values, WORD count) {
+  std::vector<std::string> out;
+  for (WORD i = 0; i < count; ++i) {
+    const SettingValue& v = values[i];
+    if (v.id == 0) continue;
+    if (v.type == CMN_TYPE_WSTR)
+      out.push_back(std::to_string(v.id) + "=\"" + (v.value.text ? test_Utf8(v.value.text) : "(dropped)") + "\"");
+    else
+      out.push_back(std::to_string(v.id) + "=" + std::to_string(val_GetUInt(v.type, &v.value)));
+  }
+  return out;
+}
+
+std::string test_SettingText(const SettingValue* value) {
+  if (!value || value->type != CMN_TYPE_WSTR || !value->value.text) return "(none)";
+  return test_Utf8(value->value.text);
 }

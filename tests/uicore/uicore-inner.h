@@ -12,6 +12,7 @@
 
 #include "docev.h"
 #include "driver-fixture.h"
+#include "sheet.h"
 
 constexpr const char16_t* kInnerPrinter = u"Orim Office";
 
@@ -34,3 +35,9 @@ class UiInnerTest : public DriverTest {
 // test_FaxSection: an RFAX001 section of count destinations; byte i of the
 // entries is i & 0xFF.
 std::vector<BYTE> test_FaxSection(WORD count);
+
+// The entries of a value array as "id=value" (texts quoted, "(dropped)"
+// for a text without its value), empty entries skipped.
+std::vector<std::string> test_SettingEntries(const SettingValue* values, WORD count);
+// A text value as UTF-8; "(none)" when there is none.
+std::string test_SettingText(const SettingValue* value);

@@ -10,7 +10,9 @@ struct PvgRange {
   uint32_t first;
   uint32_t last;
 };
-inline constexpr PvgRange kPvgBitmaps[] = {{373, 374}, {895, 948}, {1013, 1015}, {5135, 5137}, {7000, 7749}};
+inline constexpr PvgRange kPvgBitmaps[] = {{373, 374}, {895, 948}, {1013, 1015}, {5135, 5137}, {7000, 7749},
+                                            // the stamp preview's landscape and portrait pages
+                                            {529, 530}};
 inline constexpr PvgRange kPvgIcons[] = {{358, 372}, {996, 1000}, {801, 808},
                                           // the paper pages' edge and format icons
                                           {875, 898}, {900, 900}, {1001, 1005},
@@ -21,9 +23,25 @@ inline constexpr uint32_t kPvgPatternBitmap = 374;
 inline constexpr uint32_t kPvgColourBitmap = 373;
 inline constexpr int kPvgIconSide = 32;
 
+// The stamp preview's pages: a white page of the preview's page area two
+// pixels in from the picture's top left, its outline around it and a
+// shadow below and right; the same in both forms, as the preview places
+// the stamp on the page area. Portrait 106 x 151, landscape 151 x 106.
+inline constexpr uint32_t kPvgStampLandscape = 529;
+inline constexpr uint32_t kPvgStampPortrait = 530;
+inline constexpr int kPvgStampInset = 2;
+inline constexpr int kPvgStampShadow = 3;
+inline constexpr int kPvgStampShort = 106;
+inline constexpr int kPvgStampLong = 151;
+inline constexpr bool pvg_IsStampPage(uint32_t id) { return id == kPvgStampLandscape || id == kPvgStampPortrait; }
+
 // The size of a bitmap in both forms.
 inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
-  if (id == kPvgPatternBitmap) {
+  if (pvg_IsStampPage(id)) {
+    const bool portrait = id == kPvgStampPortrait;
+    *width = kPvgStampInset + (portrait ? kPvgStampShort : kPvgStampLong) + kPvgStampShadow;
+    *height = kPvgStampInset + (portrait ? kPvgStampLong : kPvgStampShort) + kPvgStampShadow;
+  } else if (id == kPvgPatternBitmap) {
     *width = 8;
     *height = 8;
   } else if (id == kPvgColourBitmap) {

@@ -214,12 +214,28 @@ uint32_t local_PlainPixel(uint32_t id, int x, int y, int width, int height) {
   }
 }
 
+// A stamp preview page: white inside, a dark outline one pixel out, a gray
+// shadow two pixels wide below and right, transparent elsewhere.
+uint32_t local_StampPagePixel(int x, int y, int width, int height) {
+  const int right = width - kPvgStampShadow;   // one past the page
+  const int bottom = height - kPvgStampShadow;
+  if (x >= kPvgStampInset && x < right && y >= kPvgStampInset && y < bottom) return 0xFFFFFF;
+  if (x >= kPvgStampInset - 1 && x <= right && y >= kPvgStampInset - 1 && y <= bottom) return 0x404040;
+  const bool shadow = (x > right && y >= kPvgStampInset + 2) || (y > bottom && x >= kPvgStampInset + 2);
+  return shadow ? 0x808080 : kPvgMagenta;
+}
+
 // A piece: the test colour with a magenta corner, or the plain drawing of
 // what it stands for.
 Picture local_Piece(uint32_t id, bool test, int width, int height) {
   Picture p;
   p.width = width;
   p.height = height;
+  if (pvg_IsStampPage(id)) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) p.pixels.push_back(local_StampPagePixel(x, y, width, height));
+    return p;
+  }
   uint32_t fill = test ? pvg_TestColour(id) : 0xFFFFFF;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {

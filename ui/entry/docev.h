@@ -195,6 +195,13 @@ int ovl_DrawStamp(HDC dc, DriverDevmode* devmode, const OverlayInfo* info);
 // (also when there is nothing to draw), or -1.
 int ovl_DrawOverlayText(HDC dc, const OverlayInfo* info, LONG resolution, WORD positionCode, const LOGFONTW* font,
                         const WCHAR* text, COLORREF colour, WORD frameKind, BOOL printableArea);
+// The widening of an italic text's measured width per unit of its height
+// (the tangent of 15 degrees).
+constexpr double OVL_ITALIC_SLANT = 0.2679492;
+// ovl_FrameBox: the box that is placed for a text of the size with a frame
+// of the kind drawn with a pen of the width, and where the text lies in it
+// (centred). None: the text itself. Returns 1, or 0 for another kind.
+int ovl_FrameBox(WORD frameKind, const LaySize* text, float penWidth, LaySize* box, LayPoint* textOrigin);
 // ovl_GetFrameCorners: the frame of copy tile mapped through the placement,
 // inset by half the pen width. Box: the four corners; circle: the bounding
 // rectangle as corners[0] (left, top) and corners[1] (right, bottom).

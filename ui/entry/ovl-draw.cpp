@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double kItalicSlant = 0.2679492;  // tan 15 degrees
 constexpr double kBoldPen = 0.07;
 constexpr double kRegularPen = 0.06;
 constexpr double kBoxMargin = 1.2;
@@ -61,6 +60,30 @@ void ovl_ReadOverlayInfo(const BYTE* bytes, OverlayInfo* info) {
     info->printable[i] = std::bit_cast<float>(pesc_Get32(b, PESC_OVERLAY_PRINTABLE + 4 * i));
     info->page[i] = std::bit_cast<float>(pesc_Get32(b, PESC_OVERLAY_PAGE_AREA + 4 * i));
   }
+}
+
+// ovl_FrameBox: the frame around a text, the text centred in it. 1, or 0.
+int ovl_FrameBox(WORD frameKind, const LaySize* text, float penWidth, LaySize* box, LayPoint* textOrigin) {
+  if (!text || !box || !textOrigin) return 0;
+  const double w = text->width;
+  const double h = text->height;
+  switch (frameKind) {
+    case OVL_FRAME_NONE:
+      *box = *text;
+      break;
+    case OVL_FRAME_BOX:
+      *box = LaySize{static_cast<float>(w * kBoxMargin + penWidth), static_cast<float>(h * kBoxMargin + penWidth)};
+      break;
+    case OVL_FRAME_CIRCLE: {
+      const float diameter = static_cast<float>(std::sqrt(w * w + h * h) + 2 * penWidth);
+      *box = LaySize{diameter, diameter};
+      break;
+    }
+    default:
+      return 0;
+  }
+  *textOrigin = LayPoint{static_cast<float>((box->width - w) / 2), static_cast<float>((box->height - h) / 2)};
+  return 1;
 }
 
 // ovl_GetFrameCorners: box or circle of copy tile. Returns 1, or 0.
@@ -114,14 +137,13 @@ int ovl_DrawOverlayText(HDC dc, const OverlayInfo* info, LONG resolution, WORD p
   DrawTextW(dc, text, -1, &measured, DT_CALCRECT | DT_NOCLIP);
   double textWidth = measured.right - measured.left;
   const double textHeight = measured.bottom - measured.top;
-  if (scaled.lfItalic) textWidth += textHeight * kItalicSlant;
+  if (scaled.lfItalic) textWidth += textHeight * OVL_ITALIC_SLANT;
   if (!(textWidth > 0) || !(textHeight > 0)) return DOCEV_OK;
 
   const float* area = printableArea ? info->printable : info->page;
   const LaySize box{area[2] - area[0], area[3] - area[1]};
 
   float penWidth = 0;
-  LaySize item{static_cast<float>(textWidth), static_cast<float>(textHeight)};
   if (frameKind == OVL_FRAME_BOX || frameKind == OVL_FRAME_CIRCLE) {
     const double height = std::abs(scaled.lfHeight);
     penWidth = static_cast<float>(height * (scaled.lfWeight == kBoldWeight ? kBoldPen : kRegularPen));
@@ -129,19 +151,14 @@ int ovl_DrawOverlayText(HDC dc, const OverlayInfo* info, LONG resolution, WORD p
     if (!guard.pen) return DOCEV_FAIL;
     guard.oldPen = SelectObject(dc, guard.pen);
     guard.oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
-    if (frameKind == OVL_FRAME_BOX) {
-      item = LaySize{static_cast<float>(textWidth * kBoxMargin + penWidth),
-                     static_cast<float>(textHeight * kBoxMargin + penWidth)};
-    } else {
-      const float diameter = static_cast<float>(std::sqrt(textWidth * textWidth + textHeight * textHeight) + 2 * penWidth);
-      item = LaySize{diameter, diameter};
-    }
   } else {
     frameKind = OVL_FRAME_NONE;
   }
   // The text centred in its frame (without one, the frame is the text).
-  const LayPoint textOrigin{static_cast<float>((item.width - textWidth) / 2),
-                            static_cast<float>((item.height - textHeight) / 2)};
+  const LaySize textSize{static_cast<float>(textWidth), static_cast<float>(textHeight)};
+  LaySize item{};
+  LayPoint textOrigin{};
+  ovl_FrameBox(frameKind, &textSize, penWidth, &item, &textOrigin);
   const LayPoint frameOrigin{0, 0};
 
   LayPlacement placement{};

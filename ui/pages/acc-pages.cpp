@@ -411,8 +411,7 @@ const EditParams kCodeEdit = {0x2602, 12, &kCodeRules, nullptr, kAllEvents};
 constexpr ListControlParams kCombo = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS, nullptr, {}, nullptr};
 constexpr ButtonParams kRestore = {CTL_ACTION_RESTORE, nullptr};
 constexpr ButtonParams kStoreClose = {CTL_ACTION_STORE_CLOSE, nullptr};
-// Sub-dialog 24, the user paper sizes, comes with its own page.
-constexpr SubDialogTarget kUserPaperTarget = {nullptr, 0, 0};
+constexpr SubDialogTarget kUserPaperTarget = {&UserPaperDialog, 0, 0};
 constexpr ButtonParams kUserPapers = {CTL_ACTION_SUBDIALOG, &kUserPaperTarget};
 constexpr SubDialogTarget kDetailsTarget = {&AccountDetailsDialog, 0, 0};
 constexpr ButtonParams kDetails = {CTL_ACTION_SUBDIALOG, &kDetailsTarget};

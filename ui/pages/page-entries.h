@@ -40,6 +40,12 @@ extern const PageEntry PageEntry44;
 extern const PageEntry PageEntry46;
 extern const PageEntry PageEntry47;
 extern const PageEntry PageEntry48;
+// The stamp page and its dialogs (add, edit, print options); no root page
+// list holds the stamp page.
+extern const PageEntry PageEntry17;
+extern const PageEntry PageEntry18;
+extern const PageEntry PageEntry19;
+extern const PageEntry PageEntry25;
 // Page 3 of a printer of colour class 2.
 extern const PageEntry PageEntry3Class2;
 
@@ -52,6 +58,11 @@ extern const DWORD PaperPageLevelIds[UI_PAGE_LEVEL_ID_COUNT];
 // pages of the paper-size sheet (14, 29, 28) in their order.
 extern const PageDescriptor PaperOptionsDialog;
 extern const PageDescriptor PaperSizeSheetPages[3];
+// The same three pages as the sub-sheet the paper page's button opens.
+extern const PageEntry* const PaperSizeSheetEntries[3];
+// The job-kind detail dialogs for the job kinds 1 to 4 (pages 22, 42, 44
+// and 43).
+extern const PageDescriptor JobKindDialogs[4];
 
 // The favourites controls of the paper page: the list answers 0, the two
 // buttons run the push-button default.
@@ -61,3 +72,15 @@ LONG fav_SaveFavoriteButton(ControlContext* context, UINT message, WPARAM wParam
                             const ControlRecord* record, const void* extra);
 LONG fav_ManageFavoritesButton(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                                const ControlRecord* record, const void* extra);
+
+// The device sheet's own dialogs: the user paper sizes (sub-dialog 24) and
+// the font substitution table (sub-dialog 23).
+INT_PTR CALLBACK upap_DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+extern const PageDescriptor UserPaperDialog;
+INT_PTR CALLBACK fsub_DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+extern const PageDescriptor FontSubstDialog;
+// The button parameters that open the font substitution dialog.
+extern const ButtonParams FontSubstButton;
+// Shown when one of these dialogs could not store its settings; the dialog
+// then stays open.
+constexpr LONG UI_STR_NOT_SAVED = 9990;

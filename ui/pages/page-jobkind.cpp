@@ -324,10 +324,16 @@ LONG jk_TimeSpin(ControlContext* context, UINT message, WPARAM wParam, LPARAM lP
   if (!spin) spin = GetDlgItem(ctx_GetWindow(context), record->controlId);
   if (ui_GetControlRange(context, record, &minimum, &maximum)) {
     LONG position = static_cast<SHORT>(HIWORD(wParam));
+    LONG wrapped = position;
     if (position == minimum && stored == minimum) {
-      SendMessageW(spin, UDM_SETPOS32, 0, maximum);
+      wrapped = maximum;
     } else if (position == maximum && stored == maximum) {
-      SendMessageW(spin, UDM_SETPOS32, 0, minimum);
+      wrapped = minimum;
+    }
+    if (wrapped != position) {
+      SendMessageW(spin, UDM_SETPOS32, 0, wrapped);
+      // The default steps to the position the message carries.
+      wParam = MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(wrapped));
     }
   }
   g_timeStepping = true;
@@ -411,6 +417,13 @@ const PageProcedureParams JobKindProcedure22 = {22, UI_KIND_SUBDIALOG, nullptr, 
 const PageProcedureParams JobKindProcedure42 = {42, UI_KIND_SUBDIALOG, nullptr, 0};
 const PageProcedureParams JobKindProcedure43 = {43, UI_KIND_SUBDIALOG, nullptr, 0};
 const PageProcedureParams JobKindProcedure44 = {44, UI_KIND_SUBDIALOG, nullptr, 0};
+
+const PageDescriptor JobKindDialogs[4] = {
+    {533, ui_PageProcedure<&JobKindProcedure22>, 22, UI_NONE, 0, nullptr, 0},
+    {3340, ui_PageProcedure<&JobKindProcedure42>, 42, UI_NONE, 0, nullptr, 0},
+    {3400, ui_PageProcedure<&JobKindProcedure44>, 44, UI_NONE, 0, nullptr, 0},
+    {3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_NONE, 0, nullptr, 0},
+};
 
 const PageEntry PageEntry22 = {22, &kList22, nullptr};
 const PageEntry PageEntry42 = {42, &kList42, nullptr};

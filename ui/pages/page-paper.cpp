@@ -13,9 +13,14 @@
 #include "ctl-summary.h"
 #include "ctl-types.h"
 #include "ctl-buttons.h"
+#include "ctl-edits.h"
+#include "fav.h"
+#include "fav-manage.h"
+#include "img-pictures.h"
 #include "page-entries.h"
 #include "page-helpers.h"
 #include "pv-pictures.h"
+#include "tip-tips.h"
 #include "ui-utils.h"
 
 // The settings every paper-related page watches, in one list.
@@ -35,19 +40,50 @@ constexpr EditParams kRepeatEdit = {0x0021, 2, nullptr, &kWhole, 0};
 constexpr EditParams kShiftEdit = {0x0421, 3, nullptr, &kWholeScaled, 0};
 
 constexpr ListControlParams kCombo = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS, nullptr, {}, nullptr};
-constexpr ListControlParams kPictureCombo = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS | LIST_PICTURES, nullptr, {},
-                                             nullptr};
+constexpr WORD kPictureFlags = LIST_STATE_ICONS | LIST_PICTURES;
+constexpr ListControlParams kPagesPerSheetCombo = {LIST_ROWS_OPTIONS, 0, 0, kPictureFlags, nullptr, {},
+                                                   img_PagesPerSheetPicture};
+constexpr ListControlParams kPageOrderCombo = {LIST_ROWS_OPTIONS, 0, 0, kPictureFlags, nullptr, {},
+                                               img_PageOrderPicture};
+constexpr ListControlParams kDuplexCombo = {LIST_ROWS_OPTIONS, 0, 0, kPictureFlags, nullptr, {}, img_DuplexPicture};
+constexpr ListControlParams kColourModeCombo = {LIST_ROWS_OPTIONS, 0, 0, kPictureFlags, nullptr, {},
+                                                img_ColorModePicture};
+constexpr ListControlParams kPosterCombo = {LIST_ROWS_OPTIONS, 0, 0, kPictureFlags, nullptr, {},
+                                            img_PosterSizePicture};
+
+constexpr StaticParams kStateOnly = {CTL_STATIC_STATE_ONLY, UI_NONE};
+
+constexpr LONG kOrientationButtons[] = {3836, 3837};
+constexpr RadioGroupParams kOrientationGroup = {2, kOrientationButtons};
+constexpr LONG kBookletButtons[] = {1513, 1514, 1515};
+constexpr RadioGroupParams kBookletGroup = {3, kBookletButtons};
+constexpr LONG kBindingButtons[] = {1496, 1497};
+constexpr RadioGroupParams kBindingGroup = {2, kBindingButtons};
+constexpr LONG kFoldButtons[] = {1507, 1517, 1518};
+constexpr RadioGroupParams kFoldGroup = {3, kFoldButtons};
+constexpr LONG kUnitButtons[] = {1752, 1753};
+constexpr RadioGroupParams kUnitGroup = {2, kUnitButtons};
 
 constexpr ButtonParams kRestore = {CTL_ACTION_RESTORE, nullptr};
-// The targets of the dialog and sheet buttons come with their button type.
-constexpr ButtonParams kOptionsDialog = {CTL_ACTION_SUBDIALOG, nullptr};
-constexpr ButtonParams kSaveFavourite = {CTL_ACTION_SUBDIALOG, nullptr};
-constexpr ButtonParams kFavourites = {CTL_ACTION_SUBDIALOG, nullptr};
-constexpr ButtonParams kPaperSizeSheet = {CTL_ACTION_SUBSHEET, nullptr};
-constexpr ButtonParams kJobKindDialogs[4] = {{CTL_ACTION_SUBDIALOG, nullptr},
-                                             {CTL_ACTION_SUBDIALOG, nullptr},
-                                             {CTL_ACTION_SUBDIALOG, nullptr},
-                                             {CTL_ACTION_SUBDIALOG, nullptr}};
+// The dialogs open after the constraints of their button's setting are
+// checked; the paper-size sheet takes its caption from its button's item.
+constexpr SubDialogTarget kOptionsTarget = {&PaperOptionsDialog, 1, 36891};
+constexpr SubSheetTarget kPaperSizeTarget = {PaperSizeSheetEntries, 3, UI_NONE, 0, 0, UI_NONE, 36880};
+constexpr SubDialogTarget kJobKindTargets[4] = {
+    {&JobKindDialogs[0], 1, 36896}, {&JobKindDialogs[1], 1, 36896},
+    {&JobKindDialogs[2], 1, 36896}, {&JobKindDialogs[3], 1, 36896}};
+constexpr ButtonParams kOptionsDialog = {CTL_ACTION_SUBDIALOG, &kOptionsTarget};
+// The favourites' save dialog.
+constexpr SubDialogTarget kSaveFavouriteDialog = {&FavoriteSaveDialog, 0, 0};
+constexpr ButtonParams kSaveFavourite = {CTL_ACTION_SUBDIALOG, &kSaveFavouriteDialog};
+// The favourites' manage dialog.
+constexpr SubDialogTarget kManageFavouriteDialog = {&FavoriteManageDialog, 0, 0};
+constexpr ButtonParams kFavourites = {CTL_ACTION_SUBDIALOG, &kManageFavouriteDialog};
+constexpr ButtonParams kPaperSizeSheet = {CTL_ACTION_SUBSHEET, &kPaperSizeTarget};
+constexpr ButtonParams kJobKindDialogs[4] = {{CTL_ACTION_SUBDIALOG, &kJobKindTargets[0]},
+                                             {CTL_ACTION_SUBDIALOG, &kJobKindTargets[1]},
+                                             {CTL_ACTION_SUBDIALOG, &kJobKindTargets[2]},
+                                             {CTL_ACTION_SUBDIALOG, &kJobKindTargets[3]}};
 
 constexpr DWORD kFlagsKeep = UI_RECORD_KEEP_ENABLED;
 constexpr DWORD kFlagsLabel = UI_RECORD_LABEL_FOLLOWS;
@@ -354,23 +390,23 @@ const ControlRecord kPaperRecords[] = {
     {UI_NONE, 0, nullptr, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1184, 1, kId1281, CTL_CHECKBOX, nullptr, nullptr, 1184, 9110, nullptr},
     {1010, 1, kId263, CTL_EDIT, local_ZoomEdit, &kZoomEdit, UI_NONE, UI_NONE, nullptr},
-    {1177, 1, kId263, CTL_STATIC, nullptr, nullptr, 1177, 9111, nullptr},
-    {1185, 1, kId263, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1177, 1, kId263, CTL_STATIC, nullptr, &kStateOnly, 1177, 9111, nullptr},
+    {1185, 1, kId263, CTL_STATIC, nullptr, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {1011, 1, kId12, CTL_EDIT, local_CopiesEdit, &kCopiesEdit, 1327, 9112, nullptr},
     {1029, 1, kId12, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1006, 1, kId8, CTL_COMBOBOX, local_PaperCombo, &kCombo, 1174, 9113, nullptr},
-    {3836, 1, kId7, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {3837, 1, kId7, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {3836, 1, kId7, CTL_RADIO, nullptr, &kOrientationGroup, UI_NONE, UI_NONE, nullptr},
+    {3837, 1, kId7, CTL_RADIO, nullptr, &kOrientationGroup, UI_NONE, UI_NONE, nullptr},
     {1008, 1, kId262, CTL_COMBOBOX, local_PaperCombo, &kCombo, 1175, 9114, nullptr},
-    {1351, 1, kId295, CTL_COMBOBOX, nullptr, &kPictureCombo, 1350, 9115, nullptr},
-    {1007, 1, kId264, CTL_COMBOBOX, local_PageOrderCombo, &kPictureCombo, 1176, 9116, nullptr},
+    {1351, 1, kId295, CTL_COMBOBOX, nullptr, &kPagesPerSheetCombo, 1350, 9115, nullptr},
+    {1007, 1, kId264, CTL_COMBOBOX, local_PageOrderCombo, &kPageOrderCombo, 1176, 9116, nullptr},
     {3834, 1, kId1337, CTL_CHECKBOX, nullptr, nullptr, 3834, 9282, nullptr},
-    {1012, 1, kId16, CTL_COMBOBOX, nullptr, &kPictureCombo, 1179, 9118, nullptr},
+    {1012, 1, kId16, CTL_COMBOBOX, nullptr, &kDuplexCombo, 1179, 9118, nullptr},
     {1352, 1, kId36891, CTL_PUSHBUTTON, nullptr, &kOptionsDialog, 1352, 9120, &kFlagsKeep},
     {1187, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, &kFlagsKeep},
-    {1186, 0, nullptr, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, &kFlagsKeep},
+    {1186, 0, nullptr, CTL_NONE, tip_SummaryPicture, nullptr, UI_NONE, UI_NONE, &kFlagsKeep},
     {UI_NONE, UI_PAGE_LEVEL_ID_COUNT, PaperPageLevelIds, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1615, 1, kId270, CTL_COMBOBOX, nullptr, &kPictureCombo, 1616, 9121, nullptr},
+    {1615, 1, kId270, CTL_COMBOBOX, nullptr, &kColourModeCombo, 1616, 9121, nullptr},
     {1013, 0, nullptr, CTL_COMBOBOX, fav_FavoritesCombo, nullptr, UI_NONE, UI_NONE, nullptr},
     {1355, 0, nullptr, CTL_PUSHBUTTON, fav_SaveFavoriteButton, &kSaveFavourite, UI_NONE, UI_NONE, nullptr},
     {1356, 0, nullptr, CTL_PUSHBUTTON, fav_ManageFavoritesButton, &kFavourites, UI_NONE, UI_NONE, &kFlagsKeep},
@@ -381,7 +417,7 @@ const ControlRecord kPaperRecords[] = {
     {1354, 1, kId36880, CTL_PUSHBUTTON, nullptr, &kPaperSizeSheet, 1354, 9124, &kFlagsKeep},
     // The web-page button runs the push-button default until it has its own.
     {3831, 1, kId36897, CTL_PUSHBUTTON, ctl_WebPageButton, nullptr, UI_NONE, UI_NONE, &kFlagsKeep},
-    {3838, 0, nullptr, CTL_STATIC, ctl_SummaryText, nullptr, UI_NONE, UI_NONE, nullptr},
+    {3838, 0, nullptr, CTL_STATIC, ctl_SummaryText, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {3833, 1, kId36896, CTL_PUSHBUTTON, local_JobKindButton, kJobKindRecords, 3833, 9125, &kFlagsLabel},
     {1090, 0, nullptr, CTL_PUSHBUTTON, local_RestoreButton, &kRestore, UI_NONE, UI_NONE, nullptr},
 };
@@ -397,41 +433,41 @@ constexpr LONG kPaperReadOnly[] = {3835, UI_NONE};
 
 const ControlRecord kOptionRecords[] = {
     {UI_NONE, 0, nullptr, CTL_NONE, local_OptionGroups, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1476, 1, kId296, CTL_COMBOBOX, nullptr, &kPictureCombo, 1475, 9126, nullptr},
+    {1476, 1, kId296, CTL_COMBOBOX, nullptr, &kPosterCombo, 1475, 9126, nullptr},
     {1477, 1, kId1285, CTL_CHECKBOX, nullptr, nullptr, 1477, 9127, nullptr},
-    {1513, 1, kId321, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1514, 1, kId321, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1515, 1, kId321, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1496, 1, kId322, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1497, 1, kId322, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1513, 1, kId321, CTL_RADIO, nullptr, &kBookletGroup, UI_NONE, UI_NONE, nullptr},
+    {1514, 1, kId321, CTL_RADIO, nullptr, &kBookletGroup, UI_NONE, UI_NONE, nullptr},
+    {1515, 1, kId321, CTL_RADIO, nullptr, &kBookletGroup, UI_NONE, UI_NONE, nullptr},
+    {1496, 1, kId322, CTL_RADIO, nullptr, &kBindingGroup, UI_NONE, UI_NONE, nullptr},
+    {1497, 1, kId322, CTL_RADIO, nullptr, &kBindingGroup, UI_NONE, UI_NONE, nullptr},
     {1520, 1, kId446, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1507, 1, kId446, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1517, 1, kId446, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1518, 1, kId446, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1507, 1, kId446, CTL_RADIO, nullptr, &kFoldGroup, UI_NONE, UI_NONE, nullptr},
+    {1517, 1, kId446, CTL_RADIO, nullptr, &kFoldGroup, UI_NONE, UI_NONE, nullptr},
+    {1518, 1, kId446, CTL_RADIO, nullptr, &kFoldGroup, UI_NONE, UI_NONE, nullptr},
     {2980, 1, kId1328, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1521, 1, kId1328, CTL_CHECKBOX, nullptr, nullptr, 1521, UI_NONE, nullptr},
     {1777, 1, kId1328, CTL_FILENAME, local_RepeatText, nullptr, UI_NONE, UI_NONE, nullptr},
     {1765, 1, kId1328, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1501, 1, kId323, CTL_EDIT, nullptr, &kRepeatEdit, 1500, 9129, nullptr},
     {1502, 1, kId323, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1503, 1, kId323, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1503, 1, kId323, CTL_STATIC, nullptr, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {1505, 1, kId1291, CTL_CHECKBOX, nullptr, nullptr, 1505, 9130, nullptr},
-    {1533, 1, kId324, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1533, 1, kId324, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {1506, 1, kId1292, CTL_CHECKBOX, nullptr, nullptr, 1506, 9131, nullptr},
-    {1511, 1, kId324, CTL_STATIC, nullptr, nullptr, UI_NONE, 9132, nullptr},
+    {1511, 1, kId324, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9132, nullptr},
     {1509, 1, kId324, CTL_EDIT, nullptr, &kShiftEdit, UI_NONE, UI_NONE, nullptr},
     {1510, 1, kId324, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1534, 0, nullptr, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, &kFlagsKeep},
+    {1534, 0, nullptr, CTL_NONE, tip_SummaryPicture, nullptr, UI_NONE, UI_NONE, &kFlagsKeep},
     {UI_NONE, UI_PAGE_LEVEL_ID_COUNT, PaperPageLevelIds, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1531, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1508, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1751, 1, kId36890, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1752, 1, kId36890, CTL_DEFAULT, nullptr, nullptr, UI_NONE, 9207, nullptr},
-    {1753, 1, kId36890, CTL_DEFAULT, nullptr, nullptr, UI_NONE, 9208, nullptr},
+    {1752, 1, kId36890, CTL_DEFAULT, ctl_UnitRadioHandler, &kUnitGroup, UI_NONE, 9207, nullptr},
+    {1753, 1, kId36890, CTL_DEFAULT, ctl_UnitRadioHandler, &kUnitGroup, UI_NONE, 9208, nullptr},
     {2982, 1, kId437, CTL_COMBOBOX, nullptr, &kCombo, 2981, 9133, nullptr},
     {2984, 1, kId294, CTL_COMBOBOX, nullptr, &kCombo, 2983, 9134, nullptr},
     {2986, 1, kId1330, CTL_COMBOBOX, nullptr, &kCombo, 2985, UI_NONE, nullptr},
-    {3838, 0, nullptr, CTL_STATIC, ctl_SummaryText, nullptr, UI_NONE, UI_NONE, nullptr},
+    {3838, 0, nullptr, CTL_STATIC, ctl_SummaryText, &kStateOnly, UI_NONE, UI_NONE, nullptr},
 };
 
 constexpr HelpPair kOptionHelp[] = {
@@ -465,7 +501,16 @@ const ControlList kOptionList = {kOptionRecords, local_Count(kOptionRecords), 17
                                  16};
 const ControlList kFeedList = {kFeedRecords, local_Count(kFeedRecords), 1430, nullptr, kFeedReadOnly, 0, 15};
 
-constexpr PageProcedureParams kPaperProcedure = {1, UI_KIND_PAGE, nullptr, 0};
+// The first page lays the sheet out right to left for such a resource
+// module, then makes its picture tooltips.
+INT_PTR local_PaperInit(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                        PageMessageInfo* info) {
+  if (message == WM_INITDIALOG && ui_IsRtlResource()) ui_MirrorTabControls(window);
+  return pg_InitPictureTips(window, message, wParam, lParam, pageIndex, info);
+}
+
+constexpr PageSlotCallback kPaperOwn[] = {{1, local_PaperInit}, {2, pg_ActivatePictureTips}};
+constexpr PageProcedureParams kPaperProcedure = {1, UI_KIND_PAGE, kPaperOwn, 2};
 const PageEntry* const kPaperSubs[] = {&PageEntry15, &PageEntry16, &PageEntry28, &PageEntry29, &PageEntry35,
                                        &PageEntry36, &PageEntry22, &PageEntry42, &PageEntry44, &PageEntry43};
 const PageDescriptor kPaperPage = {520, ui_PageProcedure<&kPaperProcedure>, 1, UI_NONE, 0, kPaperSubs, 10};

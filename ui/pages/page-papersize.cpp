@@ -10,6 +10,7 @@
 #include "common/margins.h"
 #include "common/session.h"
 #include "common/values.h"
+#include "ctl-buttons.h"
 #include "ctl-edits.h"
 #include "ctl-lists.h"
 #include "ctl-types.h"
@@ -355,6 +356,9 @@ LONG local_ShowMargin(ControlContext* context, UINT message, WPARAM wParam, LPAR
 constexpr UINT kRangeMessage = 700;
 constexpr UINT kFitMessage = 727;
 
+// Set while a refused margin's message runs and its edit takes the focus back.
+bool g_marginRefusing = false;
+
 int local_CheckMargin(const ControlContext* context, const MarginEntry* entry, LONG p, LONG value) {
   if (!chk_CheckMarginValue) return 0;
   return chk_CheckMarginValue(context, entry->margins, entry->paperId, static_cast<int>(p), value, FALSE);
@@ -441,6 +445,8 @@ LONG local_TakeMargin(ControlContext* context, const ControlRecord* record, cons
     return 1;
   }
   local_ShowStored(context, edit, id, unit, decimals);
+  // The focus moving back while the refusal runs takes nothing anywhere.
+  g_marginRefusing = true;
   if (inRange) {
     ui_MessageBox(page, static_cast<LONG>(UI_STR_CAPTION), nullptr, MB_ICONWARNING | MB_OK,
                   static_cast<LONG>(kFitMessage), nullptr);
@@ -448,6 +454,7 @@ LONG local_TakeMargin(ControlContext* context, const ControlRecord* record, cons
     local_ShowRange(context, page, work, p, id, unit, decimals);
   }
   SetFocus(edit);
+  g_marginRefusing = false;
   LONG stored = 0;
   if (pg_ReadNumber(context, id, &stored)) entry->margins[p] = stored;
   return 0;
@@ -463,15 +470,73 @@ LONG local_MarginEdit(ControlContext* context, UINT message, WPARAM wParam, LPAR
   LONG userMargins = 0;
   if (!pg_ReadNumber(context, kUserMargins, &userMargins)) return 1;
   if (userMargins != 1) return pg_CallDefault(context, message, wParam, lParam, record, extra);
-  if (local_TakeMargin(context, record, static_cast<const EditParams*>(extra)) != 1) return 1;
-  ctx_SetOutcomeCode(context, 1);
+  HWND page = ctx_GetWindow(context);
+  // While an up-down steps the edit its focus loss takes nothing: the step
+  // checks and stores the value itself.
+  const EditText* text = ctl_FindEditText(page, record->controlId);
+  const bool busy = message != WM_UI_VALIDATE && ((text && text->busy) || g_marginRefusing);
+  const LONG taken = busy ? 1 : local_TakeMargin(context, record, static_cast<const EditParams*>(extra));
+  if (leaving) ctl_FreeEditState(context, record);
+  if (taken != 1) return 1;
+  if (!busy) ctx_SetOutcomeCode(context, 1);
   return 0;
 }
 
 // -------------------------------------------------------- margin spins
 
+// The margin shown by the page's current paper entry, or null.
+MarginEntry* local_CurrentEntry(const ControlContext* context, MarginWorkRecord* work) {
+  LONG paper = 0;
+  if (!work || !pg_ReadNumber(context, kPaperList, &paper)) return nullptr;
+  return local_FindEntry(work->papers, work->paperCount, static_cast<WORD>(paper));
+}
+
+void local_SetBusy(HWND page, const ControlRecord* buddy, LONG busy) {
+  EditText* text = buddy ? ctl_FindEditText(page, buddy->controlId) : nullptr;
+  if (text) text->busy = busy;
+}
+
+// A step of an up-down: taken only when the margins still fit the paper
+// with it; otherwise the up-down springs back to the value it had.
+LONG local_StepMargin(ControlContext* context, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
+                      const void* extra) {
+  HWND page = ctx_GetWindow(context);
+  MarginWorkRecord* work = local_Work(context);
+  MarginEntry* entry = local_CurrentEntry(context, work);
+  const DDMID id = ctl_GetSettingId(record, 0);
+  const LONG p = local_Position(id);
+  if (!entry || p < 0) return 1;
+  const ControlRecord* buddy = ui_FindControlByType(context, page, record, CTL_EDIT);
+  const auto* params = buddy ? static_cast<const EditParams*>(buddy->extra) : nullptr;
+  const BOOL unitField = params && (params->flags & EDIT_UNIT_LENGTH);
+  local_SetBusy(page, buddy, 1);
+  LONG result = 0;
+  LONG next = 0;
+  const LONG computed =
+      ctl_ComputeSpinValue(context, wParam, record, static_cast<const LONG*>(extra), buddy, unitField, &next);
+  const int check = computed == 1 ? local_CheckMargin(context, entry, p, next) : 0;
+  if (computed == 2 || check == 1) {
+    result = pg_CallDefault(context, WM_VSCROLL, wParam, lParam, record, extra);
+  } else {
+    LONG old = 0;
+    if (ctl_GetValueAsInt(page, record, FALSE, &old))
+      SendDlgItemMessageW(page, record->controlId, UDM_SETPOS32, 0, old);
+    if (buddy) ctl_ShowEditValue(context, buddy, params);
+    if (check == -1)
+      ui_MessageBox(page, static_cast<LONG>(UI_STR_CAPTION), nullptr, MB_ICONWARNING | MB_OK,
+                    static_cast<LONG>(kFitMessage), nullptr);
+    result = computed == 1 ? 0 : 1;
+  }
+  local_SetBusy(page, buddy, 0);
+  LONG stored = 0;
+  if (pg_ReadNumber(context, id, &stored)) entry->margins[p] = stored;
+  return result;
+}
+
 LONG local_MarginSpin(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const ControlRecord* record, const void* extra) {
+  if (message == WM_VSCROLL && LOWORD(wParam) == SB_THUMBPOSITION)
+    return local_StepMargin(context, wParam, lParam, record, extra);
   LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   if (ctl_IsRefreshMessage(message, lParam)) {
     LONG userMargins = 0;
@@ -485,7 +550,7 @@ LONG local_MarginSpin(ControlContext* context, UINT message, WPARAM wParam, LPAR
 
 LONG local_MarginUnit(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const ControlRecord* record, const void* extra) {
-  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
+  LONG result = ctl_UnitRadioHandler(context, message, wParam, lParam, record, extra);
   if (message == WM_COMMAND || message == WM_UI_REFRESH) return local_SetUnitLabels(context) ? result : 1;
   return result;
 }
@@ -595,6 +660,17 @@ constexpr EditParams kMarginEdit = {0x0461, 4, nullptr, &kOneDecimal, 0};
 constexpr ListControlParams kCombo = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS, nullptr, {}, nullptr};
 constexpr ListControlParams kKeptList = {LIST_ROWS_OPTIONS, 0, 0, LIST_KEEP_ROWS, nullptr, {}, nullptr};
 constexpr ButtonParams kRestore = {CTL_ACTION_RESTORE, nullptr};
+constexpr StaticParams kStateOnly = {CTL_STATIC_STATE_ONLY, UI_NONE};
+constexpr StaticParams kWidthNote = {CTL_STATIC_RESOURCE_TEXT, 5053};
+constexpr StaticParams kLengthNote = {CTL_STATIC_RESOURCE_TEXT, 5054};
+constexpr LONG kSizeUnitButtons[] = {1757, 1758};
+constexpr RadioGroupParams kSizeUnitGroup = {2, kSizeUnitButtons};
+constexpr LONG kAdjustButtons[] = {2787, 2786};
+constexpr RadioGroupParams kAdjustGroup = {2, kAdjustButtons};
+constexpr LONG kFormatUnitButtons[] = {2782, 2785};
+constexpr RadioGroupParams kFormatUnitGroup = {2, kFormatUnitButtons};
+constexpr LONG kMarginUnitButtons[] = {1674, 1690};
+constexpr RadioGroupParams kMarginUnitGroup = {2, kMarginUnitButtons};
 
 constexpr DWORD kId267[] = {267};
 constexpr DWORD kId268[] = {268};
@@ -619,16 +695,16 @@ const ControlRecord kSizeRecords[] = {
     {1010, 1, kId269, CTL_EDIT, nullptr, &kLengthEdit, UI_NONE, UI_NONE, nullptr},
     {1029, 1, kId268, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1206, 1, kId269, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1208, 1, kId268, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1209, 1, kId269, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1208, 1, kId268, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
+    {1209, 1, kId269, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {1199, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     {1205, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1202, 1, kId268, CTL_STATIC, nullptr, nullptr, UI_NONE, 9073, nullptr},
-    {1203, 1, kId269, CTL_STATIC, nullptr, nullptr, UI_NONE, 9074, nullptr},
+    {1202, 1, kId268, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9073, nullptr},
+    {1203, 1, kId269, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9074, nullptr},
     {UI_NONE, UI_PAGE_LEVEL_ID_COUNT, PaperPageLevelIds, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1756, 1, kId36889, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1757, 1, kId36889, CTL_DEFAULT, nullptr, nullptr, UI_NONE, 9207, nullptr},
-    {1758, 1, kId36889, CTL_DEFAULT, nullptr, nullptr, UI_NONE, 9208, nullptr},
+    {1757, 1, kId36889, CTL_DEFAULT, ctl_UnitRadioHandler, &kSizeUnitGroup, UI_NONE, 9207, nullptr},
+    {1758, 1, kId36889, CTL_DEFAULT, ctl_UnitRadioHandler, &kSizeUnitGroup, UI_NONE, 9208, nullptr},
 };
 constexpr HelpPair kSizeHelp[] = {
     {1199, 1660}, {1205, 1670}, {1200, 1600}, {1006, 1600}, {1201, 1610},  {1202, 1620},  {1204, 1620},
@@ -642,20 +718,20 @@ const ControlRecord kFormatRecords[] = {
     {1648, 1, kId382, CTL_COMBOBOX, nullptr, &kCombo, 1647, 9138, nullptr},
     {1645, 1, kId382, CTL_NONE, local_FormatIcon, nullptr, UI_NONE, UI_NONE, nullptr},
     {1646, 1, kId382, CTL_NONE, local_FormatIcon, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1651, 0, nullptr, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1653, 0, nullptr, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2787, 1, kId459, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2786, 1, kId459, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2782, 0, nullptr, CTL_DEFAULT, nullptr, nullptr, UI_NONE, 9207, nullptr},
-    {2785, 0, nullptr, CTL_DEFAULT, nullptr, nullptr, UI_NONE, 9208, nullptr},
-    {2773, 1, kId460, CTL_STATIC, nullptr, nullptr, UI_NONE, 9139, nullptr},
+    {1651, 0, nullptr, CTL_STATIC, nullptr, &kWidthNote, UI_NONE, UI_NONE, nullptr},
+    {1653, 0, nullptr, CTL_STATIC, nullptr, &kLengthNote, UI_NONE, UI_NONE, nullptr},
+    {2787, 1, kId459, CTL_RADIO, nullptr, &kAdjustGroup, UI_NONE, UI_NONE, nullptr},
+    {2786, 1, kId459, CTL_RADIO, nullptr, &kAdjustGroup, UI_NONE, UI_NONE, nullptr},
+    {2782, 0, nullptr, CTL_DEFAULT, ctl_UnitRadioHandler, &kFormatUnitGroup, UI_NONE, 9207, nullptr},
+    {2785, 0, nullptr, CTL_DEFAULT, ctl_UnitRadioHandler, &kFormatUnitGroup, UI_NONE, 9208, nullptr},
+    {2773, 1, kId460, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9139, nullptr},
     {2774, 1, kId460, CTL_EDIT, nullptr, &kFormatEdit, UI_NONE, UI_NONE, nullptr},
     {2775, 1, kId460, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2776, 1, kId460, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2777, 1, kId461, CTL_STATIC, nullptr, nullptr, UI_NONE, 9140, nullptr},
+    {2776, 1, kId460, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
+    {2777, 1, kId461, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9140, nullptr},
     {2778, 1, kId461, CTL_EDIT, nullptr, &kFormatEdit, UI_NONE, UI_NONE, nullptr},
     {2779, 1, kId461, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2780, 1, kId461, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {2780, 1, kId461, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
 };
 constexpr HelpPair kFormatHelp[] = {
     {1645, 8010}, {1646, 8020}, {1649, 8025}, {1647, 8030}, {1648, 8030}, {1092, 1520}, {1091, 1530},
@@ -667,8 +743,8 @@ const ControlRecord kMarginRecords[] = {
     {UI_NONE, 0, nullptr, CTL_NONE, local_MarginPage, nullptr, UI_NONE, UI_NONE, nullptr},
     {1658, 1, kId387, CTL_CHECKBOX, nullptr, nullptr, 1658, 9038, nullptr},
     {1361, 1, kId1824, CTL_LISTBOX, local_MarginPaperList, &kKeptList, 1660, 9039, nullptr},
-    {1674, 0, nullptr, CTL_RADIO, local_MarginUnit, nullptr, UI_NONE, 9207, nullptr},
-    {1690, 0, nullptr, CTL_RADIO, local_MarginUnit, nullptr, UI_NONE, 9208, nullptr},
+    {1674, 0, nullptr, CTL_RADIO, local_MarginUnit, &kMarginUnitGroup, UI_NONE, 9207, nullptr},
+    {1690, 0, nullptr, CTL_RADIO, local_MarginUnit, &kMarginUnitGroup, UI_NONE, 9208, nullptr},
     {1666, 1, kId1825, CTL_EDIT, local_MarginEdit, &kMarginEdit, UI_NONE, UI_NONE, nullptr},
     {1681, 1, kId1826, CTL_EDIT, local_MarginEdit, &kMarginEdit, UI_NONE, UI_NONE, nullptr},
     {1676, 1, kId1827, CTL_EDIT, local_MarginEdit, &kMarginEdit, UI_NONE, UI_NONE, nullptr},
@@ -681,10 +757,10 @@ const ControlRecord kMarginRecords[] = {
     {1662, 0, nullptr, CTL_NONE, local_EdgeIcon, nullptr, UI_NONE, UI_NONE, nullptr},
     {1663, 0, nullptr, CTL_NONE, local_EdgeIcon, nullptr, UI_NONE, UI_NONE, nullptr},
     {1664, 0, nullptr, CTL_NONE, local_EdgeIcon, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1665, 1, kId1825, CTL_STATIC, nullptr, nullptr, UI_NONE, 9040, nullptr},
-    {1680, 1, kId1826, CTL_STATIC, nullptr, nullptr, UI_NONE, 9041, nullptr},
-    {1675, 1, kId1827, CTL_STATIC, nullptr, nullptr, UI_NONE, 9042, nullptr},
-    {1685, 1, kId1828, CTL_STATIC, nullptr, nullptr, UI_NONE, 9043, nullptr},
+    {1665, 1, kId1825, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9040, nullptr},
+    {1680, 1, kId1826, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9041, nullptr},
+    {1675, 1, kId1827, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9042, nullptr},
+    {1685, 1, kId1828, CTL_STATIC, ctl_RangeLabel, &kStateOnly, UI_NONE, 9043, nullptr},
     {1090, 0, nullptr, CTL_PUSHBUTTON, local_MarginRestore, &kRestore, UI_NONE, UI_NONE, nullptr},
 };
 constexpr HelpPair kMarginHelp[] = {
@@ -735,3 +811,15 @@ const PageDescriptor PaperSizeSheetPages[3] = {
     {2770, ui_PageProcedure<&kFormatProcedure>, 29, UI_NONE, 0, nullptr, 0},
     {2440, ui_PageProcedure<&kMarginProcedure>, 28, UI_NONE, 0, nullptr, 0},
 };
+
+namespace {
+// Entries of their own for the sub-sheet: the page table's entries of these
+// pages carry no descriptor.
+const PageEntry kSheetEntries[3] = {
+    {14, &kSizeList, &PaperSizeSheetPages[0]},
+    {29, &kFormatList, &PaperSizeSheetPages[1]},
+    {28, &kMarginList, &PaperSizeSheetPages[2]},
+};
+}  // namespace
+
+const PageEntry* const PaperSizeSheetEntries[3] = {&kSheetEntries[0], &kSheetEntries[1], &kSheetEntries[2]};

@@ -108,6 +108,9 @@ bool local_IsEditable(const ListControlParams* params, LONG kind) {
 
 }  // namespace
 
+// ui_CutAtLastReturn: see the header.
+void ui_CutAtLastReturn(const WCHAR* text, WCHAR* out, size_t chars) { local_CutAtLastReturn(text, out, chars); }
+
 // ------------------------------------------------------------ handlers
 
 LONG ctl_ListBox(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,

@@ -111,6 +111,9 @@ LONG ctl_OnListDoubleClick(ControlContext* context, const ControlRecord* record,
 // ctl_CheckOptionStates: the constraint check of every option of the
 // current setting; 1 when every check answered 0.
 BOOL ctl_CheckOptionStates(ControlContext* context, const ControlRecord* record);
+// ui_CutAtLastReturn: the text before its last carriage return (the whole
+// text without one) into out (chars with the NUL).
+void ui_CutAtLastReturn(const WCHAR* text, WCHAR* out, size_t chars);
 // ctl_FindOptionByText: the option whose text (cut at its last CR) equals
 // the row text, first tried at row; -1 when none.
 LONG ctl_FindOptionByText(const OptionList* list, const WCHAR* text, LONG row);
