@@ -8,6 +8,9 @@
 // and freed with the last context that uses it. Calls made while a document
 // event of the same context runs go to the graphics module only. Every
 // event and escape is logged to <root>/log/docevents.log.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -17,6 +20,7 @@
 
 #include "../kernel/kernel-private.h"
 #include "gdidc-private.h"
+#include "platform/gdi-builders.h"
 #include "platform/gdi-engine.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
@@ -216,21 +220,210 @@ void local_LogEscape(ULONG code, int inSize, int outSize, int result) {
   kern_AppendLogLine("docevents.log", line);
 }
 
-// The drawing handlers of a printer context: nothing is drawn yet.
+// The drawing handlers of a printer context. Text, polygons and ellipses
+// become the graphics module's text and path calls on the page, as the
+// engine would hand them over, and each is kept in the context's display
+// list; the other drawing calls answer FALSE.
 BOOL local_NoPatBlt(GdcContext*, int, int, int, int, DWORD) { return FALSE; }
 BOOL local_NoStretchBlt(GdcContext*, int, int, int, int, GdcContext*, int, int, int, int, DWORD, bool) { return FALSE; }
 BOOL local_NoFillRect(GdcContext*, const RECT&, GdcBrush*) { return FALSE; }
 BOOL local_NoPolyline(GdcContext*, const POINT*, int, bool) { return FALSE; }
-BOOL local_NoPolygon(GdcContext*, const POINT*, int) { return FALSE; }
-BOOL local_NoEllipse(GdcContext*, int, int, int, int) { return FALSE; }
-BOOL local_NoTextOut(GdcContext*, int, int, UINT, const RECT*, const WCHAR*, UINT, const INT*) { return FALSE; }
 COLORREF local_NoSetPixel(GdcContext*, int, int, COLORREF) { return CLR_INVALID; }
 COLORREF local_NoGetPixel(GdcContext*, int, int) { return CLR_INVALID; }
 BOOL local_NoDrawIcon(GdcContext*, int, int, GdcIcon*, int, int) { return FALSE; }
 BOOL local_NoRectangle(GdcContext*, const RECT&, int, int) { return FALSE; }
 
+typedef BOOL (*PFN_TEXT_OUT)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
+typedef BOOL (*PFN_STROKE_PATH)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
+typedef BOOL (*PFN_FILL_PATH)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr FWORD kUnitsPerEm = 2048;
+
+// The page the graphics module draws on now, or null outside a document.
+SURFOBJ* local_Page(GdcContext* dc) {
+  GdcPrinterJob* job = dc->printer;
+  return job && job->jobId && job->target ? job->target : nullptr;
+}
+
+ULONG local_EngColour(GdcContext* dc, COLORREF colour) {
+  const COLORREF c = gdc_Resolve(dc, colour);
+  return plat_EngColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+MIX local_Mix(GdcContext* dc) {
+  const MIX rop = static_cast<MIX>(dc->state.rop2 & 0xFF);
+  return rop | rop << 8;
+}
+
+// The context's clip as the engine hands it: the page, or the clip's box.
+CLIPOBJ* local_Clip(GdcContext* dc) {
+  if (!dc->state.clipped) return plat_BuildTrivialClip(nullptr);
+  const RECT box = gdc_ClipBox(dc->state.clip);
+  const RECTL rect{box.left, box.top, box.right, box.bottom};
+  return plat_BuildRectClip(&rect);
+}
+
+FIX local_Fix(LONG v) { return static_cast<FIX>(v * 16); }
+
+// Text: one glyph per character (the engine's canned glyphs), placed along
+// the escapement from the reference point by the font's built-in advances.
+BOOL local_TextOut(GdcContext* dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
+                   const INT* dx) {
+  SURFOBJ* page = local_Page(dc);
+  auto draw = page ? local_Entry<PFN_TEXT_OUT>(dc->printer, INDEX_DrvTextOut) : nullptr;
+  if (!draw) return FALSE;
+  const LOGFONTW logFont = gdc_FontOf(dc)->font;
+  const GdcMetric m = gdc_Metric(logFont);
+  const double angle = logFont.lfEscapement * kPi / 1800.0;
+  const double along[2] = {std::cos(angle), -std::sin(angle)};
+  const double down[2] = {std::sin(angle), std::cos(angle)};
+  const POINT reference = gdc_ToDevice(dc, x, y);
+  // The reference point is the cell's top left (left and top alignment);
+  // glyphs stand on the baseline.
+  LONG lift = m.ascent;
+  if ((dc->state.textAlign & TA_BASELINE) == TA_BASELINE) lift = 0;
+  else if ((dc->state.textAlign & TA_BOTTOM) == TA_BOTTOM) lift = -m.descent;
+  std::vector<HGLYPH> glyphs;
+  std::vector<POINTL> positions;
+  LONG u = 0;
+  for (UINT i = 0; text && i < count; ++i) {
+    glyphs.push_back(text[i]);
+    positions.push_back(POINTL{reference.x + static_cast<LONG>(std::lround(u * along[0] + lift * down[0])),
+                               reference.y + static_cast<LONG>(std::lround(u * along[1] + lift * down[1]))});
+    u += dx ? dx[i] : gdc_CharAdvance(m, text[i]);
+  }
+  const RECT box{reference.x, reference.y, reference.x + u, reference.y + m.height};
+  PlatDrawItem item{};
+  item.kind = PLAT_DRAW_TEXT;
+  item.rect = box;
+  item.colour = gdc_Resolve(dc, dc->state.textColour);
+  for (UINT i = 0; text && i < count && i < 127; ++i) item.text[i] = text[i];
+  for (int i = 0; i < 31 && logFont.lfFaceName[i]; ++i) item.face[i] = logFont.lfFaceName[i];
+  item.height = m.height;
+  item.weight = logFont.lfWeight;
+  item.escapement = logFont.lfEscapement;
+  gdc_Record(dc, item);
+  if (glyphs.empty()) return TRUE;
+
+  const double scale = static_cast<double>(m.height) / kUnitsPerEm;
+  PlatFontSpec spec{};
+  spec.iUniq = static_cast<ULONG>(reinterpret_cast<uintptr_t>(dc->state.font));
+  spec.flFontType = FO_TYPE_TRUETYPE;
+  spec.xform = XFORML{static_cast<FLOATL>(scale * along[0]), static_cast<FLOATL>(scale * along[1]),
+                      static_cast<FLOATL>(scale * down[0]), static_cast<FLOATL>(scale * down[1]), 0, 0};
+  spec.familyName = logFont.lfFaceName;
+  spec.charSet = logFont.lfCharSet;
+  spec.pitchAndFamily = logFont.lfPitchAndFamily;
+  spec.weight = static_cast<USHORT>(logFont.lfWeight > 0 ? logFont.lfWeight : 0);
+  spec.unitsPerEm = kUnitsPerEm;
+  spec.resolution = static_cast<LONG>(dc->printer->gdiInfo.ulLogPixelsY);
+  FONTOBJ* font = plat_BuildFont(&spec);
+  PlatStringSpec str{};
+  str.count = static_cast<ULONG>(glyphs.size());
+  str.glyphs = glyphs.data();
+  str.positions = positions.data();
+  str.text = text;
+  str.flAccel = logFont.lfEscapement % 3600 == 0 ? SO_HORIZONTAL : 0;
+  str.background = RECTL{box.left, box.top, box.right, box.bottom};
+  STROBJ* string = plat_BuildString(&str);
+  // An opaque background: the rectangle asked for, or the text's box.
+  RECTL opaque = str.background;
+  bool opaqueWanted = dc->state.bkMode == OPAQUE;
+  if (rect && (options & ETO_OPAQUE)) {
+    const RECT d = gdc_RectToDevice(dc, *rect);
+    opaque = RECTL{d.left, d.top, d.right, d.bottom};
+    opaqueWanted = true;
+  }
+  BRUSHOBJ* fore = plat_BuildSolidBrush(local_EngColour(dc, dc->state.textColour));
+  BRUSHOBJ* back = plat_BuildSolidBrush(local_EngColour(dc, dc->state.bkColour));
+  CLIPOBJ* clip = local_Clip(dc);
+  POINTL origin{0, 0};
+  const BOOL drawn = font && string && fore && back && clip &&
+                     draw(page, string, font, clip, nullptr, opaqueWanted ? &opaque : nullptr, fore, back, &origin,
+                          local_Mix(dc));
+  plat_FreeClip(clip);
+  plat_FreeBrush(back);
+  plat_FreeBrush(fore);
+  plat_FreeString(string);
+  plat_FreeFont(font);
+  return drawn;
+}
+
+// A closed figure: filled with a solid brush unless the brush is hollow,
+// then stroked with the pen (cosmetic at width 1 or less, else geometric).
+BOOL local_Figure(GdcContext* dc, PATHOBJ* path, const RECT& bounds) {
+  SURFOBJ* page = local_Page(dc);
+  if (!page || !path) return FALSE;
+  GdcPen* pen = gdc_PenOf(dc);
+  GdcBrush* brush = gdc_BrushOf(dc);
+  const COLORREF penColour = pen->dcPen ? dc->state.dcPenColour : pen->pen.lopnColor;
+  const LONG width = pen->pen.lopnWidth.x;
+  PlatDrawItem item{};
+  item.kind = PLAT_DRAW_LINE;
+  item.rect = bounds;
+  item.colour = gdc_Resolve(dc, penColour);
+  gdc_Record(dc, item);
+  CLIPOBJ* clip = local_Clip(dc);
+  POINTL origin{0, 0};
+  BOOL ok = clip != nullptr;
+  if (ok && brush->brush.lbStyle != BS_NULL) {
+    auto fill = local_Entry<PFN_FILL_PATH>(dc->printer, INDEX_DrvFillPath);
+    const COLORREF fillColour = brush->dcBrush ? dc->state.dcBrushColour : brush->brush.lbColor;
+    BRUSHOBJ* solid = plat_BuildSolidBrush(local_EngColour(dc, fillColour));
+    ok = fill && solid && fill(page, path, clip, solid, &origin, local_Mix(dc), FP_ALTERNATEMODE);
+    plat_FreeBrush(solid);
+  }
+  if (ok && pen->pen.lopnStyle != PS_NULL) {
+    auto stroke = local_Entry<PFN_STROKE_PATH>(dc->printer, INDEX_DrvStrokePath);
+    const bool geometric = width > 1;
+    FLOAT_LONG lineWidth;
+    if (geometric) lineWidth.e = static_cast<FLOATL>(width);
+    else lineWidth.l = 1;
+    FLOAT_LONG state;
+    state.l = 0;
+    LINEATTRS* attrs = plat_BuildLineAttrs(geometric ? LA_GEOMETRIC : 0, JOIN_ROUND, ENDCAP_ROUND, lineWidth, 10.0f,
+                                           nullptr, 0, state);
+    const XFORML identity{1, 0, 0, 1, 0, 0};
+    XFORMOBJ* xform = geometric ? plat_BuildXform(&identity) : nullptr;
+    BRUSHOBJ* solid = plat_BuildSolidBrush(local_EngColour(dc, penColour));
+    ok = stroke && attrs && solid && (!geometric || xform) &&
+         stroke(page, path, clip, xform, solid, &origin, attrs, local_Mix(dc));
+    plat_FreeBrush(solid);
+    plat_FreeXform(xform);
+    plat_FreeLineAttrs(attrs);
+  }
+  plat_FreeClip(clip);
+  return ok;
+}
+
+BOOL local_Polygon(GdcContext* dc, const POINT* points, int count) {
+  if (!points || count < 2) return FALSE;
+  std::vector<POINTFIX> fixed;
+  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int i = 0; i < count; ++i) {
+    const POINT p = gdc_ToDevice(dc, points[i].x, points[i].y);
+    fixed.push_back(POINTFIX{local_Fix(p.x), local_Fix(p.y)});
+    box = RECT{std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x + 1), std::max(box.bottom, p.y + 1)};
+  }
+  PATHOBJ* path = plat_BuildPolygonPath(fixed.data(), static_cast<ULONG>(fixed.size()), TRUE);
+  const BOOL ok = local_Figure(dc, path, box);
+  plat_FreePath(path);
+  return ok;
+}
+
+// An ellipse in its bounding rectangle: four Beziers.
+BOOL local_Ellipse(GdcContext* dc, int left, int top, int right, int bottom) {
+  const RECT d = gdc_RectToDevice(dc, RECT{left, top, right, bottom});
+  const RECTFX bounds{local_Fix(d.left), local_Fix(d.top), local_Fix(d.right), local_Fix(d.bottom)};
+  PATHOBJ* path = plat_BuildEllipsePath(&bounds);
+  const BOOL ok = local_Figure(dc, path, d);
+  plat_FreePath(path);
+  return ok;
+}
+
 constexpr GdcDrawTable kPrinterTable = {local_NoPatBlt,   local_NoStretchBlt, local_NoFillRect, local_NoPolyline,
-                                        local_NoPolygon,  local_NoEllipse,    local_NoTextOut,  local_NoSetPixel,
+                                        local_Polygon,    local_Ellipse,      local_TextOut,    local_NoSetPixel,
                                         local_NoGetPixel, local_NoDrawIcon,   local_NoRectangle};
 
 }  // namespace

@@ -217,8 +217,8 @@ struct GdcDrawTable {
 
 // The raster handlers of memory, window and display contexts.
 const GdcDrawTable* gdc_RasterTable();
-// The handlers of printer contexts: nothing is drawn there yet, every
-// drawing call answers FALSE.
+// The handlers of printer contexts: text, polygons and ellipses go to the
+// graphics module's page; the other drawing calls answer FALSE.
 const GdcDrawTable* gdc_PrinterTable();
 
 // The lock every call holds while it uses records. Recursive because a

@@ -52,6 +52,11 @@ class PrinterDcTest : public EngineTest {
 
 DOCINFOW local_Doc(const char16_t* name) { return DOCINFOW{sizeof(DOCINFOW), name, nullptr, nullptr, 0}; }
 
+std::string local_RectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
 bool local_Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -229,6 +234,7 @@ TEST_F(PrinterDcTest, ModulesAreLoadedOnceAndFreedWithTheLastContext) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
 }
 
+// Outside a page there is nothing to draw on.
 TEST_F(PrinterDcTest, StateCallsWorkAndDrawingAnswersFalse) {
   HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
   ASSERT_NE(dc, nullptr);
@@ -244,6 +250,78 @@ TEST_F(PrinterDcTest, StateCallsWorkAndDrawingAnswersFalse) {
   EXPECT_FALSE(TextOutW(dc, 0, 0, u"x", 1));
   EXPECT_EQ(FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
   EXPECT_FALSE(PatBlt(dc, 0, 0, 10, 10, PATCOPY));
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+// On a page, text becomes the driver's text call with a font and a string
+// of the engine's glyphs along the escapement, polygons and ellipses its
+// path calls with the pen (a hollow brush fills nothing); each call is in
+// the context's display list. Text is measured with the built-in metrics.
+TEST_F(PrinterDcTest, TextAndFiguresOnAPageGoToTheDriver) {
+  HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc = local_Doc(u"Drawing");
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_EQ(StartPage(dc), 1);
+  clearLogs();
+  LOGFONTW logFont{};
+  logFont.lfHeight = -40;
+  logFont.lfWeight = 700;
+  logFont.lfEscapement = 900;
+  std::memcpy(logFont.lfFaceName, u"Arial", 12);
+  HFONT font = CreateFontIndirectW(&logFont);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT measured{0, 0, 0, 0};
+  EXPECT_EQ(DrawTextW(dc, u"AB", -1, &measured, DT_CALCRECT | DT_NOCLIP), 40);
+  EXPECT_EQ(measured.right, 40) << "two advances of half the height";
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0x11, 0x22, 0x33));
+  EXPECT_TRUE(TextOutW(dc, 100, 200, u"AB", 2));
+  HPEN pen = CreatePen(PS_SOLID, 5, RGB(0xFF, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+  const POINT corners[4] = {{10, 10}, {60, 10}, {60, 40}, {10, 40}};
+  EXPECT_TRUE(Polygon(dc, corners, 4));
+  SelectObject(dc, oldPen);
+  EXPECT_TRUE(Ellipse(dc, 100, 100, 140, 120));
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldFont);
+  DeleteObject(pen);
+  DeleteObject(font);
+
+  const std::vector<std::string> log = driverLog();
+  ASSERT_EQ(log.size(), 3u) << test_ReadHostFile(rootPath("log/recdriver.log"));
+  // Turned a quarter to the left, the glyphs climb from the reference
+  // point, which lies an ascent (32) to the right of the baseline.
+  EXPECT_EQ(log[0].rfind("TextOut text=AB face=Arial glyphs=[41@132,200 42@132,180] ", 0), 0u) << log[0];
+  EXPECT_NE(log[0].find(" clip=trivial opaque=none extra=none fore=solid:112233 mix=0x0D0D"), std::string::npos)
+      << log[0];
+  EXPECT_EQ(log[1].rfind("StrokePath clip=trivial path=[", 0), 0u) << log[1];
+  EXPECT_NE(log[1].find(" brush=solid:FF0000 line=geometric:w5.0 styles=0 "), std::string::npos) << log[1];
+  EXPECT_EQ(log[2].rfind("StrokePath clip=trivial path=[", 0), 0u) << log[2];
+  EXPECT_NE(log[2].find(" brush=solid:000000 line=cosmetic:w1 styles=0 "), std::string::npos) << log[2];
+
+  ASSERT_EQ(plat_DrawCount(dc), 3u);
+  PlatDrawItem item{};
+  ASSERT_TRUE(plat_DrawGet(dc, 0, &item));
+  EXPECT_EQ(item.kind, static_cast<DWORD>(PLAT_DRAW_TEXT));
+  EXPECT_EQ(local_RectText(item.rect), "100,200,140,240");
+  EXPECT_EQ(std::u16string(item.text), u"AB");
+  EXPECT_EQ(std::u16string(item.face), u"Arial");
+  EXPECT_EQ(item.colour, RGB(0x11, 0x22, 0x33));
+  EXPECT_EQ(item.height, 40);
+  EXPECT_EQ(item.weight, 700);
+  EXPECT_EQ(item.escapement, 900);
+  ASSERT_TRUE(plat_DrawGet(dc, 1, &item));
+  EXPECT_EQ(item.kind, static_cast<DWORD>(PLAT_DRAW_LINE));
+  EXPECT_EQ(local_RectText(item.rect), "10,10,61,41");
+  EXPECT_EQ(item.colour, RGB(0xFF, 0, 0));
+  ASSERT_TRUE(plat_DrawGet(dc, 2, &item));
+  EXPECT_EQ(item.kind, static_cast<DWORD>(PLAT_DRAW_LINE));
+  EXPECT_EQ(local_RectText(item.rect), "100,100,140,120");
+
+  EXPECT_EQ(EndPage(dc), 1);
+  EXPECT_EQ(EndDoc(dc), 1);
   EXPECT_TRUE(DeleteDC(dc));
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/margins.h"
 #include "common/module.h"
+#include "ctl-edits.h"
 #include "ctl-types.h"
 #include "page-entries.h"
 #include "pngw.h"
@@ -843,4 +844,130 @@ TEST_F(PaperPageTest, TheOptionsButtonOpensThePaperOptions) {
   EXPECT_EQ(local_Modal(0).answer, CTL_ACTION_CANCEL);
   // The dialog ran on the page's settings: the second booklet group showed.
   EXPECT_TRUE(secondGroup);
+}
+
+// The margin check of the sheet's settings checks, which this program does
+// not link: it answers as a test sets it (0, "did not run", unless set) and
+// records what it was asked.
+namespace {
+struct MarginCheckCall {
+  int index = -1;
+  LONG value = 0;
+  WORD paper = 0;
+  int calls = 0;
+};
+int g_marginAnswer = 0;
+MarginCheckCall g_marginCheck;
+}  // namespace
+
+int chk_CheckMarginValue(const ControlContext* context, const LONG* margins, WORD paperCode, int index, LONG value,
+                         BOOL sizeEdit) {
+  (void)context;
+  (void)margins;
+  (void)sizeEdit;
+  g_marginCheck.index = index;
+  g_marginCheck.value = value;
+  g_marginCheck.paper = paperCode;
+  ++g_marginCheck.calls;
+  return g_marginAnswer;
+}
+
+namespace {
+
+// The margin page over the control tests' model, whose
+// top margin has three choices for the up-down to step through.
+class MarginStepTest : public MarginPageTest {
+ protected:
+  void preparePrinter() override {
+    std::error_code ec;
+    std::filesystem::create_directories(rootPath("c/driver/controls"), ec);
+    installDriverFile("sheet-models/controls/ORIMC5.DDD", "controls/ORIMC5.DDD");
+    installDriverFile("sheet-models/controls/ORIMC5L.DDD", "controls/ORIMC5L.DDD");
+    closePrinter();
+    ASSERT_TRUE(openPrinter(u"Orim Margin Steps", "controls\\ORIMC5.DDD"));
+  }
+};
+
+}  // namespace
+
+TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
+  storeArray({{kA4, {1, 1, 1, 1}}});
+  prepare(1, 1);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  HWND spin = GetDlgItem(page_, 1677);  // the top margin, position 1
+  ASSERT_NE(spin, nullptr);
+  ASSERT_TRUE(IsWindowEnabled(spin));
+  const long start = numberOf(sheet_->current, 1827);
+  ASSERT_EQ(start, 1);
+  struct Case {
+    int answer;
+    long after;
+    bool fitMessage;
+  };
+  const Case cases[] = {{1, start + 1, false}, {-1, start + 1, true}, {0, start + 1, false}, {1, start + 2, false}};
+  long before = start;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    g_marginAnswer = c.answer;
+    g_marginCheck = MarginCheckCall{};
+    plat_ModalClear();
+    plat_ScriptBegin();
+    if (c.fitMessage) {
+      PlatModalStep step{};
+      step.kind = PLAT_MODAL_MESSAGEBOX;
+      step.action = PLAT_STEP_ANSWER;
+      step.answer = IDOK;
+      ASSERT_TRUE(plat_ScriptAdd(&step));
+    }
+    ASSERT_TRUE(plat_Spin(spin, 1));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    // The check was asked for this paper's top margin one step on.
+    EXPECT_EQ(g_marginCheck.calls, 1);
+    EXPECT_EQ(g_marginCheck.index, 1);
+    EXPECT_EQ(g_marginCheck.value, before + 1);
+    EXPECT_EQ(g_marginCheck.paper, kA4);
+    EXPECT_EQ(numberOf(sheet_->current, 1827), c.after);
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), c.after);
+    ASSERT_EQ(plat_ModalCount(), c.fitMessage ? 1u : 0u);
+    if (c.fitMessage) {
+      PlatModalRecord shown{};
+      ASSERT_TRUE(plat_ModalGet(0, &shown));
+      EXPECT_EQ(std::u16string(shown.text), local_String(727));
+      EXPECT_EQ(std::u16string(shown.caption), local_String(265));
+    }
+    before = c.after;
+  }
+  g_marginAnswer = 0;
+  // The stepped margin is the paper's: Apply stores it.
+  EXPECT_EQ(apply(), 0);
+  EXPECT_EQ(arrayMargin(kA4)[0], start + 2);
+}
+
+TEST_F(MarginPageTest, AnEditAnUpDownStepsTakesNothingOnLosingTheFocus) {
+  // Only the left margin is not 0.
+  storeArray({{kA4, {0, 0, 40, 0}}});
+  prepare(1, 1);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  HWND edit = GetDlgItem(page_, 1666);
+  EditText* text = ctl_FindEditText(page_, 1666);
+  ASSERT_NE(text, nullptr);
+  const long before = numberOf(sheet_->current, 1825);
+  ASSERT_NE(before, 0);
+  auto leave = [&](const char16_t* typed) {
+    SetWindowTextW(edit, typed);
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1666, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
+  };
+  // The model gives the margins no range: 0 is the one margin taken.
+  text->busy = 1;
+  leave(u"0.0");
+  EXPECT_EQ(numberOf(sheet_->current, 1825), before);
+  text->busy = 0;
+  leave(u"0.0");
+  EXPECT_EQ(numberOf(sheet_->current, 1825), 0);
+  // Leaving the page frees the edit's text state.
+  EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
+  EXPECT_EQ(ctl_FindEditText(page_, 1666), nullptr);
 }

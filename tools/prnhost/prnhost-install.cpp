@@ -250,7 +250,7 @@ bool prn_OpenRoot(const std::string& root) {
   return true;
 }
 
-int prn_Install(const std::string& root, bool trace, bool monitor) {
+int prn_Install(const std::string& root, bool trace, bool monitor, const std::string& variant) {
   if (!local_FreshRoot(root)) return 2;
   if (!plat_SetMachineRoot(root.c_str())) {
     std::fprintf(stderr, "prnhost: cannot make the machine root %s\n", root.c_str());
@@ -303,6 +303,22 @@ int prn_Install(const std::string& root, bool trace, bool monitor) {
     fs::copy_file(entry.path(), drv / name, fs::copy_options::overwrite_existing, ec);
   }
   std::printf("installed the sample model ORIMC5.DDD\n");
+  if (!variant.empty()) {
+    // A variant of the model replaces the sample's files of the same names.
+    for (const auto& entry : fs::directory_iterator(variant, ec)) {
+      if (!entry.is_regular_file()) continue;
+      fs::copy_file(entry.path(), drv / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+      if (ec) {
+        std::fprintf(stderr, "prnhost: cannot copy %s: %s\n", entry.path().c_str(), ec.message().c_str());
+        return 1;
+      }
+      std::printf("installed %s of the variant\n", entry.path().filename().c_str());
+    }
+    if (ec) {
+      std::fprintf(stderr, "prnhost: cannot read the variant folder %s: %s\n", variant.c_str(), ec.message().c_str());
+      return 1;
+    }
+  }
   if (local_InstallModelFiles(bin, drv) != 0) return 1;
   if (!plat_SpoolerAddPrinter(kPrnPrinter, u"Orim C5 Driver", u"FILE:", u"c:\\drv\\gfxcore.dll",
                               u"c:\\drv\\ORIMC5.DDD")) {

@@ -22,11 +22,12 @@ struct Options {
   bool direct = false;
   bool trace = false;
   bool monitor = false;
+  std::string models;  // install: files that replace the sample model's
   PrnSheetOptions sheet;
 };
 
 constexpr const char* kUsage =
-    "usage: prnhost install --root DIR [--trace] [--monitor]\n"
+    "usage: prnhost install --root DIR [--trace] [--monitor] [--models FOLDER]\n"
     "       prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n"
     "       prnhost sheet --root DIR [--printer NAME] --host app|prefs|device [--script FILE] [--png DIR]\n"
     "       prnhost fieldmap --root DIR\n"
@@ -44,7 +45,8 @@ void local_Help() {
       "          does, and the Winlogon default user. DIR must be new, empty, or a machine root\n"
       "          prnhost install made (it holds the file .prnhost-machine); such a root is emptied\n"
       "          first. --trace writes the trace switch; --monitor registers the document-monitor\n"
-      "          stand-in.\n"
+      "          stand-in; --models FOLDER installs the files of FOLDER (a variant of the sample\n"
+      "          model) over the sample's before the printer and its default devmode are made.\n"
       "print     plays SCRIPT as an application prints, through a printer device context of the\n"
       "          installed printer: the system loads gfxcore and uicore, uicore hears each step as a\n"
       "          document event and sends its private escapes (events and escapes are logged to\n"
@@ -100,6 +102,8 @@ int main(int argc, char** argv) {
       options.trace = true;
     } else if (arg == "--monitor") {
       options.monitor = true;
+    } else if (command == "install" && arg == "--models" && i + 1 < argc) {
+      options.models = argv[++i];
     } else if (command == "sheet" && (arg == "--printer" || arg == "--host" || arg == "--script" || arg == "--png") &&
                i + 1 < argc) {
       std::string& value = arg == "--printer" ? options.sheet.printer
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
   }
   if (options.root.empty()) return local_UsageError("--root DIR is required");
   const std::string root = std::filesystem::absolute(options.root).lexically_normal().string();
-  if (command == "install" && options.script.empty()) return prn_Install(root, options.trace, options.monitor);
+  if (command == "install" && options.script.empty()) return prn_Install(root, options.trace, options.monitor, options.models);
   // Through a device context the system loads the printer's own driver.
   if (options.driverGiven && !options.direct) return local_UsageError("--driver goes with --direct");
   if (options.direct && command != "print") return local_UsageError("--direct goes with print");

@@ -11,7 +11,8 @@ constexpr const char16_t* kPrnDriverFolder = u"c:\\drv\\";
 
 // prn_Install: prepares the machine root (see prnhost --help). Returns the
 // exit code: 0, 1 when a step fails, 2 for a folder it must not touch.
-int prn_Install(const std::string& root, bool trace, bool monitor);
+// variant: a folder whose files replace the sample model's (empty: none).
+int prn_Install(const std::string& root, bool trace, bool monitor, const std::string& variant = "");
 
 // prn_OpenRoot: makes root the machine root when prnhost install made it.
 // False with a message on stderr otherwise.

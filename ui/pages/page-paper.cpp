@@ -501,7 +501,16 @@ const ControlList kOptionList = {kOptionRecords, local_Count(kOptionRecords), 17
                                  16};
 const ControlList kFeedList = {kFeedRecords, local_Count(kFeedRecords), 1430, nullptr, kFeedReadOnly, 0, 15};
 
-constexpr PageProcedureParams kPaperProcedure = {1, UI_KIND_PAGE, nullptr, 0};
+// The first page lays the sheet out right to left for such a resource
+// module, then makes its picture tooltips.
+INT_PTR local_PaperInit(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                        PageMessageInfo* info) {
+  if (message == WM_INITDIALOG && ui_IsRtlResource()) ui_MirrorTabControls(window);
+  return pg_InitPictureTips(window, message, wParam, lParam, pageIndex, info);
+}
+
+constexpr PageSlotCallback kPaperOwn[] = {{1, local_PaperInit}, {2, pg_ActivatePictureTips}};
+constexpr PageProcedureParams kPaperProcedure = {1, UI_KIND_PAGE, kPaperOwn, 2};
 const PageEntry* const kPaperSubs[] = {&PageEntry15, &PageEntry16, &PageEntry28, &PageEntry29, &PageEntry35,
                                        &PageEntry36, &PageEntry22, &PageEntry42, &PageEntry44, &PageEntry43};
 const PageDescriptor kPaperPage = {520, ui_PageProcedure<&kPaperProcedure>, 1, UI_NONE, 0, kPaperSubs, 10};

@@ -58,6 +58,8 @@ extern const PageProcedureParams SourceProcedure21;
 extern const PageProcedureParams SourceProcedure37;
 extern const PageProcedureParams SourceProcedure48;
 extern const PageProcedureParams SourceProcedure38;
+// The sub-dialogs the page's buttons open: pages 10, 40 and 41.
+extern const PageDescriptor SourceDialogs[3];
 
 LONG ps_SourceCombo(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                     const void* extra);
