@@ -356,4 +356,23 @@ TEST_F(FavouriteChecksTest, AFailingOwnFavouriteOffersToStoreTheCorrectedSetting
   EXPECT_EQ(storedJob(3), current(334));
 }
 
+TEST_F(FavouriteChecksTest, AFailureAfterTheCopyShowsTheMark) {
+  storeFailingOwn();
+  set(442, 1);
+  open();
+  if (HasFatalFailure()) return;
+  // The corrected settings cannot be stored: the sheet keeps the
+  // favourite's settings, the old choice and shows them as changed.
+  plat_ScriptBegin();
+  answer(IDOK);
+  plat_RegistryFail(PLAT_REG_FAIL_WRITE, 1);
+  choose(0);
+  plat_RegistryFail(PLAT_REG_FAIL_WRITE, 0);
+  plat_ScriptEnd();
+  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(current(442), 1);
+  EXPECT_TRUE(ui_GetFavoriteCatalog(&state_)->modified);
+  EXPECT_EQ(storedJob(3), 1);
+}
+
 }  // namespace

@@ -307,10 +307,14 @@ LONG local_Apply(ControlContext* context, const ControlRecord* record) {
     device.text = kept.c_str();
     ok = ok && ddm_SetValueChecked(kDeviceName, loaded, context->printerData, static_cast<LONG>(size), type, &device);
   }
-  // The devmode of the current version: what a favourite holds.
+  // The devmode of the current version: what a favourite holds. The
+  // choice stays the sheet's until the apply has gone through.
+  LONG chosen = 0;
+  ok = ok && pg_ReadNumber(context, kChosen, &chosen);
   if (ok) memcpy(context->devmode, loaded, CMN_DEVMODE_SIZE);
   dm_FreeDevmode(loaded);
   if (!ok) return 0;
+  pg_WriteNumber(context, kChosen, chosen);
   // From here the sheet holds the favourite's settings: a stop leaves them
   // shown as changed.
   if (!local_ApplyMargins(context, state, number) || !local_RunChecks(context, state, catalog, number, name, flag) ||
