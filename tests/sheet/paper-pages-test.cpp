@@ -846,32 +846,6 @@ TEST_F(PaperPageTest, TheOptionsButtonOpensThePaperOptions) {
   EXPECT_TRUE(secondGroup);
 }
 
-// The margin check of the sheet's settings checks, which this program does
-// not link: it answers as a test sets it (0, "did not run", unless set) and
-// records what it was asked.
-namespace {
-struct MarginCheckCall {
-  int index = -1;
-  LONG value = 0;
-  WORD paper = 0;
-  int calls = 0;
-};
-int g_marginAnswer = 0;
-MarginCheckCall g_marginCheck;
-}  // namespace
-
-int chk_CheckMarginValue(const ControlContext* context, const LONG* margins, WORD paperCode, int index, LONG value,
-                         BOOL sizeEdit) {
-  (void)context;
-  (void)margins;
-  (void)sizeEdit;
-  g_marginCheck.index = index;
-  g_marginCheck.value = value;
-  g_marginCheck.paper = paperCode;
-  ++g_marginCheck.calls;
-  return g_marginAnswer;
-}
-
 namespace {
 
 // The margin page over the control tests' model, whose
@@ -891,7 +865,10 @@ class MarginStepTest : public MarginPageTest {
 }  // namespace
 
 TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
-  storeArray({{kA4, {1, 1, 1, 1}}});
+  // Stored order top, bottom, left, right: A4 is 297 mm long, so a top
+  // margin of 0.2 mm still fits beside the bottom one of 296.7 mm and one
+  // of 0.3 mm does not.
+  storeArray({{kA4, {1, 2967, 1, 1}}});
   prepare(1, 1);
   open(u"Synthetic");
   if (HasFatalFailure()) return;
@@ -901,16 +878,12 @@ TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
   const long start = numberOf(sheet_->current, 1827);
   ASSERT_EQ(start, 1);
   struct Case {
-    int answer;
     long after;
     bool fitMessage;
   };
-  const Case cases[] = {{1, start + 1, false}, {-1, start + 1, true}, {0, start + 1, false}, {1, start + 2, false}};
-  long before = start;
+  const Case cases[] = {{start + 1, false}, {start + 1, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    g_marginAnswer = c.answer;
-    g_marginCheck = MarginCheckCall{};
+    SCOPED_TRACE(c.after);
     plat_ModalClear();
     plat_ScriptBegin();
     if (c.fitMessage) {
@@ -923,11 +896,6 @@ TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
     ASSERT_TRUE(plat_Spin(spin, 1));
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();
-    // The check was asked for this paper's top margin one step on.
-    EXPECT_EQ(g_marginCheck.calls, 1);
-    EXPECT_EQ(g_marginCheck.index, 1);
-    EXPECT_EQ(g_marginCheck.value, before + 1);
-    EXPECT_EQ(g_marginCheck.paper, kA4);
     EXPECT_EQ(numberOf(sheet_->current, 1827), c.after);
     EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), c.after);
     ASSERT_EQ(plat_ModalCount(), c.fitMessage ? 1u : 0u);
@@ -937,12 +905,10 @@ TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
       EXPECT_EQ(std::u16string(shown.text), local_String(727));
       EXPECT_EQ(std::u16string(shown.caption), local_String(265));
     }
-    before = c.after;
   }
-  g_marginAnswer = 0;
   // The stepped margin is the paper's: Apply stores it.
   EXPECT_EQ(apply(), 0);
-  EXPECT_EQ(arrayMargin(kA4)[0], start + 2);
+  EXPECT_EQ(arrayMargin(kA4)[0], start + 1);
 }
 
 TEST_F(MarginPageTest, AnEditAnUpDownStepsTakesNothingOnLosingTheFocus) {
