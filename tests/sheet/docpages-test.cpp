@@ -961,3 +961,40 @@ TEST_F(JobTimeTest, StartTimeUpDownsWrapAroundAtTheirEnds) {
     if (context.refreshIds) GlobalFree(context.refreshIds);
   }
 }
+
+TEST_F(DocPagesTest, UnderARightToLeftModuleOnlyTheSubSheetsPagesMirrorTheirSheet) {
+  useModule(u"sheet-rtlmod.rsb");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ui_IsRtlResource());
+  struct Case {
+    DWORD templateId;
+    DLGPROC procedure;
+    LONG pageIndex;
+    SHORT kind;
+    bool mirrored;
+  } const cases[] = {
+      {521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE, false},
+      {505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE, false},
+      {504, dt_DetailsPageProc, 13, UI_KIND_PAGE, false},
+      {506, ui_PageProcedure<&ColourProcedure11>, 11, UI_KIND_SUBSHEET, true},
+      {512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateId);
+    // A frame as a property sheet's, with its tab control.
+    frame_ = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    SetWindowLongW(frame_, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+    HWND tabs = CreateWindowExW(0, u"SysTabControl32", u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 20, frame_, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    HWND window = open(c.templateId, c.procedure, c.pageIndex, c.kind);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ((GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.mirrored);
+    EXPECT_EQ((GetWindowLongW(tabs, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.mirrored);
+    close(window, c.pageIndex);
+    forget(window);
+    DestroyWindow(frame_);
+    frame_ = nullptr;
+  }
+}
