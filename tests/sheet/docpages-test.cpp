@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ddd.h"
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/session.h"
@@ -120,6 +121,14 @@ class DocPagesTest : public SheetTest {
         << id;
   }
   long stored(DDMID id) { return numberOf(sheet_->current, id); }
+  // A page opened and activated as its sheet shows it.
+  HWND openActive(DWORD templateId, DLGPROC procedure, LONG pageIndex, SHORT kind) {
+    HWND page = open(templateId, procedure, pageIndex, kind);
+    if (!page) return nullptr;
+    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+    return page;
+  }
   static std::u16string boxText(int i) {
     WCHAR text[1024] = {};
     WCHAR caption[128] = {};
@@ -442,10 +451,8 @@ TEST_F(DocPagesTest, TrayButtonsOfferTheirSourceFirst) {
 }
 
 TEST_F(DocPagesTest, SourceButtonsOpenTheirSubDialogs) {
-  HWND page = open(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  HWND page = openActive(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
   ASSERT_NE(page, nullptr);
-  NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
-  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
   struct Case {
     LONG button;
     DWORD templateId;
@@ -678,6 +685,53 @@ TEST_F(DocPagesTest, InputCheckNeedsTheUserText) {
   if (context.refreshIds) GlobalFree(context.refreshIds);
 }
 
+TEST_F(DocPagesTest, DetailButtonsOpenTheirDialogsAndTheDocument) {
+  HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  // 3311 is hidden: its command reaches the page as a keyboard would send it.
+  SetDlgItemTextW(page, 3294, u"user");
+  struct Case {
+    LONG button;
+    DWORD templateId;
+  } const cases[] = {{3312, 510}, {3311, 869}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    plat_ModalClear();
+    plat_ScriptBegin();
+    PlatModalStep cancel{};
+    cancel.kind = PLAT_MODAL_DIALOG;
+    cancel.templateId = c.templateId;
+    cancel.action = PLAT_STEP_ANSWER;
+    cancel.answer = IDCANCEL;
+    ASSERT_TRUE(plat_ScriptAdd(&cancel));
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, c.button)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 1u);
+    PlatModalRecord opened{};
+    ASSERT_TRUE(plat_ModalGet(0, &opened));
+    EXPECT_EQ(opened.templateId, c.templateId);
+    EXPECT_EQ(opened.owner, page);
+  }
+  // The version dialog's button opens the database's document with the shell.
+  HWND dialog = open(510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  plat_ModalClear();
+  EXPECT_TRUE(plat_Click(GetDlgItem(dialog, 1353)));
+  WCHAR* document = nullptr;
+  ASSERT_EQ(ddd_ReadTableString(&session_->main, 29, 0, &document), DDD_OK);
+  const std::u16string expected = document ? document : u"";
+  ddd_FreeMemory(document);
+  ASSERT_EQ(plat_ModalCount(), 1u);
+  PlatModalRecord shell{};
+  ASSERT_TRUE(plat_ModalGet(0, &shell));
+  EXPECT_EQ(shell.kind, static_cast<DWORD>(PLAT_MODAL_SHELLEXECUTE));
+  EXPECT_EQ(std::u16string(shell.caption), u"open");
+  EXPECT_EQ(std::u16string(shell.text), expected);
+  EXPECT_FALSE(expected.empty());
+}
+
 TEST_F(DocPagesTest, VersionTextByDatabaseVersion) {
   HWND dialog = open(510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG);
   ASSERT_NE(dialog, nullptr);
@@ -758,10 +812,8 @@ void CALLBACK local_ReadSheet(const PlatModalInfo* modal, void* data) {
 }  // namespace
 
 TEST_F(DocPagesTest, ColourButtonsOpenTheSubSheetAtTheirPages) {
-  HWND page = open(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
   ASSERT_NE(page, nullptr);
-  NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
-  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
   struct Case {
     LONG button;
     DWORD start;

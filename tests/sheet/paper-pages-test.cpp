@@ -490,7 +490,7 @@ class PaperPageTest : public SpySheetTest {
     SpySheetTest::TearDown();
   }
   void open() {
-    frame_ = local_Frame(nullptr, u"Document Properties");
+    if (!frame_) frame_ = local_Frame(nullptr, u"Document Properties");
     ASSERT_NE(frame_, nullptr);
     record_.dwSize = sizeof record_;
     record_.lParam = reinterpret_cast<LPARAM>(sheet_);
@@ -927,4 +927,21 @@ TEST_F(MarginPageTest, AnEditAnUpDownStepsTakesNothingOnLosingTheFocus) {
   // Leaving the page frees the edit's text state.
   EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
   EXPECT_EQ(ctl_FindEditText(page_, 1666), nullptr);
+}
+
+TEST_F(PaperPageTest, ARightToLeftModuleMirrorsTheSheetAtThePaperPage) {
+  useModule(u"sheet-rtlmod.rsb");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ui_IsRtlResource());
+  frame_ = local_Frame(nullptr, u"Document Properties", WS_EX_CONTROLPARENT);
+  ASSERT_NE(frame_, nullptr);
+  HWND tabs = CreateWindowExW(0, u"SysTabControl32", u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 20, frame_, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(tabs, nullptr);
+  open();
+  if (HasFatalFailure()) return;
+  EXPECT_NE(GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+  EXPECT_NE(GetWindowLongW(tabs, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+  // The page made the sheet's picture tooltips at its initialisation.
+  EXPECT_NE(ui_GetPictureTips(&state_), nullptr);
 }

@@ -9,6 +9,7 @@
 
 #include "common/ddd.h"
 #include "common/session.h"
+#include "ctl-buttons.h"
 #include "ctl-lists.h"
 #include "page-entries.h"
 #include "page-helpers.h"
@@ -389,6 +390,20 @@ constexpr ListControlParams kSettingRows = {LIST_ROWS_SETTINGS, LIST_TEXT_NAME |
                                             LIST_DOUBLE_CLICK_STEPS, nullptr, {}, nullptr};
 constexpr ButtonParams kRestore = {CTL_ACTION_RESTORE, nullptr};
 
+// The input dialog 869 (page 4) and the version dialog 510 (page 8), and
+// the document the version dialog's button opens: the settings database's
+// header text (table 29).
+const PageDescriptor kInputDialog = {869, ui_PageProcedure<&DetailsProcedure4>, 4, UI_NONE, 0, nullptr, 0};
+const PageDescriptor kVersionDialog = {510, dt_VersionDialogProc, 8, UI_NONE, 0, nullptr, 0};
+const SubDialogTarget kInputTarget = {&kInputDialog, 0, 0};
+const SubDialogTarget kVersionTarget = {&kVersionDialog, 0, 0};
+constexpr ButtonParams kOpenInput = {CTL_ACTION_SUBDIALOG, &kInputTarget};
+constexpr ButtonParams kOpenVersion = {CTL_ACTION_SUBDIALOG, &kVersionTarget};
+constexpr LONG kHeaderDocument = UI_NONE;
+constexpr ButtonParams kOpenDocument = {CTL_ACTION_SHELL, &kHeaderDocument};
+constexpr LONG kPrintModeButtons[] = {1036, 1037};
+constexpr RadioGroupParams kPrintModeGroup = {2, kPrintModeButtons};
+
 constexpr DWORD kIds1334[] = {1334};
 constexpr DWORD kIds1320[] = {1320};
 constexpr DWORD kIds458[] = {458};
@@ -421,8 +436,8 @@ constexpr ControlRecord kRecords13[] = {
     {3310, UI_DETAIL_SETTINGS, DetailSettingIds, CTL_FILENAME, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
     {kNumberEdit, 1, kIds11, CTL_EDIT, dt_NumberEdit, &kNumberParams, UI_NONE, UI_NONE, nullptr},
     {1760, 1, kIds11, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {3311, 0, nullptr, CTL_PUSHBUTTON, dt_InputCheck, nullptr, UI_NONE, UI_NONE, kFlags1},
-    {3312, 1, kIds36900, CTL_PUSHBUTTON, nullptr, nullptr, 3312, 9031, kFlags1},
+    {3311, 0, nullptr, CTL_PUSHBUTTON, dt_InputCheck, &kOpenInput, UI_NONE, UI_NONE, kFlags1},
+    {3312, 1, kIds36900, CTL_PUSHBUTTON, nullptr, &kOpenVersion, 3312, 9031, kFlags1},
     {1090, 0, nullptr, CTL_PUSHBUTTON, dt_RestoreDefaults, &kRestore, UI_NONE, UI_NONE, nullptr},
 };
 constexpr HelpPair kHelp13[] = {{3290, 98010}, {1044, 98020}, {3291, 98050}, {3295, 98050}, {3292, 98030},
@@ -432,8 +447,8 @@ constexpr HelpPair kHelp13[] = {{3290, 98010}, {1044, 98020}, {3291, 98050}, {32
                                 {3308, 98120}, {3311, 98130}, {3312, 98140}, {1090, 1540},  {0, 0}};
 
 constexpr ControlRecord kRecords4[] = {
-    {1036, 1, kIds292, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1037, 1, kIds292, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1036, 1, kIds292, CTL_RADIO, nullptr, &kPrintModeGroup, UI_NONE, UI_NONE, nullptr},
+    {1037, 1, kIds292, CTL_RADIO, nullptr, &kPrintModeGroup, UI_NONE, UI_NONE, nullptr},
     {3140, 1, kIds1335, CTL_CHECKBOX, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {871, 1, kIds384, CTL_COMBOBOX, nullptr, &kPlainCombo, 870, 9044, nullptr},
     {1390, 1, kIds385, CTL_COMBOBOX, nullptr, &kEditableCombo, 872, 9034, nullptr},
@@ -445,7 +460,7 @@ constexpr HelpPair kHelp4[] = {{1068, 3000}, {1035, 3010}, {1036, 3020}, {1037, 
 
 constexpr ControlRecord kRecords8[] = {
     {1761, 0, nullptr, CTL_STATIC, dt_VersionNote, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1353, 1, kIds36877, CTL_PUSHBUTTON, nullptr, nullptr, UI_NONE, 9154, nullptr},
+    {1353, 1, kIds36877, CTL_PUSHBUTTON, nullptr, &kOpenDocument, UI_NONE, 9154, nullptr},
     {1217, 0, nullptr, CTL_OWN, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
 };
 constexpr HelpPair kHelp8[] = {{1353, 10000}, {1092, 99010}, {0, 0}};
