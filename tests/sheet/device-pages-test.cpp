@@ -6,6 +6,7 @@
 //
 // Passwords are compared as booleans only: no decoded password appears in
 // a test's output.
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "acct.h"
 #include "common/defaults.h"
 #include "common/fmap.h"
+#include "common/session.h"
 #include "common/module.h"
 #include "common/text.h"
 #include "page-entries.h"
@@ -476,6 +478,51 @@ TEST_F(DevicePagesTest, ATrayChangeEmptiesTheStatusAndRestoreSetsTheSource) {
         [&](const SettingsSet* set) { source = numberOf(set, 265); }, &result);
     EXPECT_EQ(source, test == 0 ? 4 : 1);
   }
+}
+
+TEST_F(DevicePagesTest, AFailedReadingChangesNothing) {
+  // A language-monitor printer without the answers the installed options
+  // need: nothing reaches devconfig, the status of the last reading is
+  // emptied and every device setting stays.
+  closePrinter();
+  ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim USB", u"Orim C5 Driver", u"USB001", u"c:\\driver\\prnui.dll",
+                                     u"c:\\driver\\ORIMC5.DDD"));
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim USB"), &printer_, &defaults));
+  DWORD needed = 0;
+  GetPrinterW(printer_, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed ? needed : 1);
+  ASSERT_TRUE(GetPrinterW(printer_, 2, buffer.data(), needed, &needed));
+  PRINTER_INFO_2W info;
+  std::memcpy(&info, buffer.data(), sizeof info);
+  info.Attributes |= PRINTER_ATTRIBUTE_ENABLE_BIDI;
+  ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(&info), 0));
+  session_ = ddm_OpenSession(printer_);
+  ASSERT_NE(session_, nullptr);
+  UiState state = stateWith(0);
+  ASSERT_TRUE(ui_LoadPortName(&state));
+  ShtResult result;
+  std::u16string status;
+  long paper = -1;
+  long option = -1;
+  run(state, "tab 1\nread 1750\nclick 1749\nread 1750\nok\n",
+      [](SettingsSet* set) {
+        setText(set, 8209, u"Earlier reading");
+        setNumber(set, 4609, 1);
+      },
+      [&](const SettingsSet* set) {
+        status = textOf(set, 8209);
+        paper = numberOf(set, 6145);
+        option = numberOf(set, 4609);
+      },
+      &result);
+  ui_FreePortName(&state);
+  ASSERT_EQ(result.reads.size(), 2u);
+  EXPECT_TRUE(local_Has(result.reads[0], "text=\"Earlier reading\"")) << result.reads[0];
+  EXPECT_TRUE(local_Has(result.reads[1], "text=\"\"")) << result.reads[1];
+  EXPECT_EQ(status, u"");
+  EXPECT_EQ(paper, 9);
+  EXPECT_EQ(option, 1);
 }
 
 // --------------------------------------------------------------- pictures

@@ -34,6 +34,10 @@ constexpr LONG kMediaNameEdit = 1752;
 constexpr LONG kMediaNameLabel = 1748;
 constexpr LONG kStatusEdit = 1750;
 
+// The status window; the edit stores what it shows, so an emptied status
+// empties DDMID 8209 too.
+void local_ShowStatus(HWND page, const WCHAR* text) { SetDlgItemTextW(page, kStatusEdit, text); }
+
 bool local_IsShowMessage(UINT message, LPARAM lParam) {
   return pg_IsNotify(message, lParam, PSN_SETACTIVE) || message == WM_UI_REFRESH;
 }
@@ -200,7 +204,7 @@ LONG dev_GetInformationHandler(ControlContext* context, UINT message, WPARAM wPa
   const LONG answer = pg_CallDefault(context, message, wParam, lParam, record, extra);
   if (message != WM_COMMAND || LOWORD(wParam) != record->controlId || HIWORD(wParam) != BN_CLICKED) return answer;
   HWND page = ctx_GetWindow(context);
-  SetDlgItemTextW(page, kStatusEdit, u"");
+  local_ShowStatus(page, u"");
   UiState* state = ui_GetUiState(page);
   SettingValue model{};
   if (!state || !ctx_GetSettingValue(context, kModelNameId, &model) || model.type != CMN_TYPE_WSTR) return answer;
@@ -220,8 +224,7 @@ LONG dev_GetInformationHandler(ControlContext* context, UINT message, WPARAM wPa
   local_CheckOptions(context, record, result);
   local_StoreValues(context, result->trays, result->trayCount);
   local_StoreValues(context, result->others, result->otherCount);
-  SetDlgItemTextW(page, kStatusEdit, status && status->type == CMN_TYPE_WSTR && status->value.text
-                                         ? status->value.text : u"");
+  local_ShowStatus(page, status && status->type == CMN_TYPE_WSTR && status->value.text ? status->value.text : u"");
   for (DDMID id = kFirstTrayPaper; id <= kLastTrayPaper; ++id) ui_RebuildOptionList(page, kPageIndex, id);
   ctx_SetOutcome(context, 1, ctx_GetRefreshIds(context), record);
   WORD none[] = {0};
