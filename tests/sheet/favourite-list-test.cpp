@@ -17,6 +17,7 @@
 #include "common/usr.h"
 #include "common/values.h"
 #include "fav.h"
+#include "favourite-support.h"
 #include "page-entries.h"
 #include "pngw.h"
 #include "sheet-spy.h"
@@ -96,36 +97,31 @@ class FavouriteListTest : public SpySheetTest {
     ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, id, value));
   }
   long current(DDMID id) { return numberOf(sheet_->current, id); }
-  std::vector<WORD> index() {
-    std::vector<WORD> list(kMaximum + 1, 0);
-    DWORD read = 0;
-    if (!usr_GetFavoriteIndex(printer_, session_, list.data(), kMaximum, &read)) return {};
-    std::vector<WORD> numbers;
-    for (WORD n : list) {
-      if (n == 0) break;
-      numbers.push_back(n);
-    }
-    return numbers;
-  }
-  // Own favourite 3 of the defaults with 2-sided printing (16 = 2) and a
-  // margin of its own for A4, first in the order.
-  void storeOwnThree() {
+  std::vector<WORD> index() { return favTest_Index(printer_, session_, kMaximum); }
+  // Own favourite 3 of the defaults with the settings, first in the
+  // order before the presets.
+  void storeThree(const std::vector<std::pair<DDMID, long>>& settings) {
     WORD list[kMaximum + 1] = {};
     DWORD flag = 1;
     ASSERT_TRUE(usr_ImportFavorites(printer_, session_, reinterpret_cast<const WCHAR*>(kSheetPrinter), list, &flag,
                                     kMaximum));
     SettingsSet own = defaultsSet();
-    ASSERT_TRUE(test_SetTypedNumber(own.devmode, own.printerData, 16, 2));
+    for (const auto& [id, value] : settings) ASSERT_TRUE(test_SetTypedNumber(own.devmode, own.printerData, id, value));
     const DWORD mine = 1;
     ASSERT_TRUE(usr_SaveFavorite(printer_, session_, 3, reinterpret_cast<const BYTE*>(own.devmode), u"Three",
                                  u"third", &mine));
     ses_FreeSettingsSet(&own);
-    const MarginRect a4 = {120, 46, 46, 46};
-    ASSERT_TRUE(usr_SetFavoriteMargin(printer_, session_, 3, 9, &a4, 1));
-    ASSERT_TRUE(usr_SetFavoriteMarginCount(printer_, session_, 3, 1));
     std::vector<WORD> order = {3, 1, 2};
     order.resize(kMaximum, 0);
     ASSERT_TRUE(usr_SetFavoriteIndex(printer_, session_, order.data(), kMaximum));
+  }
+  // Favourite 3 with 2-sided printing (16 = 2) and a margin of its own for
+  // A4.
+  void storeOwnThree() {
+    storeThree({{16, 2}});
+    const MarginRect a4 = {120, 46, 46, 46};
+    ASSERT_TRUE(usr_SetFavoriteMargin(printer_, session_, 3, 9, &a4, 1));
+    ASSERT_TRUE(usr_SetFavoriteMarginCount(printer_, session_, 3, 1));
   }
   // The texts the combo drew when painted.
   std::vector<std::u16string> drawnTexts() {
@@ -290,38 +286,10 @@ class FavouriteChecksTest : public FavouriteListTest {
     closePrinter();
     ASSERT_TRUE(openPrinter(kSheetPrinter, "favchecks\\ORIMC5.DDD"));
   }
-  void answer(INT_PTR value) {
-    PlatModalStep s{};
-    s.kind = PLAT_MODAL_MESSAGEBOX;
-    s.action = PLAT_STEP_ANSWER;
-    s.answer = value;
-    ASSERT_TRUE(plat_ScriptAdd(&s));
-  }
-  static std::vector<std::u16string> boxes() {
-    std::vector<std::u16string> texts;
-    for (DWORD i = 0; i < plat_ModalCount(); ++i) {
-      PlatModalRecord r{};
-      plat_ModalGet(i, &r);
-      if (r.kind == PLAT_MODAL_MESSAGEBOX) texts.emplace_back(r.text ? r.text : u"");
-    }
-    return texts;
-  }
-  // Own favourite 3 a secure job without its text, first in the order.
-  void storeFailingOwn() {
-    WORD list[kMaximum + 1] = {};
-    DWORD flag = 1;
-    ASSERT_TRUE(usr_ImportFavorites(printer_, session_, reinterpret_cast<const WCHAR*>(kSheetPrinter), list, &flag,
-                                    kMaximum));
-    SettingsSet own = defaultsSet();
-    ASSERT_TRUE(test_SetTypedNumber(own.devmode, own.printerData, 334, 1));
-    const DWORD mine = 1;
-    ASSERT_TRUE(usr_SaveFavorite(printer_, session_, 3, reinterpret_cast<const BYTE*>(own.devmode), u"Three",
-                                 u"third", &mine));
-    ses_FreeSettingsSet(&own);
-    std::vector<WORD> order = {3, 1, 2};
-    order.resize(kMaximum, 0);
-    ASSERT_TRUE(usr_SetFavoriteIndex(printer_, session_, order.data(), kMaximum));
-  }
+  static void answer(INT_PTR value) { favTest_Answer(PLAT_MODAL_MESSAGEBOX, value); }
+  static std::vector<std::u16string> boxes() { return favTest_Boxes(); }
+  // Own favourite 3 a secure job without its text.
+  void storeFailingOwn() { storeThree({{334, 1}}); }
   long storedJob(int n) {
     SettingsSet read = defaultsSet();
     long paper = -1;
@@ -386,6 +354,25 @@ TEST_F(FavouriteChecksTest, AFailingOwnFavouriteOffersToStoreTheCorrectedSetting
   EXPECT_FALSE(ui_GetFavoriteCatalog(&state_)->modified);
   EXPECT_NE(storedJob(3), 1);
   EXPECT_EQ(storedJob(3), current(334));
+}
+
+TEST_F(FavouriteChecksTest, AFailureAfterTheCopyShowsTheMark) {
+  storeFailingOwn();
+  set(442, 1);
+  open();
+  if (HasFatalFailure()) return;
+  // The corrected settings cannot be stored: the sheet keeps the
+  // favourite's settings, the old choice and shows them as changed.
+  plat_ScriptBegin();
+  answer(IDOK);
+  plat_RegistryFail(PLAT_REG_FAIL_WRITE, 1);
+  choose(0);
+  plat_RegistryFail(PLAT_REG_FAIL_WRITE, 0);
+  plat_ScriptEnd();
+  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(current(442), 1);
+  EXPECT_TRUE(ui_GetFavoriteCatalog(&state_)->modified);
+  EXPECT_EQ(storedJob(3), 1);
 }
 
 }  // namespace

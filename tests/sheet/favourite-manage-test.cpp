@@ -20,6 +20,7 @@
 #include "common/session.h"
 #include "common/usr.h"
 #include "fav-manage.h"
+#include "favourite-support.h"
 #include "page-entries.h"
 #include "pngw.h"
 #include "sheet-fixture.h"
@@ -113,17 +114,7 @@ class ManageFavouritesTest : public SheetTest {
       ASSERT_TRUE(lst_PushFront(catalog_->entries, n, 0, entry));
     }
   }
-  std::vector<WORD> index() {
-    std::vector<WORD> list(kMaximum + 1, 0);
-    DWORD read = 0;
-    if (!usr_GetFavoriteIndex(printer_, session_, list.data(), kMaximum, &read)) return {};
-    std::vector<WORD> numbers;
-    for (WORD n : list) {
-      if (n == 0) break;
-      numbers.push_back(n);
-    }
-    return numbers;
-  }
+  std::vector<WORD> index() { return favTest_Index(printer_, session_, kMaximum); }
   std::u16string stored(int n, bool comment = false) {
     WCHAR name[FAV_ENTRY_NAME_CHARS] = {};
     WCHAR text[FAV_COMMENT_CHARS] = {};
@@ -142,24 +133,8 @@ class ManageFavouritesTest : public SheetTest {
     s.data = insides_.back().get();
     ASSERT_TRUE(plat_ScriptAdd(&s));
   }
-  void answer(DWORD kind, INT_PTR value, const char16_t* text = nullptr) {
-    PlatModalStep s{};
-    s.kind = kind;
-    s.action = PLAT_STEP_ANSWER;
-    s.answer = value;
-    s.answerText = text;
-    ASSERT_TRUE(plat_ScriptAdd(&s));
-  }
-  // The texts of the message boxes shown so far.
-  static std::vector<std::u16string> boxes() {
-    std::vector<std::u16string> texts;
-    for (DWORD i = 0; i < plat_ModalCount(); ++i) {
-      PlatModalRecord r{};
-      plat_ModalGet(i, &r);
-      if (r.kind == PLAT_MODAL_MESSAGEBOX) texts.emplace_back(r.text ? r.text : u"");
-    }
-    return texts;
-  }
+  static void answer(DWORD kind, INT_PTR value, const char16_t* text = nullptr) { favTest_Answer(kind, value, text); }
+  static std::vector<std::u16string> boxes() { return favTest_Boxes(); }
   // The dialog run with fn inside, then the further steps; its answer.
   INT_PTR run(std::function<void(HWND)> fn, std::function<void()> more = nullptr) {
     plat_ScriptBegin();

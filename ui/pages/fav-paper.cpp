@@ -86,6 +86,11 @@ void local_BuildEntries(ControlContext* context) {
   DdmSession* session = ctx_GetDriverData(context);
   if (!catalog || !state || !session) return;
   catalog->modified = 0;
+  // A page made again starts its list afresh.
+  while (lst_GetCount(catalog->entries) > 0) {
+    fav_FreeEntry(static_cast<FavoriteEntry*>(lst_At(catalog->entries, 0)));
+    lst_RemoveAt(catalog->entries, 0);
+  }
   WORD type = 0;
   WORD count = 0;
   const WCHAR* text = nullptr;
@@ -170,6 +175,8 @@ void local_Fill(ControlContext* context, const ControlRecord* record, bool refre
   if (!catalog->modified && !restored) {
     const auto* entry = static_cast<const FavoriteEntry*>(lst_At(catalog->entries, chosen));
     DriverDevmode* loaded = dm_AllocDevmode(0);
+    // A favourite holds the devmode's first part; the rest is the sheet's.
+    if (loaded) memcpy(loaded, context->devmode, dm_GetDevmodeSize(0));
     if (!entry || !loaded ||
         !usr_LoadFavorite(state->printer, ctx_GetDriverData(context), context->devmode, context->printerData,
                           entry->number, loaded, nullptr, 0, nullptr, 0, nullptr) ||
@@ -282,6 +289,7 @@ LONG local_Apply(ControlContext* context, const ControlRecord* record) {
   const LONG number = entry->number;
   DriverDevmode* loaded = dm_AllocDevmode(0);
   if (!loaded) return 0;
+  memcpy(loaded, context->devmode, dm_GetDevmodeSize(0));
   WCHAR name[FAV_ENTRY_NAME_CHARS] = {};
   WCHAR comment[FAV_COMMENT_CHARS] = {};
   DWORD flag = 0;
@@ -299,9 +307,14 @@ LONG local_Apply(ControlContext* context, const ControlRecord* record) {
     device.text = kept.c_str();
     ok = ok && ddm_SetValueChecked(kDeviceName, loaded, context->printerData, static_cast<LONG>(size), type, &device);
   }
-  if (ok) memcpy(context->devmode, loaded, dm_GetDevmodeSize(0));
+  // The devmode of the current version: what a favourite holds. The
+  // choice stays the sheet's until the apply has gone through.
+  LONG chosen = 0;
+  ok = ok && pg_ReadNumber(context, kChosen, &chosen);
+  if (ok) memcpy(context->devmode, loaded, CMN_DEVMODE_SIZE);
   dm_FreeDevmode(loaded);
   if (!ok) return 0;
+  pg_WriteNumber(context, kChosen, chosen);
   // From here the sheet holds the favourite's settings: a stop leaves them
   // shown as changed.
   if (!local_ApplyMargins(context, state, number) || !local_RunChecks(context, state, catalog, number, name, flag) ||
