@@ -780,6 +780,17 @@ TEST_F(FavouriteFileTest, MalformedFilesGiveTheirMessageAndNoRow) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].find(path_), std::u16string::npos) << test_Ascii(boxes()[0]);
   }
+  // A long path is shown whole.
+  const std::u16string longPath = u"c:\\favourites\\" + std::u16string(220, u'n') + u".ini";
+  plat_ModalClear();
+  plat_ScriptBegin();
+  answer(PLAT_MODAL_MESSAGEBOX, IDOK);
+  ControlContext context{};
+  ctx_Init(&context, dialog_, nullptr, 36, WM_COMMAND, UI_KIND_SUBDIALOG);
+  EXPECT_EQ(fav_ImportCallback(&context, reinterpret_cast<const WCHAR*>(longPath.c_str()), 0, 0), 0);
+  plat_ScriptEnd();
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find(longPath), std::u16string::npos);
 }
 
 TEST(FavouriteFileParts, MarginPartsAndNumbers) {

@@ -35,6 +35,8 @@ constexpr DDMID kFirstUserText = 297;
 constexpr UINT kStrHeading = 4714;
 constexpr UINT kStrUnreadable = 4716;
 constexpr UINT kStrCorrected = 4720;
+// Room for a message with a full path or a check message in it.
+constexpr int kMessageChars = 2048;
 
 bool local_Put(const WCHAR* section, const WCHAR* key, const std::u16string& value, const WCHAR* path) {
   return WritePrivateProfileStringW(section, key, value.c_str(), path) != FALSE;
@@ -323,7 +325,7 @@ LONG fav_ImportCallback(ControlContext* context, const WCHAR* path, WORD nameOff
   LONG n = 0;
   if (!fav_ImportFile(dialog, path, imported.devmode, name, comment, &n)) {
     WCHAR* text = nullptr;
-    if (ui_LoadFormatString(nullptr, &text, 0, kStrUnreadable, path ? path : u"")) {
+    if (ui_LoadFormatString(nullptr, &text, kMessageChars, kStrUnreadable, path ? path : u"")) {
       local_Warn(dialog, MB_OK, text);
       GlobalFree(text);
     }
@@ -342,7 +344,7 @@ LONG fav_ImportCallback(ControlContext* context, const WCHAR* path, WORD nameOff
     LoadStringW(ui_GetResourceModule(), kStrHeading, heading, 128);
     WCHAR* text = nullptr;
     int answer = 0;
-    if (ui_LoadFormatString(nullptr, &text, 0, kStrCorrected, heading, name, message ? message : u"")) {
+    if (ui_LoadFormatString(nullptr, &text, kMessageChars, kStrCorrected, heading, name, message ? message : u"")) {
       answer = local_Warn(dialog, MB_OKCANCEL, text);
       GlobalFree(text);
     }
