@@ -326,7 +326,8 @@ LONG local_Apply(ControlContext* context, const ControlRecord* record) {
   FavoriteEntry shown{};
   shown.comment = comment;
   local_ShowComment(context, combo, catalog, &shown);
-  ctx_SetOutcomeCode(context, 1);
+  // The refresh comes from the list itself: it does not mark the list.
+  ctx_SetOutcome(context, 1, ctx_GetRefreshIds(context), record);
   ui_RefreshPage(context, nullptr);
   ctx_SetOutcomeCode(context, 0);
   return 1;
