@@ -735,6 +735,61 @@ TEST_F(DocPagesTest, EachVersionDialogKeepsItsOwnFonts) {
 
 }  // namespace
 
+namespace {
+
+struct SheetStart {
+  DWORD startTemplate = 0;
+  int pages = 0;
+};
+void CALLBACK local_ReadSheet(const PlatModalInfo* modal, void* data) {
+  auto* start = static_cast<SheetStart*>(data);
+  HWND current = reinterpret_cast<HWND>(SendMessageW(modal->window, PSM_GETCURRENTPAGEHWND, 0, 0));
+  // The start page told by a control only its template has.
+  if (current && GetDlgItem(current, 1098)) start->startTemplate = 506;
+  if (current && GetDlgItem(current, 2607)) start->startTemplate = 512;
+  if (current && GetDlgItem(current, 1190)) start->startTemplate = 507;
+  for (int i = 0; i < 3; ++i) {
+    SendMessageW(modal->window, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
+    if (SendMessageW(modal->window, PSM_GETCURRENTPAGEHWND, 0, 0)) ++start->pages;
+  }
+  plat_Click(GetDlgItem(modal->window, IDCANCEL));
+}
+
+}  // namespace
+
+TEST_F(DocPagesTest, ColourButtonsOpenTheSubSheetAtTheirPages) {
+  HWND page = open(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  struct Case {
+    LONG button;
+    DWORD start;
+  } const cases[] = {{1087, 506}, {1091, 512}, {1088, 507}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    SheetStart start;
+    plat_ModalClear();
+    plat_ScriptBegin();
+    PlatModalStep step{};
+    step.kind = PLAT_MODAL_PROPSHEET;
+    step.action = PLAT_STEP_ACTION;
+    step.callback = local_ReadSheet;
+    step.data = &start;
+    ASSERT_TRUE(plat_ScriptAdd(&step));
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, c.button)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 1u);
+    PlatModalRecord sheet{};
+    ASSERT_TRUE(plat_ModalGet(0, &sheet));
+    EXPECT_EQ(sheet.kind, static_cast<DWORD>(PLAT_MODAL_PROPSHEET));
+    EXPECT_EQ(std::u16string(sheet.caption), loaded(1817));
+    EXPECT_EQ(start.startTemplate, c.start);
+    EXPECT_EQ(start.pages, 3);
+  }
+}
+
 // --------------------------------------------------------------- pictures
 
 TEST_F(DocPagesTest, EveryTemplateDrawsAPicture) {
@@ -904,5 +959,42 @@ TEST_F(JobTimeTest, StartTimeUpDownsWrapAroundAtTheirEnds) {
     GetDlgItemTextW(dialog, c.edit, text, 8);
     EXPECT_EQ(std::u16string(text).size(), 2u) << test_Ascii(text);
     if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+}
+
+TEST_F(DocPagesTest, UnderARightToLeftModuleOnlyTheSubSheetsPagesMirrorTheirSheet) {
+  useModule(u"sheet-rtlmod.rsb");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ui_IsRtlResource());
+  struct Case {
+    DWORD templateId;
+    DLGPROC procedure;
+    LONG pageIndex;
+    SHORT kind;
+    bool mirrored;
+  } const cases[] = {
+      {521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE, false},
+      {505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE, false},
+      {504, dt_DetailsPageProc, 13, UI_KIND_PAGE, false},
+      {506, ui_PageProcedure<&ColourProcedure11>, 11, UI_KIND_SUBSHEET, true},
+      {512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateId);
+    // A frame as a property sheet's, with its tab control.
+    frame_ = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    SetWindowLongW(frame_, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+    HWND tabs = CreateWindowExW(0, u"SysTabControl32", u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 20, frame_, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    HWND window = open(c.templateId, c.procedure, c.pageIndex, c.kind);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ((GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.mirrored);
+    EXPECT_EQ((GetWindowLongW(tabs, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.mirrored);
+    close(window, c.pageIndex);
+    forget(window);
+    DestroyWindow(frame_);
+    frame_ = nullptr;
   }
 }

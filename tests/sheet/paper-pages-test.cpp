@@ -784,17 +784,8 @@ TEST_F(PaperPageTest, ThePaperSizeButtonOpensItsThreePagesInOrder) {
   const PlatModalRecord sheet = local_Modal(0);
   EXPECT_EQ(sheet.kind, static_cast<DWORD>(PLAT_MODAL_PROPSHEET));
   EXPECT_EQ(sheet.owner, page_);
-  // The caption is the name of the button's item.
-  const WCHAR* name = nullptr;
-  {
-    WORD type = 0;
-    WORD options = 0;
-    DddRecord* item = nullptr;
-    SHORT status = 0;
-    ASSERT_TRUE(ddm_GetItemInfo(sheet_->uiState->session, 36880, &type, &options, &name, &item, &status));
-    EXPECT_EQ(std::u16string(sheet.caption), std::u16string(name));
-    ddm_FreeItem(&item);
-  }
+  // The sheet has a caption of its own.
+  EXPECT_EQ(std::u16string(sheet.caption), local_String(1816));
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(GetFocus(), GetDlgItem(page_, 1354));
 }

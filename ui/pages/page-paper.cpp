@@ -66,9 +66,10 @@ constexpr RadioGroupParams kUnitGroup = {2, kUnitButtons};
 
 constexpr ButtonParams kRestore = {CTL_ACTION_RESTORE, nullptr};
 // The dialogs open after the constraints of their button's setting are
-// checked; the paper-size sheet takes its caption from its button's item.
+// checked.
 constexpr SubDialogTarget kOptionsTarget = {&PaperOptionsDialog, 1, 36891};
-constexpr SubSheetTarget kPaperSizeTarget = {PaperSizeSheetEntries, 3, UI_NONE, 0, 0, UI_NONE, 36880};
+constexpr LONG kPaperSizeCaption = 1816;
+constexpr SubSheetTarget kPaperSizeTarget = {PaperSizeSheetEntries, 3, UI_NONE, 0, 0, kPaperSizeCaption, 0};
 constexpr SubDialogTarget kJobKindTargets[4] = {
     {&JobKindDialogs[0], 1, 36896}, {&JobKindDialogs[1], 1, 36896},
     {&JobKindDialogs[2], 1, 36896}, {&JobKindDialogs[3], 1, 36896}};

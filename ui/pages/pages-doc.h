@@ -72,6 +72,8 @@ extern const PageProcedureParams ColourProcedure3;
 extern const PageProcedureParams ColourProcedure11;
 extern const PageProcedureParams ColourProcedure26;
 extern const PageProcedureParams ColourProcedure27;
+// The colour sub-sheet's three pages as its buttons open it.
+extern const PageEntry* const ColourSheetEntries[3];
 
 // One row of colour samples: its level DDMID per channel set (the value
 // of 391), the shift of its seven bits, its cells in order and its colour

@@ -37,7 +37,6 @@ constexpr DDMID kRepeat = 1288;
 constexpr int kPresetColours = 7;
 constexpr int kStampEntry = 7;
 constexpr int kLightOffset = 8;
-constexpr int kPaletteEntries = 16;
 constexpr LONG kMinimumHeight = 4;
 constexpr double kPenShare = 0.06;
 // Any background value other than 0 and the pattern paints the button face.
@@ -73,38 +72,19 @@ BYTE local_Light(BYTE channel) { return static_cast<BYTE>(128 + channel / 2); }
 struct LocalPalette {
   WORD version;
   WORD count;
-  PALETTEENTRY entries[kPaletteEntries];
+  PALETTEENTRY entries[STPV_PALETTE_ENTRIES];
 };
 
-// The sixteen entries: the preset colours, the stamp colour, then the
-// light forms of the eight; all gray in monochrome preview mode.
 HPALETTE local_MakePalette(COLORREF stampColour, bool monochrome, LocalPalette& palette) {
   palette = LocalPalette{};
   palette.version = 0x300;
-  palette.count = kPaletteEntries;
-  for (int i = 0; i < kLightOffset; ++i) {
-    COLORREF colour = stampColour;
-    if (i < kPresetColours && !val_MapKey(0, &colour, i)) return nullptr;
-    PALETTEENTRY& e = palette.entries[i];
-    e.peRed = GetRValue(colour);
-    e.peGreen = GetGValue(colour);
-    e.peBlue = GetBValue(colour);
-    PALETTEENTRY& light = palette.entries[i + kLightOffset];
-    light.peRed = local_Light(e.peRed);
-    light.peGreen = local_Light(e.peGreen);
-    light.peBlue = local_Light(e.peBlue);
-  }
-  for (PALETTEENTRY& e : palette.entries) {
-    if (monochrome) {
-      const BYTE gray = static_cast<BYTE>(((e.peRed + e.peBlue) * 85 + e.peGreen * 86) >> 8);
-      e.peRed = e.peGreen = e.peBlue = gray;
-    }
-    e.peFlags = PC_NOCOLLAPSE;
-  }
+  palette.count = STPV_PALETTE_ENTRIES;
+  if (!stpv_BuildPalette(stampColour, monochrome, palette.entries)) return nullptr;
   return CreatePalette(reinterpret_cast<const LOGPALETTE*>(&palette));
 }
 
-// What one paint makes, given back on every path.
+// What one paint makes, given back on every path (the memory context
+// stays the caller's).
 struct LocalPaint {
   HWND control;
   HDC dc = nullptr;
@@ -134,7 +114,6 @@ struct LocalPaint {
     if (page) DeleteObject(page);
     if (bitmap) DeleteObject(bitmap);
     if (palette) DeleteObject(palette);
-    if (memory) DeleteDC(memory);
   }
 };
 
@@ -255,15 +234,49 @@ WNDPROC local_SavedProc(HWND control) {
 
 }  // namespace
 
+// stpv_BuildPalette: the preset colours, the stamp colour, then the light
+// forms of the eight; all gray in monochrome preview mode.
+BOOL stpv_BuildPalette(COLORREF stampColour, BOOL monochrome, PALETTEENTRY entries[STPV_PALETTE_ENTRIES]) {
+  if (!entries) return FALSE;
+  for (int i = 0; i < kLightOffset; ++i) {
+    COLORREF colour = stampColour;
+    if (i < kPresetColours && !val_MapKey(0, &colour, i)) return FALSE;
+    PALETTEENTRY& e = entries[i];
+    e.peRed = GetRValue(colour);
+    e.peGreen = GetGValue(colour);
+    e.peBlue = GetBValue(colour);
+    PALETTEENTRY& light = entries[i + kLightOffset];
+    light.peRed = local_Light(e.peRed);
+    light.peGreen = local_Light(e.peGreen);
+    light.peBlue = local_Light(e.peBlue);
+  }
+  for (int i = 0; i < STPV_PALETTE_ENTRIES; ++i) {
+    PALETTEENTRY& e = entries[i];
+    if (monochrome) {
+      const BYTE gray = static_cast<BYTE>(((e.peRed + e.peBlue) * 85 + e.peGreen * 86) >> 8);
+      e.peRed = e.peGreen = e.peBlue = gray;
+    }
+    e.peFlags = PC_NOCOLLAPSE;
+  }
+  return TRUE;
+}
+
 BOOL stpv_Paint(HWND control, HDC dc) {
+  HDC memory = dc ? CreateCompatibleDC(dc) : nullptr;
+  if (!memory) return FALSE;
+  const BOOL copied = stpv_PaintThrough(control, dc, memory);
+  DeleteDC(memory);
+  return copied;
+}
+
+BOOL stpv_PaintThrough(HWND control, HDC dc, HDC memory) {
   HWND page = GetParent(control);
   const LONG id = GetDlgCtrlID(control);
   HMODULE module = ui_GetResourceModule();
   RECT client{};
   GetClientRect(control, &client);
-  LocalPaint paint{control, dc};
-  paint.memory = CreateCompatibleDC(dc);
-  if (!paint.memory) return FALSE;
+  if (!dc || !memory) return FALSE;
+  LocalPaint paint{control, dc, memory};
 
   DriverDevmode* devmode = nullptr;
   PrinterDataBuffer* printerData = nullptr;

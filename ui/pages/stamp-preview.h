@@ -39,6 +39,16 @@ LONG stpv_ControlHandler(ControlContext* context, UINT message, WPARAM wParam, L
 LRESULT CALLBACK stpv_WndProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 
 // stpv_Paint: one paint of the preview onto dc (the control's client
-// area). 1 when the picture was copied, 0 when nothing was (a setting that
-// cannot be read, a picture or drawing object that cannot be made).
+// area) through a memory context of its own. 1 when the picture was
+// copied, 0 when nothing was (a setting that cannot be read, a picture or
+// drawing object that cannot be made).
 BOOL stpv_Paint(HWND control, HDC dc);
+// stpv_PaintThrough: the same through the caller's memory context, which
+// is left as it was given (its display list keeps what was drawn on it).
+BOOL stpv_PaintThrough(HWND control, HDC dc, HDC memory);
+
+// The stamp palette: entries 0-6 the preset colours, 7 the stamp colour,
+// 8-15 their light forms (each channel 128 + half of it); every entry gray
+// in monochrome preview mode, flagged PC_NOCOLLAPSE. 1, or 0.
+constexpr int STPV_PALETTE_ENTRIES = 16;
+BOOL stpv_BuildPalette(COLORREF stampColour, BOOL monochrome, PALETTEENTRY entries[STPV_PALETTE_ENTRIES]);
