@@ -232,14 +232,16 @@ bool local_ApplyMargins(ControlContext* context, UiState* state, LONG number) {
   return ok && pg_WriteNumber(context, kPerUserMargins, perUser ? 1 : 0);
 }
 
-// Step c: the paper checks of the applied settings. false stops the apply.
+// Step c: the paper checks of the applied settings (the paper, the rules
+// and the secure job; the custom papers' margins are the margin page's).
+// false stops the apply.
 bool local_RunChecks(ControlContext* context, UiState* state, FavoriteCatalog* catalog, LONG number,
                      const WCHAR* name, DWORD flag) {
   DWORD units[2] = {};
   const DWORD* unitSettings = ui_GetUnitSettings(state, units) ? units : nullptr;
   CheckMessages* messages = nullptr;
   if (!chk_RunChecks(cmn_GetResourceModule(), state->printer, ctx_GetDriverData(context), context->devmode,
-                     context->printerData, 1, CHK_SETTINGS, 1, UI_NONE, unitSettings, ctx_GetWindow(context),
+                     context->printerData, 1, CHK_SETTINGS, 0, UI_NONE, unitSettings, ctx_GetWindow(context),
                      &messages))
     return false;
   if (!messages) return true;
@@ -248,9 +250,11 @@ bool local_RunChecks(ControlContext* context, UiState* state, FavoriteCatalog* c
   const std::u16string heading = local_String(kStrHeading);
   WCHAR* text = nullptr;
   bool go = false;
+  // Room for the check message, the name twice and the string's own text.
+  const int chars = (message ? lstrlenW(message) : 0) + 2 * FAV_ENTRY_NAME_CHARS + kStringChars * 2;
   const UINT rtl = ui_IsRtlResource() ? MB_RTLREADING | MB_RIGHT : 0;
   if (flag != 0) {
-    if (message && ui_LoadFormatString(nullptr, &text, 0, kStrOwnChecked, heading.c_str(), name, message, name)) {
+    if (message && ui_LoadFormatString(nullptr, &text, chars, kStrOwnChecked, heading.c_str(), name, message, name)) {
       const int answer =
           ui_MessageBox(ctx_GetWindow(context), UI_STR_CAPTION, nullptr, MB_OKCANCEL | MB_ICONINFORMATION | rtl,
                         UI_NONE, text);
@@ -262,7 +266,7 @@ bool local_RunChecks(ControlContext* context, UiState* state, FavoriteCatalog* c
         go = true;
       }
     }
-  } else if (message && ui_LoadFormatString(nullptr, &text, 0, kStrPresetChecked, heading.c_str(), name, message)) {
+  } else if (message && ui_LoadFormatString(nullptr, &text, chars, kStrPresetChecked, heading.c_str(), name, message)) {
     if (ui_MessageBox(ctx_GetWindow(context), UI_STR_CAPTION, nullptr, MB_OK | MB_ICONWARNING | rtl, UI_NONE, text) ==
         IDOK) {
       catalog->modified = 1;
@@ -326,7 +330,8 @@ LONG local_Apply(ControlContext* context, const ControlRecord* record) {
   FavoriteEntry shown{};
   shown.comment = comment;
   local_ShowComment(context, combo, catalog, &shown);
-  ctx_SetOutcomeCode(context, 1);
+  // The refresh comes from the list itself: it does not mark the list.
+  ctx_SetOutcome(context, 1, ctx_GetRefreshIds(context), record);
   ui_RefreshPage(context, nullptr);
   ctx_SetOutcomeCode(context, 0);
   return 1;
