@@ -267,15 +267,18 @@ bool local_FillChoices(OptionList* list, const ItemDescriptor* descriptor, DdmSe
     }
 
     // Every choice of a list holds the same type, so that the type decides
-    // what is freed; a database that mixes them gives no list.
-    if (i > 0 && type != list->valueType) {
+    // what is freed; a database that mixes them gives no list. The third
+    // entry of a range carries no value (a text's default text).
+    const bool valueless = list->kind == OPT_KIND_RANGE_NOVALUE && i == 2;
+    if (i > 0 && type != list->valueType && !valueless) {
       ddm_FreeRecord(&option);
       return false;
     }
     bool ok = true;
-    if (list->kind == OPT_KIND_RANGE_NOVALUE && i == 2) {
+    if (valueless) {
       stringValue = nullptr;
       hasNumber = false;
+      type = list->valueType;
     }
     if (text && !item.text) {
       item.text = local_CopyText(text);
@@ -300,6 +303,20 @@ bool local_FillChoices(OptionList* list, const ItemDescriptor* descriptor, DdmSe
     if (!ok) return false;
   }
   return true;
+}
+
+// The first choice of a database item holds a number.
+bool local_FirstChoiceIsNumber(DdmSession* session, DDMID id) {
+  DddOptionValueRecord* option = nullptr;
+  SHORT status = 0;
+  if (!ddm_GetOption(session, id, 1, &option, &status)) return false;
+  const void* value = nullptr;
+  const WCHAR* text = nullptr;
+  WORD type = 0;
+  const DddBlobRecord* icon = nullptr;
+  ddm_GetOptionParts(option, &value, &text, &type, &icon);
+  ddm_FreeRecord(&option);
+  return type != CMN_TYPE_WSTR && type != 0;
 }
 
 }  // namespace
@@ -414,6 +431,11 @@ OptionList* opt_CreateList(HANDLE printer, DdmSession* session, DDMID id, HMODUL
     list->items = static_cast<OptionItem*>(GlobalAlloc(GPTR, sizeof(OptionItem) * static_cast<size_t>(list->count)));
     ok = list->items != nullptr;
   }
+  // A text setting whose first choice is a number holds its shortest and
+  // longest length, then its default text: a range, not a list of texts.
+  if (ok && list->valueType == CMN_TYPE_WSTR && list->kind == OPT_KIND_LIST && list->count == 3 &&
+      local_FirstChoiceIsNumber(session, id))
+    list->kind = OPT_KIND_RANGE_NOVALUE;
   ok = ok && local_FillChoices(list, descriptor, session, resources, callerTexts, names);
   if (ok && local_IsPaperItem(id)) {
     ok = local_CustomPaperTexts(list, resources, devmode, printerData, unitSettings) &&

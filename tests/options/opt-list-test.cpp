@@ -88,6 +88,22 @@ TEST_F(OptListTest, StringValuesAreOwnedCopies) {
   EXPECT_EQ(local_Texts(list.get()), (std::vector<std::string>{"First job", "Empty", "Second job"}));
 }
 
+TEST_F(OptListTest, ATextsLengthsAndDefaultTextAreARange) {
+  // Shortest and longest length, then the default text: the lengths are
+  // the range, the third entry has no value. A text with three texts stays
+  // a list (above).
+  ASSERT_TRUE(open(u"Orim Office", "ORIMC5.DDD"));
+  for (DDMID id : {DDMID{5150}, DDMID{5161}}) {
+    ListPtr list = create(id);
+    ASSERT_NE(list, nullptr) << id;
+    EXPECT_EQ(opt_GetKind(list.get()), OPT_KIND_RANGE_NOVALUE) << id;
+    ASSERT_EQ(opt_GetCount(list.get()), 3);
+    EXPECT_NE(list->valueType, CMN_TYPE_WSTR);
+    EXPECT_EQ(val_GetUInt(list->valueType, &list->items[0].value), 0u);
+    EXPECT_EQ(val_GetUInt(list->valueType, &list->items[1].value), id == 5150 ? 31u : 64u);
+  }
+}
+
 TEST_F(OptListTest, SettingsOutsideTheItemTableGiveNoList) {
   ASSERT_TRUE(open(u"Orim Office", "ORIMC5.DDD"));
   for (DDMID id : {DDMID{329}, DDMID{5002}, DDMID{36888}}) EXPECT_EQ(create(id), nullptr) << id;

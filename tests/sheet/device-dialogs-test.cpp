@@ -20,6 +20,8 @@
 #include "platform/machine.h"
 #include "platform/security.h"
 #include "platform/spooler.h"
+#include "platform/testing.h"
+#include "platform/testing-input.h"
 #include "pngw.h"
 #include "sheet-fixture.h"
 #include "ui.h"
@@ -610,6 +612,48 @@ TEST_F(FontSubstRows, MemoryRunningOutLeavesTheDialogsEmpty) {
       EXPECT_EQ(plat_GlobalLiveCount(), live);
     }
   }
+}
+
+// Both dialogs run modally, as their buttons open them: the font table
+// takes a face's device font and OK ends it with its id; the user-paper
+// dialog ends with Escape and lets its slots go.
+void CALLBACK local_PickCourierForArial(const PlatModalInfo* modal, void*) {
+  plat_ChooseIndex(GetDlgItem(modal->window, 1223), 0, TRUE);
+  plat_Click(GetDlgItem(modal->window, 1307));
+}
+
+void CALLBACK local_Escape(const PlatModalInfo* modal, void*) {
+  SetFocus(GetDlgItem(modal->window, 1286));
+  plat_Key(VK_ESCAPE, 0);
+}
+
+TEST_F(FontSubstRows, BothDialogsRunModally) {
+  sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
+  ASSERT_NE(sheet_, nullptr);
+  plat_ScriptBegin();
+  PlatModalStep step{};
+  step.kind = PLAT_MODAL_DIALOG;
+  step.templateId = FontSubstDialog.templateId;
+  step.action = PLAT_STEP_ACTION;
+  step.callback = local_PickCourierForArial;
+  ASSERT_TRUE(plat_ScriptAdd(&step));
+  step.templateId = UserPaperDialog.templateId;
+  step.callback = local_Escape;
+  ASSERT_TRUE(plat_ScriptAdd(&step));
+  EXPECT_EQ(DialogBoxParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(FontSubstDialog.templateId), nullptr,
+                            FontSubstDialog.procedure, reinterpret_cast<LPARAM>(sheet_)),
+            1307);
+  EXPECT_EQ(DialogBoxParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(UserPaperDialog.templateId), nullptr,
+                            UserPaperDialog.procedure, reinterpret_cast<LPARAM>(sheet_)),
+            IDCANCEL);
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  EXPECT_EQ(state_.fontSubstWork, nullptr);
+  EXPECT_EQ(state_.userPapers, nullptr);
+  WCHAR* stored = spl_ReadFontSubTable(printer_);
+  EXPECT_EQ(local_Table(stored),
+            local_Pairs({u"Courier New", u"Courier", u"Symbol", u"Unknown Font", u"Arial", u"Courier"}));
+  GlobalFree(stored);
 }
 
 TEST_F(FontSubstDialogTest, TheButtonParametersOpenThisDialog) {

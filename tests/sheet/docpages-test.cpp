@@ -27,8 +27,13 @@ const PageEntry* const kPages[] = {&PageEntry2,  &PageEntry3,  &PageEntry13, &Pa
 
 class DocPagesTest : public SheetTest {
  protected:
+  // Runs before the sheet's state is made: a test that needs another model
+  // opens its printer here.
+  virtual void preparePrinter() {}
   void SetUp() override {
     SheetTest::SetUp();
+    if (HasFatalFailure()) return;
+    preparePrinter();
     if (HasFatalFailure()) return;
     state_.printer = printer_;
     state_.session = session_;
@@ -415,9 +420,10 @@ TEST_F(DocPagesTest, TrayButtonsOfferTheirSourceFirst) {
     store(265, 7);
     plat_MessageBoxClear();
     plat_MessageBoxScript(&c.answer, 1);
+    // The offer alone: the sub-dialog the default opens is another test's.
     ControlContext context{};
     ctx_Init(&context, page, nullptr, 2, WM_COMMAND, UI_KIND_PAGE);
-    tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, tray4->extra);
+    tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, nullptr);
     ASSERT_EQ(plat_MessageBoxCount(), 1);
     EXPECT_NE(boxText(0).find(list->items[position].text), std::u16string::npos);
     EXPECT_EQ(stored(265), c.after);
@@ -430,8 +436,55 @@ TEST_F(DocPagesTest, TrayButtonsOfferTheirSourceFirst) {
   plat_MessageBoxClear();
   ControlContext context{};
   ctx_Init(&context, page, nullptr, 2, WM_COMMAND, UI_KIND_PAGE);
-  tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, tray4->extra);
+  tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, nullptr);
   EXPECT_EQ(plat_MessageBoxCount(), 0);
+  if (context.refreshIds) GlobalFree(context.refreshIds);
+}
+
+TEST_F(DocPagesTest, SourceButtonsOpenTheirSubDialogs) {
+  HWND page = open(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  struct Case {
+    LONG button;
+    DWORD templateId;
+    bool offer;  // the switch offer comes first (and is declined)
+  } const cases[] = {{1001, 509, false}, {1006, 3460, true}, {1008, 3490, true}};
+  store(265, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    plat_ModalClear();
+    plat_ScriptBegin();
+    if (c.offer) {
+      PlatModalStep no{};
+      no.kind = PLAT_MODAL_MESSAGEBOX;
+      no.action = PLAT_STEP_ANSWER;
+      no.answer = IDNO;
+      ASSERT_TRUE(plat_ScriptAdd(&no));
+    }
+    PlatModalStep cancel{};
+    cancel.kind = PLAT_MODAL_DIALOG;
+    cancel.templateId = c.templateId;
+    cancel.action = PLAT_STEP_ANSWER;
+    cancel.answer = IDCANCEL;
+    ASSERT_TRUE(plat_ScriptAdd(&cancel));
+    const ControlRecord* button = ui_FindPageControl(page, 2, c.button);
+    ASSERT_NE(button, nullptr);
+    ControlContext context{};
+    ctx_Init(&context, page, nullptr, 2, WM_COMMAND, UI_KIND_PAGE);
+    button->handler ? button->handler(&context, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0, button, button->extra)
+                    : ctl_PushButton(&context, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0, button, button->extra);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), c.offer ? 2u : 1u);
+    PlatModalRecord opened{};
+    ASSERT_TRUE(plat_ModalGet(plat_ModalCount() - 1, &opened));
+    EXPECT_EQ(opened.kind, static_cast<DWORD>(PLAT_MODAL_DIALOG));
+    EXPECT_EQ(opened.templateId, c.templateId);
+    EXPECT_EQ(stored(265), 1);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
 }
 
 // ----------------------------------------------------------------- colour
@@ -682,6 +735,61 @@ TEST_F(DocPagesTest, EachVersionDialogKeepsItsOwnFonts) {
 
 }  // namespace
 
+namespace {
+
+struct SheetStart {
+  DWORD startTemplate = 0;
+  int pages = 0;
+};
+void CALLBACK local_ReadSheet(const PlatModalInfo* modal, void* data) {
+  auto* start = static_cast<SheetStart*>(data);
+  HWND current = reinterpret_cast<HWND>(SendMessageW(modal->window, PSM_GETCURRENTPAGEHWND, 0, 0));
+  // The start page told by a control only its template has.
+  if (current && GetDlgItem(current, 1098)) start->startTemplate = 506;
+  if (current && GetDlgItem(current, 2607)) start->startTemplate = 512;
+  if (current && GetDlgItem(current, 1190)) start->startTemplate = 507;
+  for (int i = 0; i < 3; ++i) {
+    SendMessageW(modal->window, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
+    if (SendMessageW(modal->window, PSM_GETCURRENTPAGEHWND, 0, 0)) ++start->pages;
+  }
+  plat_Click(GetDlgItem(modal->window, IDCANCEL));
+}
+
+}  // namespace
+
+TEST_F(DocPagesTest, ColourButtonsOpenTheSubSheetAtTheirPages) {
+  HWND page = open(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  struct Case {
+    LONG button;
+    DWORD start;
+  } const cases[] = {{1087, 506}, {1091, 512}, {1088, 507}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    SheetStart start;
+    plat_ModalClear();
+    plat_ScriptBegin();
+    PlatModalStep step{};
+    step.kind = PLAT_MODAL_PROPSHEET;
+    step.action = PLAT_STEP_ACTION;
+    step.callback = local_ReadSheet;
+    step.data = &start;
+    ASSERT_TRUE(plat_ScriptAdd(&step));
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, c.button)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 1u);
+    PlatModalRecord sheet{};
+    ASSERT_TRUE(plat_ModalGet(0, &sheet));
+    EXPECT_EQ(sheet.kind, static_cast<DWORD>(PLAT_MODAL_PROPSHEET));
+    EXPECT_EQ(std::u16string(sheet.caption), loaded(1817));
+    EXPECT_EQ(start.startTemplate, c.start);
+    EXPECT_EQ(start.pages, 3);
+  }
+}
+
 // --------------------------------------------------------------- pictures
 
 TEST_F(DocPagesTest, EveryTemplateDrawsAPicture) {
@@ -768,5 +876,125 @@ TEST_F(DocPagesTest, ResolutionNoteShowsForItsOneCombination) {
     store(271, c.dpi);
     refresh(page);
     EXPECT_EQ(IsWindowVisible(GetDlgItem(page, 1092)) != 0, c.shown) << c.a << " " << c.mode << " " << c.dpi;
+  }
+}
+
+namespace {
+
+// The job-kind dialogs over the control tests' model, whose start time
+// goes from its first to its third choice.
+class JobTimeTest : public DocPagesTest {
+ protected:
+  void preparePrinter() override {
+    std::error_code ec;
+    std::filesystem::create_directories(rootPath("c/driver/controls"), ec);
+    installDriverFile("sheet-models/controls/ORIMC5.DDD", "controls/ORIMC5.DDD");
+    installDriverFile("sheet-models/controls/ORIMC5L.DDD", "controls/ORIMC5L.DDD");
+    closePrinter();
+    ASSERT_TRUE(openPrinter(u"Orim Job Times", "controls\\ORIMC5.DDD"));
+  }
+};
+
+}  // namespace
+
+namespace {
+
+// What the type default of the time up-down was handed.
+struct SpinHandedOn {
+  WPARAM wParam = 0;
+  int calls = 0;
+};
+SpinHandedOn g_spinHandedOn;
+
+LONG CALLBACK local_SpinDefault(ControlContext*, UINT, WPARAM wParam, LPARAM, const ControlRecord*, const void*) {
+  g_spinHandedOn.wParam = wParam;
+  ++g_spinHandedOn.calls;
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(JobTimeTest, StartTimeUpDownsWrapAroundAtTheirEnds) {
+  HWND dialog = open(3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  struct Case {
+    DDMID id;
+    LONG spin;
+    LONG edit;
+    bool atMaximum;  // the stored value (else the minimum)
+    bool towardMaximum;  // the position the step reached
+    bool wraps;
+  };
+  const Case cases[] = {
+      {451, 3372, 3371, true, true, true},   {451, 3372, 3371, false, false, true},
+      {452, 3375, 3374, true, true, true},   {452, 3375, 3374, false, false, true},
+      {451, 3372, 3371, false, true, false}, {452, 3375, 3374, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " " << c.atMaximum << c.towardMaximum);
+    const ControlRecord* spin = ui_FindPageControl(dialog, 43, c.spin);
+    ASSERT_NE(spin, nullptr);
+    ControlContext context{};
+    ctx_Init(&context, dialog, nullptr, 43, WM_VSCROLL, UI_KIND_SUBDIALOG);
+    LONG low = 0;
+    LONG high = 0;
+    ASSERT_TRUE(ui_GetControlRange(&context, spin, &low, &high));
+    ASSERT_LT(low + 1, high);
+    store(c.id, c.atMaximum ? high : low);
+    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+    // The up-down reached an end (or the value one inside it).
+    const LONG reached = c.wraps ? (c.towardMaximum ? high : low) : (c.towardMaximum ? low + 1 : high - 1);
+    const LONG expected = c.wraps ? (c.towardMaximum ? low : high) : reached;
+    g_spinHandedOn = SpinHandedOn{};
+    context.nextHandler = local_SpinDefault;
+    HWND window = GetDlgItem(dialog, c.spin);
+    spin->handler(&context, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(reached)),
+                  reinterpret_cast<LPARAM>(window), spin, spin->extra);
+    ASSERT_EQ(g_spinHandedOn.calls, 1);
+    EXPECT_EQ(LOWORD(g_spinHandedOn.wParam), SB_THUMBPOSITION);
+    EXPECT_EQ(static_cast<LONG>(HIWORD(g_spinHandedOn.wParam)), expected);
+    // The edits show two digits afterwards.
+    WCHAR text[8] = {};
+    GetDlgItemTextW(dialog, c.edit, text, 8);
+    EXPECT_EQ(std::u16string(text).size(), 2u) << test_Ascii(text);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+}
+
+TEST_F(DocPagesTest, UnderARightToLeftModuleOnlyTheSubSheetsPagesMirrorTheirSheet) {
+  useModule(u"sheet-rtlmod.rsb");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ui_IsRtlResource());
+  struct Case {
+    DWORD templateId;
+    DLGPROC procedure;
+    LONG pageIndex;
+    SHORT kind;
+    bool mirrored;
+  } const cases[] = {
+      {521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE, false},
+      {505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE, false},
+      {504, dt_DetailsPageProc, 13, UI_KIND_PAGE, false},
+      {506, ui_PageProcedure<&ColourProcedure11>, 11, UI_KIND_SUBSHEET, true},
+      {512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateId);
+    // A frame as a property sheet's, with its tab control.
+    frame_ = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    SetWindowLongW(frame_, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+    HWND tabs = CreateWindowExW(0, u"SysTabControl32", u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 20, frame_, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    HWND window = open(c.templateId, c.procedure, c.pageIndex, c.kind);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ((GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.mirrored);
+    EXPECT_EQ((GetWindowLongW(tabs, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.mirrored);
+    close(window, c.pageIndex);
+    forget(window);
+    DestroyWindow(frame_);
+    frame_ = nullptr;
   }
 }

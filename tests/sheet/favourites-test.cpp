@@ -1,6 +1,7 @@
 // The favourites of a sheet: the catalog's records, the save dialog, the
 // save at close, and the export file with its import.
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "common/usr.h"
 #include "fav.h"
 #include "page-entries.h"
+#include "pngw.h"
 #include "sheet-fixture.h"
 #include "sht.h"
 
@@ -261,7 +263,21 @@ TEST_F(FavouritesTest, ASaveTakesTheSmallestFreeNumberFirstInTheOrder) {
   buildCatalog();
   ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 442, 2));
   catalog_->modified = 1;
-  EXPECT_EQ(runSave(typeAndSave(u"Draft", u"two\r\nlines", false)), 1);
+  EXPECT_EQ(runSave([](HWND dialog) {
+              plat_SetText(GetDlgItem(dialog, 1698), u"Draft");
+              plat_SetText(GetDlgItem(dialog, 1700), u"two\r\nlines");
+              // The name's list offers the own favourites.
+              EXPECT_EQ(SendDlgItemMessageW(dialog, 1698, CB_GETCOUNT, 0, 0), 1);
+#if TEST_SHEET_PICTURES
+              plat_PaintTree(dialog);
+              const std::string folder = test_ProgramFolder() + "/pictures";
+              std::filesystem::create_directories(folder);
+              std::string why;
+              EXPECT_TRUE(pngw_WriteWindow(dialog, folder + "/favourite-save-929.png", &why)) << why;
+#endif
+              plat_Click(GetDlgItem(dialog, 1092));
+            }),
+            1);
   EXPECT_EQ(index(), (std::vector<WORD>{3, 1, 2, 4}));
   EXPECT_EQ(storedName(3), u"Draft");
   EXPECT_EQ(stored(442), 0);
@@ -784,4 +800,44 @@ TEST(FavouriteFileParts, MarginPartsAndNumbers) {
       EXPECT_EQ(value, c.value);
     }
   }
+}
+
+TEST_F(FavouriteFileTest, CheckMessagesOfAnImportAskWhetherToKeepTheCorrection) {
+  makeMine(1);
+  show(u"Mine", u"first");
+  ASSERT_TRUE(fav_ExportFile(dialog_, session_, 5, reinterpret_cast<const WCHAR*>(path_.c_str())));
+  // A secure job without its user text: the checks make it a normal job.
+  std::string file = local_FileText(path_);
+  file.insert(file.find("[Paper Margin]"), "[334]\r\nData=1\r\n");
+  local_WriteFile(path_, file);
+  addRow(1, u"Standard");
+  addRow(2, u"Eco");
+  addRow(5, u"Mine");
+  DriverDevmode* back = dm_AllocDevmode(DM_KIND_FULL);
+  for (INT_PTR choice : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(choice);
+    plat_ModalClear();
+    plat_ScriptBegin();
+    answer(PLAT_MODAL_MESSAGEBOX, choice);
+    ControlContext context{};
+    ctx_Init(&context, dialog_, nullptr, 36, WM_COMMAND, UI_KIND_SUBDIALOG);
+    const LONG added = fav_ImportCallback(&context, reinterpret_cast<const WCHAR*>(path_.c_str()), 0, 0);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find(loaded(4714)), std::u16string::npos) << test_Ascii(boxes()[0]);
+    EXPECT_NE(boxes()[0].find(u"Mine"), std::u16string::npos);
+    loadFavourite(3, back);
+    if (choice == IDCANCEL) {
+      // Stored already, but not listed; its number is free again.
+      EXPECT_EQ(added, 0);
+      EXPECT_EQ(rows(), 3);
+      EXPECT_EQ(numberIn(back, 334), 1);
+    } else {
+      EXPECT_EQ(added, 1);
+      EXPECT_EQ(rows(), 4);
+      EXPECT_EQ(numberIn(back, 334), 0);
+    }
+  }
+  dm_FreeDevmode(back);
 }

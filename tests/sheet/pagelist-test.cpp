@@ -90,7 +90,12 @@ TEST_F(PageListTest, SheetsTakeTheirRootsVariantsAndSubEntries) {
     for (LONG i = 0; i < records; ++i) {
       PROPSHEETPAGEW* page = ui_PropSheetPageAt(built, i);
       EXPECT_EQ(page->dwSize, 96u);
-      EXPECT_EQ(page->dwFlags, PSP_HASHELP);
+      // The device options page takes its title from string 4623.
+      const bool titled = reinterpret_cast<ULONG_PTR>(page->pszTemplate) == 503;
+      EXPECT_EQ(page->dwFlags, titled ? static_cast<DWORD>(PSP_HASHELP | PSP_USETITLE) : PSP_HASHELP);
+      if (titled) {
+        EXPECT_EQ(page->pszTitle, MAKEINTRESOURCEW(4623));
+      }
       EXPECT_NE(page->pfnDlgProc, nullptr);
       templates.push_back(static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(page->pszTemplate)));
     }

@@ -9,6 +9,7 @@
 
 #include "common/margins.h"
 #include "common/module.h"
+#include "ctl-edits.h"
 #include "ctl-types.h"
 #include "page-entries.h"
 #include "pngw.h"
@@ -783,17 +784,8 @@ TEST_F(PaperPageTest, ThePaperSizeButtonOpensItsThreePagesInOrder) {
   const PlatModalRecord sheet = local_Modal(0);
   EXPECT_EQ(sheet.kind, static_cast<DWORD>(PLAT_MODAL_PROPSHEET));
   EXPECT_EQ(sheet.owner, page_);
-  // The caption is the name of the button's item.
-  const WCHAR* name = nullptr;
-  {
-    WORD type = 0;
-    WORD options = 0;
-    DddRecord* item = nullptr;
-    SHORT status = 0;
-    ASSERT_TRUE(ddm_GetItemInfo(sheet_->uiState->session, 36880, &type, &options, &name, &item, &status));
-    EXPECT_EQ(std::u16string(sheet.caption), std::u16string(name));
-    ddm_FreeItem(&item);
-  }
+  // The sheet has a caption of its own.
+  EXPECT_EQ(std::u16string(sheet.caption), local_String(1816));
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(GetFocus(), GetDlgItem(page_, 1354));
 }
@@ -843,4 +835,96 @@ TEST_F(PaperPageTest, TheOptionsButtonOpensThePaperOptions) {
   EXPECT_EQ(local_Modal(0).answer, CTL_ACTION_CANCEL);
   // The dialog ran on the page's settings: the second booklet group showed.
   EXPECT_TRUE(secondGroup);
+}
+
+namespace {
+
+// The margin page over the control tests' model, whose
+// top margin has three choices for the up-down to step through.
+class MarginStepTest : public MarginPageTest {
+ protected:
+  void preparePrinter() override {
+    std::error_code ec;
+    std::filesystem::create_directories(rootPath("c/driver/controls"), ec);
+    installDriverFile("sheet-models/controls/ORIMC5.DDD", "controls/ORIMC5.DDD");
+    installDriverFile("sheet-models/controls/ORIMC5L.DDD", "controls/ORIMC5L.DDD");
+    closePrinter();
+    ASSERT_TRUE(openPrinter(u"Orim Margin Steps", "controls\\ORIMC5.DDD"));
+  }
+};
+
+}  // namespace
+
+TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
+  // Stored order top, bottom, left, right: A4 is 297 mm long, so a top
+  // margin of 0.2 mm still fits beside the bottom one of 296.7 mm and one
+  // of 0.3 mm does not.
+  storeArray({{kA4, {1, 2967, 1, 1}}});
+  prepare(1, 1);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  HWND spin = GetDlgItem(page_, 1677);  // the top margin, position 1
+  ASSERT_NE(spin, nullptr);
+  ASSERT_TRUE(IsWindowEnabled(spin));
+  const long start = numberOf(sheet_->current, 1827);
+  ASSERT_EQ(start, 1);
+  struct Case {
+    long after;
+    bool fitMessage;
+  };
+  const Case cases[] = {{start + 1, false}, {start + 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    plat_ModalClear();
+    plat_ScriptBegin();
+    if (c.fitMessage) {
+      PlatModalStep step{};
+      step.kind = PLAT_MODAL_MESSAGEBOX;
+      step.action = PLAT_STEP_ANSWER;
+      step.answer = IDOK;
+      ASSERT_TRUE(plat_ScriptAdd(&step));
+    }
+    ASSERT_TRUE(plat_Spin(spin, 1));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    EXPECT_EQ(numberOf(sheet_->current, 1827), c.after);
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), c.after);
+    ASSERT_EQ(plat_ModalCount(), c.fitMessage ? 1u : 0u);
+    if (c.fitMessage) {
+      PlatModalRecord shown{};
+      ASSERT_TRUE(plat_ModalGet(0, &shown));
+      EXPECT_EQ(std::u16string(shown.text), local_String(727));
+      EXPECT_EQ(std::u16string(shown.caption), local_String(265));
+    }
+  }
+  // The stepped margin is the paper's: Apply stores it.
+  EXPECT_EQ(apply(), 0);
+  EXPECT_EQ(arrayMargin(kA4)[0], start + 1);
+}
+
+TEST_F(MarginPageTest, AnEditAnUpDownStepsTakesNothingOnLosingTheFocus) {
+  // Only the left margin is not 0.
+  storeArray({{kA4, {0, 0, 40, 0}}});
+  prepare(1, 1);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  HWND edit = GetDlgItem(page_, 1666);
+  EditText* text = ctl_FindEditText(page_, 1666);
+  ASSERT_NE(text, nullptr);
+  const long before = numberOf(sheet_->current, 1825);
+  ASSERT_NE(before, 0);
+  auto leave = [&](const char16_t* typed) {
+    SetWindowTextW(edit, typed);
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1666, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
+  };
+  // The model gives the margins no range: 0 is the one margin taken.
+  text->busy = 1;
+  leave(u"0.0");
+  EXPECT_EQ(numberOf(sheet_->current, 1825), before);
+  text->busy = 0;
+  leave(u"0.0");
+  EXPECT_EQ(numberOf(sheet_->current, 1825), 0);
+  // Leaving the page frees the edit's text state.
+  EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
+  EXPECT_EQ(ctl_FindEditText(page_, 1666), nullptr);
 }

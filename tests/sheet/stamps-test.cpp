@@ -131,6 +131,7 @@ class StampPageTest : public SheetTest {
     ASSERT_EQ(stp_CountStamps(printer_, &count, session_), STP_OK);
   }
   void TearDown() override {
+    while (!open_.empty()) closeDialog(open_.back().first, open_.back().second);
     ses_Destroy(&sheet_);
     ui_FreePageTable(state_.pageTable);
     ses_FreeSettingsSet(&set_);
@@ -173,6 +174,42 @@ class StampPageTest : public SheetTest {
     return result;
   }
   SettingsSet* current() const { return sheet_ ? sheet_->current : nullptr; }
+  // One of the stamp dialogs on its own over a session of set_, modeless
+  // and shown, as the page's button opens it.
+  HWND openDialog(const PageDescriptor& dialog) {
+    ses_Destroy(&sheet_);
+    sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
+    EXPECT_NE(sheet_, nullptr);
+    HWND window = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(dialog.templateId), nullptr,
+                                     dialog.procedure, reinterpret_cast<LPARAM>(sheet_));
+    EXPECT_NE(window, nullptr);
+    if (window) {
+      ShowWindow(window, SW_SHOW);
+      open_.push_back({window, dialog.pageIndex});
+    }
+    return window;
+  }
+  void closeDialog(HWND window, LONG pageIndex) {
+    if (!window) return;
+    for (auto it = open_.begin(); it != open_.end(); ++it) {
+      if (it->first == window) {
+        open_.erase(it);
+        break;
+      }
+    }
+    ControlContext context{};
+    ctx_Init(&context, window, nullptr, pageIndex, WM_DESTROY, UI_KIND_SUBDIALOG);
+    const ControlRecord* records = nullptr;
+    LONG count = 0;
+    if (ui_GetPageControls(window, pageIndex, &records, &count)) ui_ReleaseControlStates(&context, records, count);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    DestroyWindow(window);
+    // What the dialog's deactivation would have deleted.
+    for (HANDLE* font : {&state_.sampleFontBold, &state_.sampleFontBoldItalic}) {
+      if (*font) DeleteObject(*font);
+      *font = nullptr;
+    }
+  }
   // The stored user stamp of the name, or a zero record.
   StampRecord stored(const std::u16string& name) const {
     StampRecord r;
@@ -196,6 +233,7 @@ class StampPageTest : public SheetTest {
   SheetSession* sheet_ = nullptr;
   const PageEntry** entries_ = nullptr;
   LONG entryCount_ = 0;
+  std::vector<std::pair<HWND, LONG>> open_;
 };
 
 }  // namespace
@@ -370,4 +408,275 @@ TEST_F(StampPageTest, DeleteAsksAndRemovesAUserStampButNotABuiltInOne) {
   EXPECT_NE(result.reads[0].find("disabled"), std::string::npos) << result.reads[0];
   EXPECT_TRUE(local_Boxes().empty());
   EXPECT_EQ(stp_IsStampNameUsed(printer_, builtin.name, session_), STP_BUILTIN_NAME);
+}
+
+// ------------------------------------------------- add and edit dialog
+
+std::u16string local_WindowText(HWND window) {
+  WCHAR text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return text;
+}
+
+TEST_F(StampPageTest, TheAddAndEditDialogsHaveTheirTitlesAndPictures) {
+  // The edit dialog over a boxed, turned stamp; its preview is drawn by
+  // the preview control.
+  StampRecord boxed = local_Stamp(u"Boxed", u"Turned and boxed");
+  boxed.value4 = 1;
+  boxed.font.lfEscapement = 300;
+  local_WriteStamp(&set_, boxed);
+  HWND edit = openDialog(StampEditDialog);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(test_Ascii(local_WindowText(edit)), test_Ascii(local_String(424)));
+  EXPECT_EQ(test_Ascii(local_Text(current(), 297)), "Boxed");
+  RECT client{};
+  GetClientRect(GetDlgItem(edit, 1453), &client);
+  EXPECT_GE(client.right - client.left, 160);
+  EXPECT_GE(client.bottom - client.top, 160);
+  const std::string folder = test_ProgramFolder() + "/pictures";
+  std::filesystem::create_directories(folder);
+  plat_PaintTree(edit);
+  std::string why;
+  EXPECT_TRUE(pngw_WriteWindow(edit, folder + "/525.png", &why)) << why;
+  closeDialog(edit, STPG_EDIT_INDEX);
+  HWND add = openDialog(StampAddDialog);
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(test_Ascii(local_WindowText(add)), test_Ascii(local_String(423)));
+  // The add dialog starts from the default stamp and keeps its name.
+  ASSERT_NE(state_.stampAddName, nullptr);
+  EXPECT_EQ(test_Ascii(state_.stampAddName), test_Ascii(local_Text(current(), 297)));
+  closeDialog(add, STPG_ADD_INDEX);
+}
+
+TEST_F(StampPageTest, InTheAddDialogTheNameFollowsTheTextInTheAnsiCodePage) {
+  ASSERT_TRUE(plat_SetAnsiCodePage(932));
+  const std::u16string a30(30, u'A');
+  const std::u16string a31(31, u'A');
+  struct Case {
+    const char16_t* typedName;  // typed before the text, or null
+    std::u16string text;
+    std::u16string nameAfter;
+  };
+  const Case cases[] = {
+      {nullptr, u"Short text", u"Short text"},
+      // 31 bytes and the lead byte of a double-byte character: 31 kept.
+      {nullptr, a31 + u"\u6f22\u5b57", a31},
+      {nullptr, a30 + u"\u6f22\u5b57", a30 + u"\u6f22"},
+      {u"Mine", u"Other text", u"Mine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test_Ascii(c.text));
+    HWND add = openDialog(StampAddDialog);
+    ASSERT_NE(add, nullptr);
+    if (c.typedName) {
+      ASSERT_TRUE(plat_SetText(GetDlgItem(add, 1369), c.typedName));
+    }
+    ASSERT_TRUE(plat_SetText(GetDlgItem(add, 1388), c.text.c_str()));
+    SetFocus(GetDlgItem(add, 1390));
+    plat_Pump();
+    EXPECT_EQ(test_Utf8(local_Text(current(), 297)), test_Utf8(c.nameAfter));
+    EXPECT_EQ(test_Utf8(local_WindowText(GetDlgItem(add, 1369))), test_Utf8(c.nameAfter));
+    closeDialog(add, STPG_ADD_INDEX);
+  }
+  plat_SetAnsiCodePage(1252);
+}
+
+TEST_F(StampPageTest, DefaultsRestoresTheStampAndKeepsTheName) {
+  StampRecord fallback;
+  ASSERT_EQ(stp_GetStamp(printer_, nullptr, &fallback, TRUE, session_), STP_OK);
+  StampRecord builtin;
+  ASSERT_TRUE(stp_LoadBuiltinStamp(&builtin, 2));
+  struct Case {
+    const PageDescriptor* dialog;
+    LONG pageIndex;
+    const StampRecord* start;
+    const StampRecord* restored;
+  };
+  const Case cases[] = {{&StampAddDialog, STPG_ADD_INDEX, nullptr, &fallback},
+                        {&StampEditDialog, STPG_EDIT_INDEX, &builtin, &builtin}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pageIndex);
+    if (c.start) local_WriteStamp(&set_, *c.start);
+    HWND dialog = openDialog(*c.dialog);
+    ASSERT_NE(dialog, nullptr);
+    const std::u16string name = local_Text(current(), 297);
+    ASSERT_TRUE(plat_SetText(GetDlgItem(dialog, 1388), u"Typed over"));
+    SetFocus(GetDlgItem(dialog, 1406));
+    ASSERT_TRUE(plat_Click(GetDlgItem(dialog, 1406)));
+    plat_Pump();
+    StampRecord now;
+    ASSERT_TRUE(stpg_StampFromSettings(dialog, session_, current()->devmode, current()->printerData, &now));
+    StampRecord expected = *c.restored;
+    std::memset(expected.name, 0, sizeof expected.name);
+    name.copy(expected.name, STP_NAME_CHARS);
+    EXPECT_EQ(test_Ascii(now.text), test_Ascii(expected.text));
+    EXPECT_EQ(std::memcmp(&now, &expected, sizeof now), 0);
+    EXPECT_EQ(test_Ascii(local_WindowText(GetDlgItem(dialog, 1388))), test_Ascii(expected.text));
+    closeDialog(dialog, c.pageIndex);
+  }
+}
+
+TEST_F(StampPageTest, TheColourButtonOpensTheColourDialogOverTheCustomColour) {
+  ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 1855, RGB(1, 2, 3)));
+  ShtResult result = run("click 1358\nexpect dialog 525 {\n click 1424\n expect colour cancel\n click 1091\n}\nok\n");
+  EXPECT_TRUE(result.ok);
+  bool seen = false;
+  for (DWORD i = 0; i < plat_ModalCount(); ++i) {
+    PlatModalRecord record{};
+    if (!plat_ModalGet(i, &record) || record.kind != PLAT_MODAL_COLOR) continue;
+    seen = true;
+    EXPECT_EQ(record.style, static_cast<UINT>(CC_RGBINIT | CC_FULLOPEN));
+    EXPECT_EQ(test_Ascii(record.text), "#010203");
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(numberOf(current(), 1855), static_cast<long>(RGB(1, 2, 3)));
+  ses_CopySettingsSet(&set_, current());
+  result = run("click 1358\nexpect dialog 525 {\n click 1424\n expect colour answer #102030\n read 1424\n click 1408\n}\nok\n");
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(numberOf(current(), 1855), static_cast<long>(RGB(0x10, 0x20, 0x30)));
+  EXPECT_EQ(numberOf(current(), 301), static_cast<long>(RGB(0x10, 0x20, 0x30)));
+}
+
+TEST_F(StampPageTest, OkStoresTheStampOrKeepsTheDialogOpen) {
+  const StampRecord one = local_Stamp(u"User One", u"First");
+  const StampRecord two = local_Stamp(u"User Two", u"Second");
+  ASSERT_EQ(stp_SaveStamp(printer_, &one, session_), STP_OK);
+  ASSERT_EQ(stp_SaveStamp(printer_, &two, session_), STP_OK);
+  // A new name: stored, and the dialog closes.
+  ShtResult result = run(
+      "click 1358\nexpect dialog 525 {\n settext 1369 \"New One\"\n settext 1388 \"New text\"\n click 1408\n}\nok\n");
+  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(local_Boxes().empty());
+  EXPECT_EQ(test_Ascii(stored(u"New One").text), "New text");
+  // Editing without renaming stores over the stamp without a question.
+  ses_FreeSettingsSet(&set_);
+  set_ = defaultsSet();
+  local_WriteStamp(&set_, one);
+  result = run("click 1359\nexpect dialog 525 {\n settext 1388 \"Changed\"\n click 1408\n}\nok\n");
+  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(local_Boxes().empty());
+  EXPECT_EQ(test_Ascii(stored(u"User One").text), "Changed");
+  ses_CopySettingsSet(&set_, current());
+  // Renaming it to another stored stamp asks; Cancel keeps the dialog.
+  result = run(
+      "click 1359\nexpect dialog 525 {\n settext 1369 \"User Two\"\n click 1408\n expect message answer cancel\n"
+      " click 1091\n}\nok\n");
+  EXPECT_TRUE(result.ok);
+  std::vector<std::u16string> boxes = local_Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  WCHAR* text = nullptr;
+  ASSERT_TRUE(ui_LoadFormatString(nullptr, &text, 0, 428, u"User Two"));
+  EXPECT_EQ(test_Ascii(boxes[0]), test_Ascii(text));
+  GlobalFree(text);
+  EXPECT_EQ(test_Ascii(stored(u"User Two").text), "Second");
+  // A 33rd stamp is refused with 427; the dialog stays.
+  fillStore();
+  result = run("click 1359\nexpect dialog 525 {\n settext 1369 \"One more\"\n click 1408\n expect message answer ok\n"
+               " click 1091\n}\nok\n");
+  EXPECT_TRUE(result.ok);
+  boxes = local_Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(test_Ascii(boxes[0]), test_Ascii(local_String(427)));
+  EXPECT_EQ(stp_IsStampNameUsed(printer_, u"One more", session_), 99);
+}
+
+TEST_F(StampPageTest, AStoreThatCannotBeWrittenKeepsTheDialogOpenWithTheMessage) {
+  plat_RegistryFail(PLAT_REG_FAIL_WRITE, 1);
+  const ShtResult result = run(
+      "click 1358\nexpect dialog 525 {\n settext 1369 \"New One\"\n click 1408\n expect message answer ok\n"
+      " click 1091\n}\nok\n");
+  plat_RegistryFail(PLAT_REG_FAIL_WRITE, 0);
+  EXPECT_TRUE(result.ok);
+  const std::vector<std::u16string> boxes = local_Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(test_Ascii(boxes[0]), test_Ascii(local_String(9990)));
+  EXPECT_EQ(stp_IsStampNameUsed(printer_, u"New One", session_), 99);
+}
+
+// ------------------------------------------------------ print options
+
+std::vector<std::u16string> local_Rows(HWND list) {
+  std::vector<std::u16string> rows;
+  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    WCHAR text[512] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+TEST_F(StampPageTest, ThePrintOptionsListOneRowPerOfferedSlot) {
+  ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 1296, 1));
+  ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 351, 0x101));
+  HWND options = openDialog(StampOptionsDialog);
+  ASSERT_NE(options, nullptr);
+  HWND list = GetDlgItem(options, 1578);
+  const std::vector<std::u16string> expected = {u"User Name\tOn\tTop Left", u"Host\tOff\t", u"Document Name\tOff\t",
+                                                u"Page Number\tOff\t",      u"Date\tOff\t", u"Time\tOff\t"};
+  std::vector<std::string> got;
+  for (const std::u16string& row : local_Rows(list)) got.push_back(test_Ascii(row));
+  std::vector<std::string> want;
+  for (const std::u16string& row : expected) want.push_back(test_Ascii(row));
+  EXPECT_EQ(got, want);
+  const std::string folder = test_ProgramFolder() + "/pictures";
+  std::filesystem::create_directories(folder);
+  plat_PaintTree(options);
+  std::string why;
+  EXPECT_TRUE(pngw_WriteWindow(options, folder + "/536.png", &why)) << why;
+  // Slots that are hidden or disabled have no row; without any the list
+  // says so.
+  const ControlRecord* record = ui_FindPageControl(options, STO_PAGE_INDEX, 1578);
+  ASSERT_NE(record, nullptr);
+  const auto* params = static_cast<const ListControlParams*>(record->extra);
+  struct Case {
+    int hidden;  // slots hidden from the first on
+    size_t rows;
+  };
+  for (const Case& c : {Case{1, 5}, Case{6, 1}}) {
+    SCOPED_TRACE(c.hidden);
+    for (int i = 0; i < c.hidden; ++i)
+      ASSERT_TRUE(ui_SetSettingDisplayState(options, static_cast<DDMID>(1296 + i), i % 2 ? UI_STATE_DISABLED
+                                                                                       : UI_STATE_HIDDEN));
+    ControlContext context{};
+    ctx_Init(&context, options, nullptr, STO_PAGE_INDEX, WM_UI_REFRESH, UI_KIND_SUBDIALOG);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(sto_FillStampList(&context, record, params, LIST_KIND_LISTBOX), 1);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    const std::vector<std::u16string> rows = local_Rows(list);
+    ASSERT_EQ(rows.size(), c.rows);
+    if (c.hidden == 6) {
+      EXPECT_EQ(test_Ascii(rows[0]), test_Ascii(local_String(391)));
+    } else {
+      EXPECT_EQ(test_Ascii(rows[0]), "Host\tOff\t");
+    }
+  }
+  closeDialog(options, STO_PAGE_INDEX);
+}
+
+TEST_F(StampPageTest, ThePrintOptionsAreLockedByTheRestrictionOutsideTheDeviceSheet) {
+  struct Case {
+    SHORT sheetMode;
+    long restriction;
+    bool locked;
+  };
+  constexpr LONG kLockable[] = {1587, 1583, 1584, 1585, 1369};
+  plat_SetAdministrator(FALSE);
+  for (const Case& c : {Case{UI_SHEET_DEVICE, 1, false}, Case{UI_SHEET_DOCUMENT, 0, false},
+                        Case{UI_SHEET_DOCUMENT, 1, true}}) {
+    SCOPED_TRACE(c.sheetMode * 10 + c.restriction);
+    state_.sheetMode = c.sheetMode;
+    ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 5138, c.restriction));
+    HWND options = openDialog(StampOptionsDialog);
+    ASSERT_NE(options, nullptr);
+    ControlContext context{};
+    ctx_Init(&context, options, nullptr, STO_PAGE_INDEX, WM_UI_REFRESH, UI_KIND_SUBDIALOG);
+    const LONG locked = sto_IsLocked(&context);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    EXPECT_EQ(locked == 1, c.locked) << locked;
+    for (LONG id : kLockable) EXPECT_EQ(IsWindowEnabled(GetDlgItem(options, id)) == FALSE, c.locked) << id;
+    // A double click on the slots is swallowed while locked.
+    closeDialog(options, STO_PAGE_INDEX);
+  }
+  plat_SetAdministrator(TRUE);
 }

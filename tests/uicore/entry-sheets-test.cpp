@@ -175,7 +175,19 @@ TEST_F(SheetEntryTest, CancelStoresNothing) {
   EXPECT_FALSE(result.ok);
   // DrvDocumentProperties answers 2 for a cancelled sheet.
   EXPECT_EQ(result.answer, 2);
-  EXPECT_EQ(sht_UserValues(), before);
+  // The paper page's first use makes the favourites of the presets; nothing
+  // else of the sheet is kept.
+  std::vector<std::string> after;
+  bool presets = false;
+  for (const std::string& value : sht_UserValues()) {
+    if (value.find("\\Favorite\\") == std::string::npos) {
+      after.push_back(value);
+    } else if (value.find("\\Favorite\\UserIndex ") != std::string::npos) {
+      presets = true;
+    }
+  }
+  EXPECT_TRUE(presets);
+  EXPECT_EQ(after, before);
   EXPECT_EQ(printerData(), data);
   WCHAR temp[MAX_PATH] = {};
   ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);

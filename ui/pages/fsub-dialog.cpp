@@ -8,6 +8,7 @@
 #include "ctl-buttons.h"
 #include "fsub.h"
 #include "page-entries.h"
+#include "page-helpers.h"
 #include "ui-utils.h"
 #include "ui.h"
 
@@ -182,14 +183,8 @@ LONG fsub_DefaultsHandler(ControlContext* context, UINT message, WPARAM wParam, 
 
 // The table stored on the printer opened again with full access.
 bool local_StoreTable(HWND dialog, const FontSubstWork* work) {
-  UiState* state = ui_GetUiState(dialog);
-  if (!state || !state->printer || !work->table) return false;
-  auto* info = static_cast<PRINTER_INFO_2W*>(spl_GetPrinterInfo(state->printer, 2));
-  if (!info) return false;
   UiPrinter printer;
-  const bool opened = printer.open(info->pPrinterName, PRINTER_ALL_ACCESS);
-  GlobalFree(info);
-  return opened && spl_SetFontSubTable(printer.handle, 0, work->table);
+  return work->table && pg_OpenPrinterFull(dialog, &printer) && spl_SetFontSubTable(printer.handle, 0, work->table);
 }
 
 LONG fsub_OkHandler(ControlContext* context, UINT message, WPARAM wParam, LPARAM, const ControlRecord* record,

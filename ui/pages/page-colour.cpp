@@ -9,7 +9,9 @@
 #include "common/cst.h"
 #include "common/defaults.h"
 #include "common/items.h"
+#include "ctl-buttons.h"
 #include "ctl-lists.h"
+#include "img-pictures.h"
 #include "page-entries.h"
 #include "page-helpers.h"
 #include "pages-doc.h"
@@ -469,6 +471,24 @@ constexpr EditParams kLevelEdit = {0x0011, 2, nullptr, &kScaledWhole, kAllEvents
 constexpr ListControlParams kStateList = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS, nullptr, {}, nullptr};
 constexpr ListControlParams kPictureList = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS | LIST_PICTURES, nullptr,
                                             {}, nullptr};
+constexpr ListControlParams kColourModeList = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS | LIST_PICTURES, nullptr,
+                                               {}, img_ColorModePicture};
+constexpr StaticParams kStateOnly = {CTL_STATIC_STATE_ONLY, UI_NONE};
+constexpr StaticParams kStoredNote = {CTL_STATIC_RESOURCE_TEXT, 463};
+constexpr ScrollParams kChannelScroll = {1, 20};
+constexpr LONG kBalanceButtons[] = {1311, 1317};
+constexpr RadioGroupParams kBalanceGroup = {2, kBalanceButtons};
+constexpr LONG kProfileButtons[] = {1190, 1191, 1192};
+constexpr RadioGroupParams kProfileGroup = {3, kProfileButtons};
+
+// The colour sub-sheet at its three start pages, with a caption of its own.
+constexpr LONG kColourSheetCaption = 1817;
+constexpr SubSheetTarget kBalanceTarget = {ColourSheetEntries, 3, 506, 0, 0, kColourSheetCaption, 0};
+constexpr SubSheetTarget kSamplesTarget = {ColourSheetEntries, 3, 512, 0, 0, kColourSheetCaption, 0};
+constexpr SubSheetTarget kProfilesTarget = {ColourSheetEntries, 3, 507, 0, 0, kColourSheetCaption, 0};
+constexpr ButtonParams kOpenBalance = {CTL_ACTION_SUBSHEET, &kBalanceTarget};
+constexpr ButtonParams kOpenSamples = {CTL_ACTION_SUBSHEET, &kSamplesTarget};
+constexpr ButtonParams kOpenProfiles = {CTL_ACTION_SUBSHEET, &kProfilesTarget};
 constexpr ListControlParams kPlainList = {LIST_ROWS_OPTIONS, 0, 0, 0, nullptr, {}, nullptr};
 constexpr ButtonParams kRestore = {CTL_ACTION_RESTORE, nullptr};
 
@@ -506,7 +526,7 @@ constexpr ControlRecord kModeTextAlternatives[3] = {
 };
 
 constexpr ControlRecord kRecords505[] = {
-    {1079, 1, kIds270, CTL_COMBOBOX, nullptr, &kPictureList, 1075, 9048, nullptr},
+    {1079, 1, kIds270, CTL_COMBOBOX, nullptr, &kColourModeList, 1075, 9048, nullptr},
     {1080, 1, kIds271, CTL_COMBOBOX, nullptr, &kStateList, 1077, 9049, nullptr},
     {1093, 1, kIds293, CTL_COMBOBOX, nullptr, &kStateList, 1082, 9050, nullptr},
     {1224, 3, kIdsModeList, CTL_LISTBOX, cl_ModeSettingList, &kStateList, 1084, 9051, nullptr},
@@ -514,11 +534,11 @@ constexpr ControlRecord kRecords505[] = {
     {1094, 1, kIds36879, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1086, 3, kIdsModeText, CTL_FILENAME, cl_ModeFileName, kModeTextAlternatives, UI_NONE, UI_NONE, nullptr},
     {1225, 1, kIds291, CTL_LISTBOX, nullptr, &kPictureList, 1170, 9053, nullptr},
-    {1087, 0, nullptr, CTL_PUSHBUTTON, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
-    {1091, 0, nullptr, CTL_PUSHBUTTON, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
-    {1088, 0, nullptr, CTL_PUSHBUTTON, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
+    {1087, 0, nullptr, CTL_PUSHBUTTON, nullptr, &kOpenBalance, UI_NONE, UI_NONE, kFlags1},
+    {1091, 0, nullptr, CTL_PUSHBUTTON, nullptr, &kOpenSamples, UI_NONE, UI_NONE, kFlags1},
+    {1088, 0, nullptr, CTL_PUSHBUTTON, nullptr, &kOpenProfiles, UI_NONE, UI_NONE, kFlags1},
     {1285, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1092, 0, nullptr, CTL_STATIC, cl_ResolutionNote, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1092, 0, nullptr, CTL_STATIC, cl_ResolutionNote, &kStoredNote, UI_NONE, UI_NONE, nullptr},
     {1090, 0, nullptr, CTL_PUSHBUTTON, cl_RestoreDefaults, &kRestore, UI_NONE, UI_NONE, nullptr},
 };
 constexpr LONG kReadOnly505[] = {1575, UI_NONE};
@@ -530,19 +550,19 @@ constexpr HelpPair kHelp505[] = {{1285, 2090}, {1075, 2000}, {1079, 2000},  {135
   {id, 4, ids, type, cl_ColourChannel, extra, label, key, nullptr}
 constexpr ControlRecord kRecords537[] = {
     {1080, 1, kIds271, CTL_COMBOBOX, nullptr, &kStateList, 1077, 9054, nullptr},
-    {1311, 1, kIds1314, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1317, 1, kIds1314, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1311, 1, kIds1314, CTL_RADIO, nullptr, &kBalanceGroup, UI_NONE, UI_NONE, nullptr},
+    {1317, 1, kIds1314, CTL_RADIO, nullptr, &kBalanceGroup, UI_NONE, UI_NONE, nullptr},
     {1098, 1, kIds272, CTL_LISTBOX, nullptr, &kPlainList, 3560, 9055, nullptr},
     CL_CHANNEL(1094, CTL_EDIT, kIdsRed, &kChannelEdit, 1173, 9056),
     CL_CHANNEL(1103, CTL_EDIT, kIdsBlue, &kChannelEdit, 1107, 9057),
     CL_CHANNEL(3563, CTL_SPIN, kIdsRed, nullptr, UI_NONE, UI_NONE),
     CL_CHANNEL(3562, CTL_SPIN, kIdsBlue, nullptr, UI_NONE, UI_NONE),
-    CL_CHANNEL(1097, CTL_SCROLLBAR, kIdsRed, nullptr, UI_NONE, UI_NONE),
-    CL_CHANNEL(1104, CTL_SCROLLBAR, kIdsBlue, nullptr, UI_NONE, UI_NONE),
-    CL_CHANNEL(1147, CTL_STATIC, kIdsRed, nullptr, UI_NONE, UI_NONE),
-    CL_CHANNEL(1146, CTL_STATIC, kIdsRed, nullptr, UI_NONE, UI_NONE),
-    CL_CHANNEL(1151, CTL_STATIC, kIdsBlue, nullptr, UI_NONE, UI_NONE),
-    CL_CHANNEL(1150, CTL_STATIC, kIdsBlue, nullptr, UI_NONE, UI_NONE),
+    CL_CHANNEL(1097, CTL_SCROLLBAR, kIdsRed, &kChannelScroll, UI_NONE, UI_NONE),
+    CL_CHANNEL(1104, CTL_SCROLLBAR, kIdsBlue, &kChannelScroll, UI_NONE, UI_NONE),
+    CL_CHANNEL(1147, CTL_STATIC, kIdsRed, &kStateOnly, UI_NONE, UI_NONE),
+    CL_CHANNEL(1146, CTL_STATIC, kIdsRed, &kStateOnly, UI_NONE, UI_NONE),
+    CL_CHANNEL(1151, CTL_STATIC, kIdsBlue, &kStateOnly, UI_NONE, UI_NONE),
+    CL_CHANNEL(1150, CTL_STATIC, kIdsBlue, &kStateOnly, UI_NONE, UI_NONE),
     {1282, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, kFlags1},
     {1090, 0, nullptr, CTL_PUSHBUTTON, cl_RestoreDefaults, &kRestore, UI_NONE, UI_NONE, nullptr},
 };
@@ -554,18 +574,18 @@ constexpr HelpPair kHelp537[] = {{1080, 2010}, {1077, 2010}, {3561, 20020}, {131
                                  {0, 0}};
 
 constexpr ControlRecord kRecords11[] = {
-    {1311, 1, kIds1314, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1317, 1, kIds1314, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1311, 1, kIds1314, CTL_RADIO, nullptr, &kBalanceGroup, UI_NONE, UI_NONE, nullptr},
+    {1317, 1, kIds1314, CTL_RADIO, nullptr, &kBalanceGroup, UI_NONE, UI_NONE, nullptr},
     {1098, 1, kIds272, CTL_LISTBOX, nullptr, &kPlainList, 3530, 9002, nullptr},
     CL_CHANNEL(1094, CTL_EDIT, kIdsRed, &kChannelEdit, 1173, 9003),
     CL_CHANNEL(3531, CTL_SPIN, kIdsRed, nullptr, UI_NONE, UI_NONE),
-    CL_CHANNEL(1097, CTL_SCROLLBAR, kIdsRed, nullptr, UI_NONE, UI_NONE),
+    CL_CHANNEL(1097, CTL_SCROLLBAR, kIdsRed, &kChannelScroll, UI_NONE, UI_NONE),
     CL_CHANNEL(1099, CTL_EDIT, kIdsGreen, &kChannelEdit, 1106, 9004),
     CL_CHANNEL(3533, CTL_SPIN, kIdsGreen, nullptr, UI_NONE, UI_NONE),
-    CL_CHANNEL(1101, CTL_SCROLLBAR, kIdsGreen, nullptr, UI_NONE, UI_NONE),
+    CL_CHANNEL(1101, CTL_SCROLLBAR, kIdsGreen, &kChannelScroll, UI_NONE, UI_NONE),
     CL_CHANNEL(1103, CTL_EDIT, kIdsBlue, &kChannelEdit, 1107, 9005),
     CL_CHANNEL(3532, CTL_SPIN, kIdsBlue, nullptr, UI_NONE, UI_NONE),
-    CL_CHANNEL(1104, CTL_SCROLLBAR, kIdsBlue, nullptr, UI_NONE, UI_NONE),
+    CL_CHANNEL(1104, CTL_SCROLLBAR, kIdsBlue, &kChannelScroll, UI_NONE, UI_NONE),
     {1282, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, kFlags1},
 };
 #undef CL_CHANNEL
@@ -586,9 +606,9 @@ constexpr ControlRecord kRecords26[] = {
     {2604, 4, kIdsLevel1, CTL_SPIN, cl_ChannelLevel, nullptr, UI_NONE, UI_NONE, nullptr},
     {2605, 4, kIdsLevel2, CTL_SPIN, cl_ChannelLevel, nullptr, UI_NONE, UI_NONE, nullptr},
     {2607, 0, nullptr, CTL_OWN, cl_ColourSamples, nullptr, UI_NONE, UI_NONE, kFlags1},
-    {1260, 1, kIds391, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1261, 1, kIds391, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1262, 1, kIds391, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1260, 1, kIds391, CTL_STATIC, nullptr, &kStateOnly, UI_NONE, UI_NONE, nullptr},
+    {1261, 1, kIds391, CTL_STATIC, nullptr, &kStateOnly, UI_NONE, UI_NONE, nullptr},
+    {1262, 1, kIds391, CTL_STATIC, nullptr, &kStateOnly, UI_NONE, UI_NONE, nullptr},
 };
 constexpr HelpPair kHelp26[] = {
     {1227, 2600}, {1228, 2600}, {1229, 2605}, {1230, 2605}, {1231, 2605}, {1232, 2605}, {1233, 2605}, {1234, 2605},
@@ -614,9 +634,9 @@ constexpr ButtonParams kOpenFirst = {CTL_ACTION_OPEN_FILE, &ProfileFileDialogs[0
 constexpr ButtonParams kOpenSecond = {CTL_ACTION_OPEN_FILE, &ProfileFileDialogs[1]};
 
 constexpr ControlRecord kRecords27[] = {
-    {1190, 1, kIds286, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1191, 1, kIds286, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1192, 1, kIds286, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1190, 1, kIds286, CTL_RADIO, nullptr, &kProfileGroup, UI_NONE, UI_NONE, nullptr},
+    {1191, 1, kIds286, CTL_RADIO, nullptr, &kProfileGroup, UI_NONE, UI_NONE, nullptr},
+    {1192, 1, kIds286, CTL_RADIO, nullptr, &kProfileGroup, UI_NONE, UI_NONE, nullptr},
     {1196, 1, kIds287, CTL_COMBOBOX, nullptr, &kPlainList, UI_NONE, UI_NONE, nullptr},
     {1195, 1, kIds288, CTL_COMBOBOX, nullptr, &kPlainList, UI_NONE, UI_NONE, nullptr},
     {1000, 1, kIds1303, CTL_PUSHBUTTON, nullptr, &kOpenFirst, UI_NONE, UI_NONE, nullptr},
@@ -661,6 +681,23 @@ constexpr PageDescriptor kPage3Class2 = {537, ui_PageProcedure<&ColourProcedure3
 
 const PageEntry PageEntry3 = {3, &kList3, &kPage3};
 const PageEntry PageEntry3Class2 = {3, &kList3Class2, &kPage3Class2};
+// The colour sub-sheet's pages: the second and third are known to the
+// array by no page index of their own; their procedures dispatch with 26
+// and 27.
+namespace {
+const PageDescriptor kColourSheetPages[3] = {
+    {506, ui_PageProcedure<&ColourProcedure11>, 11, UI_NONE, 0, nullptr, 0},
+    {512, ui_PageProcedure<&ColourProcedure26>, -4, UI_NONE, 0, nullptr, 0},
+    {507, ui_PageProcedure<&ColourProcedure27>, -4, UI_NONE, 0, nullptr, 0},
+};
+const PageEntry kColourSheet[3] = {
+    {11, &kList11, &kColourSheetPages[0]},
+    {26, &kList26, &kColourSheetPages[1]},
+    {27, &kList27, &kColourSheetPages[2]},
+};
+}  // namespace
+const PageEntry* const ColourSheetEntries[3] = {&kColourSheet[0], &kColourSheet[1], &kColourSheet[2]};
+
 const PageEntry PageEntry11 = {11, &kList11, nullptr};
 const PageEntry PageEntry26 = {26, &kList26, nullptr};
 const PageEntry PageEntry27 = {27, &kList27, nullptr};

@@ -6,7 +6,10 @@
 #include "common/ddm-types.h"
 #include "common/defaults.h"
 #include "common/fmap.h"
+#include "tip-tips.h"
+#include "common/spl.h"
 #include "ui-utils.h"
+#include "ui.h"
 
 LONG pg_CallDefault(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                     const void* extra) {
@@ -87,4 +90,30 @@ void pg_ShowControl(HWND page, LONG controlId, BOOL shown) {
   if (!control) return;
   ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
   EnableWindow(control, shown);
+}
+
+INT_PTR pg_InitPictureTips(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                           PageMessageInfo* info) {
+  if (message != WM_INITDIALOG) return 1;
+  const INT_PTR result = ui_DefInitPage(window, message, wParam, lParam, pageIndex, info);
+  if (tip_CreatePictureTips(window)) tip_AddPictureTools(window);
+  return result;
+}
+
+INT_PTR pg_ActivatePictureTips(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                               PageMessageInfo* info) {
+  if (!pg_IsNotify(message, lParam, PSN_SETACTIVE)) return 1;
+  tip_UpdatePictureTips(info ? info->context : nullptr, window);
+  return ui_DefSetActive(window, message, wParam, lParam, pageIndex, info);
+}
+
+const PageSlotCallback PictureTipCallbacks[2] = {{1, pg_InitPictureTips}, {2, pg_ActivatePictureTips}};
+BOOL pg_OpenPrinterFull(HWND page, UiPrinter* printer) {
+  UiState* state = ui_GetUiState(page);
+  if (!printer || !state || !state->printer) return FALSE;
+  auto* info = static_cast<PRINTER_INFO_2W*>(spl_GetPrinterInfo(state->printer, 2));
+  if (!info) return FALSE;
+  const bool opened = printer->open(info->pPrinterName, PRINTER_ALL_ACCESS);
+  GlobalFree(info);
+  return opened;
 }

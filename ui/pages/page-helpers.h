@@ -34,3 +34,19 @@ BOOL pg_RefreshHolds(const ControlContext* context, UINT message, LPARAM lParam,
 // pg_ShowControl: the control of the page shown and enabled, or disabled
 // and hidden; nothing for a missing control.
 void pg_ShowControl(HWND page, LONG controlId, BOOL shown);
+
+// The picture tooltips of the paper and paper-source pages: made after the
+// default initialisation (pg_InitPictureTips, WM_INITDIALOG only, else 1),
+// their hot-spot texts rebuilt before the default activation
+// (pg_ActivatePictureTips, PSN_SETACTIVE only, else 1). PictureTipCallbacks
+// holds both for a page procedure's own slots 1 and 2.
+INT_PTR pg_InitPictureTips(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                           PageMessageInfo* info);
+INT_PTR pg_ActivatePictureTips(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                               PageMessageInfo* info);
+extern const PageSlotCallback PictureTipCallbacks[2];
+// The device sheet's dialogs store on the printer opened again.
+struct UiPrinter;
+// pg_OpenPrinterFull: the printer of the page's sheet opened again by the
+// name of its PRINTER_INFO_2 with full access. 1 with printer's handle.
+BOOL pg_OpenPrinterFull(HWND page, UiPrinter* printer);

@@ -324,10 +324,16 @@ LONG jk_TimeSpin(ControlContext* context, UINT message, WPARAM wParam, LPARAM lP
   if (!spin) spin = GetDlgItem(ctx_GetWindow(context), record->controlId);
   if (ui_GetControlRange(context, record, &minimum, &maximum)) {
     LONG position = static_cast<SHORT>(HIWORD(wParam));
+    LONG wrapped = position;
     if (position == minimum && stored == minimum) {
-      SendMessageW(spin, UDM_SETPOS32, 0, maximum);
+      wrapped = maximum;
     } else if (position == maximum && stored == maximum) {
-      SendMessageW(spin, UDM_SETPOS32, 0, minimum);
+      wrapped = minimum;
+    }
+    if (wrapped != position) {
+      SendMessageW(spin, UDM_SETPOS32, 0, wrapped);
+      // The default steps to the position the message carries.
+      wParam = MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(wrapped));
     }
   }
   g_timeStepping = true;

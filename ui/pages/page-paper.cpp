@@ -15,6 +15,7 @@
 #include "ctl-buttons.h"
 #include "ctl-edits.h"
 #include "fav.h"
+#include "fav-manage.h"
 #include "img-pictures.h"
 #include "page-entries.h"
 #include "page-helpers.h"
@@ -65,9 +66,10 @@ constexpr RadioGroupParams kUnitGroup = {2, kUnitButtons};
 
 constexpr ButtonParams kRestore = {CTL_ACTION_RESTORE, nullptr};
 // The dialogs open after the constraints of their button's setting are
-// checked; the paper-size sheet takes its caption from its button's item.
+// checked.
 constexpr SubDialogTarget kOptionsTarget = {&PaperOptionsDialog, 1, 36891};
-constexpr SubSheetTarget kPaperSizeTarget = {PaperSizeSheetEntries, 3, UI_NONE, 0, 0, UI_NONE, 36880};
+constexpr LONG kPaperSizeCaption = 1816;
+constexpr SubSheetTarget kPaperSizeTarget = {PaperSizeSheetEntries, 3, UI_NONE, 0, 0, kPaperSizeCaption, 0};
 constexpr SubDialogTarget kJobKindTargets[4] = {
     {&JobKindDialogs[0], 1, 36896}, {&JobKindDialogs[1], 1, 36896},
     {&JobKindDialogs[2], 1, 36896}, {&JobKindDialogs[3], 1, 36896}};
@@ -75,7 +77,9 @@ constexpr ButtonParams kOptionsDialog = {CTL_ACTION_SUBDIALOG, &kOptionsTarget};
 // The favourites' save dialog.
 constexpr SubDialogTarget kSaveFavouriteDialog = {&FavoriteSaveDialog, 0, 0};
 constexpr ButtonParams kSaveFavourite = {CTL_ACTION_SUBDIALOG, &kSaveFavouriteDialog};
-constexpr ButtonParams kFavourites = {CTL_ACTION_SUBDIALOG, nullptr};
+// The favourites' manage dialog.
+constexpr SubDialogTarget kManageFavouriteDialog = {&FavoriteManageDialog, 0, 0};
+constexpr ButtonParams kFavourites = {CTL_ACTION_SUBDIALOG, &kManageFavouriteDialog};
 constexpr ButtonParams kPaperSizeSheet = {CTL_ACTION_SUBSHEET, &kPaperSizeTarget};
 constexpr ButtonParams kJobKindDialogs[4] = {{CTL_ACTION_SUBDIALOG, &kJobKindTargets[0]},
                                              {CTL_ACTION_SUBDIALOG, &kJobKindTargets[1]},
@@ -498,7 +502,16 @@ const ControlList kOptionList = {kOptionRecords, local_Count(kOptionRecords), 17
                                  16};
 const ControlList kFeedList = {kFeedRecords, local_Count(kFeedRecords), 1430, nullptr, kFeedReadOnly, 0, 15};
 
-constexpr PageProcedureParams kPaperProcedure = {1, UI_KIND_PAGE, nullptr, 0};
+// The first page lays the sheet out right to left for such a resource
+// module, then makes its picture tooltips.
+INT_PTR local_PaperInit(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG pageIndex,
+                        PageMessageInfo* info) {
+  if (message == WM_INITDIALOG && ui_IsRtlResource()) ui_MirrorTabControls(window);
+  return pg_InitPictureTips(window, message, wParam, lParam, pageIndex, info);
+}
+
+constexpr PageSlotCallback kPaperOwn[] = {{1, local_PaperInit}, {2, pg_ActivatePictureTips}};
+constexpr PageProcedureParams kPaperProcedure = {1, UI_KIND_PAGE, kPaperOwn, 2};
 const PageEntry* const kPaperSubs[] = {&PageEntry15, &PageEntry16, &PageEntry28, &PageEntry29, &PageEntry35,
                                        &PageEntry36, &PageEntry22, &PageEntry42, &PageEntry44, &PageEntry43};
 const PageDescriptor kPaperPage = {520, ui_PageProcedure<&kPaperProcedure>, 1, UI_NONE, 0, kPaperSubs, 10};

@@ -356,6 +356,9 @@ LONG local_ShowMargin(ControlContext* context, UINT message, WPARAM wParam, LPAR
 constexpr UINT kRangeMessage = 700;
 constexpr UINT kFitMessage = 727;
 
+// Set while a refused margin's message runs and its edit takes the focus back.
+bool g_marginRefusing = false;
+
 int local_CheckMargin(const ControlContext* context, const MarginEntry* entry, LONG p, LONG value) {
   if (!chk_CheckMarginValue) return 0;
   return chk_CheckMarginValue(context, entry->margins, entry->paperId, static_cast<int>(p), value, FALSE);
@@ -442,6 +445,8 @@ LONG local_TakeMargin(ControlContext* context, const ControlRecord* record, cons
     return 1;
   }
   local_ShowStored(context, edit, id, unit, decimals);
+  // The focus moving back while the refusal runs takes nothing anywhere.
+  g_marginRefusing = true;
   if (inRange) {
     ui_MessageBox(page, static_cast<LONG>(UI_STR_CAPTION), nullptr, MB_ICONWARNING | MB_OK,
                   static_cast<LONG>(kFitMessage), nullptr);
@@ -449,6 +454,7 @@ LONG local_TakeMargin(ControlContext* context, const ControlRecord* record, cons
     local_ShowRange(context, page, work, p, id, unit, decimals);
   }
   SetFocus(edit);
+  g_marginRefusing = false;
   LONG stored = 0;
   if (pg_ReadNumber(context, id, &stored)) entry->margins[p] = stored;
   return 0;
@@ -464,15 +470,73 @@ LONG local_MarginEdit(ControlContext* context, UINT message, WPARAM wParam, LPAR
   LONG userMargins = 0;
   if (!pg_ReadNumber(context, kUserMargins, &userMargins)) return 1;
   if (userMargins != 1) return pg_CallDefault(context, message, wParam, lParam, record, extra);
-  if (local_TakeMargin(context, record, static_cast<const EditParams*>(extra)) != 1) return 1;
-  ctx_SetOutcomeCode(context, 1);
+  HWND page = ctx_GetWindow(context);
+  // While an up-down steps the edit its focus loss takes nothing: the step
+  // checks and stores the value itself.
+  const EditText* text = ctl_FindEditText(page, record->controlId);
+  const bool busy = message != WM_UI_VALIDATE && ((text && text->busy) || g_marginRefusing);
+  const LONG taken = busy ? 1 : local_TakeMargin(context, record, static_cast<const EditParams*>(extra));
+  if (leaving) ctl_FreeEditState(context, record);
+  if (taken != 1) return 1;
+  if (!busy) ctx_SetOutcomeCode(context, 1);
   return 0;
 }
 
 // -------------------------------------------------------- margin spins
 
+// The margin shown by the page's current paper entry, or null.
+MarginEntry* local_CurrentEntry(const ControlContext* context, MarginWorkRecord* work) {
+  LONG paper = 0;
+  if (!work || !pg_ReadNumber(context, kPaperList, &paper)) return nullptr;
+  return local_FindEntry(work->papers, work->paperCount, static_cast<WORD>(paper));
+}
+
+void local_SetBusy(HWND page, const ControlRecord* buddy, LONG busy) {
+  EditText* text = buddy ? ctl_FindEditText(page, buddy->controlId) : nullptr;
+  if (text) text->busy = busy;
+}
+
+// A step of an up-down: taken only when the margins still fit the paper
+// with it; otherwise the up-down springs back to the value it had.
+LONG local_StepMargin(ControlContext* context, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
+                      const void* extra) {
+  HWND page = ctx_GetWindow(context);
+  MarginWorkRecord* work = local_Work(context);
+  MarginEntry* entry = local_CurrentEntry(context, work);
+  const DDMID id = ctl_GetSettingId(record, 0);
+  const LONG p = local_Position(id);
+  if (!entry || p < 0) return 1;
+  const ControlRecord* buddy = ui_FindControlByType(context, page, record, CTL_EDIT);
+  const auto* params = buddy ? static_cast<const EditParams*>(buddy->extra) : nullptr;
+  const BOOL unitField = params && (params->flags & EDIT_UNIT_LENGTH);
+  local_SetBusy(page, buddy, 1);
+  LONG result = 0;
+  LONG next = 0;
+  const LONG computed =
+      ctl_ComputeSpinValue(context, wParam, record, static_cast<const LONG*>(extra), buddy, unitField, &next);
+  const int check = computed == 1 ? local_CheckMargin(context, entry, p, next) : 0;
+  if (computed == 2 || check == 1) {
+    result = pg_CallDefault(context, WM_VSCROLL, wParam, lParam, record, extra);
+  } else {
+    LONG old = 0;
+    if (ctl_GetValueAsInt(page, record, FALSE, &old))
+      SendDlgItemMessageW(page, record->controlId, UDM_SETPOS32, 0, old);
+    if (buddy) ctl_ShowEditValue(context, buddy, params);
+    if (check == -1)
+      ui_MessageBox(page, static_cast<LONG>(UI_STR_CAPTION), nullptr, MB_ICONWARNING | MB_OK,
+                    static_cast<LONG>(kFitMessage), nullptr);
+    result = computed == 1 ? 0 : 1;
+  }
+  local_SetBusy(page, buddy, 0);
+  LONG stored = 0;
+  if (pg_ReadNumber(context, id, &stored)) entry->margins[p] = stored;
+  return result;
+}
+
 LONG local_MarginSpin(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                       const ControlRecord* record, const void* extra) {
+  if (message == WM_VSCROLL && LOWORD(wParam) == SB_THUMBPOSITION)
+    return local_StepMargin(context, wParam, lParam, record, extra);
   LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   if (ctl_IsRefreshMessage(message, lParam)) {
     LONG userMargins = 0;

@@ -6,10 +6,13 @@
 #include "common/convert.h"
 #include "ctl-lists.h"
 #include "ctl-buttons.h"
+#include "ctl-summary.h"
+#include "mcl-trays.h"
 #include "page-entries.h"
 #include "page-helpers.h"
 #include "pages-doc.h"
 #include "pv-pictures.h"
+#include "tip-tips.h"
 #include "ui-utils.h"
 
 namespace {
@@ -93,9 +96,29 @@ constexpr DWORD kFlags1[] = {UI_RECORD_KEEP_ENABLED};
 constexpr DWORD kFlags4[] = {UI_RECORD_LABEL_FOLLOWS};
 
 constexpr ListControlParams kTrayCombo = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS | LIST_DRAW_CALLBACK, nullptr,
-                                          {}, nullptr};
+                                          {.draw = mcl_TrayListDraw}, nullptr};
 constexpr ListControlParams kStateCombo = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS, nullptr, {}, nullptr};
 constexpr ListControlParams kPlainCombo = {LIST_ROWS_OPTIONS, 0, 0, 0, nullptr, {}, nullptr};
+constexpr PictureParams kOwnPicture = {1, 0, 0};
+constexpr StaticParams kStateOnly = {CTL_STATIC_STATE_ONLY, UI_NONE};
+constexpr StaticParams kOptionText = {CTL_STATIC_OPTION_TEXT, UI_NONE};
+constexpr StaticParams kRowNote = {CTL_STATIC_RESOURCE_TEXT, UI_NONE};
+constexpr StaticParams kNumberNote = {CTL_STATIC_RESOURCE_TEXT, 1813};
+constexpr LONG kFeedButtons[] = {1780, 1781};
+constexpr RadioGroupParams kFeedGroup = {2, kFeedButtons};
+constexpr LONG kBinButtons[] = {1773, 1774};
+constexpr RadioGroupParams kBinGroup = {2, kBinButtons};
+constexpr LONG kZeroMarginButtons[] = {3435, 3436};
+constexpr RadioGroupParams kZeroMarginGroup = {2, kZeroMarginButtons};
+
+// The sub-dialogs of the page's buttons, each opened after the constraints
+// of its button's setting are checked.
+const SubDialogTarget kTrayFourTarget = {&SourceDialogs[1], 1, 36898};
+const SubDialogTarget kTraySevenTarget = {&SourceDialogs[2], 1, 36899};
+const SubDialogTarget kFeedTarget = {&SourceDialogs[0], 1, 36882};
+constexpr ButtonParams kTrayFourDialog = {CTL_ACTION_SUBDIALOG, &kTrayFourTarget};
+constexpr ButtonParams kTraySevenDialog = {CTL_ACTION_SUBDIALOG, &kTraySevenTarget};
+constexpr ButtonParams kFeedDialog = {CTL_ACTION_SUBDIALOG, &kFeedTarget};
 
 constexpr DWORD kIds265[] = {265};
 constexpr DWORD kIds36898[] = {36898};
@@ -114,23 +137,23 @@ constexpr DWORD kIds389[] = {389};
 
 constexpr ControlRecord kPageLevel = {UI_NONE, UI_PAGE_LEVEL_ID_COUNT, PaperPageLevelIds, CTL_NONE, nullptr, nullptr,
                                       UI_NONE, UI_NONE, nullptr};
-constexpr ControlRecord kSummaryText = {3838, 0, nullptr, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr};
+constexpr ControlRecord kSummaryText = {3838, 0, nullptr, CTL_STATIC, ctl_SummaryText, &kStateOnly, UI_NONE, UI_NONE, nullptr};
 
 constexpr ControlRecord kRecords2[] = {
     {kSourceCombo, 1, kIds265, CTL_COMBOBOX, ps_SourceCombo, &kTrayCombo, 1182, 9096, nullptr},
-    {1006, 1, kIds36898, CTL_PUSHBUTTON, ps_SourceOfferButton, nullptr, 1006, 9097, kFlags4},
-    {1008, 1, kIds36899, CTL_PUSHBUTTON, ps_SourceOfferButton, nullptr, 1008, 9098, kFlags1},
-    {1001, 1, kIds36882, CTL_PUSHBUTTON, nullptr, nullptr, 1001, 9100, kFlags1},
+    {1006, 1, kIds36898, CTL_PUSHBUTTON, ps_SourceOfferButton, &kTrayFourDialog, 1006, 9097, kFlags4},
+    {1008, 1, kIds36899, CTL_PUSHBUTTON, ps_SourceOfferButton, &kTraySevenDialog, 1008, 9098, kFlags1},
+    {1001, 1, kIds36882, CTL_PUSHBUTTON, nullptr, &kFeedDialog, 1001, 9100, kFlags1},
     {1031, 1, kIds18, CTL_CHECKBOX, nullptr, nullptr, 1031, 9103, nullptr},
     {3464, 1, kIds388, CTL_COMBOBOX, nullptr, &kStateCombo, 3463, 9082, nullptr},
     {3492, 1, kIds453, CTL_COMBOBOX, nullptr, &kStateCombo, 3491, 9141, nullptr},
     {3462, 1, kIds438, CTL_COMBOBOX, nullptr, &kStateCombo, 3461, 9083, nullptr},
-    {3465, 1, kIds438, CTL_PICTURE, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
+    {3465, 1, kIds438, CTL_PICTURE, nullptr, &kOwnPicture, UI_NONE, UI_NONE, kFlags1},
     {3982, 1, kIds1350, CTL_COMBOBOX, nullptr, &kStateCombo, 3980, 9083, nullptr},
-    {3499, 1, kIds1350, CTL_PICTURE, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
+    {3499, 1, kIds1350, CTL_PICTURE, nullptr, &kOwnPicture, UI_NONE, UI_NONE, kFlags1},
     {1190, 1, kIds36878, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1187, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, kFlags1},
-    {1186, 0, nullptr, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
+    {1186, 0, nullptr, CTL_NONE, tip_SummaryPicture, nullptr, UI_NONE, UI_NONE, kFlags1},
     kPageLevel,
     {3831, 1, kIds36897, CTL_PUSHBUTTON, ctl_WebPageButton, nullptr, UI_NONE, UI_NONE, kFlags1},
     kSummaryText,
@@ -149,7 +172,7 @@ constexpr ControlRecord kRecords10[] = {
     {1211, 1, kIds1313, CTL_CHECKBOX, nullptr, nullptr, 1211, 9084, nullptr},
     {1213, 1, kIds441, CTL_COMBOBOX, nullptr, &kStateCombo, 1214, 9085, nullptr},
     {1210, 1, kIds389, CTL_COMBOBOX, nullptr, &kTrayCombo, 1209, 9086, nullptr},
-    {1212, 0, nullptr, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
+    {1212, 0, nullptr, CTL_NONE, tip_SummaryPicture, nullptr, UI_NONE, UI_NONE, kFlags1},
     kPageLevel,
     {2711, 1, kIds388, CTL_COMBOBOX, nullptr, &kStateCombo, 2710, 9087, nullptr},
     {1619, 1, kIds1313, CTL_FILENAME, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
@@ -162,8 +185,8 @@ constexpr HelpPair kHelp10[] = {{1212, 1560}, {1211, 1500},  {1209, 1510},  {121
 constexpr ControlRecord kRecords40[] = {
     {3464, 1, kIds388, CTL_COMBOBOX, nullptr, &kStateCombo, 3463, 9082, nullptr},
     {3462, 1, kIds438, CTL_COMBOBOX, nullptr, &kStateCombo, 3461, 9083, nullptr},
-    {3465, 1, kIds438, CTL_PICTURE, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
-    {3499, 1, kIds1350, CTL_PICTURE, nullptr, nullptr, UI_NONE, UI_NONE, kFlags1},
+    {3465, 1, kIds438, CTL_PICTURE, nullptr, &kOwnPicture, UI_NONE, UI_NONE, kFlags1},
+    {3499, 1, kIds1350, CTL_PICTURE, nullptr, &kOwnPicture, UI_NONE, UI_NONE, kFlags1},
 };
 constexpr HelpPair kHelp40[] = {{3463, 96010}, {3464, 96010}, {3461, 96020}, {3462, 96030}, {3465, 96020},
                                 {3499, 96020}, {3466, 96040}, {3467, 96040}, {1092, 1520},  {1091, 1530},
@@ -190,15 +213,15 @@ constexpr ControlRecord kRecords20[] = {
     {1531, 1, kIds343, CTL_CHECKBOX, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1529, 1, kIds8, CTL_COMBOBOX, nullptr, &kPlainCombo, UI_NONE, UI_NONE, nullptr},
     {1007, 1, kIds7, CTL_COMBOBOX, nullptr, &kPlainCombo, UI_NONE, UI_NONE, nullptr},
-    {1530, 1, kIds327, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1530, 1, kIds327, CTL_STATIC, nullptr, &kOptionText, UI_NONE, UI_NONE, nullptr},
     {1009, 1, kIds328, CTL_COMBOBOX, nullptr, &kPlainCombo, UI_NONE, UI_NONE, nullptr},
-    {1524, 0, nullptr, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1524, 0, nullptr, CTL_STATIC, nullptr, &kRowNote, UI_NONE, UI_NONE, nullptr},
     {1527, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
     kPageLevel,
     {1779, 1, kIds437, CTL_COMBOBOX, nullptr, &kPlainCombo, UI_NONE, UI_NONE, nullptr},
     {1532, 1, kIds342, CTL_COMBOBOX, nullptr, &kPlainCombo, UI_NONE, UI_NONE, nullptr},
-    {1780, 1, kIds445, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1781, 1, kIds445, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1780, 1, kIds445, CTL_RADIO, nullptr, &kFeedGroup, UI_NONE, UI_NONE, nullptr},
+    {1781, 1, kIds445, CTL_RADIO, nullptr, &kFeedGroup, UI_NONE, UI_NONE, nullptr},
     {1533, 1, kIds1329, CTL_CHECKBOX, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
 };
 constexpr LONG kReadOnly20[] = {1522, 1523, UI_NONE};
@@ -209,7 +232,7 @@ constexpr ControlRecord kRecords21[] = {
     {1558, 1, kIds332, CTL_COMBOBOX, nullptr, &kPlainCombo, UI_NONE, UI_NONE, nullptr},
     {1560, 1, kIds333, CTL_COMBOBOX, nullptr, &kTrayCombo, UI_NONE, UI_NONE, nullptr},
     {1562, 1, kIds388, CTL_COMBOBOX, nullptr, &kPlainCombo, UI_NONE, UI_NONE, nullptr},
-    {1556, 0, nullptr, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1556, 0, nullptr, CTL_NONE, tip_SummaryPicture, nullptr, UI_NONE, UI_NONE, nullptr},
     kPageLevel,
     {1572, 1, kIds332, CTL_FILENAME, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     kSummaryText,
@@ -238,9 +261,9 @@ constexpr ControlRecord kRecords37[] = {
     {1632, 20, kIdsNumberList, CTL_EDIT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     PS_COMBO(1623, kIds410), PS_COMBO(1624, kIds414), PS_COMBO(1625, kIds412),
     PS_COMBO(1626, kIds411), PS_COMBO(1627, kIds447), PS_COMBO(1631, kIds413),
-    {1569, 1, kIds410, CTL_PICTURE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1570, 1, kIds411, CTL_PICTURE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1643, 0, nullptr, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1569, 1, kIds410, CTL_PICTURE, nullptr, &kOwnPicture, UI_NONE, UI_NONE, nullptr},
+    {1570, 1, kIds411, CTL_PICTURE, nullptr, &kOwnPicture, UI_NONE, UI_NONE, nullptr},
+    {1643, 0, nullptr, CTL_STATIC, nullptr, &kNumberNote, UI_NONE, UI_NONE, nullptr},
 };
 constexpr ControlRecord kRecords48[] = {
     PS_CHECK(1620, kIds404), PS_CHECK(1621, kIds405), PS_CHECK(1622, kIds406),
@@ -248,7 +271,7 @@ constexpr ControlRecord kRecords48[] = {
     {1632, 20, kIdsNumberList, CTL_EDIT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     PS_COMBO(1627, kIds447),
     PS_CHECK(3671, kIds1340),
-    {1643, 0, nullptr, CTL_STATIC, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1643, 0, nullptr, CTL_STATIC, nullptr, &kNumberNote, UI_NONE, UI_NONE, nullptr},
 };
 
 constexpr DWORD kIds448[] = {448};
@@ -257,8 +280,8 @@ constexpr DWORD kIds449[] = {449};
 constexpr ControlRecord kRecords38[] = {
     PS_COMBO(1768, kIds448),
     {1772, 2, kIds449And450, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1773, 2, kIds449And450, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1774, 2, kIds449And450, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1773, 2, kIds449And450, CTL_RADIO, nullptr, &kBinGroup, UI_NONE, UI_NONE, nullptr},
+    {1774, 2, kIds449And450, CTL_RADIO, nullptr, &kBinGroup, UI_NONE, UI_NONE, nullptr},
     {1771, 1, kIds448, CTL_FILENAME, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1770, 1, kIds449, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1766, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
@@ -266,9 +289,9 @@ constexpr ControlRecord kRecords38[] = {
 
 constexpr DWORD kIds383[] = {383};
 constexpr ControlRecord kRecords39[] = {
-    {3431, 1, kIds383, CTL_PICTURE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {3435, 1, kIds383, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {3436, 1, kIds383, CTL_RADIO, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {3431, 1, kIds383, CTL_PICTURE, nullptr, &kOwnPicture, UI_NONE, UI_NONE, nullptr},
+    {3435, 1, kIds383, CTL_RADIO, nullptr, &kZeroMarginGroup, UI_NONE, UI_NONE, nullptr},
+    {3436, 1, kIds383, CTL_RADIO, nullptr, &kZeroMarginGroup, UI_NONE, UI_NONE, nullptr},
 };
 #undef PS_COMBO
 #undef PS_CHECK
@@ -291,7 +314,7 @@ constexpr ControlList kList39 = {kRecords39, local_Count(kRecords39), 95050, nul
 
 }  // namespace
 
-const PageProcedureParams SourceProcedure2 = {2, UI_KIND_PAGE, nullptr, 0};
+const PageProcedureParams SourceProcedure2 = {2, UI_KIND_PAGE, PictureTipCallbacks, 2};
 const PageProcedureParams SourceProcedure10 = {10, UI_KIND_SUBDIALOG, nullptr, 0};
 const PageProcedureParams SourceProcedure40 = {40, UI_KIND_SUBDIALOG, nullptr, 0};
 const PageProcedureParams SourceProcedure41 = {41, UI_KIND_SUBDIALOG, nullptr, 0};
@@ -300,6 +323,12 @@ const PageProcedureParams SourceProcedure21 = {21, UI_KIND_SUBDIALOG, nullptr, 0
 const PageProcedureParams SourceProcedure37 = {37, UI_KIND_SUBDIALOG, nullptr, 0};
 const PageProcedureParams SourceProcedure48 = {48, UI_KIND_SUBDIALOG, nullptr, 0};
 const PageProcedureParams SourceProcedure38 = {38, UI_KIND_SUBDIALOG, nullptr, 0};
+
+const PageDescriptor SourceDialogs[3] = {
+    {509, ui_PageProcedure<&SourceProcedure10>, 10, UI_NONE, 0, nullptr, 0},
+    {3460, ui_PageProcedure<&SourceProcedure40>, 40, UI_NONE, 0, nullptr, 0},
+    {3490, ui_PageProcedure<&SourceProcedure41>, 41, UI_NONE, 0, nullptr, 0},
+};
 
 namespace {
 const PageEntry* const kSubs2[] = {&PageEntry10, &PageEntry20, &PageEntry21, &PageEntry37, &PageEntry38, &PageEntry14,

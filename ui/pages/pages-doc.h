@@ -58,6 +58,8 @@ extern const PageProcedureParams SourceProcedure21;
 extern const PageProcedureParams SourceProcedure37;
 extern const PageProcedureParams SourceProcedure48;
 extern const PageProcedureParams SourceProcedure38;
+// The sub-dialogs the page's buttons open: pages 10, 40 and 41.
+extern const PageDescriptor SourceDialogs[3];
 
 LONG ps_SourceCombo(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                     const void* extra);
@@ -70,6 +72,8 @@ extern const PageProcedureParams ColourProcedure3;
 extern const PageProcedureParams ColourProcedure11;
 extern const PageProcedureParams ColourProcedure26;
 extern const PageProcedureParams ColourProcedure27;
+// The colour sub-sheet's three pages as its buttons open it.
+extern const PageEntry* const ColourSheetEntries[3];
 
 // One row of colour samples: its level DDMID per channel set (the value
 // of 391), the shift of its seven bits, its cells in order and its colour

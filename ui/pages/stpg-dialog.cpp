@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/fmap.h"
+#include "common/opt.h"
 #include "common/values.h"
 #include "ctl-buttons.h"
 #include "ctl-lists.h"
@@ -73,10 +74,41 @@ void local_CheckFace(ControlContext* context) {
   if (ids) GlobalFree(ids);
 }
 
+// The stamp's name and text are typed in. The settings database gives
+// every setting a list of choices; for these two the sheet's list becomes
+// the range of a typed text (0 to 32 and 0 to 64 characters), with its
+// constraint state made again for the range's three entries.
+void local_MakeTextRange(HWND dialog, DDMID id, SHORT longest) {
+  auto* ref = static_cast<OptionListRef*>(lst_FindData(ui_GetOptionListRefs(dialog), id, LST_ANY_KEY));
+  SheetSession* sheet = ui_GetSheetSession(dialog);
+  if (!ref || !ref->list || ref->list->kind == OPT_KIND_RANGE_NOVALUE || !sheet || !sheet->states) return;
+  constexpr LONG kEntries = 3;
+  auto* items = static_cast<OptionItem*>(GlobalAlloc(GPTR, kEntries * sizeof(OptionItem)));
+  auto* old = static_cast<OptionList*>(GlobalAlloc(GPTR, sizeof(OptionList)));
+  if (!items || !old) {
+    if (items) GlobalFree(items);
+    if (old) GlobalFree(old);
+    return;
+  }
+  OptionList* list = ref->list;
+  *old = *list;
+  old->name = nullptr;  // the name stays with the list
+  opt_FreeList(old);
+  items[1].value.i16 = longest;
+  list->items = items;
+  list->count = kEntries;
+  list->kind = OPT_KIND_RANGE_NOVALUE;
+  list->valueType = CMN_TYPE_WSTR;
+  ui_FreeConstraintState(id, sheet->states->constraints);
+  ui_CreateConstraintState(dialog, id, kEntries);
+}
+
 void local_Initialise(ControlContext* context) {
   HWND dialog = ctx_GetWindow(context);
   UiState* state = ui_GetUiState(dialog);
   if (!state || !context->devmode) return;
+  local_MakeTextRange(dialog, STPG_ID_NAME, STP_NAME_CHARS);
+  local_MakeTextRange(dialog, STPG_ID_TEXT, STP_TEXT_CHARS);
   if (local_IsAdd(context)) {
     WCHAR title[kTitleChars] = {};
     if (LoadStringW(ui_GetResourceModule(), kStrAddTitle, title, kTitleChars) > 0) SetWindowTextW(dialog, title);
@@ -118,9 +150,9 @@ LONG stpd_TextHandler(ControlContext* context, UINT message, WPARAM wParam, LPAR
                       const ControlRecord* record, const void* extra) {
   if (message == WM_UI_REFRESH && !pg_RefreshHolds(context, message, lParam, STPG_ID_TEXT)) return 0;
   const LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
-  if (message != WM_COMMAND || LOWORD(wParam) != record->controlId || HIWORD(wParam) != EN_KILLFOCUS ||
-      ctx_GetOutcome(context) != 1)
-    return result;
+  // The edit stores the text as it is typed, so leaving it reports no
+  // change of its own: the kept name decides whether the name follows.
+  if (message != WM_COMMAND || LOWORD(wParam) != record->controlId || HIWORD(wParam) != EN_KILLFOCUS) return result;
   HWND dialog = ctx_GetWindow(context);
   UiState* state = ui_GetUiState(dialog);
   if (!state || !state->stampAddName || GetDlgCtrlID(GetFocus()) == kDefaultsButton) return result;

@@ -221,6 +221,8 @@ BOOL sum_ShowFavorite(ControlContext* context, HWND window, DdmSession* session,
   if (source) {
     memcpy(work, source, dm_GetDevmodeSize(0));
   } else {
+    // A favourite holds the devmode's first part; the rest is the sheet's.
+    memcpy(work, current, dm_GetDevmodeSize(0));
     if (!usr_LoadFavorite(state->printer, session, current, printerData, static_cast<int>(number), work, nullptr, 0,
                           nullptr, 0, nullptr)) {
       return FALSE;

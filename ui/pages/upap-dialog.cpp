@@ -457,10 +457,11 @@ LONG upap_NameCheckHandler(ControlContext* context, UINT message, WPARAM wParam,
   if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 1;
   UserPaperEntry* slot = local_Selected(dialog);
   if (!slot || !slot->paperName) return 1;
-  // upap_ToggleName
+  // upap_ToggleName. Only an administrator edits a name.
   if (IsDlgButtonChecked(dialog, kOwnName) == BST_CHECKED) {
-    EnableWindow(GetDlgItem(dialog, kNameLabel), TRUE);
-    EnableWindow(GetDlgItem(dialog, kNameEdit), TRUE);
+    const BOOL admin = stp_IsUserAdmin();
+    EnableWindow(GetDlgItem(dialog, kNameLabel), admin);
+    EnableWindow(GetDlgItem(dialog, kNameEdit), admin);
     SetDlgItemTextW(dialog, kNameEdit, slot->paperName);
   } else {
     slot->paperName[0] = 0;

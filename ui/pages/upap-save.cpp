@@ -5,24 +5,12 @@
 #include "common/defaults.h"
 #include "common/devmode-save.h"
 #include "common/migrate.h"
-#include "common/spl.h"
 #include "page-helpers.h"
 #include "ui-utils.h"
 #include "ui.h"
 #include "upap.h"
 
 namespace {
-
-// The sheet's printer opened again by its name with full access.
-bool local_OpenFull(const ControlContext* context, UiPrinter* printer) {
-  UiState* state = ui_GetUiState(ctx_GetWindow(context));
-  if (!state || !state->printer) return false;
-  auto* info = static_cast<PRINTER_INFO_2W*>(spl_GetPrinterInfo(state->printer, 2));
-  if (!info) return false;
-  const bool opened = printer->open(info->pPrinterName, PRINTER_ALL_ACCESS);
-  GlobalFree(info);
-  return opened;
-}
 
 struct LocalBuffer {
   PrinterDataBuffer* data = static_cast<PrinterDataBuffer*>(GlobalAlloc(GPTR, UI_PRINTERDATA_BYTES));
@@ -81,7 +69,7 @@ bool local_Store(const ControlContext* context, HANDLE printer, const UserPaperE
 BOOL upap_SaveForms(const ControlContext* context, const UserPaperEntry* first) {
   if (!first || !first->mayWriteRegistry) return TRUE;
   UiPrinter printer;
-  if (!local_OpenFull(context, &printer)) return FALSE;
+  if (!pg_OpenPrinterFull(ctx_GetWindow(context), &printer)) return FALSE;
   if (!upap_SetForms(printer.handle, first)) return FALSE;
   return local_Store(context, printer.handle, first, local_WriteSize);
 }
@@ -89,6 +77,6 @@ BOOL upap_SaveForms(const ControlContext* context, const UserPaperEntry* first) 
 BOOL upap_SaveNames(const ControlContext* context, const UserPaperEntry* first) {
   if (!first) return TRUE;
   UiPrinter printer;
-  if (!local_OpenFull(context, &printer)) return FALSE;
+  if (!pg_OpenPrinterFull(ctx_GetWindow(context), &printer)) return FALSE;
   return local_Store(context, printer.handle, first, local_WriteName);
 }

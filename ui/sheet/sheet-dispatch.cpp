@@ -236,7 +236,6 @@ INT_PTR ui_RunPageProcedure(const PageProcedureParams* params, HWND window, UINT
   PageCallback callback = nullptr;
   LONG slot = -1;
   if (!ui_LookupMessageSlot(message, wParam, lParam, params->pageKind, &callback, &slot)) return 0;
-  if (message == WM_INITDIALOG && params->pageKind == UI_KIND_PAGE && ui_IsRtlResource()) ui_MirrorTabControls(window);
   for (LONG i = 0; params->own && i < params->ownCount; ++i) {
     if (!ui_SelectSlotCallback(params->own[i].callback, params->own[i].slot, &callback, slot)) return 0;
   }

@@ -82,6 +82,9 @@ struct UiState {
   // the copies edit in this sheet (0 until its page was first active).
   LONG zoomRangeCheck;
   DWORD copiesMaxLength;
+  // The account pages: the password edit's format flags in this sheet, set
+  // at each activation (0 until its page was first active).
+  WORD passwordEditFlags;
 };
 
 // The per-window record of a page: its first field is the sheet's state.

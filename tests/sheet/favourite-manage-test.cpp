@@ -1,0 +1,398 @@
+// The manage-favourites dialog run modally over a sheet of the sample
+// printer with the presets and own favourites in the registry: the enable
+// rules, moves, delete, renaming, OK and Cancel, a failing write, and the
+// rows' icons; and a picture of the dialog with its summary tree.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cstring>
+
+#include "common/ddd.h"
+#include "common/defaults.h"
+#include "common/fmap.h"
+#include "common/devmode.h"
+#include "common/migrate.h"
+#include "common/module.h"
+#include "common/opt.h"
+#include "common/session.h"
+#include "common/usr.h"
+#include "fav-manage.h"
+#include "favourite-support.h"
+#include "page-entries.h"
+#include "pngw.h"
+#include "sheet-fixture.h"
+#include "ui-utils.h"
+
+namespace {
+
+constexpr LONG kPresets = 3;
+constexpr LONG kMaximum = kPresets + 23;
+
+struct Inside {
+  std::function<void(HWND)> fn;
+};
+void CALLBACK local_Inside(const PlatModalInfo* modal, void* data) { static_cast<Inside*>(data)->fn(modal->window); }
+
+std::u16string local_Text(HWND list, int row) {
+  WCHAR text[64] = {};
+  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::vector<std::u16string> local_Rows(HWND list) {
+  std::vector<std::u16string> rows;
+  const LONG count = static_cast<LONG>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (LONG i = 0; i < count; ++i) rows.push_back(local_Text(list, i));
+  return rows;
+}
+
+class ManageFavouritesTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    if (HasFatalFailure()) return;
+    state_.printer = printer_;
+    state_.session = session_;
+    state_.printerName = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(kSheetPrinter));
+    state_.permission = 1;
+    state_.sheetMode = UI_SHEET_DOCUMENT;
+    const PageEntry* pages[] = {&PageEntry36};
+    state_.pageTable = ui_CreatePageTable(pages, 1);
+    ASSERT_NE(state_.pageTable, nullptr);
+    set_ = defaultsSet();
+    sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
+    ASSERT_NE(sheet_, nullptr);
+    // Favourites 1 and 2 the presets, 3 and 4 own ones; the order 1 2 3 4.
+    WORD list[kMaximum + 1] = {};
+    DWORD flag = 1;
+    ASSERT_TRUE(usr_ImportFavorites(printer_, session_, reinterpret_cast<const WCHAR*>(kSheetPrinter), list, &flag,
+                                    kMaximum));
+    storeOwn(3, u"Three", u"third");
+    storeOwn(4, u"Four", u"fourth");
+    writeIndex({1, 2, 3, 4});
+    buildCatalog();
+    plat_ModalClear();
+  }
+  void TearDown() override {
+    plat_RegistryFail(PLAT_REG_FAIL_WRITE, 0);
+    if (plat_ScriptActive()) plat_ScriptEnd();
+    if (catalog_) dm_FreeDevmode(catalog_->workDevmode);
+    fav_FreeCatalog(&state_);
+    ses_Destroy(&sheet_);
+    ui_FreePageTable(state_.pageTable);
+    ses_FreeSettingsSet(&set_);
+    plat_ModalClear();
+    SheetTest::TearDown();
+  }
+  void storeOwn(int n, const char16_t* name, const char16_t* comment) {
+    const DWORD flag = 1;
+    ASSERT_TRUE(usr_SaveFavorite(printer_, session_, n, reinterpret_cast<const BYTE*>(set_.devmode), name, comment,
+                                 &flag));
+  }
+  void writeIndex(const std::vector<WORD>& numbers) {
+    std::vector<WORD> list(numbers);
+    list.resize(kMaximum, 0);
+    ASSERT_TRUE(usr_SetFavoriteIndex(printer_, session_, list.data(), kMaximum));
+  }
+  void buildCatalog() {
+    ASSERT_TRUE(fav_CreateCatalog(&state_));
+    catalog_ = ui_GetFavoriteCatalog(&state_);
+    catalog_->presetCount = kPresets;
+    catalog_->maximum = kMaximum;
+    catalog_->workDevmode = dm_AllocDevmode(0);
+    for (WORD n : index()) {
+      WCHAR name[FAV_ENTRY_NAME_CHARS] = {};
+      WCHAR comment[FAV_COMMENT_CHARS] = {};
+      DWORD flag = 0;
+      ASSERT_TRUE(usr_LoadFavorite(printer_, session_, set_.devmode, set_.printerData, n, nullptr, name,
+                                   FAV_ENTRY_NAME_CHARS, comment, FAV_COMMENT_CHARS, &flag));
+      FavoriteEntry* entry = fav_CreateEntry(name, comment, static_cast<LONG>(flag), n);
+      ASSERT_NE(entry, nullptr);
+      ASSERT_TRUE(lst_PushFront(catalog_->entries, n, 0, entry));
+    }
+  }
+  std::vector<WORD> index() { return favTest_Index(printer_, session_, kMaximum); }
+  std::u16string stored(int n, bool comment = false) {
+    WCHAR name[FAV_ENTRY_NAME_CHARS] = {};
+    WCHAR text[FAV_COMMENT_CHARS] = {};
+    DWORD flag = 0;
+    if (!usr_LoadFavorite(printer_, session_, set_.devmode, set_.printerData, n, nullptr, name, FAV_ENTRY_NAME_CHARS,
+                          text, FAV_COMMENT_CHARS, &flag))
+      return u"<none>";
+    return comment ? text : name;
+  }
+  void inside(DWORD kind, std::function<void(HWND)> fn) {
+    insides_.push_back(std::make_unique<Inside>(Inside{std::move(fn)}));
+    PlatModalStep s{};
+    s.kind = kind;
+    s.action = PLAT_STEP_ACTION;
+    s.callback = local_Inside;
+    s.data = insides_.back().get();
+    ASSERT_TRUE(plat_ScriptAdd(&s));
+  }
+  static void answer(DWORD kind, INT_PTR value, const char16_t* text = nullptr) { favTest_Answer(kind, value, text); }
+  static std::vector<std::u16string> boxes() { return favTest_Boxes(); }
+  // The dialog run with fn inside, then the further steps; its answer.
+  INT_PTR run(std::function<void(HWND)> fn, std::function<void()> more = nullptr) {
+    plat_ScriptBegin();
+    inside(PLAT_MODAL_DIALOG, std::move(fn));
+    if (more) more();
+    INT_PTR result = DialogBoxParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(FAV_MANAGE_TEMPLATE), nullptr,
+                                     fav_ManageDialogProc, reinterpret_cast<LPARAM>(sheet_));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    return result;
+  }
+  static bool enabled(HWND dialog, LONG id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+  UiState state_{};
+  SettingsSet set_{};
+  SheetSession* sheet_ = nullptr;
+  FavoriteCatalog* catalog_ = nullptr;
+  std::vector<std::unique_ptr<Inside>> insides_;
+};
+
+TEST_F(ManageFavouritesTest, TheRowsFollowTheCatalogAndTheSummaryShowsTheFirst) {
+  run([&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, 1707);
+    EXPECT_EQ(local_Rows(list), (std::vector<std::u16string>{u"Standard", u"Eco", u"Three", u"Four"}));
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    HWND tree = GetDlgItem(dialog, 1759);
+    EXPECT_GT(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 10);
+    plat_ChooseIndex(list, 2, FALSE);
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dialog, 1705, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Three");
+    GetDlgItemTextW(dialog, 1702, text, 64);
+    EXPECT_EQ(std::u16string(text), u"third");
+#ifdef TEST_SHEET_PICTURES
+    const std::string folder = test_ProgramFolder() + "/pictures";
+    std::filesystem::create_directories(folder);
+    plat_PaintTree(dialog);
+    std::string why;
+    EXPECT_TRUE(pngw_WriteWindow(dialog, folder + "/930.png", &why)) << why;
+#endif
+    plat_Click(GetDlgItem(dialog, 1091));
+  });
+}
+
+TEST_F(ManageFavouritesTest, TheEnableRulesFollowTheRow) {
+  struct Case {
+    LONG own;
+    LONG rows;
+    LONG row;
+    LONG maximum;
+    bool edits;  // 1705, 1704, 1702, 1703, 1708, 1716
+    bool up;
+    bool down;
+    bool import;
+  };
+  const Case cases[] = {
+      {1, 4, -1, 26, false, false, false, true}, {0, 26, -1, 26, false, false, false, false},
+      {1, 4, 0, 26, true, false, true, true},    {0, 4, 0, 26, false, false, true, true},
+      {1, 4, 3, 26, true, true, false, true},    {1, 4, 2, 4, true, true, true, false},
+      {1, 1, 0, 26, true, false, true, true},
+  };
+  run([&](HWND dialog) {
+    for (const Case& c : cases) {
+      fav_EnableManageControls(dialog, c.own, c.rows, c.row, c.maximum);
+      for (LONG id : {1705, 1704, 1702, 1703, 1708, 1716}) EXPECT_EQ(enabled(dialog, id), c.edits) << id << " " << c.row;
+      EXPECT_EQ(enabled(dialog, 1710), c.up) << c.row;
+      EXPECT_EQ(enabled(dialog, 1709), c.down) << c.row;
+      EXPECT_EQ(enabled(dialog, 1715), c.import) << c.row;
+    }
+    fav_EnableManageControls(dialog, 1, 4, -1, 26);
+    WCHAR text[8] = {u'x'};
+    GetDlgItemTextW(dialog, 1705, text, 8);
+    EXPECT_EQ(text[0], 0);
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 1759), TVM_GETCOUNT, 0, 0), 0);
+    plat_Click(GetDlgItem(dialog, 1091));
+  });
+}
+
+TEST_F(ManageFavouritesTest, PresetsCannotBeDeletedRenamedOrExported) {
+  run([&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, 1707);
+    for (int row : {0, 1}) {
+      plat_ChooseIndex(list, row, FALSE);
+      for (LONG id : {1708, 1705, 1702, 1716}) EXPECT_FALSE(enabled(dialog, id)) << row << " " << id;
+    }
+    plat_ChooseIndex(list, 3, FALSE);
+    for (LONG id : {1708, 1705, 1702, 1716}) EXPECT_TRUE(enabled(dialog, id)) << id;
+    plat_Click(GetDlgItem(dialog, 1091));
+  });
+}
+
+TEST_F(ManageFavouritesTest, MovesAtTheEndsDoNothingAndOkWritesTheOrder) {
+  // The paper page has chosen favourite 3 (position 2).
+  ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, 442, 2));
+  const INT_PTR result = run([&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, 1707);
+    plat_ChooseIndex(list, 0, FALSE);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1710, BN_CLICKED), 0);
+    EXPECT_EQ(local_Rows(list), (std::vector<std::u16string>{u"Standard", u"Eco", u"Three", u"Four"}));
+    plat_ChooseIndex(list, 3, FALSE);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1709, BN_CLICKED), 0);
+    EXPECT_EQ(local_Rows(list), (std::vector<std::u16string>{u"Standard", u"Eco", u"Three", u"Four"}));
+    // Three to the top.
+    plat_ChooseIndex(list, 2, FALSE);
+    plat_Click(GetDlgItem(dialog, 1710));
+    plat_Click(GetDlgItem(dialog, 1710));
+    EXPECT_EQ(local_Rows(list), (std::vector<std::u16string>{u"Three", u"Standard", u"Eco", u"Four"}));
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_FALSE(enabled(dialog, 1710));
+    plat_Click(GetDlgItem(dialog, 1092));
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(index(), (std::vector<WORD>{3, 1, 2, 4}));
+  // The chosen favourite stays chosen at its new row; the catalog follows.
+  EXPECT_EQ(numberOf(sheet_->current, 442), 0);
+  ASSERT_EQ(lst_GetCount(catalog_->entries), 4);
+  EXPECT_EQ(static_cast<const FavoriteEntry*>(lst_At(catalog_->entries, 0))->number, 3);
+  EXPECT_EQ(static_cast<const FavoriteEntry*>(lst_At(catalog_->entries, 3))->number, 4);
+}
+
+TEST_F(ManageFavouritesTest, DeleteAsksAndThenSelectsTheFirstFavourite) {
+  run(
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 1707);
+        plat_ChooseIndex(list, 3, FALSE);
+        plat_Click(GetDlgItem(dialog, 1708));
+        EXPECT_EQ(local_Rows(list), (std::vector<std::u16string>{u"Standard", u"Eco", u"Three"}));
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+        WCHAR text[64] = {};
+        GetDlgItemTextW(dialog, 1705, text, 64);
+        EXPECT_EQ(std::u16string(text), u"Standard");
+        plat_Click(GetDlgItem(dialog, 1092));
+      },
+      [&] { answer(PLAT_MODAL_MESSAGEBOX, IDOK); });
+  EXPECT_EQ(index(), (std::vector<WORD>{1, 2, 3}));
+  ASSERT_EQ(boxes().size(), 1u);
+  WCHAR* expected = nullptr;
+  WCHAR heading[128] = {};
+  LoadStringW(cmn_GetResourceModule(), 4714, heading, 128);
+  ASSERT_TRUE(ui_LoadFormatString(nullptr, &expected, 0, 484, heading));
+  EXPECT_EQ(boxes()[0], std::u16string(expected));
+  GlobalFree(expected);
+}
+
+TEST_F(ManageFavouritesTest, OkWritesNamesAndCommentsAndCancelLeavesTheRegistry) {
+  auto rename = [](HWND dialog) {
+    HWND list = GetDlgItem(dialog, 1707);
+    plat_ChooseIndex(list, 3, FALSE);
+    plat_SetText(GetDlgItem(dialog, 1705), u"Renamed");
+    plat_SetText(GetDlgItem(dialog, 1702), u"new comment");
+    SetFocus(list);
+    EXPECT_EQ(local_Text(list, 3), u"Renamed");
+  };
+  run([&](HWND dialog) {
+    rename(dialog);
+    plat_Click(GetDlgItem(dialog, 1091));
+  });
+  EXPECT_EQ(stored(4), u"Four");
+  EXPECT_EQ(stored(4, true), u"fourth");
+  EXPECT_EQ(index(), (std::vector<WORD>{1, 2, 3, 4}));
+
+  run([&](HWND dialog) {
+    rename(dialog);
+    plat_Click(GetDlgItem(dialog, 1092));
+  });
+  EXPECT_EQ(stored(4), u"Renamed");
+  EXPECT_EQ(stored(4, true), u"new comment");
+  EXPECT_EQ(stored(3), u"Three");
+  EXPECT_EQ(std::u16string(static_cast<const FavoriteEntry*>(lst_At(catalog_->entries, 3))->name), u"Renamed");
+}
+
+TEST_F(ManageFavouritesTest, ANameInUseIsRefusedAndTheRowKeepsItsName) {
+  run(
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 1707);
+        plat_ChooseIndex(list, 3, FALSE);
+        plat_SetText(GetDlgItem(dialog, 1705), u"Three");
+        SetFocus(list);
+        EXPECT_EQ(local_Text(list, 3), u"Four");
+        WCHAR text[64] = {};
+        GetDlgItemTextW(dialog, 1705, text, 64);
+        EXPECT_EQ(std::u16string(text), u"Four");
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1705));
+        plat_Click(GetDlgItem(dialog, 1091));
+      },
+      [&] { answer(PLAT_MODAL_MESSAGEBOX, IDOK); });
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find(u"Three"), std::u16string::npos);
+}
+
+TEST_F(ManageFavouritesTest, AFailingWriteKeepsTheDialogOpen) {
+  run([&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, 1707);
+    plat_ChooseIndex(list, 3, FALSE);
+    plat_Click(GetDlgItem(dialog, 1710));
+    plat_RegistryFail(PLAT_REG_FAIL_WRITE, 1);
+    plat_Click(GetDlgItem(dialog, 1092));
+    EXPECT_FALSE(plat_ModalEnded(dialog));
+    plat_RegistryFail(PLAT_REG_FAIL_WRITE, 0);
+    plat_Click(GetDlgItem(dialog, 1091));
+  });
+  EXPECT_EQ(index(), (std::vector<WORD>{1, 2, 3, 4}));
+}
+
+TEST_F(ManageFavouritesTest, AnExportKeepsTheSheetsFileNameAlsoWhenCancelled) {
+  DdmValue fax{};
+  fax.text = u"c:\\fax\\cover.tif";
+  ASSERT_TRUE(ddm_SetValueChecked(375, sheet_->current->devmode, sheet_->current->printerData, -1, CMN_TYPE_WSTR,
+                                  &fax));
+  auto fileName = [&] {
+    WORD type = 0;
+    DWORD size = 0;
+    BYTE holder[8] = {};
+    EXPECT_EQ(fmap_GetValue(375, sheet_->current->devmode, sheet_->current->printerData, &type, &size, holder), 0);
+    DdmValue read{};
+    memcpy(&read, holder, sizeof read);
+    return std::u16string(read.text ? read.text : u"");
+  };
+  auto exportFour = [&](HWND dialog) {
+    plat_ChooseIndex(GetDlgItem(dialog, 1707), 3, FALSE);
+    plat_Click(GetDlgItem(dialog, 1716));
+    // OK keeps what the dialog left in the settings (Cancel would bring
+    // back the sheet's own).
+    plat_Click(GetDlgItem(dialog, 1092));
+  };
+  run(exportFour, [&] { answer(PLAT_MODAL_SAVEFILE, IDCANCEL); });
+  EXPECT_EQ(fileName(), u"c:\\fax\\cover.tif");
+  // The folder of the model's favourites is made for the dialog.
+  EXPECT_TRUE(ui_IsDirectory(u"c:\\favourites"));
+
+  run(exportFour, [&] { answer(PLAT_MODAL_SAVEFILE, IDOK, u"c:\\favourites\\Four.fav"); });
+  EXPECT_EQ(fileName(), u"c:\\fax\\cover.tif");
+  HANDLE file = CreateFileW(u"c:\\favourites\\Four.fav", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+TEST_F(ManageFavouritesTest, EachPresetRowShowsItsOwnOptionsIcon) {
+  // A preset's row takes the option of its number (favourite 1 the first
+  // preset), an own favourite's the last option, the own favourites' icon.
+  struct Case {
+    LONG flag;
+    LONG number;
+    LONG option;
+  };
+  for (const Case& c : {Case{0, 1, 1}, Case{0, 2, 2}, Case{1, 3, 3}, Case{1, 7, 3}}) {
+    EXPECT_EQ(fav_RowIconOption(kPresets, c.flag, c.number), c.option) << c.number;
+    HICON icon = nullptr;
+    HPALETTE palette = nullptr;
+    EXPECT_TRUE(fav_RowIcon(session_, kPresets, c.flag, c.number, &icon, &palette)) << c.number;
+    if (icon) DestroyIcon(icon);
+    if (palette) DeleteObject(palette);
+  }
+  // A number past the options has no icon.
+  HICON none = nullptr;
+  EXPECT_FALSE(fav_RowIcon(session_, kPresets, 0, 9, &none, nullptr));
+  EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace
