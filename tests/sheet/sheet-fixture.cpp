@@ -1,6 +1,7 @@
 #include "sheet-fixture.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "common/defaults.h"
 #include "common/fmap.h"
@@ -59,4 +60,12 @@ long SheetTest::numberOf(const SettingsSet* set, DDMID id) {
   BYTE holder[8] = {};
   if (!set || fmap_GetValue(id, set->devmode, set->printerData, &type, &size, holder) != 0) return -99999;
   return val_GetInt(type, holder);
+}
+
+void SheetTest::openModelVariant(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::create_directories(rootPath("c/driver/" + name), ec);
+  for (const char* file : {"/ORIMC5.DDD", "/ORIMC5L.DDD"}) installDriverFile("sheet-models/" + name + file, name + file);
+  closePrinter();
+  ASSERT_TRUE(openPrinter(kSheetPrinter, name + "\\ORIMC5.DDD"));
 }

@@ -21,6 +21,9 @@ class SheetTest : public DriverTest {
   // sheet-rtlmod.rsb, sheet-shortmod.rsb) as the driver module, so the
   // resource module they name is used.
   void useModule(const char16_t* file);
+  // Opens the printer again on a variant of the sample model compiled
+  // into bin/sheet-models/<name>/ (copied to c:\driver\<name>\).
+  void openModelVariant(const std::string& name);
   // A set holding the sample model's defaults (ses_FreeSettingsSet).
   SettingsSet defaultsSet();
   // The bytes of a set's devmode and printer data, for comparisons.

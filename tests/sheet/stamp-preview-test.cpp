@@ -66,12 +66,8 @@ class StampPreviewTest : public SheetTest {
     SheetTest::SetUp();
     if (HasFatalFailure()) return;
     if (const char* folder = modelVariant()) {
-      std::string name(folder);
-      std::error_code ec;
-      std::filesystem::create_directories(rootPath("c/driver/" + name), ec);
-      for (const char* file : {"/ORIMC5.DDD", "/ORIMC5L.DDD"}) installDriverFile("sheet-models/" + name + file, name + file);
-      closePrinter();
-      ASSERT_TRUE(openPrinter(kSheetPrinter, name + "\\ORIMC5.DDD"));
+      openModelVariant(folder);
+      if (HasFatalFailure()) return;
     }
     dm_ResetVersionCacheForTests();
     state_.printer = printer_;
