@@ -675,8 +675,21 @@ TEST_F(StampPageTest, ThePrintOptionsAreLockedByTheRestrictionOutsideTheDeviceSh
     if (context.refreshIds) GlobalFree(context.refreshIds);
     EXPECT_EQ(locked == 1, c.locked) << locked;
     for (LONG id : kLockable) EXPECT_EQ(IsWindowEnabled(GetDlgItem(options, id)) == FALSE, c.locked) << id;
-    // A double click on the slots is swallowed while locked.
+    // A double click on a slot steps it, except while locked.
+    const long before = numberOf(current(), 1296);
+    ASSERT_TRUE(plat_ChooseIndex(GetDlgItem(options, 1578), 0, TRUE));
+    plat_Pump();
+    EXPECT_EQ(numberOf(current(), 1296) == before, c.locked);
     closeDialog(options, STO_PAGE_INDEX);
   }
   plat_SetAdministrator(TRUE);
+}
+
+TEST_F(StampPageTest, AStoredFaceThatIsNotInstalledIsReplacedWhenTheOptionsOpen) {
+  ASSERT_TRUE(test_SetTypedText(set_.devmode, set_.printerData, 358, u"Not Installed Face"));
+  const ShtResult result = run("click 1091\nexpect dialog 536 {\n click 1092\n}\nok\n");
+  EXPECT_TRUE(result.ok);
+  const std::u16string face = local_Text(current(), 358);
+  EXPECT_NE(test_Ascii(face), "Not Installed Face");
+  EXPECT_FALSE(face.empty());
 }

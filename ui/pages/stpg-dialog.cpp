@@ -13,6 +13,7 @@
 #include "page-entries.h"
 #include "page-helpers.h"
 #include "stamp-pages.h"
+#include "stamp-preview.h"
 #include "ui-utils.h"
 
 namespace {
@@ -407,7 +408,7 @@ const ControlRecord kDialogRecords[] = {
     STPD_POSITION(1445),
     {1408, 0, nullptr, CTL_PUSHBUTTON, stpd_OkHandler, &kStoreClose, UI_NONE, UI_NONE, &kKeep},
     {kDefaultsButton, 0, nullptr, CTL_PUSHBUTTON, stpd_DefaultsHandler, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1453, 0, nullptr, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, &kKeep},
+    {1453, 0, nullptr, CTL_NONE, stpv_ControlHandler, nullptr, UI_NONE, UI_NONE, &kKeep},
 };
 #undef STPD_POSITION
 #undef STPD_FRAME

@@ -12,6 +12,7 @@
 #include "page-entries.h"
 #include "page-helpers.h"
 #include "stamp-pages.h"
+#include "stamp-preview.h"
 #include "ui-utils.h"
 
 const WORD StampRefreshIds[STPG_REFRESH_COUNT] = {297, 299, 301, 1855, 1287, 302, 303, 1288, 300, 304, 300, 305, 306,
@@ -430,7 +431,7 @@ const ControlRecord kStampRecords[] = {
     {kDeleteButton, 1, kId9003, CTL_PUSHBUTTON, local_DeleteButton, nullptr, UI_NONE, UI_NONE, nullptr},
     {1362, 1, kId1286, CTL_CHECKBOX, nullptr, nullptr, 1362, 9143, nullptr},
     {UI_NONE, 1, kId299, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1451, 0, nullptr, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, &kKeep},
+    {1451, 0, nullptr, CTL_NONE, stpv_ControlHandler, nullptr, UI_NONE, UI_NONE, &kKeep},
     {1091, 0, nullptr, CTL_PUSHBUTTON, local_OptionsButton, &kOptionsAction, UI_NONE, UI_NONE, &kKeep},
     {kHiddenButton, 0, nullptr, CTL_PUSHBUTTON, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
 };
