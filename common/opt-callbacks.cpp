@@ -5,6 +5,7 @@
 #include "common/opt.h"
 #include "common/session.h"
 #include "platform/platform.h"
+#include "platform/thread-value.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct OptionAnswer {
   WCHAR text[256];
   DdmValue value;
 };
-thread_local OptionAnswer t_answer;
+ThreadValue<OptionAnswer> t_answer;
 
 // Entries of a multi-string up to its empty end.
 DWORD local_CountMulti(const WCHAR* list) {
@@ -67,7 +68,7 @@ BOOL local_Shape(DdmSession* session, DDMID id, ItemListShapeParams* p) {
 
 BOOL local_Option(DdmSession* session, DDMID id, ItemOptionParams* p) {
   if (!p->text || !p->value || p->index < 0) return FALSE;
-  OptionAnswer& a = t_answer;
+  OptionAnswer& a = t_answer.get();
   a.text[0] = 0;
   a.value = DdmValue{};
   *p->text = nullptr;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "adc-local.h"
+#include "platform/thread-value.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ struct LastResult {
   LONG serial;
   int value;
 };
-thread_local LastResult t_last = {0, 0};
+ThreadValue<LastResult> t_last(LastResult{0, 0});
 
-void local_Record(const DvqBinding* binding, int value) { t_last = {binding->serial, value}; }
+void local_Record(const DvqBinding* binding, int value) { t_last.get() = {binding->serial, value}; }
 
 // The entry point as Fn: devquery loaded and the name bound; null when either fails.
 template <typename Fn>
@@ -111,7 +112,7 @@ void DvqBinding_Release(DvqBinding* binding) {
 }
 
 int DvqBinding_LastResult(const DvqBinding* binding) {
-  return t_last.serial == binding->serial ? t_last.value : 0;
+  return t_last.get().serial == binding->serial ? t_last.get().value : 0;
 }
 
 int DvqBinding_Init(DvqBinding* b, DVQHandle** handle) { return local_Call<int, DVQINIT>(b, DVQ_E_INIT, handle); }

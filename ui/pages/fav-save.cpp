@@ -13,6 +13,7 @@
 #include "page-entries.h"
 #include "page-helpers.h"
 #include "ui-utils.h"
+#include "platform/thread-value.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ bool local_IsPresetName(FavoriteCatalog* catalog, const WCHAR* name) {
 
 // One box at a time: leaving a field while its warning shows is not
 // checked again.
-thread_local bool g_warning = false;
+ThreadValue<bool> g_warning;
 
 bool local_IsCommand(UINT message, WPARAM wParam, const ControlRecord* record, UINT code) {
   return message == WM_COMMAND && LOWORD(wParam) == record->controlId && HIWORD(wParam) == code;
@@ -279,7 +280,7 @@ LONG fav_NameComboHandler(ControlContext* context, UINT message, WPARAM wParam, 
   }
   local_FocusCancelWhenCancelling(context, message, lParam);
   const bool leaving = local_IsCommand(message, wParam, record, CBN_KILLFOCUS);
-  if ((leaving && !g_warning) || message == WM_UI_VALIDATE) {
+  if ((leaving && !g_warning.get()) || message == WM_UI_VALIDATE) {
     const std::u16string text = local_DialogText(dialog, record->controlId, FAV_NAME_CHARS);
     const bool preset = local_IsPresetName(catalog, text.c_str());
     if (!preset && fav_TextAllowed(text.c_str(), FALSE, kFieldCheck)) {
@@ -291,14 +292,14 @@ LONG fav_NameComboHandler(ControlContext* context, UINT message, WPARAM wParam, 
       SetFocus(GetDlgItem(dialog, kCommentEdit));
       return 1;
     }
-    g_warning = true;
+    g_warning.get() = true;
     if (preset)
       fav_WarnNameInUse(dialog, kStrNameField, text.c_str());
     else
       fav_WarnTextLength(dialog, kStrNameField, FAV_NAME_BYTES);
     SetWindowTextW(combo, catalog->name);
     SetFocus(combo);
-    g_warning = false;
+    g_warning.get() = false;
     return 1;
   }
   if (local_IsCommand(message, wParam, record, CBN_EDITUPDATE)) {
@@ -331,17 +332,17 @@ LONG fav_CommentEditHandler(ControlContext* context, UINT message, WPARAM wParam
     return 1;
   }
   local_FocusCancelWhenCancelling(context, message, lParam);
-  if (local_IsCommand(message, wParam, record, EN_KILLFOCUS) && !g_warning) {
+  if (local_IsCommand(message, wParam, record, EN_KILLFOCUS) && !g_warning.get()) {
     const std::u16string text = local_DialogText(dialog, record->controlId, FAV_COMMENT_CHARS - 1);
     if (fav_TextAllowed(text.c_str(), TRUE, kFieldCheck)) {
       lstrcpynW(catalog->comment, text.c_str(), FAV_COMMENT_CHARS);
       return 1;
     }
-    g_warning = true;
+    g_warning.get() = true;
     fav_WarnTextLength(dialog, kStrCommentField, FAV_COMMENT_BYTES);
     SetWindowTextW(edit, catalog->comment);
     SetFocus(edit);
-    g_warning = false;
+    g_warning.get() = false;
     return 1;
   }
   if (local_IsCommand(message, wParam, record, EN_UPDATE)) {

@@ -17,6 +17,7 @@
 #include "pages-doc.h"
 #include "pv-pictures.h"
 #include "ui-utils.h"
+#include "platform/thread-value.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ const ColourSampleRow ColourSampleTable[3] = {
 namespace {
 
 // The channel set of the last drawing; a set above 3 keeps it.
-thread_local LONG g_lastSampleSet = 0;
+ThreadValue<LONG> g_lastSampleSet;
 
 void local_Fill(HDC dc, const RECT& rect, COLORREF colour) {
   HBRUSH brush = CreateSolidBrush(colour);
@@ -193,8 +194,8 @@ LONG cl_DrawColourSamples(ControlContext* context, HWND page, HWND samples, HDC 
     if (!pg_ReadNumber(context, 1315, &enabled) || !pg_ReadNumber(context, 391, &set)) return -1;
   }
   const bool coloured = enabled != 0 && ctx_HasPermission(context);
-  if (set >= 0 && set <= 3) g_lastSampleSet = set;
-  const LONG s = g_lastSampleSet;
+  if (set >= 0 && set <= 3) g_lastSampleSet.get() = set;
+  const LONG s = g_lastSampleSet.get();
   local_Fill(dc, client, 0x000000);
   RECT inner = client;
   InflateRect(&inner, -1, -1);

@@ -16,6 +16,7 @@
 #include "pages-doc.h"
 #include "pv-pictures.h"
 #include "ui-utils.h"
+#include "platform/thread-value.h"
 
 // The class of the window that hosts a sheet (entry module; its header
 // repeats the sheet kinds of the engine's).
@@ -139,7 +140,7 @@ bool local_StoredOutOfRange(ControlContext* context, const ControlRecord* record
   return value < *minimum || value > *maximum;
 }
 
-thread_local bool g_rangeMessageShowing = false;
+ThreadValue<bool> g_rangeMessageShowing;
 
 }  // namespace
 
@@ -152,7 +153,7 @@ LONG dt_NumberEdit(ControlContext* context, UINT message, WPARAM wParam, LPARAM 
   const bool leaving = message == WM_NOTIFY && lParam &&
                        reinterpret_cast<const NMHDR*>(lParam)->code == PSN_KILLACTIVE && edit && GetFocus() == edit;
   const bool killFocus = message == WM_COMMAND && LOWORD(wParam) == record->controlId &&
-                         HIWORD(wParam) == EN_KILLFOCUS && !g_rangeMessageShowing;
+                         HIWORD(wParam) == EN_KILLFOCUS && !g_rangeMessageShowing.get();
   LONG minimum = 0, maximum = 0;
   if ((leaving || killFocus) && local_StoredOutOfRange(context, record, &minimum, &maximum)) {
     if (leaving) {
@@ -165,9 +166,9 @@ LONG dt_NumberEdit(ControlContext* context, UINT message, WPARAM wParam, LPARAM 
     val_ToText(CMN_TYPE_INT, &maximum, high);
     WCHAR* text = nullptr;
     if (ui_LoadFormatString(nullptr, &text, 0, kStrRange, pg_SettingName(context, kNumberId), low, high)) {
-      g_rangeMessageShowing = true;
+      g_rangeMessageShowing.get() = true;
       pg_ShowBox(context, MB_OK | MB_ICONWARNING, text);
-      g_rangeMessageShowing = false;
+      g_rangeMessageShowing.get() = false;
       GlobalFree(text);
     }
     SetFocus(edit);

@@ -13,6 +13,7 @@
 #include "pages-doc.h"
 #include "ctl-lists.h"
 #include "ui-utils.h"
+#include "platform/thread-value.h"
 
 namespace {
 
@@ -171,9 +172,9 @@ void local_EmptyTextWarning(ControlContext* context) {
 }
 
 // One message of a field at a time: set while its check shows a box.
-thread_local bool g_fieldMessageShowing = false;
+ThreadValue<bool> g_fieldMessageShowing;
 // Set while an up-down of the start time steps its edit.
-thread_local bool g_timeStepping = false;
+ThreadValue<bool> g_timeStepping;
 
 // Both start-time values below 10 shown with a leading zero.
 void local_ShowTwoDigits(ControlContext* context) {
@@ -229,12 +230,12 @@ LONG jk_SecondCode(ControlContext* context, UINT message, WPARAM wParam, LPARAM 
                    const void* extra) {
   HWND page = ctx_GetWindow(context);
   HWND edit = page ? GetDlgItem(page, record->controlId) : nullptr;
-  if (local_IsEditKillFocus(message, wParam, record) && edit && IsWindowEnabled(edit) && !g_fieldMessageShowing) {
+  if (local_IsEditKillFocus(message, wParam, record) && edit && IsWindowEnabled(edit) && !g_fieldMessageShowing.get()) {
     const JobKindEditRow* row = local_ChooseRow(context, record->controlId);
     WCHAR text[kCodeReadChars] = {};
     int length = GetWindowTextW(edit, text, kCodeReadChars);
     if (row && length != 0 && static_cast<DWORD>(length) != row->params.maxLength) {
-      g_fieldMessageShowing = true;
+      g_fieldMessageShowing.get() = true;
       WCHAR* message737 = nullptr;
       if (ui_LoadFormatString(nullptr, &message737, 0, kStrTooShort,
                               pg_SettingName(context, row->id), static_cast<LONG>(row->params.maxLength))) {
@@ -242,7 +243,7 @@ LONG jk_SecondCode(ControlContext* context, UINT message, WPARAM wParam, LPARAM 
         GlobalFree(message737);
       }
       SetFocus(edit);
-      g_fieldMessageShowing = false;
+      g_fieldMessageShowing.get() = false;
       return 0;
     }
   }
@@ -272,14 +273,14 @@ LONG jk_BoxNumber(ControlContext* context, UINT message, WPARAM wParam, LPARAM l
       good = digits && length <= 3 && ui_ParseDecimalA(narrow, &value) && value >= kBoxMin && value <= kBoxMax;
     }
     if (!good) {
-      if (!g_fieldMessageShowing) {
-        g_fieldMessageShowing = true;
+      if (!g_fieldMessageShowing.get()) {
+        g_fieldMessageShowing.get() = true;
         WCHAR* range = nullptr;
         if (ui_LoadFormatString(nullptr, &range, 0, kStrBoxRange, pg_SettingName(context, kBoxId), kBoxMin, kBoxMax)) {
           pg_ShowBox(context, MB_OK | MB_ICONWARNING, range);
           GlobalFree(range);
         }
-        g_fieldMessageShowing = false;
+        g_fieldMessageShowing.get() = false;
       }
       // The stored value comes back into the edit.
       LONG stored = 0;
@@ -305,7 +306,7 @@ LONG jk_BoxNumber(ControlContext* context, UINT message, WPARAM wParam, LPARAM l
 LONG jk_TimeEdit(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                  const void* extra) {
   LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
-  if (ctl_IsRefreshMessage(message, lParam) || (local_IsEditKillFocus(message, wParam, record) && !g_timeStepping))
+  if (ctl_IsRefreshMessage(message, lParam) || (local_IsEditKillFocus(message, wParam, record) && !g_timeStepping.get()))
     local_ShowTwoDigits(context);
   return result;
 }
@@ -336,9 +337,9 @@ LONG jk_TimeSpin(ControlContext* context, UINT message, WPARAM wParam, LPARAM lP
       wParam = MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(wrapped));
     }
   }
-  g_timeStepping = true;
+  g_timeStepping.get() = true;
   LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
-  g_timeStepping = false;
+  g_timeStepping.get() = false;
   local_ShowTwoDigits(context);
   return result;
 }

@@ -11,6 +11,7 @@
 #include "common/values.h"
 #include "ctl-lists.h"
 #include "ui-utils.h"
+#include "platform/thread-value.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ LONG g_storeRunning = 0;
 // refused field takes the focus back, the field that loses it stores
 // nothing (two refused fields would take it from each other). Both follow
 // the messages of one thread.
-thread_local LONG g_showing = 0;
-thread_local LONG g_refusing = 0;
+ThreadValue<LONG> g_showing;
+ThreadValue<LONG> g_refusing;
 
 struct FlagGuard {
   LONG& flag;
@@ -235,8 +236,8 @@ bool local_OutOfRange(WORD type, LONG minimum, LONG maximum, LONG64* out) {
 // A refused text or number: the stored value shown again, the focus back
 // and the page refreshed. 2, or -1 when the value cannot be shown.
 void local_FocusBack(HWND edit) {
-  if (g_refusing) return;
-  FlagGuard refusing(g_refusing);
+  if (g_refusing.get()) return;
+  FlagGuard refusing(g_refusing.get());
   SetFocus(edit);
 }
 
@@ -300,7 +301,7 @@ LONG ctl_EditField(ControlContext* context, UINT message, WPARAM wParam, LPARAM 
         case EN_KILLFOCUS: {
           // While the range message is up the field keeps its text.
           EditText* state = ctl_FindEditText(page, record->controlId);
-          if (state && !state->busy && !state->messageShown && !g_refusing)
+          if (state && !state->busy && !state->messageShown && !g_refusing.get())
             ctl_CommitEditValue(context, message, record, params, (params->events & kCheckAtKillFocus) != 0);
           return 0;
         }
@@ -385,7 +386,7 @@ BOOL ctl_ShowEditValue(ControlContext* context, const ControlRecord* record, con
   }
   if (!text) return FALSE;
   {
-    FlagGuard showing(g_showing);
+    FlagGuard showing(g_showing.get());
     SetWindowTextW(edit, text);
   }
   ctl_FreeEditCopy(text);
@@ -509,7 +510,7 @@ LONG ctl_ValidateEdit(ControlContext* context, UINT message, UINT code, const Co
 // ctl_OnEditChange: see the header. A text past the limits is undone; any
 // other goes through the value check at once.
 LONG ctl_OnEditChange(ControlContext* context, const ControlRecord* record, const EditParams* params) {
-  if (!params || !(params->flags & EDIT_TEXT) || g_showing) return 1;
+  if (!params || !(params->flags & EDIT_TEXT) || g_showing.get()) return 1;
   HWND page = ctx_GetWindow(context);
   HWND edit = local_Window(page, record);
   EditText* state = ctl_FindEditText(page, record ? record->controlId : UI_NONE);
@@ -522,7 +523,7 @@ LONG ctl_OnEditChange(ControlContext* context, const ControlRecord* record, cons
   if (!text) return 0;
   GetWindowTextW(edit, text, static_cast<int>(params->maxLength + 1));
   if (length < 0 || static_cast<DWORD>(length) > params->maxLength || ui_GetMultiByteLength(text) > maximum) {
-    FlagGuard showing(g_showing);
+    FlagGuard showing(g_showing.get());
     SetWindowTextW(edit, state->typed);
     ctl_FreeEditCopy(text);
     return 1;

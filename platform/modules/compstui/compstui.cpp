@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,18 @@ struct CpsCall {
   int pageNumbers = 0;
 };
 
-// The calls running on this thread (a sheet may open another one).
-thread_local std::vector<CpsCall*> t_calls;
+// The calls running on each thread (a sheet may open another one), by
+// thread id. The module keeps no thread-local storage: it is loaded and
+// freed while threads run, and would leave its blocks behind in them.
+std::mutex g_callsLock;
+std::map<DWORD, std::vector<CpsCall*>> g_calls;
+
+// The calls of this thread, innermost last.
+std::vector<CpsCall*> local_ThreadCalls() {
+  std::lock_guard<std::mutex> guard(g_callsLock);
+  const auto found = g_calls.find(GetCurrentThreadId());
+  return found == g_calls.end() ? std::vector<CpsCall*>() : found->second;
+}
 
 std::string local_LogFolder() { return std::string(plat_GetMachineRoot()) + "/log"; }
 
@@ -111,7 +123,8 @@ LONG local_CallBack(CpsNode* node, WORD reason, LPARAM lParam) {
 
 // The call and node behind a hComPropSheet, searched among the running calls.
 bool local_Resolve(HANDLE handle, CpsCall** call, CpsNode** node) {
-  for (auto it = t_calls.rbegin(); it != t_calls.rend(); ++it) {
+  const std::vector<CpsCall*> calls = local_ThreadCalls();
+  for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
     for (const auto& candidate : (*it)->nodes) {
       if (reinterpret_cast<HANDLE>(candidate.get()) == handle && candidate->alive) {
         *call = *it;
@@ -233,8 +246,17 @@ void local_Destroy(CpsNode* node) {
 // Pops the call from the thread's stack when the call ends.
 struct CallScope {
   CpsCall* call;
-  explicit CallScope(CpsCall* c) : call(c) { t_calls.push_back(c); }
-  ~CallScope() { t_calls.pop_back(); }
+  explicit CallScope(CpsCall* c) : call(c) {
+    std::lock_guard<std::mutex> guard(g_callsLock);
+    g_calls[GetCurrentThreadId()].push_back(c);
+  }
+  ~CallScope() {
+    std::lock_guard<std::mutex> guard(g_callsLock);
+    const auto found = g_calls.find(GetCurrentThreadId());
+    if (found == g_calls.end()) return;
+    found->second.pop_back();
+    if (found->second.empty()) g_calls.erase(found);
+  }
 };
 
 }  // namespace
