@@ -89,7 +89,7 @@ StampRecord local_Stamp(const std::u16string& name, const std::u16string& text) 
   r.value2 = 3;
   r.value3 = 1;
   r.value4 = 1;
-  r.value5 = 4;
+  r.value5 = 0x202;
   r.value6 = 0;
   return r;
 }

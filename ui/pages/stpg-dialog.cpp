@@ -29,6 +29,7 @@ constexpr LONG kDefaultsButton = 1406;
 constexpr LONG kSampleControls[2] = {1435, 1436};
 constexpr LONG kPositionCompanions[] = {1385, 1367, 1386, 1387, 1365};
 constexpr LONG kChoiceCustom = 8;
+constexpr DDMID kAngleId = 311;
 
 bool local_IsAdd(const ControlContext* context) { return ctx_GetPageIndex(context) == STPG_ADD_INDEX; }
 
@@ -110,6 +111,9 @@ void local_Initialise(ControlContext* context) {
   if (!state || !context->devmode) return;
   local_MakeTextRange(dialog, STPG_ID_NAME, STP_NAME_CHARS);
   local_MakeTextRange(dialog, STPG_ID_TEXT, STP_TEXT_CHARS);
+  // The angle's choices are its smallest and largest value and a third.
+  OptionList* angle = ui_FindSheetOptionList(dialog, kAngleId);
+  if (angle && angle->count == 3 && angle->kind == OPT_KIND_LIST) angle->kind = OPT_KIND_RANGE;
   if (local_IsAdd(context)) {
     WCHAR title[kTitleChars] = {};
     if (LoadStringW(ui_GetResourceModule(), kStrAddTitle, title, kTitleChars) > 0) SetWindowTextW(dialog, title);
