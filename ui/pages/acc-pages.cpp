@@ -35,7 +35,6 @@ constexpr DDMID kAccountNumber1 = 5180;
 
 constexpr LONG kAuthCombo = 1061;
 constexpr LONG kUserIdEdit = 1343;
-constexpr LONG kPasswordEdit = 1347;
 constexpr LONG kAccountNumberEdit = 3531;
 constexpr LONG kAccountCodeEdit = 3532;
 constexpr LONG kHiddenControl = 1064;
