@@ -427,26 +427,57 @@ TEST_F(DocPagesTest, TrayButtonsOfferTheirSourceFirst) {
   } const cases[] = {{IDNO, 7}, {IDYES, 4}};
   for (const Case& c : cases) {
     store(265, 7);
-    plat_MessageBoxClear();
-    plat_MessageBoxScript(&c.answer, 1);
-    // The offer alone: the sub-dialog the default opens is another test's.
+    // The offer's answer, then the sub-dialog the button opens either way.
+    plat_ModalClear();
+    plat_ScriptBegin();
+    PlatModalStep offer{};
+    offer.kind = PLAT_MODAL_MESSAGEBOX;
+    offer.action = PLAT_STEP_ANSWER;
+    offer.answer = c.answer;
+    ASSERT_TRUE(plat_ScriptAdd(&offer));
+    PlatModalStep cancel{};
+    cancel.kind = PLAT_MODAL_DIALOG;
+    cancel.templateId = 3460;
+    cancel.action = PLAT_STEP_ANSWER;
+    cancel.answer = IDCANCEL;
+    ASSERT_TRUE(plat_ScriptAdd(&cancel));
     ControlContext context{};
     ctx_Init(&context, page, nullptr, 2, WM_COMMAND, UI_KIND_PAGE);
-    tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, nullptr);
-    ASSERT_EQ(plat_MessageBoxCount(), 1);
-    EXPECT_NE(boxText(0).find(list->items[position].text), std::u16string::npos);
+    tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, tray4->extra);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 2u);
+    PlatModalRecord box{};
+    ASSERT_TRUE(plat_ModalGet(0, &box));
+    EXPECT_NE(std::u16string(box.text).find(list->items[position].text), std::u16string::npos);
+    PlatModalRecord dialog{};
+    ASSERT_TRUE(plat_ModalGet(1, &dialog));
+    EXPECT_EQ(dialog.templateId, 3460u);
     EXPECT_EQ(stored(265), c.after);
     if (c.after == 4) {
       EXPECT_EQ(SendDlgItemMessageW(page, 1016, CB_GETCURSEL, 0, 0), position);
     }
     if (context.refreshIds) GlobalFree(context.refreshIds);
   }
-  // Source 4 already: no offer.
-  plat_MessageBoxClear();
+  // Source 4 already: no offer, the sub-dialog at once.
+  plat_ModalClear();
+  plat_ScriptBegin();
+  PlatModalStep cancel{};
+  cancel.kind = PLAT_MODAL_DIALOG;
+  cancel.templateId = 3460;
+  cancel.action = PLAT_STEP_ANSWER;
+  cancel.answer = IDCANCEL;
+  ASSERT_TRUE(plat_ScriptAdd(&cancel));
   ControlContext context{};
   ctx_Init(&context, page, nullptr, 2, WM_COMMAND, UI_KIND_PAGE);
-  tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, nullptr);
-  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, tray4->extra);
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_EQ(plat_ModalCount(), 1u);
+  PlatModalRecord dialog{};
+  ASSERT_TRUE(plat_ModalGet(0, &dialog));
+  EXPECT_EQ(dialog.kind, static_cast<DWORD>(PLAT_MODAL_DIALOG));
+  EXPECT_EQ(stored(265), 4);
   if (context.refreshIds) GlobalFree(context.refreshIds);
 }
 
@@ -1050,3 +1081,4 @@ TEST_F(DocPagesTest, UnderARightToLeftModuleOnlyTheSubSheetsPagesMirrorTheirShee
     frame_ = nullptr;
   }
 }
+
