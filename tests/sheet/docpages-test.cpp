@@ -121,6 +121,16 @@ class DocPagesTest : public SheetTest {
         << id;
   }
   long stored(DDMID id) { return numberOf(sheet_->current, id); }
+  // A step of the running script that answers the next modal of the kind
+  // (and template, 0 any).
+  static void answerModal(DWORD kind, DWORD templateId, INT_PTR answer) {
+    PlatModalStep step{};
+    step.kind = kind;
+    step.templateId = templateId;
+    step.action = PLAT_STEP_ANSWER;
+    step.answer = answer;
+    EXPECT_TRUE(plat_ScriptAdd(&step));
+  }
   // A page opened and activated as its sheet shows it.
   HWND openActive(DWORD templateId, DLGPROC procedure, LONG pageIndex, SHORT kind) {
     HWND page = open(templateId, procedure, pageIndex, kind);
@@ -430,17 +440,8 @@ TEST_F(DocPagesTest, TrayButtonsOfferTheirSourceFirst) {
     // The offer's answer, then the sub-dialog the button opens either way.
     plat_ModalClear();
     plat_ScriptBegin();
-    PlatModalStep offer{};
-    offer.kind = PLAT_MODAL_MESSAGEBOX;
-    offer.action = PLAT_STEP_ANSWER;
-    offer.answer = c.answer;
-    ASSERT_TRUE(plat_ScriptAdd(&offer));
-    PlatModalStep cancel{};
-    cancel.kind = PLAT_MODAL_DIALOG;
-    cancel.templateId = 3460;
-    cancel.action = PLAT_STEP_ANSWER;
-    cancel.answer = IDCANCEL;
-    ASSERT_TRUE(plat_ScriptAdd(&cancel));
+    answerModal(PLAT_MODAL_MESSAGEBOX, 0, c.answer);
+    answerModal(PLAT_MODAL_DIALOG, 3460, IDCANCEL);
     ControlContext context{};
     ctx_Init(&context, page, nullptr, 2, WM_COMMAND, UI_KIND_PAGE);
     tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, tray4->extra);
@@ -462,12 +463,7 @@ TEST_F(DocPagesTest, TrayButtonsOfferTheirSourceFirst) {
   // Source 4 already: no offer, the sub-dialog at once.
   plat_ModalClear();
   plat_ScriptBegin();
-  PlatModalStep cancel{};
-  cancel.kind = PLAT_MODAL_DIALOG;
-  cancel.templateId = 3460;
-  cancel.action = PLAT_STEP_ANSWER;
-  cancel.answer = IDCANCEL;
-  ASSERT_TRUE(plat_ScriptAdd(&cancel));
+  answerModal(PLAT_MODAL_DIALOG, 3460, IDCANCEL);
   ControlContext context{};
   ctx_Init(&context, page, nullptr, 2, WM_COMMAND, UI_KIND_PAGE);
   tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, tray4->extra);
@@ -495,11 +491,7 @@ TEST_F(DocPagesTest, SourceButtonsOpenTheirSubDialogs) {
     plat_ModalClear();
     plat_ScriptBegin();
     if (c.offer) {
-      PlatModalStep no{};
-      no.kind = PLAT_MODAL_MESSAGEBOX;
-      no.action = PLAT_STEP_ANSWER;
-      no.answer = IDNO;
-      ASSERT_TRUE(plat_ScriptAdd(&no));
+      answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDNO);
     }
     PlatModalStep cancel{};
     cancel.kind = PLAT_MODAL_DIALOG;
