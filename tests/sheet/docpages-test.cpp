@@ -121,6 +121,16 @@ class DocPagesTest : public SheetTest {
         << id;
   }
   long stored(DDMID id) { return numberOf(sheet_->current, id); }
+  // A step of the running script that answers the next modal of the kind
+  // (and template, 0 any).
+  static void answerModal(DWORD kind, DWORD templateId, INT_PTR answer) {
+    PlatModalStep step{};
+    step.kind = kind;
+    step.templateId = templateId;
+    step.action = PLAT_STEP_ANSWER;
+    step.answer = answer;
+    EXPECT_TRUE(plat_ScriptAdd(&step));
+  }
   // A page opened and activated as its sheet shows it.
   HWND openActive(DWORD templateId, DLGPROC procedure, LONG pageIndex, SHORT kind) {
     HWND page = open(templateId, procedure, pageIndex, kind);
@@ -427,26 +437,43 @@ TEST_F(DocPagesTest, TrayButtonsOfferTheirSourceFirst) {
   } const cases[] = {{IDNO, 7}, {IDYES, 4}};
   for (const Case& c : cases) {
     store(265, 7);
-    plat_MessageBoxClear();
-    plat_MessageBoxScript(&c.answer, 1);
-    // The offer alone: the sub-dialog the default opens is another test's.
+    // The offer's answer, then the sub-dialog the button opens either way.
+    plat_ModalClear();
+    plat_ScriptBegin();
+    answerModal(PLAT_MODAL_MESSAGEBOX, 0, c.answer);
+    answerModal(PLAT_MODAL_DIALOG, 3460, IDCANCEL);
     ControlContext context{};
     ctx_Init(&context, page, nullptr, 2, WM_COMMAND, UI_KIND_PAGE);
-    tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, nullptr);
-    ASSERT_EQ(plat_MessageBoxCount(), 1);
-    EXPECT_NE(boxText(0).find(list->items[position].text), std::u16string::npos);
+    tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, tray4->extra);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 2u);
+    PlatModalRecord box{};
+    ASSERT_TRUE(plat_ModalGet(0, &box));
+    EXPECT_NE(std::u16string(box.text).find(list->items[position].text), std::u16string::npos);
+    PlatModalRecord dialog{};
+    ASSERT_TRUE(plat_ModalGet(1, &dialog));
+    EXPECT_EQ(dialog.templateId, 3460u);
     EXPECT_EQ(stored(265), c.after);
     if (c.after == 4) {
       EXPECT_EQ(SendDlgItemMessageW(page, 1016, CB_GETCURSEL, 0, 0), position);
     }
     if (context.refreshIds) GlobalFree(context.refreshIds);
   }
-  // Source 4 already: no offer.
-  plat_MessageBoxClear();
+  // Source 4 already: no offer, the sub-dialog at once.
+  plat_ModalClear();
+  plat_ScriptBegin();
+  answerModal(PLAT_MODAL_DIALOG, 3460, IDCANCEL);
   ControlContext context{};
   ctx_Init(&context, page, nullptr, 2, WM_COMMAND, UI_KIND_PAGE);
-  tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, nullptr);
-  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  tray4->handler(&context, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0, tray4, tray4->extra);
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_EQ(plat_ModalCount(), 1u);
+  PlatModalRecord dialog{};
+  ASSERT_TRUE(plat_ModalGet(0, &dialog));
+  EXPECT_EQ(dialog.kind, static_cast<DWORD>(PLAT_MODAL_DIALOG));
+  EXPECT_EQ(stored(265), 4);
   if (context.refreshIds) GlobalFree(context.refreshIds);
 }
 
@@ -464,11 +491,7 @@ TEST_F(DocPagesTest, SourceButtonsOpenTheirSubDialogs) {
     plat_ModalClear();
     plat_ScriptBegin();
     if (c.offer) {
-      PlatModalStep no{};
-      no.kind = PLAT_MODAL_MESSAGEBOX;
-      no.action = PLAT_STEP_ANSWER;
-      no.answer = IDNO;
-      ASSERT_TRUE(plat_ScriptAdd(&no));
+      answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDNO);
     }
     PlatModalStep cancel{};
     cancel.kind = PLAT_MODAL_DIALOG;
@@ -1050,3 +1073,4 @@ TEST_F(DocPagesTest, UnderARightToLeftModuleOnlyTheSubSheetsPagesMirrorTheirShee
     frame_ = nullptr;
   }
 }
+
