@@ -13,6 +13,7 @@
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/session.h"
+#include "common/text.h"
 #include "common/values.h"
 #include "page-entries.h"
 #include "pngw.h"
@@ -1074,3 +1075,97 @@ TEST_F(DocPagesTest, UnderARightToLeftModuleOnlyTheSubSheetsPagesMirrorTheirShee
   }
 }
 
+
+// ------------------------------------------- the model's feature variants
+
+namespace {
+
+// A variant of the sample model (empty: the sample itself) whose feature
+// words the sheet's state takes from its database.
+class DocVariantTest : public DocPagesTest, public testing::WithParamInterface<const char*> {
+ protected:
+  void preparePrinter() override {
+    if (*GetParam()) openModelVariant(GetParam());
+  }
+  void SetUp() override {
+    DocPagesTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ui_LoadFeatureBits(&state_));
+  }
+  std::u16string storedText(DDMID id) {
+    WORD type = 0;
+    DWORD size = 0;
+    DdmValue value{};
+    if (fmap_GetValue(id, sheet_->current->devmode, sheet_->current->printerData, &type, &size, &value) != 0)
+      return u"<unreadable>";
+    return value.text;
+  }
+  static std::u16string shown(HWND dialog, LONG id) {
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+  }
+};
+
+// The job-kind dialog's fields by the model's features: the limits and
+// the setting each field stores, and the code stored encoded where the
+// long code is on (a decoded code never reaches the test's output).
+class JobKindVariantTest : public DocVariantTest {};
+
+TEST_P(JobKindVariantTest, FieldsTakeTheModelsRowsAndTheLongCodeIsStoredEncoded) {
+  const std::string variant = GetParam();
+  struct Case {
+    const char* variant;
+    DWORD userMax;
+    DWORD codeMax;
+    DDMID codeId;
+    DDMID otherId;
+  } const cases[] = {
+      {"longcode", 8, 12, 5159, 5130},
+      {"widetext", 24, 12, 5159, 5130},
+      {"shortcode", 8, 4, 5130, 5159},
+  };
+  const Case* c = nullptr;
+  for (const Case& each : cases)
+    if (variant == each.variant) c = &each;
+  ASSERT_NE(c, nullptr);
+  store(334, 1);
+  HWND dialog = openActive(533, ui_PageProcedure<&JobKindProcedure22>, 22, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(SendDlgItemMessageW(dialog, 1549, EM_GETLIMITTEXT, 0, 0), static_cast<LRESULT>(c->userMax));
+  EXPECT_EQ(SendDlgItemMessageW(dialog, 1550, EM_GETLIMITTEXT, 0, 0), static_cast<LRESULT>(c->codeMax));
+  const ControlRecord* code = ui_FindPageControl(dialog, 22, 1550);
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(ui_GetCurrentSettingId(dialog, code), c->codeId);
+  const std::u16string other = storedText(c->otherId);
+  // Without a user text a refresh empties the code: the text comes first.
+  SetDlgItemTextW(dialog, 1549, u"owner");
+  EXPECT_EQ(storedText(5129), u"owner");
+  const std::u16string typed = std::u16string(u"738105924613").substr(0, c->codeMax);
+  SetDlgItemTextW(dialog, 1550, typed.c_str());
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1550, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1550)));
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  const std::u16string kept = storedText(c->codeId);
+  if (c->codeId == 5159) {
+    WCHAR* encoded = nullptr;
+    ASSERT_TRUE(cmn_EncodeDecodeString64(1, typed.c_str(), &encoded));
+    const std::u16string expected = encoded;
+    GlobalFree(encoded);
+    EXPECT_TRUE(kept == expected) << "the code is stored in its encoded form";
+    EXPECT_FALSE(kept == typed);
+  } else {
+    EXPECT_EQ(kept, typed);
+  }
+  EXPECT_EQ(storedText(c->otherId), other) << "the other code's setting stays";
+  // Opened again, the edit shows the code as it was typed.
+  close(dialog, 22);
+  forget(dialog);
+  dialog = openActive(533, ui_PageProcedure<&JobKindProcedure22>, 22, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(shown(dialog, 1550) == typed) << "the edit shows the decoded code";
+  EXPECT_TRUE(storedText(c->codeId) == kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, JobKindVariantTest, testing::Values("longcode", "widetext", "shortcode"));
+
+}  // namespace
