@@ -1169,3 +1169,67 @@ TEST_P(JobKindVariantTest, FieldsTakeTheModelsRowsAndTheLongCodeIsStoredEncoded)
 INSTANTIATE_TEST_SUITE_P(Models, JobKindVariantTest, testing::Values("longcode", "widetext", "shortcode"));
 
 }  // namespace
+
+namespace {
+
+// What the colour sub-sheet's frame showed while it was open.
+struct SheetLayout {
+  DWORD startTemplate = 0;
+  bool frameMirrored = false;
+  int tabs = 0;
+  int tabsMirrored = 0;
+};
+void CALLBACK local_ReadLayout(const PlatModalInfo* modal, void* data) {
+  auto* layout = static_cast<SheetLayout*>(data);
+  HWND current = reinterpret_cast<HWND>(SendMessageW(modal->window, PSM_GETCURRENTPAGEHWND, 0, 0));
+  if (current && GetDlgItem(current, 1098)) layout->startTemplate = 506;
+  if (current && GetDlgItem(current, 2607)) layout->startTemplate = 512;
+  if (current && GetDlgItem(current, 1190)) layout->startTemplate = 507;
+  layout->frameMirrored = (GetWindowLongW(modal->window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+  for (HWND child = GetWindow(modal->window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    WCHAR name[32] = {};
+    if (GetClassNameW(child, name, 32) <= 0 || std::u16string(name) != u"SysTabControl32") continue;
+    ++layout->tabs;
+    if (GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ++layout->tabsMirrored;
+  }
+  plat_Click(GetDlgItem(modal->window, IDCANCEL));
+}
+
+}  // namespace
+
+// The colour page's buttons open the sub-sheet at each of its three start
+// pages; under a right-to-left module the start page mirrors the sheet's
+// frame and tab control, while the colour page leaves its own sheet as it is.
+TEST_F(DocPagesTest, UnderARightToLeftModuleTheColourSubSheetMirrorsAtEachStartPage) {
+  useModule(u"sheet-rtlmod.rsb");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ui_IsRtlResource());
+  HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+  struct Case {
+    LONG button;
+    DWORD start;
+  } const cases[] = {{1087, 506}, {1091, 512}, {1088, 507}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    SheetLayout layout;
+    plat_ModalClear();
+    plat_ScriptBegin();
+    PlatModalStep step{};
+    step.kind = PLAT_MODAL_PROPSHEET;
+    step.action = PLAT_STEP_ACTION;
+    step.callback = local_ReadLayout;
+    step.data = &layout;
+    ASSERT_TRUE(plat_ScriptAdd(&step));
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, c.button)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 1u);
+    EXPECT_EQ(layout.startTemplate, c.start);
+    EXPECT_TRUE(layout.frameMirrored);
+    EXPECT_EQ(layout.tabs, 1);
+    EXPECT_EQ(layout.tabsMirrored, layout.tabs);
+  }
+  EXPECT_EQ(GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+}
