@@ -1233,3 +1233,58 @@ TEST_F(DocPagesTest, UnderARightToLeftModuleTheColourSubSheetMirrorsAtEachStartP
   }
   EXPECT_EQ(GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
 }
+
+namespace {
+
+// The colour page of the monochrome variant, in the page table the
+// document sheet builds from its own page list (the page's records are
+// those of the template it shows: a 505 table under template 537 knows
+// neither balance button).
+class MonoColourTest : public DocPagesTest {
+ protected:
+  void preparePrinter() override { openModelVariant("mono"); }
+  void SetUp() override {
+    DocPagesTest::SetUp();
+    if (HasFatalFailure()) return;
+    LONG length = 0;
+    pages_ = ui_AllocPageList(UI_SHEET_KIND_DOCUMENT, &state_, &length);
+    ASSERT_NE(pages_, nullptr);
+    ASSERT_TRUE(ui_BuildPageList(UI_SHEET_KIND_DOCUMENT, &state_, pages_));
+    ui_FreePageTable(state_.pageTable);
+    state_.pageTable = ui_CreatePageTable(pages_, length);
+    ASSERT_NE(state_.pageTable, nullptr);
+    for (LONG i = 0; i < length; ++i)
+      if (pages_[i] && pages_[i]->pageIndex == 3) colour_ = pages_[i];
+  }
+  void TearDown() override {
+    DocPagesTest::TearDown();
+    if (pages_) GlobalFree(const_cast<PageEntry**>(pages_));
+  }
+  const PageEntry** pages_ = nullptr;
+  const PageEntry* colour_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MonoColourTest, TheBalanceButtonsShowAndStoreTheSetting) {
+  ASSERT_NE(colour_, nullptr);
+  ASSERT_NE(colour_->descriptor, nullptr);
+  const DWORD templateId = colour_->descriptor->templateId;
+  EXPECT_EQ(templateId, 537u);
+  for (int value : {0, 1}) {
+    SCOPED_TRACE(value);
+    store(1314, value);
+    HWND page = openActive(templateId, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1311), value == 0 ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1317), value == 1 ? BST_CHECKED : BST_UNCHECKED);
+    // A click on the other button stores its option and moves the check.
+    const LONG other = value == 0 ? 1317 : 1311;
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, other)));
+    EXPECT_EQ(stored(1314), 1 - value);
+    EXPECT_EQ(IsDlgButtonChecked(page, other), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(page, value == 0 ? 1311 : 1317), BST_UNCHECKED);
+    close(page, 3);
+    forget(page);
+  }
+}
