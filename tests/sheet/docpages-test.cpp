@@ -1169,3 +1169,122 @@ TEST_P(JobKindVariantTest, FieldsTakeTheModelsRowsAndTheLongCodeIsStoredEncoded)
 INSTANTIATE_TEST_SUITE_P(Models, JobKindVariantTest, testing::Values("longcode", "widetext", "shortcode"));
 
 }  // namespace
+
+namespace {
+
+// What the colour sub-sheet's frame showed while it was open.
+struct SheetLayout {
+  DWORD startTemplate = 0;
+  bool frameMirrored = false;
+  int tabs = 0;
+  int tabsMirrored = 0;
+};
+void CALLBACK local_ReadLayout(const PlatModalInfo* modal, void* data) {
+  auto* layout = static_cast<SheetLayout*>(data);
+  HWND current = reinterpret_cast<HWND>(SendMessageW(modal->window, PSM_GETCURRENTPAGEHWND, 0, 0));
+  if (current && GetDlgItem(current, 1098)) layout->startTemplate = 506;
+  if (current && GetDlgItem(current, 2607)) layout->startTemplate = 512;
+  if (current && GetDlgItem(current, 1190)) layout->startTemplate = 507;
+  layout->frameMirrored = (GetWindowLongW(modal->window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+  for (HWND child = GetWindow(modal->window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    WCHAR name[32] = {};
+    if (GetClassNameW(child, name, 32) <= 0 || std::u16string(name) != u"SysTabControl32") continue;
+    ++layout->tabs;
+    if (GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ++layout->tabsMirrored;
+  }
+  plat_Click(GetDlgItem(modal->window, IDCANCEL));
+}
+
+}  // namespace
+
+// The colour page's buttons open the sub-sheet at each of its three start
+// pages; under a right-to-left module the start page mirrors the sheet's
+// frame and tab control, while the colour page leaves its own sheet as it is.
+TEST_F(DocPagesTest, UnderARightToLeftModuleTheColourSubSheetMirrorsAtEachStartPage) {
+  useModule(u"sheet-rtlmod.rsb");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ui_IsRtlResource());
+  HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+  struct Case {
+    LONG button;
+    DWORD start;
+  } const cases[] = {{1087, 506}, {1091, 512}, {1088, 507}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    SheetLayout layout;
+    plat_ModalClear();
+    plat_ScriptBegin();
+    PlatModalStep step{};
+    step.kind = PLAT_MODAL_PROPSHEET;
+    step.action = PLAT_STEP_ACTION;
+    step.callback = local_ReadLayout;
+    step.data = &layout;
+    ASSERT_TRUE(plat_ScriptAdd(&step));
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, c.button)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 1u);
+    EXPECT_EQ(layout.startTemplate, c.start);
+    EXPECT_TRUE(layout.frameMirrored);
+    EXPECT_EQ(layout.tabs, 1);
+    EXPECT_EQ(layout.tabsMirrored, layout.tabs);
+  }
+  EXPECT_EQ(GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+}
+
+namespace {
+
+// The colour page of the monochrome variant, in the page table the
+// document sheet builds from its own page list (the page's records are
+// those of the template it shows: a 505 table under template 537 knows
+// neither balance button).
+class MonoColourTest : public DocPagesTest {
+ protected:
+  void preparePrinter() override { openModelVariant("mono"); }
+  void SetUp() override {
+    DocPagesTest::SetUp();
+    if (HasFatalFailure()) return;
+    LONG length = 0;
+    pages_ = ui_AllocPageList(UI_SHEET_KIND_DOCUMENT, &state_, &length);
+    ASSERT_NE(pages_, nullptr);
+    ASSERT_TRUE(ui_BuildPageList(UI_SHEET_KIND_DOCUMENT, &state_, pages_));
+    ui_FreePageTable(state_.pageTable);
+    state_.pageTable = ui_CreatePageTable(pages_, length);
+    ASSERT_NE(state_.pageTable, nullptr);
+    for (LONG i = 0; i < length; ++i)
+      if (pages_[i] && pages_[i]->pageIndex == 3) colour_ = pages_[i];
+  }
+  void TearDown() override {
+    DocPagesTest::TearDown();
+    if (pages_) GlobalFree(const_cast<PageEntry**>(pages_));
+  }
+  const PageEntry** pages_ = nullptr;
+  const PageEntry* colour_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MonoColourTest, TheBalanceButtonsShowAndStoreTheSetting) {
+  ASSERT_NE(colour_, nullptr);
+  ASSERT_NE(colour_->descriptor, nullptr);
+  const DWORD templateId = colour_->descriptor->templateId;
+  EXPECT_EQ(templateId, 537u);
+  for (int value : {0, 1}) {
+    SCOPED_TRACE(value);
+    store(1314, value);
+    HWND page = openActive(templateId, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1311), value == 0 ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1317), value == 1 ? BST_CHECKED : BST_UNCHECKED);
+    // A click on the other button stores its option and moves the check.
+    const LONG other = value == 0 ? 1317 : 1311;
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, other)));
+    EXPECT_EQ(stored(1314), 1 - value);
+    EXPECT_EQ(IsDlgButtonChecked(page, other), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(page, value == 0 ? 1311 : 1317), BST_UNCHECKED);
+    close(page, 3);
+    forget(page);
+  }
+}
