@@ -26,6 +26,9 @@
 #include "sheet-fixture.h"
 #include "sheet-spy.h"
 #include "sht.h"
+#include "ui.h"
+#include "platform/spooler.h"
+#include "platform/security.h"
 
 namespace {
 
@@ -646,6 +649,40 @@ TEST_F(DeviceInformationTest, AReadingStoresAllThreeListsAndTheSlotsPaperCode) {
   const std::vector<std::string> log = calls();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "CloseDevice -> 0");
+}
+
+// ------------------------------------------- the user paper sizes button
+
+TEST_F(DevicePagesTest, TheUserPaperButtonOpensItsDialogWhoseOkStoresTheName) {
+  ASSERT_EQ(ui_RegisterForms(printer_, session_), 1);
+  ASSERT_TRUE(plat_SetAdministratorMembership(PLAT_ADMIN_ENABLED));
+  struct Case {
+    const char* button;  // the dialog's OK or Cancel
+    bool stored;
+  } const cases[] = {{"1306", true}, {"1305", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    plat_SpoolerClearFormSets();
+    UiState state = stateWith(0);
+    ShtResult result;
+    std::u16string name;
+    run(state,
+        std::string("tab 0\nclick 1065\nexpect dialog 514 {\n  read 1286\n  choose 1286 2\n"
+                    "  settext 1204 \"Drafts\"\n  click ") +
+            c.button + "\n}\nok\n",
+        [](SettingsSet*) {}, [&](const SettingsSet* set) { name = textOf(set, 5931); }, &result);
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(local_Has(local_Read(result, 1286), "count=20")) << local_Read(result, 1286);
+    if (c.stored) {
+      EXPECT_EQ(name, u"Drafts");
+      PLAT_SPL_FORMSET sets[21];
+      EXPECT_EQ(plat_SpoolerGetFormSets(sets, 21), 20u);
+    } else {
+      EXPECT_NE(name, u"Drafts");
+      PLAT_SPL_FORMSET sets[21];
+      EXPECT_EQ(plat_SpoolerGetFormSets(sets, 21), 0u);
+    }
+  }
 }
 
 // --------------------------------------------------------------- pictures

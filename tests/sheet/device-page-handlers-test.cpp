@@ -1,7 +1,10 @@
-// The device options page's tray choice over the option states of its six
-// trays: each activation takes the first tray that is neither disabled nor
-// hidden, writes its code into 8208 and shows that tray's settings.
+// Handlers of the device sheet's pages on pages opened directly: the device
+// options page's tray choice over the option states of its six trays (each
+// activation takes the first tray that is neither disabled nor hidden,
+// writes its code into 8208 and shows that tray's settings), and the
+// account page's question about a user identifier too long for its type.
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "common/defaults.h"
@@ -17,7 +20,7 @@ namespace {
 constexpr DDMID kTray = 8208;
 constexpr LONG kCombos[3] = {1743, 1744, 1741};  // paper, feed, media
 
-class DeviceTraysTest : public SheetTest {
+class DeviceHandlersTest : public SheetTest {
  protected:
   void SetUp() override {
     SheetTest::SetUp();
@@ -29,8 +32,8 @@ class DeviceTraysTest : public SheetTest {
     state_.session = session_;
     state_.permission = 1;
     state_.sheetMode = UI_SHEET_DEVICE;
-    const PageEntry* pages[] = {&PageEntry6};
-    state_.pageTable = ui_CreatePageTable(pages, 1);
+    const PageEntry* pages[] = {&PageEntry6, &PageEntry5};
+    state_.pageTable = ui_CreatePageTable(pages, 2);
     ASSERT_NE(state_.pageTable, nullptr);
     set_ = defaultsSet();
     sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
@@ -46,11 +49,11 @@ class DeviceTraysTest : public SheetTest {
     ses_FreeSettingsSet(&set_);
     SheetTest::TearDown();
   }
-  HWND openPage() {
+  HWND openPage(DWORD templateId = 503, DLGPROC procedure = dev_OptionsPageProc) {
     page_ = PROPSHEETPAGEW{};
     page_.dwSize = sizeof page_;
     page_.lParam = reinterpret_cast<LPARAM>(sheet_);
-    HWND page = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(503), frame_, dev_OptionsPageProc,
+    HWND page = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(templateId), frame_, procedure,
                                    reinterpret_cast<LPARAM>(&page_));
     if (page) ShowWindow(page, SW_SHOW);
     return page;
@@ -59,10 +62,10 @@ class DeviceTraysTest : public SheetTest {
     NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
     SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
   }
-  void closePage(HWND page) {
+  void closePage(HWND page, const PageEntry& entry = PageEntry6) {
     ControlContext context{};
-    ctx_Init(&context, page, nullptr, 6, WM_DESTROY, UI_KIND_PAGE);
-    ui_ReleaseControlStates(&context, PageEntry6.controls->records, PageEntry6.controls->count);
+    ctx_Init(&context, page, nullptr, entry.pageIndex, WM_DESTROY, UI_KIND_PAGE);
+    ui_ReleaseControlStates(&context, entry.controls->records, entry.controls->count);
     if (context.refreshIds) GlobalFree(context.refreshIds);
     DestroyWindow(page);
   }
@@ -81,7 +84,7 @@ class DeviceTraysTest : public SheetTest {
 
 }  // namespace
 
-TEST_F(DeviceTraysTest, EachActivationTakesTheFirstOfferedTray) {
+TEST_F(DeviceHandlersTest, EachActivationTakesTheFirstOfferedTray) {
   constexpr SHORT S = UI_STATE_SHOWN;
   constexpr SHORT D = UI_STATE_DISABLED;
   constexpr SHORT H = UI_STATE_HIDDEN;
@@ -128,4 +131,61 @@ TEST_F(DeviceTraysTest, EachActivationTakesTheFirstOfferedTray) {
     EXPECT_EQ(numberOf(sheet_->current, kTray), c.expected);
     closePage(page);
   }
+}
+
+// --------------------------------------------------------------- accounts
+
+TEST_F(DeviceHandlersTest, ATooLongUserIdIsCutOnOkAndCancelRestoresTheType) {
+  ASSERT_TRUE(plat_SetAnsiCodePage(932));
+  // Twelve double-byte characters: 24 bytes, over a limit of 21 bytes.
+  const std::u16string stored(12, u'\u3042');
+  struct Case {
+    int answer;
+    LONG result;
+    std::u16string kept;
+    long type;
+  } const cases[] = {
+      {IDOK, 3, std::u16string(10, u'\u3042'), 7},  // cut before the character the limit splits
+      {IDCANCEL, 0, stored, 0},                     // the remembered type comes back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, 5163, 1));
+    ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, 5178, 7));
+    const WCHAR* text = stored.c_str();
+    ASSERT_EQ(fmap_SetValue(5150, sheet_->current->devmode, sheet_->current->printerData, CMN_TYPE_WSTR,
+                            static_cast<DWORD>((stored.size() + 1) * sizeof(WCHAR)), &text),
+              0);
+    HWND page = openPage(501, acc_PageProc);
+    ASSERT_NE(page, nullptr);
+    activate(page);
+    ui_SetPrevAccountMode(&state_, 0);
+    ControlContext context{};
+    ctx_Init(&context, page, nullptr, 5, WM_UI_REFRESH, UI_KIND_PAGE);
+    const ControlRecord* combo = ui_FindPageControl(page, 5, 1061);
+    ASSERT_NE(combo, nullptr);
+    plat_MessageBoxClear();
+    plat_MessageBoxScript(&c.answer, 1);
+    EXPECT_EQ(acc_ConfirmModeChange(&context, 5150, 21, combo), c.result);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    ASSERT_EQ(plat_MessageBoxCount(), 1);
+    WCHAR caption[128] = {};
+    WCHAR shown[512] = {};
+    UINT style = 0;
+    ASSERT_TRUE(plat_MessageBoxGet(0, caption, 128, shown, 512, &style));
+    EXPECT_NE(std::u16string(shown).find(stored), std::u16string::npos);
+    EXPECT_EQ(style & (MB_OKCANCEL | MB_ICONINFORMATION), static_cast<UINT>(MB_OKCANCEL | MB_ICONINFORMATION));
+    WORD type = 0;
+    DWORD size = 0;
+    BYTE holder[8] = {};
+    ASSERT_EQ(fmap_GetValue(5150, sheet_->current->devmode, sheet_->current->printerData, &type, &size, holder), 0);
+    const WCHAR* now = nullptr;
+    std::memcpy(&now, holder, sizeof now);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(std::u16string(now), c.kept);
+    EXPECT_EQ(numberOf(sheet_->current, 5178), c.type);
+    closePage(page, PageEntry5);
+  }
+  plat_MessageBoxClear();
+  plat_SetAnsiCodePage(1252);
 }
