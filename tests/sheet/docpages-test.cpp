@@ -1288,3 +1288,81 @@ TEST_F(MonoColourTest, TheBalanceButtonsShowAndStoreTheSetting) {
     forget(page);
   }
 }
+
+// A profile chosen through the file dialog of button 1000 (1001): a
+// refused file tells why and shows the dialog again; a good file is taken
+// into 1303/1832 (1304/1305/1833); a cancel leaves them.
+TEST_F(DocPagesTest, ProfilesChosenThroughTheFileDialogAreCheckedAndStored) {
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/icc/good.icm"), local_Profile("mntr", "acsp", 200)));
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/icc/other.icm"), local_Profile("mntr", "acsp", 300)));
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/icc/badsig.icm"), local_Profile("mntr", "ascp", 200)));
+  auto storedPath = [&](DDMID id) {
+    WORD type = 0;
+    DWORD size = 0;
+    DdmValue value{};
+    if (fmap_GetValue(id, sheet_->current->devmode, sheet_->current->printerData, &type, &size, &value) != 0)
+      return std::u16string(u"<unreadable>");
+    return std::u16string(value.text);
+  };
+  store(1303, 0);
+  store(1304, 0);
+  store(1305, 1);
+  HWND page = openActive(507, ui_PageProcedure<&ColourProcedure27>, 27, UI_KIND_SUBSHEET);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    LONG button;
+    const char16_t* refused;  // first chosen, then refused with message
+    UINT message;
+    const char16_t* chosen;  // null: the dialog cancelled
+  } const cases[] = {
+      {1000, u"c:\\icc\\badsig.icm", 388, nullptr},
+      {1000, u"c:\\icc\\missing.icm", 381, u"c:\\icc\\good.icm"},
+      {1001, nullptr, 0, u"c:\\icc\\other.icm"},
+  };
+  auto fileStep = [](INT_PTR answer, const char16_t* name) {
+    PlatModalStep step{};
+    step.kind = PLAT_MODAL_OPENFILE;
+    step.action = PLAT_STEP_ANSWER;
+    step.answer = answer;
+    step.answerText = name;
+    EXPECT_TRUE(plat_ScriptAdd(&step));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const std::u16string firstBefore = storedPath(1832);
+    const std::u16string secondBefore = storedPath(1833);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, c.button)));
+    plat_MessageBoxClear();
+    plat_ModalClear();
+    plat_ScriptBegin();
+    if (c.refused) {
+      fileStep(IDOK, c.refused);
+      answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDOK);
+    }
+    fileStep(c.chosen ? IDOK : IDCANCEL, c.chosen);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, c.button)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    EXPECT_EQ(plat_ModalCount(), c.refused ? 3u : 1u);
+    PlatModalRecord dialog{};
+    ASSERT_TRUE(plat_ModalGet(0, &dialog));
+    EXPECT_EQ(dialog.kind, static_cast<DWORD>(PLAT_MODAL_OPENFILE));
+    EXPECT_EQ(plat_MessageBoxCount(), c.refused ? 1 : 0);
+    if (c.refused) {
+      EXPECT_EQ(boxText(0).rfind(loaded(c.message), 0), 0u) << test_Ascii(boxText(0).c_str());
+    }
+    if (!c.chosen) {
+      EXPECT_EQ(storedPath(1832), firstBefore);
+      EXPECT_EQ(storedPath(1833), secondBefore);
+      EXPECT_EQ(stored(1303), 0);
+    } else if (c.button == 1000) {
+      EXPECT_EQ(storedPath(1832), c.chosen);
+      EXPECT_EQ(stored(1303), 1);
+    } else {
+      EXPECT_EQ(storedPath(1833), c.chosen);
+      EXPECT_EQ(stored(1304), 1);
+      EXPECT_EQ(stored(1305), 0);
+      EXPECT_EQ(storedPath(1832), firstBefore) << "the first profile stays";
+    }
+  }
+}

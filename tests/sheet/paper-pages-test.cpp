@@ -979,3 +979,49 @@ TEST_F(PaperPageTest, ARightToLeftModuleMirrorsTheSheetAtThePaperPage) {
   // The page made the sheet's picture tooltips at its initialisation.
   EXPECT_NE(ui_GetPictureTips(&state_), nullptr);
 }
+
+namespace {
+
+// The paper page over a variant of the sample model, whose feature words
+// the sheet's state takes from its database.
+class PaperVariantTest : public PaperPageTest, public testing::WithParamInterface<const char*> {
+ protected:
+  void preparePrinter() override {
+    if (*GetParam()) openModelVariant(GetParam());
+  }
+  void SetUp() override {
+    PaperPageTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ui_LoadFeatureBits(&state_));
+  }
+};
+
+}  // namespace
+
+// With the model's feature 0x10000000 a job-kind change posts the details
+// button's command, and the posted command opens the dialog of the new
+// kind; without it nothing is posted.
+TEST_P(PaperVariantTest, AJobKindChangeOpensItsDialogByTheModelsFeature) {
+  const bool posts = std::string(GetParam()) == "postkind";
+  open();
+  if (HasFatalFailure()) return;
+  postedCommands();
+  set(334, 1);
+  refresh({334});
+  std::vector<MSG> posted = postedCommands();
+  ASSERT_EQ(posted.size(), posts ? 1u : 0u);
+  if (!posts) return;
+  EXPECT_EQ(posted[0].wParam, MAKEWPARAM(3833, BN_CLICKED));
+  plat_ModalClear();
+  plat_ScriptBegin();
+  InsideStep inside{[](HWND dialog) { plat_Click(GetDlgItem(dialog, 1091)); }};
+  local_Step(PLAT_MODAL_DIALOG, 533, &inside);
+  DispatchMessageW(&posted[0]);
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_EQ(plat_ModalCount(), 1u);
+  EXPECT_EQ(local_Modal(0).templateId, 533u);
+  EXPECT_EQ(local_Modal(0).owner, page_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, PaperVariantTest, testing::Values("", "postkind"));
