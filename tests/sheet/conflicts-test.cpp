@@ -232,3 +232,42 @@ TEST_F(ConflictsTest, TheTrayDefaultIsFourWhileItsSwitchIsOff) {
   DestroyWindow(bare);
   closeSubDialog(dialog);
 }
+
+TEST_F(ConflictsTest, RangeSettingsThatNoEditFieldShowsHaveOnlyTheBuiltInRanges) {
+  // 274, 278 and 282 are checked against their ranges; on the synthetic page
+  // a check box shows them, so the range check knows no range of theirs and
+  // the change is refused with nothing written.
+  HWND dialog = openSubDialog();
+  ASSERT_NE(dialog, nullptr);
+  ControlContext context{};
+  ctx_Init(&context, dialog, nullptr, kSpyPageIndex, WM_COMMAND, UI_KIND_SUBDIALOG);
+  state_.activePage = kSpyPageIndex;
+  plat_MessageBoxClear();
+  const std::vector<BYTE> before = bytesOf(sheet_->current);
+  const ConstraintContext settings{session_, sheet_->current->devmode, sheet_->current->printerData};
+  for (LONG i = 0; i < 3; ++i) {
+    const SettingValue* value = ui_GetControlValue(&context, &kSpyRecords[3], i);
+    ASSERT_NE(value, nullptr);
+    SCOPED_TRACE(value->id);
+    EXPECT_EQ(ui_GetChangeFlags(value->id, TRUE), UI_CHANGE_NEEDS_EDIT);
+    DdmValue other{};
+    other.u8 = value->value.u8 ? 0 : 1;
+    WORD* changed = reinterpret_cast<WORD*>(1);
+    EXPECT_EQ(ui_CheckValueChange(&context, &kSpyRecords[3], value, nullptr, &other, &changed), -1);
+    EXPECT_EQ(changed, nullptr);
+    // The database's range holds the value; the built-in ranges, which the
+    // check uses without an edit field, know no such setting.
+    const ConstraintChange item{value->id, value->type, &other};
+    LONG decimals = -1;
+    RangeMessage message{};
+    EXPECT_TRUE(ui_FindEditControlFor(dialog, 0, value->id, &decimals, &message.flags));
+    EXPECT_EQ(message.flags, CST_RANGE_BUILTIN);
+    int mode = 0;
+    EXPECT_EQ(cst_CheckValueRange(&settings, &item, nullptr, &mode, &message), 1);
+    message.flags = 0;
+    EXPECT_EQ(cst_CheckValueRange(&settings, &item, nullptr, &mode, &message), 9);
+  }
+  EXPECT_EQ(bytesOf(sheet_->current), before);
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  closeSubDialog(dialog);
+}
