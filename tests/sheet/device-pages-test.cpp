@@ -8,6 +8,7 @@
 // a test's output.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,17 @@
 #include "common/session.h"
 #include "common/module.h"
 #include "common/text.h"
+#include "common/units.h"
+#include "dcf.h"
 #include "page-entries.h"
 #include "pages-device.h"
 #include "pngw.h"
 #include "sheet-fixture.h"
 #include "sheet-spy.h"
 #include "sht.h"
+#include "ui.h"
+#include "platform/spooler.h"
+#include "platform/security.h"
 
 namespace {
 
@@ -523,6 +529,160 @@ TEST_F(DevicePagesTest, AFailedReadingChangesNothing) {
   EXPECT_EQ(status, u"");
   EXPECT_EQ(paper, 9);
   EXPECT_EQ(option, 1);
+}
+
+// --------------------------------------------- Get Information by devconfig
+
+namespace {
+
+// A device of three trays and its options, as the recording devconfig
+// answers them: tray 2 is 120 x 200 mm, the size user slot 2 is given.
+constexpr const char* kDeviceAnswers =
+    "text _VTZADC_NetworkAddress 0 10.231.0.2\n"
+    "text _VTZADC_CommunityName 0 public\n"
+    "bool DuplexModule 0 1\n"
+    "int InputTrayType 2 3\n"
+    "uint MemorySizeInMByte 0 512\n"
+    "text SysName 0 office-printer\n"
+    "text PrinterRomVersion 0 V1.20\n"
+    "int FirmwareMajor 0 1\n"
+    "int FirmwareMinor 0 2\n"
+    "int FirmwarePatch 0 7\n"
+    "int FinisherType 0 20\n"
+    "int NumberOfInputTray 0 3\n"
+    "int InputTrayIndex 0 1\n"
+    "int InputTrayMediaDirection 0 1\n"
+    "int InputTrayMediaDimFeedDirChosen 0 297000\n"
+    "int InputTrayMediaDimXFeedDirChosen 0 210000\n"
+    "text InputTrayMediaType 0 stationery\n"
+    "int InputTrayIndex 1 2\n"
+    "int InputTrayMediaDirection 1 2\n"
+    "int InputTrayMediaDimFeedDirChosen 1 200000\n"
+    "int InputTrayMediaDimXFeedDirChosen 1 120000\n"
+    "text InputTrayMediaType 1 customPaper2(Thin Card)\n"
+    "int InputTrayIndex 2 7\n"
+    "int InputTrayMediaDirection 2 1\n"
+    "int InputTrayMediaDimFeedDirChosen 2 100\n"
+    "int InputTrayMediaDimXFeedDirChosen 2 100\n"
+    "text InputTrayMediaType 2 labels\n";
+
+class DeviceInformationTest : public DevicePagesTest {
+ protected:
+  void SetUp() override {
+    DevicePagesTest::SetUp();
+    if (HasFatalFailure()) return;
+    dcf_ResetBindingForTests();
+    const std::string folder = rootPath("c/driver/devcfg");
+    std::filesystem::create_directories(folder);
+    for (const char* file : {"/ORIMC5.DDD", "/ORIMC5L.DDD"})
+      installDriverFile(std::string("sheet-models/devcfg") + file, std::string("devcfg") + file);
+    closePrinter();
+    ASSERT_TRUE(plat_SpoolerAddPrinter(u"Orim Net", u"Orim C5 Driver", u"IP_10.231.0.2", u"c:\\driver\\prnui.dll",
+                                       u"c:\\driver\\devcfg\\ORIMC5.DDD"));
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Orim Net"), &printer_, &defaults));
+    session_ = ddm_OpenSession(printer_);
+    ASSERT_NE(session_, nullptr);
+  }
+  void TearDown() override {
+    dcf_ResetBindingForTests();
+    DevicePagesTest::TearDown();
+  }
+  void answer(const std::string& text) {
+    std::filesystem::create_directories(rootPath("log"));
+    std::ofstream(rootPath("log/devconfig-fake.ctl"), std::ios::out | std::ios::trunc) << text;
+    std::filesystem::remove(rootPath("log/devconfig-fake.log"));
+  }
+  std::vector<std::string> calls() {
+    std::vector<std::string> lines;
+    std::ifstream in(rootPath("log/devconfig-fake.log"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+}  // namespace
+
+TEST_F(DeviceInformationTest, AReadingStoresAllThreeListsAndTheSlotsPaperCode) {
+  answer(kDeviceAnswers);
+  UiState state = stateWith(0);
+  ASSERT_TRUE(ui_LoadPortName(&state));
+  ShtResult result;
+  std::u16string status;
+  std::u16string media;
+  long paper2 = -1, feed2 = -1, mediaType2 = -1, paper1 = -1, finisher = -1, option = -1;
+  run(state, "tab 1\nread 1750\nclick 1749\nread 1750\nok\n",
+      [](SettingsSet* set) {
+        setText(set, 8209, u"Earlier reading");
+        // User slot 2 has the size of device tray 2.
+        setNumber(set, 5890, 1200);
+        setNumber(set, 5910, 2000);
+        setNumber(set, 4609, 0);
+        setNumber(set, 5134, 0);
+      },
+      [&](const SettingsSet* set) {
+        status = textOf(set, 8209);
+        media = textOf(set, 6402);
+        paper1 = numberOf(set, 6145);
+        paper2 = numberOf(set, 6146);
+        feed2 = numberOf(set, 6161);
+        mediaType2 = numberOf(set, 6176);
+        finisher = numberOf(set, 5134);
+        option = numberOf(set, 4609);
+      },
+      &result);
+  ui_FreePortName(&state);
+  ASSERT_EQ(result.reads.size(), 2u);
+  EXPECT_TRUE(local_Has(result.reads[0], "text=\"Earlier reading\"")) << result.reads[0];
+  EXPECT_TRUE(local_Has(result.reads[1], "text=\"10.231.0.2\"")) << result.reads[1];
+  EXPECT_EQ(status, u"10.231.0.2");
+  // The trays: A4 in tray 1, slot 2's own paper code in tray 2.
+  EXPECT_EQ(paper1, 9);
+  EXPECT_EQ(paper2, cmn_IndexToCustomPaper(1));  // slot 2 of 1-20
+  EXPECT_EQ(feed2, 2);
+  EXPECT_EQ(mediaType2, 14);
+  EXPECT_EQ(media, u"Thin Card");
+  // The others (finisher 20 read as 2) and the page's installed option,
+  // which the value check took.
+  EXPECT_EQ(finisher, 2);
+  EXPECT_EQ(option, 1);
+  const std::vector<std::string> log = calls();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "CloseDevice -> 0");
+}
+
+// ------------------------------------------- the user paper sizes button
+
+TEST_F(DevicePagesTest, TheUserPaperButtonOpensItsDialogWhoseOkStoresTheName) {
+  ASSERT_EQ(ui_RegisterForms(printer_, session_), 1);
+  ASSERT_TRUE(plat_SetAdministratorMembership(PLAT_ADMIN_ENABLED));
+  struct Case {
+    const char* button;  // the dialog's OK or Cancel
+    bool stored;
+  } const cases[] = {{"1306", true}, {"1305", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    plat_SpoolerClearFormSets();
+    UiState state = stateWith(0);
+    ShtResult result;
+    std::u16string name;
+    run(state,
+        std::string("tab 0\nclick 1065\nexpect dialog 514 {\n  read 1286\n  choose 1286 2\n"
+                    "  settext 1204 \"Drafts\"\n  click ") +
+            c.button + "\n}\nok\n",
+        [](SettingsSet*) {}, [&](const SettingsSet* set) { name = textOf(set, 5931); }, &result);
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(local_Has(local_Read(result, 1286), "count=20")) << local_Read(result, 1286);
+    if (c.stored) {
+      EXPECT_EQ(name, u"Drafts");
+      PLAT_SPL_FORMSET sets[21];
+      EXPECT_EQ(plat_SpoolerGetFormSets(sets, 21), 20u);
+    } else {
+      EXPECT_NE(name, u"Drafts");
+      PLAT_SPL_FORMSET sets[21];
+      EXPECT_EQ(plat_SpoolerGetFormSets(sets, 21), 0u);
+    }
+  }
 }
 
 // --------------------------------------------------------------- pictures

@@ -478,6 +478,36 @@ TEST_F(EditFieldTest, TheUpDownContinuesFromATypedNumber) {
   EXPECT_EQ(plat_MessageBoxCount(), 0);
 }
 
+// The driver's pages give their up-downs UDS_SETBUDDYINT: the up-down
+// steps from the buddy's number and writes its new position there before
+// the page hears of the step, which must count once.
+TEST_F(EditFieldTest, AnUpDownWritingIntoItsBuddyStepsOncePerClick) {
+  open();
+  HWND spin = item(kGutterSpin);
+  SetWindowLongW(spin, GWL_STYLE, GetWindowLongW(spin, GWL_STYLE) | UDS_SETBUDDYINT);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(item(kGutter)), 0);
+  ASSERT_EQ(text(kGutter), u"10");
+  struct Case {
+    const char16_t* typed;  // null: nothing typed before the clicks
+    int steps;
+    LONG stored;
+    const char16_t* shown;
+  };
+  const Case cases[] = {
+      {nullptr, 1, 110, u"11"}, {nullptr, 1, 120, u"12"}, {nullptr, -2, 100, u"10"},
+      {u"30", 1, 310, u"31"},   {u"47", 3, 490, u"49"},   {nullptr, -1, 480, u"48"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    if (c.typed) type(kGutter, c.typed);
+    ASSERT_TRUE(plat_Spin(spin, c.steps));
+    EXPECT_EQ(stored(268), c.stored);
+    EXPECT_EQ(text(kGutter), c.shown);
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS, 0, 0) & 0xFFFF, c.stored / 10);
+  }
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+}
+
 TEST_F(EditFieldTest, RangeMessagesTakeTheArgumentsOfTheirText) {
   open();
   struct Case {

@@ -19,6 +19,7 @@
 #include "sht.h"
 #include "stamp-pages.h"
 #include "ui-utils.h"
+#include "ui.h"
 
 namespace {
 
@@ -176,11 +177,11 @@ class StampPageTest : public SheetTest {
   SettingsSet* current() const { return sheet_ ? sheet_->current : nullptr; }
   // One of the stamp dialogs on its own over a session of set_, modeless
   // and shown, as the page's button opens it.
-  HWND openDialog(const PageDescriptor& dialog) {
+  HWND openDialog(const PageDescriptor& dialog, HWND parent = nullptr) {
     ses_Destroy(&sheet_);
     sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
     EXPECT_NE(sheet_, nullptr);
-    HWND window = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(dialog.templateId), nullptr,
+    HWND window = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(dialog.templateId), parent,
                                      dialog.procedure, reinterpret_cast<LPARAM>(sheet_));
     EXPECT_NE(window, nullptr);
     if (window) {
@@ -682,6 +683,64 @@ TEST_F(StampPageTest, ThePrintOptionsAreLockedByTheRestrictionOutsideTheDeviceSh
     EXPECT_EQ(numberOf(current(), 1296) == before, c.locked);
     closeDialog(options, STO_PAGE_INDEX);
   }
+  plat_SetAdministrator(TRUE);
+}
+
+// ------------------------------------------- locks by host and administrator
+
+TEST_F(StampPageTest, TheLockFollowsTheSheetTheHostClassAndTheAdministrator) {
+  // The options dialog owned by a sheet frame of the title, which a
+  // top-level window owns; the frame's title gives the host class of a
+  // user-default sheet.
+  constexpr const char16_t* kPrinter = u"Orim Office";
+  state_.printerName = const_cast<WCHAR*>(kPrinter);
+  struct Case {
+    SHORT sheetMode;
+    const char16_t* title;
+    SHORT hostClass;
+    BOOL admin;
+    long restriction;
+    bool locked;
+  } const cases[] = {
+      // The device sheet is never locked.
+      {UI_SHEET_DEVICE, u"Orim Office Properties", UI_HOST_SHELL, FALSE, 1, false},
+      // An application's sheet locks by the restriction alone.
+      {UI_SHEET_DOCUMENT, u"Print", UI_HOST_APPLICATION, TRUE, 1, true},
+      {UI_SHEET_DOCUMENT, u"Print", UI_HOST_APPLICATION, FALSE, 1, true},
+      {UI_SHEET_DOCUMENT, u"Print", UI_HOST_APPLICATION, TRUE, 0, false},
+      // The preferences hosts: administrators are never locked.
+      {UI_SHEET_USER_DEFAULT, u"Orim Office Printing Settings", UI_HOST_OWN_TITLE, TRUE, 1, false},
+      {UI_SHEET_USER_DEFAULT, u"Orim Office Printing Settings", UI_HOST_OWN_TITLE, FALSE, 1, true},
+      {UI_SHEET_USER_DEFAULT, u"Orim Office Printing Preferences", UI_HOST_KNOWN_TITLE, TRUE, 1, false},
+      {UI_SHEET_USER_DEFAULT, u"Orim Office Printing Preferences", UI_HOST_KNOWN_TITLE, FALSE, 1, true},
+      {UI_SHEET_USER_DEFAULT, u"Orim Office Printing Preferences", UI_HOST_KNOWN_TITLE, FALSE, 0, false},
+      {UI_SHEET_USER_DEFAULT, u"Orim Office Properties", UI_HOST_SHELL, TRUE, 1, false},
+      {UI_SHEET_USER_DEFAULT, u"Orim Office Properties", UI_HOST_SHELL, FALSE, 1, true},
+  };
+  constexpr LONG kLockable[] = {1587, 1583, 1584, 1585, 1369};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sheetMode << " " << test_Ascii(c.title) << " admin " << c.admin << " "
+                                    << c.restriction);
+    plat_SetAdministrator(c.admin);
+    state_.sheetMode = c.sheetMode;
+    ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 5138, c.restriction));
+    HWND top = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
+    HWND frame = plat_CreateTestWindow(nullptr, top, nullptr, nullptr);
+    ASSERT_TRUE(SetWindowTextW(frame, c.title));
+    HWND options = openDialog(StampOptionsDialog, frame);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(ui_IsPrintingPreferencesHost(options, kPrinter, c.sheetMode), c.hostClass);
+    ControlContext context{};
+    ctx_Init(&context, options, nullptr, STO_PAGE_INDEX, WM_UI_REFRESH, UI_KIND_SUBDIALOG);
+    const LONG locked = sto_IsLocked(&context);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    EXPECT_EQ(locked == 1, c.locked) << locked;
+    for (LONG id : kLockable) EXPECT_EQ(IsWindowEnabled(GetDlgItem(options, id)) == FALSE, c.locked) << id;
+    closeDialog(options, STO_PAGE_INDEX);
+    DestroyWindow(frame);
+    DestroyWindow(top);
+  }
+  state_.printerName = nullptr;
   plat_SetAdministrator(TRUE);
 }
 
