@@ -108,3 +108,34 @@ TEST_F(ActionsTest, FilterKeepsUnwatchedIdsAndWatchedOnesThatDiffer) {
   ses_FreeSettingsSet(&other);
   EXPECT_FALSE(ui_FilterChangedIds(ids, &count, watched, sheet_->current, nullptr));
 }
+
+TEST_F(ActionsTest, RestoreDefaultsAsksBeforeChangingSettingsOfOtherPages) {
+  // A custom paper below its minimum: the model's defaults check resets it
+  // too, which the sheet asks about first.
+  ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, 8, 262));
+  ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, 5889, 500));
+  ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, 7, 2));
+  const std::vector<BYTE> before = bytesOf(sheet_->current);
+  const ControlRecord* button = &CommonControlRecords[3];
+  struct Case {
+    int answer;
+    LONG result;
+    bool changed;
+  };
+  for (const Case& c : {Case{IDCANCEL, 2, false}, Case{IDOK, 1, true}}) {
+    SCOPED_TRACE(c.answer);
+    plat_MessageBoxClear();
+    plat_MessageBoxScript(&c.answer, 1);
+    EXPECT_EQ(ui_ActionRestoreDefaults(&context_, button), 1);
+    EXPECT_EQ(ctx_GetActionResult(&context_), c.result);
+    EXPECT_EQ(plat_MessageBoxCount(), 1);
+    if (c.changed) {
+      EXPECT_NE(bytesOf(sheet_->current), before);
+      EXPECT_EQ(numberOf(sheet_->current, 7), numberOf(sheet_->initial, 7));
+      EXPECT_NE(numberOf(sheet_->current, 8), 262);
+    } else {
+      EXPECT_EQ(bytesOf(sheet_->current), before);
+    }
+  }
+  plat_MessageBoxClear();
+}

@@ -232,3 +232,93 @@ TEST_F(ConflictsTest, TheTrayDefaultIsFourWhileItsSwitchIsOff) {
   DestroyWindow(bare);
   closeSubDialog(dialog);
 }
+
+TEST_F(ConflictsTest, RangeSettingsThatNoEditFieldShowsHaveOnlyTheBuiltInRanges) {
+  // 274, 278 and 282 are checked against their ranges; on the synthetic page
+  // a check box shows them, so the range check knows no range of theirs and
+  // the change is refused with nothing written.
+  HWND dialog = openSubDialog();
+  ASSERT_NE(dialog, nullptr);
+  ControlContext context{};
+  ctx_Init(&context, dialog, nullptr, kSpyPageIndex, WM_COMMAND, UI_KIND_SUBDIALOG);
+  state_.activePage = kSpyPageIndex;
+  plat_MessageBoxClear();
+  const std::vector<BYTE> before = bytesOf(sheet_->current);
+  const ConstraintContext settings{session_, sheet_->current->devmode, sheet_->current->printerData};
+  for (LONG i = 0; i < 3; ++i) {
+    const SettingValue* value = ui_GetControlValue(&context, &kSpyRecords[3], i);
+    ASSERT_NE(value, nullptr);
+    SCOPED_TRACE(value->id);
+    EXPECT_EQ(ui_GetChangeFlags(value->id, TRUE), UI_CHANGE_NEEDS_EDIT);
+    DdmValue other{};
+    other.u8 = value->value.u8 ? 0 : 1;
+    WORD* changed = reinterpret_cast<WORD*>(1);
+    EXPECT_EQ(ui_CheckValueChange(&context, &kSpyRecords[3], value, nullptr, &other, &changed), -1);
+    EXPECT_EQ(changed, nullptr);
+    // The database's range holds the value; the built-in ranges, which the
+    // check uses without an edit field, know no such setting.
+    const ConstraintChange item{value->id, value->type, &other};
+    LONG decimals = -1;
+    RangeMessage message{};
+    EXPECT_TRUE(ui_FindEditControlFor(dialog, 0, value->id, &decimals, &message.flags));
+    EXPECT_EQ(message.flags, CST_RANGE_BUILTIN);
+    int mode = 0;
+    EXPECT_EQ(cst_CheckValueRange(&settings, &item, nullptr, &mode, &message), 1);
+    message.flags = 0;
+    EXPECT_EQ(cst_CheckValueRange(&settings, &item, nullptr, &mode, &message), 9);
+  }
+  EXPECT_EQ(bytesOf(sheet_->current), before);
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  closeSubDialog(dialog);
+}
+
+TEST_F(ConflictsTest, AcceptingAConflictWritesItsFollowUpsAndDecliningLeavesEverything) {
+  // 321 turned on while a user string is set: the question names the
+  // string's reset; OK writes 321 and clears the string.
+  ASSERT_TRUE(test_SetTypedText(sheet_->current->devmode, sheet_->current->printerData, 297, u"Draft"));
+  ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, 321, 0));
+  HWND dialog = openSubDialog();
+  ASSERT_NE(dialog, nullptr);
+  WORD type = 0;
+  DWORD size = 0;
+  BYTE unused[8] = {};
+  ASSERT_EQ(fmap_GetValue(321, sheet_->current->devmode, sheet_->current->printerData, &type, &size, unused), 0);
+  const std::vector<BYTE> before = bytesOf(sheet_->current);
+  struct Case {
+    int answer;
+    int code;
+    std::vector<WORD> changed;
+  };
+  const Case cases[] = {{IDCANCEL, UI_CHANGE_NOTHING, {}}, {IDOK, UI_CHANGE_APPLIED, {321, 297, 299}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    plat_MessageBoxClear();
+    plat_MessageBoxScript(&c.answer, 1);
+    DdmValue on = holder(1);
+    ConflictResult* result = cst_AllocResult();
+    ASSERT_EQ(cst_CheckItem(0, printer_, session_, sheet_->current->devmode, sheet_->current->printerData, nullptr, 321,
+                            type, &on, result, nullptr, 2),
+              0);
+    EXPECT_EQ(result->status, 3);
+    WORD* changed = nullptr;
+    EXPECT_EQ(ui_ResolveValueChange(dialog, printer_, 0, session_, sheet_->current->devmode,
+                                    sheet_->current->printerData, 321, type, &on, &changed, result),
+              c.code);
+    cst_FreeResult(result);
+    EXPECT_EQ(plat_MessageBoxCount(), 1);
+    EXPECT_EQ(box(0).style, MB_ICONINFORMATION | MB_OKCANCEL);
+    EXPECT_EQ(local_Ids(changed), c.changed);
+    if (changed) GlobalFree(changed);
+    if (c.code == UI_CHANGE_APPLIED) {
+      EXPECT_EQ(number(321), 1);
+      WORD textType = 0;
+      DdmValue text{};
+      ASSERT_EQ(fmap_GetValue(297, sheet_->current->devmode, sheet_->current->printerData, &textType, &size, &text), 0);
+      EXPECT_TRUE(!text.text || text.text[0] == 0);
+    } else {
+      EXPECT_EQ(bytesOf(sheet_->current), before);
+    }
+  }
+  plat_MessageBoxClear();
+  closeSubDialog(dialog);
+}

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/cfg.h"
 #include "common/module.h"
 #include "common/values.h"
 #include "ctl-types.h"
@@ -220,4 +221,40 @@ TEST_F(DispatchTest, ReadOnlySheetsDisableControlsButKeepFlaggedOnes) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 2001)));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 2003)));
   closeSubDialog(dialog);
+}
+
+TEST_F(DispatchTest, AControlOfThreeSettingsShowsTheFirstOneNoRuleHides) {
+  // Configuration rules of the test's own: 274 hidden, then 278 too.
+  DependencyFeature features[] = {{274, 0, DEP_FLAG_HIDE}, {278, 0, DEP_FLAG_HIDE}};
+  DependencyRules rules{1, 0, features, nullptr};
+  struct Swap {
+    DdmSession* session;
+    DependencyRules* kept;
+    ~Swap() { session->rules = kept; }
+  } swap{session_, session_->rules};
+  session_->rules = &rules;
+  const ControlRecord* marks = &kSpyRecords[3];
+  struct Case {
+    WORD hidden;
+    LONG index;
+    DDMID shown;
+  };
+  for (const Case& c : {Case{1, 1, 278}, Case{2, 2, 282}}) {
+    SCOPED_TRACE(c.hidden);
+    rules.featureCount = c.hidden;
+    HWND dialog = openSubDialog();
+    ASSERT_NE(dialog, nullptr);
+    SHORT state = -1;
+    EXPECT_TRUE(ui_GetSettingDisplayState(dialog, 274, &state, nullptr));
+    EXPECT_EQ(state, UI_STATE_HIDDEN);
+    EXPECT_EQ(ui_GetCurrentSettingIndex(dialog, marks), c.index);
+    EXPECT_EQ(ui_GetCurrentSettingId(dialog, marks), c.shown);
+    const SettingValue* value = ui_GetCurrentValue(dialog, marks);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->id, c.shown);
+    EXPECT_TRUE(ui_GetControlDisplayState(dialog, marks, &state, nullptr));
+    EXPECT_EQ(state, 0);
+    EXPECT_NE(GetWindowLongW(GetDlgItem(dialog, marks->controlId), GWL_STYLE) & WS_VISIBLE, 0);
+    closeSubDialog(dialog);
+  }
 }
