@@ -13,6 +13,7 @@
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/session.h"
+#include "common/text.h"
 #include "common/values.h"
 #include "page-entries.h"
 #include "pngw.h"
@@ -1074,3 +1075,216 @@ TEST_F(DocPagesTest, UnderARightToLeftModuleOnlyTheSubSheetsPagesMirrorTheirShee
   }
 }
 
+
+// ------------------------------------------- the model's feature variants
+
+namespace {
+
+// A variant of the sample model (empty: the sample itself) whose feature
+// words the sheet's state takes from its database.
+class DocVariantTest : public DocPagesTest, public testing::WithParamInterface<const char*> {
+ protected:
+  void preparePrinter() override {
+    if (*GetParam()) openModelVariant(GetParam());
+  }
+  void SetUp() override {
+    DocPagesTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ui_LoadFeatureBits(&state_));
+  }
+  std::u16string storedText(DDMID id) {
+    WORD type = 0;
+    DWORD size = 0;
+    DdmValue value{};
+    if (fmap_GetValue(id, sheet_->current->devmode, sheet_->current->printerData, &type, &size, &value) != 0)
+      return u"<unreadable>";
+    return value.text;
+  }
+  static std::u16string shown(HWND dialog, LONG id) {
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+  }
+};
+
+// The job-kind dialog's fields by the model's features: the limits and
+// the setting each field stores, and the code stored encoded where the
+// long code is on (a decoded code never reaches the test's output).
+class JobKindVariantTest : public DocVariantTest {};
+
+TEST_P(JobKindVariantTest, FieldsTakeTheModelsRowsAndTheLongCodeIsStoredEncoded) {
+  const std::string variant = GetParam();
+  struct Case {
+    const char* variant;
+    DWORD userMax;
+    DWORD codeMax;
+    DDMID codeId;
+    DDMID otherId;
+  } const cases[] = {
+      {"longcode", 8, 12, 5159, 5130},
+      {"widetext", 24, 12, 5159, 5130},
+      {"shortcode", 8, 4, 5130, 5159},
+  };
+  const Case* c = nullptr;
+  for (const Case& each : cases)
+    if (variant == each.variant) c = &each;
+  ASSERT_NE(c, nullptr);
+  store(334, 1);
+  HWND dialog = openActive(533, ui_PageProcedure<&JobKindProcedure22>, 22, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(SendDlgItemMessageW(dialog, 1549, EM_GETLIMITTEXT, 0, 0), static_cast<LRESULT>(c->userMax));
+  EXPECT_EQ(SendDlgItemMessageW(dialog, 1550, EM_GETLIMITTEXT, 0, 0), static_cast<LRESULT>(c->codeMax));
+  const ControlRecord* code = ui_FindPageControl(dialog, 22, 1550);
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(ui_GetCurrentSettingId(dialog, code), c->codeId);
+  const std::u16string other = storedText(c->otherId);
+  // Without a user text a refresh empties the code: the text comes first.
+  SetDlgItemTextW(dialog, 1549, u"owner");
+  EXPECT_EQ(storedText(5129), u"owner");
+  const std::u16string typed = std::u16string(u"738105924613").substr(0, c->codeMax);
+  SetDlgItemTextW(dialog, 1550, typed.c_str());
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1550, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1550)));
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  const std::u16string kept = storedText(c->codeId);
+  if (c->codeId == 5159) {
+    WCHAR* encoded = nullptr;
+    ASSERT_TRUE(cmn_EncodeDecodeString64(1, typed.c_str(), &encoded));
+    const std::u16string expected = encoded;
+    GlobalFree(encoded);
+    EXPECT_TRUE(kept == expected) << "the code is stored in its encoded form";
+    EXPECT_FALSE(kept == typed);
+  } else {
+    EXPECT_EQ(kept, typed);
+  }
+  EXPECT_EQ(storedText(c->otherId), other) << "the other code's setting stays";
+  // Opened again, the edit shows the code as it was typed.
+  close(dialog, 22);
+  forget(dialog);
+  dialog = openActive(533, ui_PageProcedure<&JobKindProcedure22>, 22, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(shown(dialog, 1550) == typed) << "the edit shows the decoded code";
+  EXPECT_TRUE(storedText(c->codeId) == kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, JobKindVariantTest, testing::Values("longcode", "widetext", "shortcode"));
+
+}  // namespace
+
+namespace {
+
+// What the colour sub-sheet's frame showed while it was open.
+struct SheetLayout {
+  DWORD startTemplate = 0;
+  bool frameMirrored = false;
+  int tabs = 0;
+  int tabsMirrored = 0;
+};
+void CALLBACK local_ReadLayout(const PlatModalInfo* modal, void* data) {
+  auto* layout = static_cast<SheetLayout*>(data);
+  HWND current = reinterpret_cast<HWND>(SendMessageW(modal->window, PSM_GETCURRENTPAGEHWND, 0, 0));
+  if (current && GetDlgItem(current, 1098)) layout->startTemplate = 506;
+  if (current && GetDlgItem(current, 2607)) layout->startTemplate = 512;
+  if (current && GetDlgItem(current, 1190)) layout->startTemplate = 507;
+  layout->frameMirrored = (GetWindowLongW(modal->window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+  for (HWND child = GetWindow(modal->window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    WCHAR name[32] = {};
+    if (GetClassNameW(child, name, 32) <= 0 || std::u16string(name) != u"SysTabControl32") continue;
+    ++layout->tabs;
+    if (GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ++layout->tabsMirrored;
+  }
+  plat_Click(GetDlgItem(modal->window, IDCANCEL));
+}
+
+}  // namespace
+
+// The colour page's buttons open the sub-sheet at each of its three start
+// pages; under a right-to-left module the start page mirrors the sheet's
+// frame and tab control, while the colour page leaves its own sheet as it is.
+TEST_F(DocPagesTest, UnderARightToLeftModuleTheColourSubSheetMirrorsAtEachStartPage) {
+  useModule(u"sheet-rtlmod.rsb");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ui_IsRtlResource());
+  HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+  struct Case {
+    LONG button;
+    DWORD start;
+  } const cases[] = {{1087, 506}, {1091, 512}, {1088, 507}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    SheetLayout layout;
+    plat_ModalClear();
+    plat_ScriptBegin();
+    PlatModalStep step{};
+    step.kind = PLAT_MODAL_PROPSHEET;
+    step.action = PLAT_STEP_ACTION;
+    step.callback = local_ReadLayout;
+    step.data = &layout;
+    ASSERT_TRUE(plat_ScriptAdd(&step));
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, c.button)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 1u);
+    EXPECT_EQ(layout.startTemplate, c.start);
+    EXPECT_TRUE(layout.frameMirrored);
+    EXPECT_EQ(layout.tabs, 1);
+    EXPECT_EQ(layout.tabsMirrored, layout.tabs);
+  }
+  EXPECT_EQ(GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+}
+
+namespace {
+
+// The colour page of the monochrome variant, in the page table the
+// document sheet builds from its own page list (the page's records are
+// those of the template it shows: a 505 table under template 537 knows
+// neither balance button).
+class MonoColourTest : public DocPagesTest {
+ protected:
+  void preparePrinter() override { openModelVariant("mono"); }
+  void SetUp() override {
+    DocPagesTest::SetUp();
+    if (HasFatalFailure()) return;
+    LONG length = 0;
+    pages_ = ui_AllocPageList(UI_SHEET_KIND_DOCUMENT, &state_, &length);
+    ASSERT_NE(pages_, nullptr);
+    ASSERT_TRUE(ui_BuildPageList(UI_SHEET_KIND_DOCUMENT, &state_, pages_));
+    ui_FreePageTable(state_.pageTable);
+    state_.pageTable = ui_CreatePageTable(pages_, length);
+    ASSERT_NE(state_.pageTable, nullptr);
+    for (LONG i = 0; i < length; ++i)
+      if (pages_[i] && pages_[i]->pageIndex == 3) colour_ = pages_[i];
+  }
+  void TearDown() override {
+    DocPagesTest::TearDown();
+    if (pages_) GlobalFree(const_cast<PageEntry**>(pages_));
+  }
+  const PageEntry** pages_ = nullptr;
+  const PageEntry* colour_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MonoColourTest, TheBalanceButtonsShowAndStoreTheSetting) {
+  ASSERT_NE(colour_, nullptr);
+  ASSERT_NE(colour_->descriptor, nullptr);
+  const DWORD templateId = colour_->descriptor->templateId;
+  EXPECT_EQ(templateId, 537u);
+  for (int value : {0, 1}) {
+    SCOPED_TRACE(value);
+    store(1314, value);
+    HWND page = openActive(templateId, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1311), value == 0 ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1317), value == 1 ? BST_CHECKED : BST_UNCHECKED);
+    // A click on the other button stores its option and moves the check.
+    const LONG other = value == 0 ? 1317 : 1311;
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, other)));
+    EXPECT_EQ(stored(1314), 1 - value);
+    EXPECT_EQ(IsDlgButtonChecked(page, other), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(page, value == 0 ? 1311 : 1317), BST_UNCHECKED);
+    close(page, 3);
+    forget(page);
+  }
+}

@@ -108,7 +108,7 @@ class EditFieldTest : public SpySheetTest {
     state_.session = session_;
     state_.permission = 1;
     state_.sheetMode = UI_SHEET_DOCUMENT;
-    const PageEntry* pages[] = {&kEditEntry};
+    const PageEntry* pages[] = {pageEntry()};
     state_.pageTable = ui_CreatePageTable(pages, 1);
     ASSERT_NE(state_.pageTable, nullptr);
     set_ = defaultsSet();
@@ -215,6 +215,16 @@ class EditFieldTest : public SpySheetTest {
   ControlContext context_{};
 };
 
+// The same fields without the handler that makes the lists ranges: the
+// texts' lists hold their numeric limits as options.
+const ControlList kPlainList = {kEditRecords + 1, kEditRecordCount - 1, 0, nullptr, nullptr, 0, kEditTemplate};
+const PageEntry kPlainEntry = {kEditPageIndex, &kPlainList, nullptr};
+
+class PlainListEditTest : public EditFieldTest {
+ protected:
+  const PageEntry* pageEntry() const override { return &kPlainEntry; }
+};
+
 }  // namespace
 
 TEST(ControlTypes, EditsAndSpinsHaveTheirDefaultHandlers) {
@@ -222,6 +232,62 @@ TEST(ControlTypes, EditsAndSpinsHaveTheirDefaultHandlers) {
   EXPECT_EQ(ctl_GetTypeHandler(CTL_SPIN), ctl_SpinEdit);
   ControlContext context{};
   EXPECT_EQ(ctl_EditField(&context, WM_UI_REFRESH, 0, 0, &kEditRecords[1], nullptr), 0);
+}
+
+TEST(ControlValues, OptionsCompareOnlyWithValuesOfTheirKind) {
+  OptionItem numbers[3] = {};
+  numbers[0].value.u16 = 2;
+  numbers[1].value.u16 = 20;
+  OptionList numberList{297, nullptr, OPT_KIND_LIST, 3, 3, numbers};
+  OptionItem texts[2] = {};
+  texts[0].value.text = u"A4";
+  texts[1].value.text = u"A5";
+  OptionList textList{8, nullptr, OPT_KIND_LIST, CMN_TYPE_WSTR, 2, texts};
+  DdmValue number{};
+  number.u16 = 20;
+  DdmValue text{};
+  text.text = u"A5";
+  DdmValue missing{};
+  missing.text = u"A3";
+  struct Case {
+    const OptionList* list;
+    const DdmValue* value;
+    WORD type;
+    LONG index;
+  };
+  const Case cases[] = {
+      {&numberList, &number, 3, 1},
+      {&numberList, &text, CMN_TYPE_WSTR, -1},  // a text never reads a number as its pointer
+      {&textList, &text, CMN_TYPE_WSTR, 1},
+      {&textList, &missing, CMN_TYPE_WSTR, -1},
+      {&textList, &number, 3, -1},  // nor a number a pointer as its value
+      {nullptr, &number, 3, -1},
+      {&numberList, nullptr, 3, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ui_FindOptionIndex(c.list, c.value, c.type), c.index) << c.type << " " << c.index;
+}
+
+TEST_F(PlainListEditTest, TextsAreNeverLookedUpAmongTheirNumericLimits) {
+  ASSERT_TRUE(storeText(297, u"Notes"));
+  ASSERT_TRUE(storeText(5147, u"plain?"));
+  open();
+  for (DDMID id : {DDMID{297}, DDMID{5147}}) {
+    OptionList* limits = ui_FindSheetOptionList(dialog_, id);
+    ASSERT_NE(limits, nullptr) << id;
+    EXPECT_NE(limits->valueType, CMN_TYPE_WSTR) << id;
+    // The stored text has no option; its look-up used to read the limits
+    // as text pointers.
+    OptionItem* item = reinterpret_cast<OptionItem*>(1);
+    EXPECT_FALSE(ui_GetCurrentOptionItem(&context_, id, &item)) << id;
+    EXPECT_EQ(item, nullptr) << id;
+  }
+  EXPECT_EQ(text(kNote), u"Notes");
+  // The numbers of the page still find their options.
+  EXPECT_EQ(ui_GetSelectedOption(dialog_, record(kZoom), 0), 1);
+  OptionItem* zoom = nullptr;
+  ASSERT_TRUE(ui_GetCurrentOptionItem(&context_, 306, &zoom));
+  EXPECT_EQ(zoom->value.u16, 100);
 }
 
 TEST_F(EditFieldTest, ValuesShowInTheirFormatsAndTheUpDownHasTheRange) {
@@ -409,6 +475,36 @@ TEST_F(EditFieldTest, TheUpDownContinuesFromATypedNumber) {
   EXPECT_TRUE(plat_Spin(item(kGutterSpin), 3));
   EXPECT_EQ(stored(268), 490);
   EXPECT_EQ(text(kGutter), u"49");
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+}
+
+// The driver's pages give their up-downs UDS_SETBUDDYINT: the up-down
+// steps from the buddy's number and writes its new position there before
+// the page hears of the step, which must count once.
+TEST_F(EditFieldTest, AnUpDownWritingIntoItsBuddyStepsOncePerClick) {
+  open();
+  HWND spin = item(kGutterSpin);
+  SetWindowLongW(spin, GWL_STYLE, GetWindowLongW(spin, GWL_STYLE) | UDS_SETBUDDYINT);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(item(kGutter)), 0);
+  ASSERT_EQ(text(kGutter), u"10");
+  struct Case {
+    const char16_t* typed;  // null: nothing typed before the clicks
+    int steps;
+    LONG stored;
+    const char16_t* shown;
+  };
+  const Case cases[] = {
+      {nullptr, 1, 110, u"11"}, {nullptr, 1, 120, u"12"}, {nullptr, -2, 100, u"10"},
+      {u"30", 1, 310, u"31"},   {u"47", 3, 490, u"49"},   {nullptr, -1, 480, u"48"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    if (c.typed) type(kGutter, c.typed);
+    ASSERT_TRUE(plat_Spin(spin, c.steps));
+    EXPECT_EQ(stored(268), c.stored);
+    EXPECT_EQ(text(kGutter), c.shown);
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS, 0, 0) & 0xFFFF, c.stored / 10);
+  }
   EXPECT_EQ(plat_MessageBoxCount(), 0);
 }
 

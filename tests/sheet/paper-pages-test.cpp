@@ -839,6 +839,38 @@ TEST_F(PaperPageTest, TheOptionsButtonOpensThePaperOptions) {
 
 namespace {
 
+// The paper page in a table that also holds its sub-entries, as the
+// sheet's page list makes it: OK of a sub-dialog runs over its records.
+class PaperSheetTest : public PaperPageTest {
+ protected:
+  bool withSubEntries() const override { return true; }
+};
+
+}  // namespace
+
+TEST_F(PaperSheetTest, OkOfThePaperOptionsStoresTheChoiceAndCloses) {
+  open();
+  if (HasFatalFailure()) return;
+  set(321, 1);
+  InsideStep inside{[](HWND dialog) {
+    plat_Click(GetDlgItem(dialog, 1515));
+    plat_Click(GetDlgItem(dialog, 1092));
+  }};
+  plat_ModalClear();
+  plat_ScriptBegin();
+  local_Step(PLAT_MODAL_DIALOG, PaperOptionsDialog.templateId, &inside);
+  EXPECT_TRUE(plat_Click(GetDlgItem(page_, 1352)));
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_EQ(plat_ModalCount(), 1u);
+  EXPECT_EQ(local_Modal(0).templateId, 529u);
+  EXPECT_EQ(local_Modal(0).answer, CTL_ACTION_STORE_CLOSE);
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  EXPECT_EQ(numberOf(sheet_->current, 321), 2);
+}
+
+namespace {
+
 // The margin page over the control tests' model, whose
 // top margin has three choices for the up-down to step through.
 class MarginStepTest : public MarginPageTest {

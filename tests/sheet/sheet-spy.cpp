@@ -102,8 +102,12 @@ void SpySheetTest::SetUp() {
   state_.session = session_;
   state_.permission = 1;
   state_.sheetMode = UI_SHEET_DOCUMENT;
-  const PageEntry* pages[] = {pageEntry()};
-  state_.pageTable = ui_CreatePageTable(pages, 1);
+  const PageEntry* roots[] = {pageEntry()};
+  LONG length = 1;
+  const PageEntry** pages = withSubEntries() ? ui_FlattenPageEntries(roots, 1, &length) : roots;
+  ASSERT_NE(pages, nullptr);
+  state_.pageTable = ui_CreatePageTable(pages, length);
+  if (pages != roots) GlobalFree(pages);
   ASSERT_NE(state_.pageTable, nullptr);
   set_ = defaultsSet();
   sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);

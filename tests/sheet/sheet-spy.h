@@ -39,6 +39,9 @@ class SpySheetTest : public SheetTest {
   // The page of the sheet's page table (the synthetic page unless a test
   // brings its own).
   virtual const PageEntry* pageEntry() const { return &kSpyEntry; }
+  // True: the table also holds the page's sub-entries, as the sheet's page
+  // list does, so its sub-dialogs find their records.
+  virtual bool withSubEntries() const { return false; }
   // Runs before the sheet's state is made (a test that needs another model
   // opens its printer here).
   virtual void preparePrinter() {}

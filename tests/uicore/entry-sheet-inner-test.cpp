@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/compstui.h"
+#include "pvc-previews.h"
 #include "sheet.h"
 #include "ui.h"
 #include "uicore-inner.h"
@@ -167,6 +168,33 @@ TEST_F(SheetInnerTest, SessionsOfAPrinterAndWithoutOne) {
   ui_DestroySession(nullptr);
   EXPECT_EQ(ui_CreateSession(nullptr, nullptr), nullptr);
   EXPECT_EQ(ui_PageCallback(nullptr, PSPCB_CREATE, nullptr), 1u);
+}
+
+
+// A page closed while active gets no deactivation; the colour sample it
+// loaded at its activation goes with the sheet's end. The blocks live
+// before the sheet are those left after it.
+INT_PTR CALLBACK local_PlainPage(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+TEST_F(SheetInnerTest, TheColourSampleOfAPageClosedWhileActiveGoesWithTheSheet) {
+  const DWORD blocks = plat_GlobalLiveCount();
+  SheetSession* session = ui_CreateSession(printer_, nullptr);
+  ASSERT_NE(session, nullptr);
+  // A template without controls: style (WS_POPUP), extended style, no
+  // items, 100 x 80 units, no menu, class or title.
+  alignas(4) const WORD shape[] = {0, 0x8000, 0, 0, 0, 0, 0, 100, 80, 0, 0, 0};
+  HWND page = CreateDialogIndirectParamW(nullptr, shape, nullptr, local_PlainPage, 0);
+  ASSERT_NE(page, nullptr);
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+  ASSERT_EQ(pvc_LoadColourCache(page), 0);
+  EXPECT_NE(session->uiState->colourPictureCache, nullptr);
+  DestroyWindow(page);
+  EXPECT_NE(session->uiState->colourPictureCache, nullptr);
+  ui_DestroySession(session);
+  EXPECT_EQ(plat_GlobalLiveCount(), blocks);
+  UiState empty{};
+  EXPECT_FALSE(pvc_FreeColourCache(&empty));
+  EXPECT_FALSE(pvc_FreeColourCache(nullptr));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "chk.h"
 #include "common/session.h"
 #include "fav.h"
+#include "pvc-previews.h"
 #include "sheet.h"
 #include "tip-tips.h"
 #include "tip-windows.h"
@@ -24,6 +25,7 @@ void local_FreeState(UiState* state) {
   // A sheet that failed to start still owns its page table.
   if (state->pageTable) ui_FreePageTable(state->pageTable);
   pv_FreeBackgroundCache(state->pictures);
+  pvc_FreeColourCache(state);
   tip_FreePictureTips(state);
   tip_FreeControlTips(state);
   ui_FreePageTitles(state);

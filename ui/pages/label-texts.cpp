@@ -144,6 +144,22 @@ BOOL ui_CreateSampleFonts(HWND page, const LONG controlIds[2]) {
   return TRUE;
 }
 
+void ui_DeleteSampleFonts(UiState* state) {
+  if (!state) return;
+  for (HANDLE* font : {&state->sampleFontBold, &state->sampleFontBoldItalic}) {
+    if (*font) DeleteObject(*font);
+    *font = nullptr;
+  }
+}
+
+void ui_SampleFontsFollowPage(HWND page, UINT message, LPARAM lParam, const LONG controlIds[2]) {
+  if (message != WM_NOTIFY || !lParam) return;
+  const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+  if (code != PSN_SETACTIVE && code != PSN_KILLACTIVE && code != PSN_APPLY && code != PSN_RESET) return;
+  ui_DeleteSampleFonts(ui_GetUiState(page));
+  if (code == PSN_SETACTIVE) ui_CreateSampleFonts(page, controlIds);
+}
+
 // ui_UpdateFontAttributes: see the header.
 BOOL ui_UpdateFontAttributes(ControlContext* context, WORD** ids, LONG* count, DriverDevmode* devmode,
                              PrinterDataBuffer* printerData, LONG selector) {

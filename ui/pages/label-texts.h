@@ -9,6 +9,7 @@
 struct ControlContext;
 struct DriverDevmode;
 struct PrinterDataBuffer;
+struct UiState;
 
 // Characters of a label destination, the terminator included.
 constexpr int UI_LABEL_CHARS = 256;
@@ -44,6 +45,13 @@ BOOL ui_ComposeResourceLabel(HMODULE resources, WCHAR* destination, LONG textId,
 // control of controlIds with WM_SETFONT. 1; 0 without a UiState or a
 // device context of the page. The page deletes the fonts.
 BOOL ui_CreateSampleFonts(HWND page, const LONG controlIds[2]);
+// ui_DeleteSampleFonts: deletes the two sample fonts of a UiState and
+// empties their slots.
+void ui_DeleteSampleFonts(UiState* state);
+// ui_SampleFontsFollowPage: the sample fonts of a page while it is active:
+// made again at PSN_SETACTIVE for controlIds, deleted at PSN_KILLACTIVE,
+// PSN_APPLY and PSN_RESET. Other messages change nothing.
+void ui_SampleFontsFollowPage(HWND page, UINT message, LPARAM lParam, const LONG controlIds[2]);
 // ui_UpdateFontAttributes: the attributes of the face the face setting
 // names (selector 1: 305, selector 2: 358) written into the attribute
 // settings of the selector; a device face keeps its stored name. *ids: the

@@ -28,13 +28,6 @@ constexpr int kRowChars = 256;
 
 bool local_Refreshing(UINT message, LPARAM lParam) { return ctl_IsRefreshMessage(message, lParam) != FALSE; }
 
-void local_DeleteSampleFonts(UiState* state) {
-  for (HANDLE* font : {&state->sampleFontBold, &state->sampleFontBoldItalic}) {
-    if (*font) DeleteObject(*font);
-    *font = nullptr;
-  }
-}
-
 // The attributes of the options' face set again (its DDMIDs, when wanted,
 // to refresh).
 void local_UpdateFace(ControlContext* context, const ControlRecord* record, bool refresh) {
@@ -145,15 +138,8 @@ LONG sto_PageHandler(ControlContext* context, UINT message, WPARAM wParam, LPARA
   HWND dialog = ctx_GetWindow(context);
   UiState* state = ui_GetUiState(dialog);
   if (!state) return 0;
-  if (message == WM_INITDIALOG) {
-    sto_CheckFontFace(context);
-  } else if (pg_IsNotify(message, lParam, PSN_SETACTIVE)) {
-    local_DeleteSampleFonts(state);
-    ui_CreateSampleFonts(dialog, kSampleControls);
-  } else if (pg_IsNotify(message, lParam, PSN_RESET) || pg_IsNotify(message, lParam, PSN_APPLY) ||
-             pg_IsNotify(message, lParam, PSN_KILLACTIVE)) {
-    local_DeleteSampleFonts(state);
-  }
+  if (message == WM_INITDIALOG) sto_CheckFontFace(context);
+  ui_SampleFontsFollowPage(dialog, message, lParam, kSampleControls);
   return 0;
 }
 

@@ -55,13 +55,6 @@ void local_Refresh(ControlContext* context, const ControlRecord* record, const W
   if (ctx_AppendRefreshIds(context, ids, n)) ctx_SetOutcome(context, 1, ctx_GetRefreshIds(context), record);
 }
 
-void local_DeleteSampleFonts(UiState* state) {
-  for (HANDLE* font : {&state->sampleFontBold, &state->sampleFontBoldItalic}) {
-    if (*font) DeleteObject(*font);
-    *font = nullptr;
-  }
-}
-
 // The face of 305 resolved again when its option list does not hold it.
 void local_CheckFace(ControlContext* context) {
   WCHAR face[LF_FACESIZE] = {};
@@ -138,15 +131,8 @@ LONG stpd_DialogHandler(ControlContext* context, UINT message, WPARAM wParam, LP
   HWND dialog = ctx_GetWindow(context);
   UiState* state = ui_GetUiState(dialog);
   if (!state) return 0;
-  if (message == WM_INITDIALOG) {
-    local_Initialise(context);
-  } else if (pg_IsNotify(message, lParam, PSN_SETACTIVE)) {
-    local_DeleteSampleFonts(state);
-    ui_CreateSampleFonts(dialog, kSampleControls);
-  } else if (pg_IsNotify(message, lParam, PSN_KILLACTIVE) || pg_IsNotify(message, lParam, PSN_APPLY) ||
-             pg_IsNotify(message, lParam, PSN_RESET)) {
-    local_DeleteSampleFonts(state);
-  }
+  if (message == WM_INITDIALOG) local_Initialise(context);
+  ui_SampleFontsFollowPage(dialog, message, lParam, kSampleControls);
   return 0;
 }
 

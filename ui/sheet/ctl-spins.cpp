@@ -35,6 +35,14 @@ LONG local_Shown(DDMID id, WORD type, LONG value) {
   return value;
 }
 
+// An up-down that writes its position into the buddy has overwritten what
+// was typed there (after stepping from it): the buddy's text is the step's
+// result, not a base to step from.
+bool local_WritesBuddy(HWND spin, HWND buddy) {
+  if (!spin || !buddy || (GetWindowLongW(spin, GWL_STYLE) & UDS_SETBUDDYINT) == 0) return false;
+  return reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)) == buddy;
+}
+
 LONG local_Clamp(LONG64 v, LONG minimum, LONG maximum) {
   if (v < minimum) return minimum;
   if (v > maximum) return maximum;
@@ -159,7 +167,8 @@ LONG ctl_ConvertSpinValue(DDMID id, WORD type, LONG value, BOOL inches, BOOL sca
 }
 
 // ctl_ComputeSpinValue: see the header. The step continues from a valid
-// number typed into the buddy.
+// number typed into the buddy; an up-down that writes into its buddy has
+// already stepped from it, so its position alone gives the step.
 LONG ctl_ComputeSpinValue(ControlContext* context, WPARAM wParam, const ControlRecord* record, const LONG* scaled,
                           const ControlRecord* buddy, BOOL unitField, LONG* value) {
   HWND page = ctx_GetWindow(context);
@@ -176,9 +185,10 @@ LONG ctl_ComputeSpinValue(ControlContext* context, WPARAM wParam, const ControlR
   bool typedBase = false;
   LONG base = 0;
   if (buddy) {
-    SetFocus(local_Window(page, record));
+    HWND spin = local_Window(page, record);
+    SetFocus(spin);
     LONG typed = 0;
-    if (ctl_ReadBuddyValue(context, buddy, &typed)) {
+    if (!local_WritesBuddy(spin, local_Window(page, buddy)) && ctl_ReadBuddyValue(context, buddy, &typed)) {
       const LONG stored = ctl_ConvertSpinValue(current->id, current->type, typed, inches, isScaled);
       if (stored >= minimum && stored <= maximum) {
         base = typed;

@@ -58,8 +58,9 @@ LONG pvc_LoadColourCache(HWND page) {
   return PV_OK;
 }
 
-BOOL pvc_ReleaseColourCache(HWND page) {
-  UiState* state = ui_GetUiState(page);
+BOOL pvc_ReleaseColourCache(HWND page) { return pvc_FreeColourCache(ui_GetUiState(page)); }
+
+BOOL pvc_FreeColourCache(UiState* state) {
   auto* cache = state ? static_cast<ColourPictureCache*>(state->colourPictureCache) : nullptr;
   if (!cache) return FALSE;
   GlobalFree(cache->info);

@@ -41,6 +41,9 @@ struct ColourAdjustValues {
 // bitmap 373, 2 without memory (nothing kept).
 LONG pvc_LoadColourCache(HWND page);
 BOOL pvc_ReleaseColourCache(HWND page);
+// pvc_FreeColourCache: the state's cache, when it holds one (1). The sheet's
+// end frees it, since a page destroyed without deactivation keeps it.
+BOOL pvc_FreeColourCache(UiState* state);
 // pvc_AdjustColourTable: the entries of the ranges of table (count entries
 // of 4 bytes, copied from source first) through the adjust values; indexes
 // 0, 1 and 128 and up keep the source's colours.

@@ -123,9 +123,12 @@ OptionItem* ui_GetControlOptionItems(HWND window, const ControlRecord* record, L
 }
 
 // ui_FindOptionIndex: the index of the first option whose value equals the
-// value of the type (a holder), or -1.
+// value of the type (a holder), or -1. A text is compared with text options
+// only and a number with number options only: the options of a text setting
+// may be its numeric limits, and a number read as a text pointer faults.
 LONG ui_FindOptionIndex(const OptionList* list, const void* value, WORD type) {
   if (!list || !value || !list->items) return -1;
+  if ((type == CMN_TYPE_WSTR) != (list->valueType == CMN_TYPE_WSTR)) return -1;
   for (LONG i = 0; i < list->count; ++i) {
     if (val_Compare(type, &list->items[i].value, value) == 0) return i;
   }

@@ -449,7 +449,8 @@ OptionList* ui_FindSheetOptionList(HWND window, DDMID id);
 OptionList* ui_GetControlOptionList(HWND window, const ControlRecord* record, LONG i);
 OptionList* ui_GetCurrentOptionList(HWND window, const ControlRecord* record);
 OptionItem* ui_GetControlOptionItems(HWND window, const ControlRecord* record, LONG i);
-// ui_FindOptionIndex: the first option equal to the value, or -1.
+// ui_FindOptionIndex: the first option equal to the value, or -1 (also for
+// a text against number options and a number against text options).
 LONG ui_FindOptionIndex(const OptionList* list, const void* value, WORD type);
 // ui_GetCurrentOptionItem: the option of the DDMID's current value in the
 // context's settings (the list is acquired when the sheet has none; it
