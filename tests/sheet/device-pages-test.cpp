@@ -603,52 +603,69 @@ class DeviceInformationTest : public DevicePagesTest {
 
 }  // namespace
 
-TEST_F(DeviceInformationTest, AReadingStoresAllThreeListsAndTheSlotsPaperCode) {
-  answer(kDeviceAnswers);
-  UiState state = stateWith(0);
-  ASSERT_TRUE(ui_LoadPortName(&state));
-  ShtResult result;
-  std::u16string status;
-  std::u16string media;
-  long paper2 = -1, feed2 = -1, mediaType2 = -1, paper1 = -1, finisher = -1, option = -1;
-  run(state, "tab 1\nread 1750\nclick 1749\nread 1750\nok\n",
-      [](SettingsSet* set) {
-        setText(set, 8209, u"Earlier reading");
-        // User slot 2 has the size of device tray 2.
-        setNumber(set, 5890, 1200);
-        setNumber(set, 5910, 2000);
-        setNumber(set, 4609, 0);
-        setNumber(set, 5134, 0);
-      },
-      [&](const SettingsSet* set) {
-        status = textOf(set, 8209);
-        media = textOf(set, 6402);
-        paper1 = numberOf(set, 6145);
-        paper2 = numberOf(set, 6146);
-        feed2 = numberOf(set, 6161);
-        mediaType2 = numberOf(set, 6176);
-        finisher = numberOf(set, 5134);
-        option = numberOf(set, 4609);
-      },
-      &result);
-  ui_FreePortName(&state);
-  ASSERT_EQ(result.reads.size(), 2u);
-  EXPECT_TRUE(local_Has(result.reads[0], "text=\"Earlier reading\"")) << result.reads[0];
-  EXPECT_TRUE(local_Has(result.reads[1], "text=\"10.231.0.2\"")) << result.reads[1];
-  EXPECT_EQ(status, u"10.231.0.2");
-  // The trays: A4 in tray 1, slot 2's own paper code in tray 2.
-  EXPECT_EQ(paper1, 9);
-  EXPECT_EQ(paper2, cmn_IndexToCustomPaper(1));  // slot 2 of 1-20
-  EXPECT_EQ(feed2, 2);
-  EXPECT_EQ(mediaType2, 14);
-  EXPECT_EQ(media, u"Thin Card");
-  // The others (finisher 20 read as 2) and the page's installed option,
-  // which the value check took.
-  EXPECT_EQ(finisher, 2);
-  EXPECT_EQ(option, 1);
-  const std::vector<std::string> log = calls();
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back(), "CloseDevice -> 0");
+TEST_F(DeviceInformationTest, AReadingAsksAboutAConflictAndStoresTheListsAndTheSlotsPaperCode) {
+  // Installing option 1 (the duplex module) while option 2 is installed
+  // conflicts: the question's OK takes it and removes option 2, Cancel keeps
+  // both as they were.
+  struct Case {
+    const char* answer;
+    long option1, option2;
+  } const cases[] = {{"ok", 1, 0}, {"cancel", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    answer(kDeviceAnswers);
+    UiState state = stateWith(0);
+    ASSERT_TRUE(ui_LoadPortName(&state));
+    ShtResult result;
+    std::u16string status;
+    std::u16string media;
+    long paper2 = -1, feed2 = -1, mediaType2 = -1, paper1 = -1, finisher = -1, option = -1, option2 = -1;
+    run(
+        state,
+        std::string("tab 1\nread 1750\nclick 1749\nexpect message text \"Option 1 "
+                    "cannot be set to Option 1 Installed\" answer ") +
+            c.answer + "\nread 1750\nok\n",
+        [](SettingsSet* set) {
+          setText(set, 8209, u"Earlier reading");
+          // User slot 2 has the size of device tray 2.
+          setNumber(set, 5890, 1200);
+          setNumber(set, 5910, 2000);
+          setNumber(set, 4609, 0);
+          setNumber(set, 5134, 0);
+          setNumber(set, 4610, 1);
+        },
+        [&](const SettingsSet* set) {
+          status = textOf(set, 8209);
+          media = textOf(set, 6402);
+          paper1 = numberOf(set, 6145);
+          paper2 = numberOf(set, 6146);
+          feed2 = numberOf(set, 6161);
+          mediaType2 = numberOf(set, 6176);
+          finisher = numberOf(set, 5134);
+          option = numberOf(set, 4609);
+          option2 = numberOf(set, 4610);
+        },
+        &result);
+    ui_FreePortName(&state);
+    ASSERT_EQ(result.reads.size(), 2u);
+    EXPECT_TRUE(local_Has(result.reads[0], "text=\"Earlier reading\"")) << result.reads[0];
+    EXPECT_TRUE(local_Has(result.reads[1], "text=\"10.231.0.2\"")) << result.reads[1];
+    EXPECT_EQ(status, u"10.231.0.2");
+    // The trays: A4 in tray 1, slot 2's own paper code in tray 2.
+    EXPECT_EQ(paper1, 9);
+    EXPECT_EQ(paper2, cmn_IndexToCustomPaper(1));  // slot 2 of 1-20
+    EXPECT_EQ(feed2, 2);
+    EXPECT_EQ(mediaType2, 14);
+    EXPECT_EQ(media, u"Thin Card");
+    // The others (finisher 20 read as 2) and the page's installed options
+    // as the conflict's answer left them.
+    EXPECT_EQ(finisher, 2);
+    EXPECT_EQ(option, c.option1);
+    EXPECT_EQ(option2, c.option2);
+    const std::vector<std::string> log = calls();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "CloseDevice -> 0");
+  }
 }
 
 // ------------------------------------------- the user paper sizes button

@@ -22,6 +22,7 @@
 #include "pngw.h"
 #include "sheet-spy.h"
 #include "ui-utils.h"
+#include "ui.h"
 
 namespace {
 
@@ -72,9 +73,11 @@ class FavouriteListTest : public SpySheetTest {
     plat_ModalClear();
     SpySheetTest::TearDown();
   }
-  void open() {
-    frame_ = CreateWindowExW(0, u"Static", u"Document Properties", WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN, 0,
-                             0, 640, 520, nullptr, nullptr, nullptr, nullptr);
+  // The page in a sheet frame of the title; with an owner the frame is a
+  // window the owner's top-level window owns, as a host program's sheet.
+  void open(const char16_t* title = u"Document Properties", HWND owner = nullptr) {
+    frame_ = CreateWindowExW(0, u"Static", title, (owner ? WS_POPUP : WS_OVERLAPPED) | WS_VISIBLE | WS_CLIPCHILDREN,
+                             0, 0, 640, 520, owner, nullptr, nullptr, nullptr);
     ASSERT_NE(frame_, nullptr);
     record_.dwSize = sizeof record_;
     record_.lParam = reinterpret_cast<LPARAM>(sheet_);
@@ -217,6 +220,66 @@ TEST_F(FavouriteListTest, AnApplyTakesTheSettingsKeepsTheDeviceNameAndStoresTheM
   mrg_FreeMarginArray(list);
   EXPECT_EQ(std::u16string(ui_GetFavoriteCatalog(&state_)->comment), u"third");
   EXPECT_FALSE(ui_GetFavoriteCatalog(&state_)->modified);
+}
+
+// --------------------------------------------- margins by the sheet's host
+
+TEST_F(FavouriteListTest, ThePreferencesHostsStoreTheMarginsPerUser) {
+  // A user-default sheet in a frame whose title gives the host class; the
+  // Printing Preferences hosts keep the favourite's margins per user.
+  struct Case {
+    const char16_t* title;
+    SHORT hostClass;
+    bool perUser;
+  } const cases[] = {
+      {u"Orim Sheet Printing Settings", UI_HOST_OWN_TITLE, true},
+      {u"Orim Sheet Printing Preferences", UI_HOST_KNOWN_TITLE, true},
+      {u"Orim Sheet Properties", UI_HOST_SHELL, false},
+  };
+  storeOwnThree();
+  WCHAR* prefix = nullptr;
+  ASSERT_EQ(ddd_ReadTableString(&session_->main, 30, 0, &prefix), DDD_OK);
+  const std::u16string machinePrefix = prefix ? prefix : u"";
+  ddd_FreeMemory(prefix);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test_Ascii(c.title));
+    // Both stores start without the favourite's margin.
+    ASSERT_EQ(mrg_ResetMargins(printer_, session_, TRUE, machinePrefix.c_str()), MRG_OK);
+    ASSERT_EQ(mrg_ResetMargins(printer_, session_, FALSE, machinePrefix.c_str()), MRG_OK);
+    state_.sheetMode = UI_SHEET_USER_DEFAULT;
+    HWND top = plat_CreateTestWindow(nullptr, nullptr, nullptr, nullptr);
+    open(c.title, top);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ui_IsPrintingPreferencesHost(page_, state_.printerName, state_.sheetMode), c.hostClass);
+    set(463, c.perUser ? 0 : 1);
+    choose(0);
+    EXPECT_EQ(current(16), 2);
+    EXPECT_EQ(current(463), c.perUser ? 1 : 0);
+    MarginRect user{};
+    const int read = mrg_GetUserMarginAs(printer_, session_, machinePrefix.c_str(), 9, &user, 1);
+    PaperMarginList* list = mrg_LoadMarginArray(printer_);
+    ASSERT_NE(list, nullptr);
+    MarginRect printer{};
+    const int held = mrg_GetListMargin(list, 9, &printer, 1);
+    mrg_FreeMarginArray(list);
+    if (c.perUser) {
+      ASSERT_EQ(read, 1);
+      EXPECT_EQ(user.m1, 120);
+      EXPECT_TRUE(held != MRG_OK || printer.m1 != 120);
+    } else {
+      EXPECT_NE(read == 1 && user.m1 == 120, true);
+      ASSERT_EQ(held, MRG_OK);
+      EXPECT_EQ(printer.m1, 120);
+    }
+    ControlContext context{};
+    ctx_Init(&context, page_, nullptr, 1, WM_DESTROY, UI_KIND_PAGE);
+    ui_ReleaseControlStates(&context, PageEntry1.controls->records, PageEntry1.controls->count);
+    DestroyWindow(page_);
+    page_ = nullptr;
+    DestroyWindow(frame_);
+    frame_ = nullptr;
+    DestroyWindow(top);
+  }
 }
 
 TEST_F(FavouriteListTest, ChangedSettingsShowTheMarkAndRestoreDefaultsClearsIt) {
