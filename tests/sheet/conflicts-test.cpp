@@ -2,6 +2,7 @@
 // settings and the re-entry guard, unchanged values, the finishing
 // positions that follow the orientation, the message of a change that
 // cannot be made, and the default of the paper tray.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,24 @@ class ConflictsTest : public SpySheetTest {
     std::u16string text;
     UINT style = 0;
   };
+  // The tray default reset with switch 4360 off (0) and on (1), from a
+  // tray of 7; the trays the reset leaves, in that order. A tray left at 7
+  // leaves the settings byte-identical.
+  void expectTrayDefaults(HWND dialog, LONG whenOff, LONG whenOn) {
+    for (LONG switched : {0, 1}) {
+      SCOPED_TRACE(switched);
+      ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, 4360, switched));
+      ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, 265, 7));
+      const std::vector<BYTE> before = bytesOf(sheet_->current);
+      EXPECT_TRUE(
+          ui_ResetSettingToDefault(dialog, session_, sheet_->current->devmode, 265, sheet_->current->printerData));
+      const LONG tray = switched ? whenOn : whenOff;
+      EXPECT_EQ(number(265), tray);
+      if (tray == 7) {
+        EXPECT_EQ(bytesOf(sheet_->current), before);
+      }
+    }
+  }
   static Box box(int i) {
     WCHAR caption[200] = {};
     WCHAR text[600] = {};
@@ -39,6 +58,19 @@ class ConflictsTest : public SpySheetTest {
       b.text = text;
     }
     return b;
+  }
+};
+
+// The sample model whose tray setting (265) has no default.
+class NoTrayDefaultTest : public ConflictsTest {
+ protected:
+  void preparePrinter() override {
+    std::error_code ec;
+    std::filesystem::create_directories(rootPath("c/driver/notraydefault"), ec);
+    installDriverFile("sheet-models/notraydefault/ORIMC5.DDD", "notraydefault/ORIMC5.DDD");
+    installDriverFile("sheet-models/notraydefault/ORIMC5L.DDD", "notraydefault/ORIMC5L.DDD");
+    closePrinter();
+    ASSERT_TRUE(openPrinter(u"Orim No Tray Default", "notraydefault\\ORIMC5.DDD"));
   }
 };
 
@@ -214,18 +246,7 @@ TEST_F(ConflictsTest, TheTrayDefaultIsFourWhileItsSwitchIsOff) {
   ASSERT_EQ(ddm_GetDefaultById(session_, 265, &type, &size, &modelDefault), 1);
   const LONG expected = val_GetInt(type, &modelDefault);
   ASSERT_NE(expected, 4);
-  struct Case {
-    LONG switched;
-    LONG tray;
-  };
-  for (const Case& c : {Case{0, 4}, Case{1, expected}}) {
-    SCOPED_TRACE(c.switched);
-    ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, 4360, c.switched));
-    ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, 265, 7));
-    EXPECT_TRUE(
-        ui_ResetSettingToDefault(dialog, session_, sheet_->current->devmode, 265, sheet_->current->printerData));
-    EXPECT_EQ(number(265), c.tray);
-  }
+  expectTrayDefaults(dialog, 4, expected);
   // Without a sheet state nothing is done.
   HWND bare = plat_CreateTestWindow(nullptr, nullptr, nullptr, u"bare");
   EXPECT_FALSE(ui_ResetSettingToDefault(bare, session_, sheet_->current->devmode, 265, sheet_->current->printerData));
@@ -320,5 +341,16 @@ TEST_F(ConflictsTest, AcceptingAConflictWritesItsFollowUpsAndDecliningLeavesEver
     }
   }
   plat_MessageBoxClear();
+  closeSubDialog(dialog);
+}
+
+TEST_F(NoTrayDefaultTest, WithoutAModelDefaultTheTrayIsFourWhileItsSwitchIsOffElseUntouched) {
+  HWND dialog = openSubDialog();
+  ASSERT_NE(dialog, nullptr);
+  WORD type = 0;
+  DWORD size = 0;
+  DdmValue modelDefault{};
+  ASSERT_EQ(ddm_GetDefaultById(session_, 265, &type, &size, &modelDefault), 2);
+  expectTrayDefaults(dialog, 4, 7);
   closeSubDialog(dialog);
 }
