@@ -122,14 +122,23 @@ class DocPagesTest : public SheetTest {
         << id;
   }
   long stored(DDMID id) { return numberOf(sheet_->current, id); }
+  std::u16string storedText(DDMID id) {
+    WORD type = 0;
+    DWORD size = 0;
+    DdmValue value{};
+    if (fmap_GetValue(id, sheet_->current->devmode, sheet_->current->printerData, &type, &size, &value) != 0)
+      return u"<unreadable>";
+    return value.text;
+  }
   // A step of the running script that answers the next modal of the kind
-  // (and template, 0 any).
-  static void answerModal(DWORD kind, DWORD templateId, INT_PTR answer) {
+  // (and template, 0 any); a file dialog's answer with its file name.
+  static void answerModal(DWORD kind, DWORD templateId, INT_PTR answer, const char16_t* file = nullptr) {
     PlatModalStep step{};
     step.kind = kind;
     step.templateId = templateId;
     step.action = PLAT_STEP_ANSWER;
     step.answer = answer;
+    step.answerText = file;
     EXPECT_TRUE(plat_ScriptAdd(&step));
   }
   // A page opened and activated as its sheet shows it.
@@ -1092,14 +1101,6 @@ class DocVariantTest : public DocPagesTest, public testing::WithParamInterface<c
     if (HasFatalFailure()) return;
     ASSERT_TRUE(ui_LoadFeatureBits(&state_));
   }
-  std::u16string storedText(DDMID id) {
-    WORD type = 0;
-    DWORD size = 0;
-    DdmValue value{};
-    if (fmap_GetValue(id, sheet_->current->devmode, sheet_->current->printerData, &type, &size, &value) != 0)
-      return u"<unreadable>";
-    return value.text;
-  }
   static std::u16string shown(HWND dialog, LONG id) {
     WCHAR text[64] = {};
     GetDlgItemTextW(dialog, id, text, 64);
@@ -1296,14 +1297,6 @@ TEST_F(DocPagesTest, ProfilesChosenThroughTheFileDialogAreCheckedAndStored) {
   ASSERT_TRUE(test_WriteHostFile(rootPath("c/icc/good.icm"), local_Profile("mntr", "acsp", 200)));
   ASSERT_TRUE(test_WriteHostFile(rootPath("c/icc/other.icm"), local_Profile("mntr", "acsp", 300)));
   ASSERT_TRUE(test_WriteHostFile(rootPath("c/icc/badsig.icm"), local_Profile("mntr", "ascp", 200)));
-  auto storedPath = [&](DDMID id) {
-    WORD type = 0;
-    DWORD size = 0;
-    DdmValue value{};
-    if (fmap_GetValue(id, sheet_->current->devmode, sheet_->current->printerData, &type, &size, &value) != 0)
-      return std::u16string(u"<unreadable>");
-    return std::u16string(value.text);
-  };
   store(1303, 0);
   store(1304, 0);
   store(1305, 1);
@@ -1319,27 +1312,19 @@ TEST_F(DocPagesTest, ProfilesChosenThroughTheFileDialogAreCheckedAndStored) {
       {1000, u"c:\\icc\\missing.icm", 381, u"c:\\icc\\good.icm"},
       {1001, nullptr, 0, u"c:\\icc\\other.icm"},
   };
-  auto fileStep = [](INT_PTR answer, const char16_t* name) {
-    PlatModalStep step{};
-    step.kind = PLAT_MODAL_OPENFILE;
-    step.action = PLAT_STEP_ANSWER;
-    step.answer = answer;
-    step.answerText = name;
-    EXPECT_TRUE(plat_ScriptAdd(&step));
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
-    const std::u16string firstBefore = storedPath(1832);
-    const std::u16string secondBefore = storedPath(1833);
+    const std::u16string firstBefore = storedText(1832);
+    const std::u16string secondBefore = storedText(1833);
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, c.button)));
     plat_MessageBoxClear();
     plat_ModalClear();
     plat_ScriptBegin();
     if (c.refused) {
-      fileStep(IDOK, c.refused);
+      answerModal(PLAT_MODAL_OPENFILE, 0, IDOK, c.refused);
       answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDOK);
     }
-    fileStep(c.chosen ? IDOK : IDCANCEL, c.chosen);
+    answerModal(PLAT_MODAL_OPENFILE, 0, c.chosen ? IDOK : IDCANCEL, c.chosen);
     EXPECT_TRUE(plat_Click(GetDlgItem(page, c.button)));
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();
@@ -1352,17 +1337,17 @@ TEST_F(DocPagesTest, ProfilesChosenThroughTheFileDialogAreCheckedAndStored) {
       EXPECT_EQ(boxText(0).rfind(loaded(c.message), 0), 0u) << test_Ascii(boxText(0).c_str());
     }
     if (!c.chosen) {
-      EXPECT_EQ(storedPath(1832), firstBefore);
-      EXPECT_EQ(storedPath(1833), secondBefore);
+      EXPECT_EQ(storedText(1832), firstBefore);
+      EXPECT_EQ(storedText(1833), secondBefore);
       EXPECT_EQ(stored(1303), 0);
     } else if (c.button == 1000) {
-      EXPECT_EQ(storedPath(1832), c.chosen);
+      EXPECT_EQ(storedText(1832), c.chosen);
       EXPECT_EQ(stored(1303), 1);
     } else {
-      EXPECT_EQ(storedPath(1833), c.chosen);
+      EXPECT_EQ(storedText(1833), c.chosen);
       EXPECT_EQ(stored(1304), 1);
       EXPECT_EQ(stored(1305), 0);
-      EXPECT_EQ(storedPath(1832), firstBefore) << "the first profile stays";
+      EXPECT_EQ(storedText(1832), firstBefore) << "the first profile stays";
     }
   }
 }
