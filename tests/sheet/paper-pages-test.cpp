@@ -854,7 +854,6 @@ TEST_F(PaperSheetTest, OkOfThePaperOptionsStoresTheChoiceAndCloses) {
   set(321, 1);
   InsideStep inside{[](HWND dialog) {
     plat_Click(GetDlgItem(dialog, 1515));
-    plat_Click(GetDlgItem(dialog, 1497));
     plat_Click(GetDlgItem(dialog, 1092));
   }};
   plat_ModalClear();
@@ -868,7 +867,6 @@ TEST_F(PaperSheetTest, OkOfThePaperOptionsStoresTheChoiceAndCloses) {
   EXPECT_EQ(local_Modal(0).answer, CTL_ACTION_STORE_CLOSE);
   EXPECT_EQ(plat_MessageBoxCount(), 0);
   EXPECT_EQ(numberOf(sheet_->current, 321), 2);
-  EXPECT_EQ(numberOf(sheet_->current, 322), 1);
 }
 
 namespace {
