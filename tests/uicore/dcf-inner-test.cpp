@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "devconfig-answers.h"
 #include "common/bytes.h"
 #include "common/defaults.h"
 #include "common/fmap.h"
@@ -27,35 +28,7 @@ constexpr const char16_t* kUsbPrinter = u"Orim USB";
 constexpr const char16_t* kNetPort = u"IP_10.231.0.2";
 constexpr DWORD kCommunityBit = 1u << 16;  // feature bit 48 (word 1)
 
-// Control lines of a device with three trays and its options.
-constexpr const char* kDeviceScript =
-    "text _VTZADC_NetworkAddress 0 10.231.0.2\n"
-    "text _VTZADC_CommunityName 0 public\n"
-    "bool DuplexModule 0 1\n"
-    "int InputTrayType 2 3\n"
-    "uint MemorySizeInMByte 0 512\n"
-    "text SysName 0 office-printer\n"
-    "text PrinterRomVersion 0 V1.20\n"
-    "int FirmwareMajor 0 1\n"
-    "int FirmwareMinor 0 2\n"
-    "int FirmwarePatch 0 7\n"
-    "int FinisherType 0 20\n"
-    "int NumberOfInputTray 0 3\n"
-    "int InputTrayIndex 0 1\n"
-    "int InputTrayMediaDirection 0 1\n"
-    "int InputTrayMediaDimFeedDirChosen 0 297000\n"
-    "int InputTrayMediaDimXFeedDirChosen 0 210000\n"
-    "text InputTrayMediaType 0 stationery\n"
-    "int InputTrayIndex 1 2\n"
-    "int InputTrayMediaDirection 1 2\n"
-    "int InputTrayMediaDimFeedDirChosen 1 200000\n"
-    "int InputTrayMediaDimXFeedDirChosen 1 120000\n"
-    "text InputTrayMediaType 1 customPaper2(Thin Card)\n"
-    "int InputTrayIndex 2 7\n"
-    "int InputTrayMediaDirection 2 1\n"
-    "int InputTrayMediaDimFeedDirChosen 2 100\n"
-    "int InputTrayMediaDimXFeedDirChosen 2 100\n"
-    "text InputTrayMediaType 2 labels\n";
+constexpr const char* kDeviceScript = kTestDeviceAnswers;
 
 class DcfInnerTest : public UiInnerTest {
  protected:
