@@ -319,6 +319,30 @@ bool local_FirstChoiceIsNumber(DdmSession* session, DDMID id) {
   return type != CMN_TYPE_WSTR && type != 0;
 }
 
+// A number setting of the database whose three choices are its lowest
+// value, its highest value and, as its default, a value between them holds
+// a range, as the database's range check reads such an item; any other
+// number setting is a list of choices.
+bool local_ChoicesFormRange(DdmSession* session, const OptionList* list) {
+  if (list->kind != OPT_KIND_LIST || list->count != 3 || !list->items || local_IsPaperItem(list->id)) return false;
+  const WORD type = list->valueType;
+  if (type != CMN_TYPE_SHORT && type != CMN_TYPE_WORD && type != CMN_TYPE_INT && type != CMN_TYPE_DWORD &&
+      type != CMN_TYPE_BYTE && type != CMN_TYPE_LONG)
+    return false;
+  WORD itemType = 0, count = 0;
+  const WCHAR* name = nullptr;
+  DddRecord* item = nullptr;
+  SHORT status = 0;
+  if (!ddm_GetItemInfo(session, list->id, &itemType, &count, &name, &item, &status)) return false;
+  const WORD defaultOption = item ? static_cast<const DddItemRecord*>(item)->defaultOption : 0;
+  ddm_FreeItem(&item);
+  if (defaultOption != 3) return false;
+  const LONG lowest = val_GetInt(type, &list->items[0].value);
+  const LONG highest = val_GetInt(type, &list->items[1].value);
+  const LONG fallback = val_GetInt(type, &list->items[2].value);
+  return lowest < highest && lowest <= fallback && fallback <= highest;
+}
+
 }  // namespace
 
 // opt_AllocList: a shaped list without choices; descriptor and stampNames
@@ -437,6 +461,7 @@ OptionList* opt_CreateList(HANDLE printer, DdmSession* session, DDMID id, HMODUL
       local_FirstChoiceIsNumber(session, id))
     list->kind = OPT_KIND_RANGE_NOVALUE;
   ok = ok && local_FillChoices(list, descriptor, session, resources, callerTexts, names);
+  if (ok && local_ChoicesFormRange(session, list)) list->kind = OPT_KIND_RANGE;
   if (ok && local_IsPaperItem(id)) {
     ok = local_CustomPaperTexts(list, resources, devmode, printerData, unitSettings) &&
          local_CustomSizeText(list, resources, devmode, printerData, unitSettings);

@@ -104,6 +104,29 @@ TEST_F(OptListTest, ATextsLengthsAndDefaultTextAreARange) {
   }
 }
 
+TEST_F(OptListTest, ANumbersLowestHighestAndDefaultAreARange) {
+  // Only the three choices lowest, highest and, as the default, a value
+  // between them make a range; the same values in another shape stay a list.
+  ASSERT_TRUE(open(u"Lists", "OPTLIST.DDD"));
+  const struct {
+    DDMID id;
+    WORD kind;
+    std::vector<DWORD> values;
+  } cases[] = {
+      {1825, OPT_KIND_RANGE, {0, 500, 42}},
+      {268, OPT_KIND_LIST, {0, 500, 42}},
+      {269, OPT_KIND_LIST, {0, 500, 600}},
+      {1826, OPT_KIND_LIST, {500, 0, 42}},
+  };
+  for (const auto& c : cases) {
+    ListPtr list = create(c.id);
+    ASSERT_NE(list, nullptr) << c.id;
+    EXPECT_EQ(opt_GetKind(list.get()), c.kind) << c.id;
+    EXPECT_EQ(list->valueType, CMN_TYPE_WORD) << c.id;
+    EXPECT_EQ(local_Values(list.get()), c.values) << c.id;
+  }
+}
+
 TEST_F(OptListTest, SettingsOutsideTheItemTableGiveNoList) {
   ASSERT_TRUE(open(u"Orim Office", "ORIMC5.DDD"));
   for (DDMID id : {DDMID{329}, DDMID{5002}, DDMID{36888}}) EXPECT_EQ(create(id), nullptr) << id;
