@@ -4,9 +4,10 @@
 // window chose holds them in its order (top, bottom, left, right), a
 // document printed on the recording driver gets them at each page in the
 // margin block (left, right, top, bottom), and the graphics module's device
-// information moves the printable area by them.
+// information moves the printable area by them, in portrait and landscape.
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/margins.h"
@@ -61,20 +62,28 @@ struct Store {
 };
 void PrintTo(const Store& store, std::ostream* out) { *out << store.name; }
 
-class MarginsAcrossTest : public DocEventTest, public testing::WithParamInterface<Store> {
+// A window and the orientation (setting 7) of the printers' defaults.
+using Case = std::tuple<Store, long>;
+
+class MarginsAcrossTest : public DocEventTest, public testing::WithParamInterface<Case> {
  protected:
   void SetUp() override {
     DocEventTest::SetUp();
     if (HasFatalFailure()) return;
     addRecPrinter();
+    if (HasFatalFailure()) return;
+    for (const char16_t* printer : {kSamplePrinter, kRecPrinter})
+      setDefaultDevmode(printer, devmodeWith({{7, orientation()}}));
   }
+  static const Store& store() { return std::get<0>(GetParam()); }
+  static long orientation() { return std::get<1>(GetParam()); }
   // The script run in the parameter's window on a printer; the devmode
   // that came back.
   std::vector<BYTE> setMargins(const char16_t* printer) {
     ShtRequest request;
-    request.host = GetParam().host;
+    request.host = store().host;
     request.printer = printer;
-    request.texts.prefsSuffix = GetParam().prefsSuffix;
+    request.texts.prefsSuffix = store().prefsSuffix;
     std::string why;
     EXPECT_TRUE(sht_ParseScript(kScript, &request.steps, &why)) << why;
     ShtResult result;
@@ -93,7 +102,7 @@ class MarginsAcrossTest : public DocEventTest, public testing::WithParamInterfac
   std::vector<LONG> stored(const char16_t* printer) {
     HANDLE handle = openPrinter(printer);
     MarginRect out{-1, -1, -1, -1};
-    if (GetParam().perUser) {
+    if (store().perUser) {
       DdmSession* session = test_OpenSession(handle);
       EXPECT_NE(session, nullptr);
       mrg_ReadUserMargin(handle, session, kStoreKey, kLetter, &out);
@@ -109,7 +118,7 @@ class MarginsAcrossTest : public DocEventTest, public testing::WithParamInterfac
   std::vector<LONG> storedElsewhere(const char16_t* printer) {
     HANDLE handle = openPrinter(printer);
     MarginRect out{-1, -1, -1, -1};
-    if (!GetParam().perUser) {
+    if (!store().perUser) {
       DdmSession* session = test_OpenSession(handle);
       mrg_ReadUserMargin(handle, session, kStoreKey, kLetter, &out);
       test_CloseSession(session);
@@ -145,13 +154,20 @@ std::vector<BYTE> local_Block(std::initializer_list<int> words) {
 }
 
 TEST_P(MarginsAcrossTest, FourMarginsGoFromTheSheetToThePage) {
+  // The margins as the person sees the page; the store keeps the paper's
+  // edges, which a landscape page turns: its left edge is the paper's
+  // bottom, its top the paper's left.
+  const bool landscape = orientation() == 2;
+  const std::vector<LONG> paper = landscape ? std::vector<LONG>{kRight, kLeft, kTop, kBottom}
+                                            : std::vector<LONG>{kTop, kBottom, kLeft, kRight};
   // The sheet on the recording driver's printer: its store, then a job.
   const std::vector<BYTE> devmode = setMargins(kRecPrinter);
   if (HasFailure()) return;
   ASSERT_GE(devmode.size(), 1568u);
+  EXPECT_EQ(number(devmode, 7), orientation());
   EXPECT_EQ(number(devmode, kOwnMargins), 1);
-  EXPECT_EQ(number(devmode, kStoredPerUser), GetParam().perUser ? 1 : 0);
-  EXPECT_EQ(stored(kRecPrinter), (std::vector<LONG>{kTop, kBottom, kLeft, kRight}));
+  EXPECT_EQ(number(devmode, kStoredPerUser), store().perUser ? 1 : 0);
+  EXPECT_EQ(stored(kRecPrinter), paper);
   EXPECT_EQ(storedElsewhere(kRecPrinter), (std::vector<LONG>{-1, -1, -1, -1}));
 
   removeLog("recdriver-escapes.log");
@@ -165,33 +181,37 @@ TEST_P(MarginsAcrossTest, FourMarginsGoFromTheSheetToThePage) {
   }
   EXPECT_EQ(EndDoc(dc), 1);
   EXPECT_TRUE(DeleteDC(dc));
+  // Each page's block: the paper's left, right, top and bottom.
   std::vector<EscapeRecord> blocks;
   for (const EscapeRecord& r : escapes())
     if (r.code == PESC_SET_TRAY_INFO) blocks.push_back(r);
   ASSERT_EQ(blocks.size(), 2u);
   for (const EscapeRecord& block : blocks)
-    EXPECT_EQ(block.input, local_Block({kLetter, kLeft, kRight, kTop, kBottom}));
+    EXPECT_EQ(block.input, local_Block({kLetter, paper[2], paper[3], paper[0], paper[1]}));
 
   // The same on the sample printer: the graphics module's printable area.
   const std::vector<BYTE> own = setMargins(kSamplePrinter);
   if (HasFailure()) return;
   EXPECT_EQ(number(own, kOwnMargins), 1);
-  const GDIINFO before = deviceInfo(devmodeWith({}));
+  const GDIINFO before = deviceInfo(devmodeWith({{7, orientation()}}));
   const GDIINFO after = deviceInfo(own);
   const LONG d = static_cast<LONG>(after.ulAspectX);
   ASSERT_GT(d, 0);
   EXPECT_EQ(before.ulAspectX, after.ulAspectX);
-  // The paper stays; its printable area starts 10 mm from the left and
-  // 20 mm from the top, and ends 30 mm and 40 mm before the other edges.
+  // The page stays; its printable area starts 10 mm from its left and
+  // 20 mm from its top, and ends 30 mm and 40 mm before the other edges.
+  const LONG width = landscape ? kLetterLength : kLetterWidth;
+  const LONG length = landscape ? kLetterWidth : kLetterLength;
   EXPECT_EQ(after.szlPhysSize.cx, before.szlPhysSize.cx);
   EXPECT_EQ(after.szlPhysSize.cy, before.szlPhysSize.cy);
-  EXPECT_EQ(after.szlPhysSize.cx, kLetterWidth * d / 254);
+  EXPECT_EQ(after.szlPhysSize.cx, width * d / 254);
+  EXPECT_EQ(after.szlPhysSize.cy, length * d / 254);
   EXPECT_EQ(after.ptlPhysOffset.x, kLeft * d / 254);
   EXPECT_EQ(after.ptlPhysOffset.y, kTop * d / 254);
-  EXPECT_EQ(after.ulHorzRes, static_cast<ULONG>((kLetterWidth - kLeft - kRight) * d / 254));
-  EXPECT_EQ(after.ulVertRes, static_cast<ULONG>((kLetterLength - kTop - kBottom) * d / 254));
-  EXPECT_EQ(after.ulHorzSize, static_cast<ULONG>((kLetterWidth - kLeft - kRight) / 10));
-  EXPECT_EQ(after.ulVertSize, static_cast<ULONG>((kLetterLength - kTop - kBottom) / 10));
+  EXPECT_EQ(after.ulHorzRes, static_cast<ULONG>((width - kLeft - kRight) * d / 254));
+  EXPECT_EQ(after.ulVertRes, static_cast<ULONG>((length - kTop - kBottom) * d / 254));
+  EXPECT_EQ(after.ulHorzSize, static_cast<ULONG>((width - kLeft - kRight) / 10));
+  EXPECT_EQ(after.ulVertSize, static_cast<ULONG>((length - kTop - kBottom) / 10));
   EXPECT_NE(before.ptlPhysOffset.x, after.ptlPhysOffset.x);
 }
 
@@ -199,9 +219,15 @@ TEST_P(MarginsAcrossTest, FourMarginsGoFromTheSheetToThePage) {
 // the user; an application's sheet and the folder's other windows keep them
 // in the printer's data.
 INSTANTIATE_TEST_SUITE_P(Stores, MarginsAcrossTest,
-                         testing::Values(Store{"preferences", SHT_HOST_PREFS, u" Printing Preferences", true},
-                                         Store{"defaults", SHT_HOST_PREFS, u" Defaults", false},
-                                         Store{"application", SHT_HOST_APP, u" Printing Preferences", false}),
-                         [](const testing::TestParamInfo<Store>& info) { return std::string(info.param.name); });
+                         testing::Combine(testing::Values(Store{"preferences", SHT_HOST_PREFS,
+                                                                u" Printing Preferences", true},
+                                                          Store{"defaults", SHT_HOST_PREFS, u" Defaults", false},
+                                                          Store{"application", SHT_HOST_APP,
+                                                                u" Printing Preferences", false}),
+                                          testing::Values(1L, 2L)),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == 2 ? "_landscape" : "_portrait");
+                         });
 
 }  // namespace
