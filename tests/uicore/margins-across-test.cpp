@@ -97,29 +97,14 @@ class MarginsAcrossTest : public DocEventTest, public testing::WithParamInterfac
     }
     return result.devmodeOut;
   }
-  // Letter's margins in the store of the parameter ({-1 ...}: none), in
-  // the store's order.
-  std::vector<LONG> stored(const char16_t* printer) {
+  // Letter's margins in a printer's per-user store or in its margin array
+  // ({-1 ...}: none), in the store's order.
+  std::vector<LONG> stored(const char16_t* printer, bool perUser) {
     HANDLE handle = openPrinter(printer);
     MarginRect out{-1, -1, -1, -1};
-    if (store().perUser) {
+    if (perUser) {
       DdmSession* session = test_OpenSession(handle);
       EXPECT_NE(session, nullptr);
-      mrg_ReadUserMargin(handle, session, kStoreKey, kLetter, &out);
-      test_CloseSession(session);
-    } else {
-      PaperMarginList* list = mrg_LoadMarginArray(handle);
-      if (list) mrg_FindMargin(list, kLetter, &out);
-      mrg_FreeMarginArray(list);
-    }
-    return {out.m1, out.m2, out.m3, out.m4};
-  }
-  // Letter's margins in the other store, which the sheet left alone.
-  std::vector<LONG> storedElsewhere(const char16_t* printer) {
-    HANDLE handle = openPrinter(printer);
-    MarginRect out{-1, -1, -1, -1};
-    if (!store().perUser) {
-      DdmSession* session = test_OpenSession(handle);
       mrg_ReadUserMargin(handle, session, kStoreKey, kLetter, &out);
       test_CloseSession(session);
     } else {
@@ -167,8 +152,9 @@ TEST_P(MarginsAcrossTest, FourMarginsGoFromTheSheetToThePage) {
   EXPECT_EQ(number(devmode, 7), orientation());
   EXPECT_EQ(number(devmode, kOwnMargins), 1);
   EXPECT_EQ(number(devmode, kStoredPerUser), store().perUser ? 1 : 0);
-  EXPECT_EQ(stored(kRecPrinter), paper);
-  EXPECT_EQ(storedElsewhere(kRecPrinter), (std::vector<LONG>{-1, -1, -1, -1}));
+  // The other store is left as it was.
+  EXPECT_EQ(stored(kRecPrinter, store().perUser), paper);
+  EXPECT_EQ(stored(kRecPrinter, !store().perUser), (std::vector<LONG>{-1, -1, -1, -1}));
 
   removeLog("recdriver-escapes.log");
   HDC dc = CreateDCW(nullptr, kRecPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
