@@ -198,16 +198,21 @@ LONG local_CheckZoomRange(ControlContext* context, const ControlRecord* record) 
 LONG local_ZoomEdit(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                     const void* extra) {
   if (ctl_IsRefreshMessage(message, lParam) && !local_SyncZoom(context, message, lParam, record)) return 0;
-  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   HWND page = ctx_GetWindow(context);
   HWND edit = GetDlgItem(page, record->controlId);
+  const bool leaving = message == WM_COMMAND && LOWORD(wParam) == record->controlId && HIWORD(wParam) == EN_KILLFOCUS;
+  // The focus has moved on already; the control it went to is taken before
+  // the default, whose refusal of the typed value brings it back.
+  const int to = leaving ? GetDlgCtrlID(GetFocus()) : 0;
+  const bool focused = edit && GetFocus() == edit;
+  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   bool check = false;
   if (pg_IsNotify(message, lParam, PSN_KILLACTIVE)) {
-    check = edit && GetFocus() == edit;
-  } else if (message == WM_COMMAND && LOWORD(wParam) == record->controlId && HIWORD(wParam) == EN_KILLFOCUS) {
-    // The focus has moved on already: only another control of the page counts.
-    const int to = GetDlgCtrlID(GetFocus());
-    check = to > 0 && to != kManualZoomBox;
+    check = focused;
+  } else if (leaving) {
+    // Only another control of the page counts, and only while the edit
+    // stays left.
+    check = to > 0 && to != kManualZoomBox && GetFocus() != edit;
   }
   if (check && local_CheckZoomRange(context, record) == 1) return 1;
   return result;
