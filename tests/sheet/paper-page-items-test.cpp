@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/defaults.h"
-
 #include "common/module.h"
 #include "page-entries.h"
 #include "sheet-spy.h"
@@ -18,36 +17,23 @@ constexpr LONG kManualZoom = 1184;
 constexpr LONG kZoom = 1010;
 constexpr LONG kCopies = 1011;
 
-// PSN_SETACTIVE to a page, as its sheet sends it.
-void local_Activate(HWND page) {
-  PSHNOTIFY notify{};
-  notify.hdr.hwndFrom = GetParent(page);
-  notify.hdr.code = PSN_SETACTIVE;
-  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
-}
-
-std::u16string local_Text(HWND window) {
-  WCHAR text[200] = {};
-  GetWindowTextW(window, text, 200);
-  return text;
-}
-
 // A message box shown since the last clear.
 struct Box {
   std::u16string text;
-  UINT icon = 0;  // MB_ICONINFORMATION, MB_ICONEXCLAMATION, ...
+  UINT icon = 0;  // the style's icon bits: MB_ICONINFORMATION, MB_ICONEXCLAMATION, ...
 };
 std::vector<Box> local_Boxes() {
   std::vector<Box> boxes;
   for (int i = 0; i < plat_MessageBoxCount(); ++i) {
     WCHAR text[1024] = {};
     UINT style = 0;
-    if (plat_MessageBoxGet(i, nullptr, 0, text, 1024, &style)) boxes.push_back({text, style & 0xF0u});  // the icon bits
+    if (plat_MessageBoxGet(i, nullptr, 0, text, 1024, &style)) boxes.push_back({text, style & 0xF0u});
   }
   return boxes;
 }
 
-// Page 1 of a sheet under a frame of its own, as the document sheet shows it.
+// Page 1 of a sheet under a frame of its own, as the document sheet shows
+// it (activated by the test).
 struct PaperPage {
   PROPSHEETPAGEW record{};
   HWND frame = nullptr;
@@ -63,7 +49,6 @@ struct PaperPage {
                               PageEntry1.descriptor->procedure, reinterpret_cast<LPARAM>(&record));
     ASSERT_NE(page, nullptr);
     ShowWindow(page, SW_SHOW);
-    local_Activate(page);
   }
   // The page's states released and its windows destroyed, as its sheet does.
   void close() {
@@ -87,7 +72,10 @@ class PaperItemsTest : public SpySheetTest {
     first_.close();
     SpySheetTest::TearDown();
   }
-  void open() { first_.open(sheet_, u"Document Properties"); }
+  void open() {
+    first_.open(sheet_, u"Document Properties");
+    if (!HasFatalFailure()) activatePage(first_.page);
+  }
   void set(DDMID id, long value) {
     ASSERT_TRUE(test_SetTypedNumber(sheet_->current->devmode, sheet_->current->printerData, id, value));
   }
@@ -116,7 +104,7 @@ TEST_F(PaperItemsTest, TheManualZoomBoxSetsOneHundredAndFocusesTheZoom) {
   EXPECT_EQ(numberOf(sheet_->current, 1281), 1);
   EXPECT_EQ(numberOf(sheet_->current, 263), 100);
   EXPECT_EQ(GetFocus(), item(kZoom));
-  EXPECT_EQ(local_Text(item(kZoom)), u"100");
+  EXPECT_EQ(windowText(item(kZoom)), u"100");
 }
 
 TEST_F(PaperItemsTest, LeavingTheZoomChecksItUnlessTheFocusGoesToTheManualZoomBox) {
@@ -160,7 +148,7 @@ TEST_F(PaperItemsTest, LeavingTheZoomChecksItUnlessTheFocusGoesToTheManualZoomBo
     EXPECT_EQ(numberOf(sheet_->current, 263), 400);
     const bool refused = c.boxes == std::vector<UINT>{MB_ICONEXCLAMATION};
     EXPECT_EQ(GetFocus(), item(refused ? kZoom : c.to));
-    EXPECT_EQ(local_Text(item(kZoom)), u"400");
+    EXPECT_EQ(windowText(item(kZoom)), u"400");
   }
   // Leaving the page while the zoom has the focus checks it too.
   leaveZoom(u"400", kZoom);
@@ -214,6 +202,7 @@ class TwoSheetsTest : public PaperItemsTest {
     sheet_2_ = ses_Create(nullptr, &state_2_, &set_2_, nullptr);
     ASSERT_NE(sheet_2_, nullptr);
     second_.open(sheet_2_, u"Second Document Properties");
+    if (!HasFatalFailure()) activatePage(second_.page);
   }
 
   HANDLE printer_2_ = nullptr;
@@ -237,18 +226,18 @@ TEST_F(TwoSheetsTest, EachSheetsCopiesLimitFollowsItsOwnRange) {
   // Each activation sets its own sheet's limit, whatever the other's is.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    local_Activate(first_.page);
+    activatePage(first_.page);
     EXPECT_EQ(first_.limit(kCopies), 3);
     EXPECT_EQ(second_.limit(kCopies), 2);
-    local_Activate(second_.page);
+    activatePage(second_.page);
     EXPECT_EQ(second_.limit(kCopies), 2);
     EXPECT_EQ(first_.limit(kCopies), 3);
   }
   // The limit holds what a person types.
   plat_SetText(second_.item(kCopies), u"");
   plat_Type(u"123");
-  EXPECT_EQ(local_Text(second_.item(kCopies)), u"12");
+  EXPECT_EQ(windowText(second_.item(kCopies)), u"12");
   plat_SetText(first_.item(kCopies), u"");
   plat_Type(u"1234");
-  EXPECT_EQ(local_Text(first_.item(kCopies)), u"123");
+  EXPECT_EQ(windowText(first_.item(kCopies)), u"123");
 }
