@@ -91,6 +91,14 @@ class PaperOptionsTest : public SpySheetTest {
     ShowWindow(dialog_, SW_SHOW);
   }
   HWND item(LONG id) const { return GetDlgItem(dialog_, id); }
+  // A refresh of the dialog after the settings of ids changed.
+  void refresh(std::vector<WORD> ids) {
+    ids.push_back(0);
+    ControlContext context{};
+    ASSERT_TRUE(ctx_Init(&context, dialog_, nullptr, 16, WM_UI_REFRESH, UI_KIND_SUBDIALOG));
+    EXPECT_TRUE(ui_RefreshPage(&context, ids.data()));
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
   HWND dialog_ = nullptr;
 };
 
@@ -175,6 +183,16 @@ TEST_F(PaperOptionsTest, BookletControlsFollowTheBookletKind) {
   open();
   if (HasFatalFailure()) return;
   local_Picture(dialog_, PaperOptionsDialog.templateId);
+  // The model has the settings of 1503 and 1777, which would show them.
+  for (LONG id : {1503, 1777}) {
+    const ControlRecord* record = ui_FindPageControl(dialog_, 16, id);
+    ASSERT_NE(record, nullptr) << id;
+    EXPECT_NE(ui_GetCurrentOptionList(dialog_, record), nullptr) << id;
+    SHORT shown = -1;
+    LONG reason = 0;
+    ASSERT_TRUE(ui_GetControlDisplayState(dialog_, record, &shown, &reason)) << id;
+    EXPECT_EQ(shown, UI_STATE_SHOWN) << id;
+  }
   SetWindowTextW(item(kTitle), u"untouched");
   struct Case {
     long kind;
@@ -191,14 +209,24 @@ TEST_F(PaperOptionsTest, BookletControlsFollowTheBookletKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 321, c.kind));
-    local_Activate(dialog_);
-    EXPECT_EQ(IsWindowVisible(item(kTitle)) != FALSE, c.title);
-    EXPECT_EQ(IsWindowEnabled(item(kTitle)) != FALSE, c.title);
-    for (LONG id : kSecondGroup) {
-      EXPECT_EQ(IsWindowVisible(item(id)) != FALSE, c.second) << id;
-      EXPECT_EQ(IsWindowEnabled(item(id)) != FALSE, c.second) << id;
+    // The activation, and then a refresh of the settings that 1503 and
+    // 1777 show (whose display state is "shown"), leave the group's rule
+    // standing.
+    for (bool refreshed : {false, true}) {
+      SCOPED_TRACE(refreshed ? "refreshed" : "activated");
+      if (refreshed) {
+        refresh({323, 1328});
+      } else {
+        local_Activate(dialog_);
+      }
+      EXPECT_EQ(IsWindowVisible(item(kTitle)) != FALSE, c.title);
+      EXPECT_EQ(IsWindowEnabled(item(kTitle)) != FALSE, c.title);
+      for (LONG id : kSecondGroup) {
+        EXPECT_EQ(IsWindowVisible(item(id)) != FALSE, c.second) << id;
+        EXPECT_EQ(IsWindowEnabled(item(id)) != FALSE, c.second) << id;
+      }
+      EXPECT_EQ(local_Text(item(kTitle)), c.titleText);
     }
-    EXPECT_EQ(local_Text(item(kTitle)), c.titleText);
   }
   EXPECT_FALSE(local_String(438).empty());
   EXPECT_NE(local_String(438), local_String(439));
