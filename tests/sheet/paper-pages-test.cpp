@@ -459,14 +459,30 @@ TEST_F(MarginPageTest, ApplyStoresInThePrinterOrPerUser) {
   EXPECT_EQ(numberOf(sheet_->current, 463), 1);
   close();
 
-  // Restore, then Apply: the stored margins go first, the defaults follow.
+  // Restore, then Apply: the stored margins go first. The model's default
+  // turns own margins off, so nothing follows them.
   state_.sheetMode = UI_SHEET_DOCUMENT;
   prepare(1, 1);
   open(u"Synthetic");
   if (HasFatalFailure()) return;
   SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1090, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page_, 1090)));
+  EXPECT_EQ(numberOf(sheet_->current, 387), 0);
+  EXPECT_EQ(apply(), 0);
+  EXPECT_EQ(arrayMargin(kA4), (std::vector<long>{-1, -1, -1, -1}));
+  close();
+  // With own margins switched on again the defaults follow for every paper.
+  storeArray({{kA4, {10, 20, 30, 40}}});
+  prepare(1, 1);
+  open(u"Synthetic");
+  if (HasFatalFailure()) return;
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1090, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page_, 1090)));
+  EXPECT_TRUE(plat_Click(GetDlgItem(page_, 1658)));
+  EXPECT_EQ(numberOf(sheet_->current, 387), 1);
+  EXPECT_FALSE(readOnly(1666));
+  EXPECT_EQ(shown(), (std::vector<long>{46, 46, 46, 46}));
   EXPECT_EQ(apply(), 0);
   EXPECT_EQ(arrayMargin(kA4), (std::vector<long>{46, 46, 46, 46}));
+  EXPECT_EQ(arrayMargin(kLetter), (std::vector<long>{46, 46, 46, 46}));
 }
 
 TEST_F(MarginPageTest, AFailedStoreFailsApply) {
@@ -596,18 +612,39 @@ TEST_F(MarginPageTest, ATypedMarginIsTakenOrRefusedWithTheRange) {
     SetWindowTextW(left, text);
     SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1666, EN_KILLFOCUS), reinterpret_cast<LPARAM>(left));
   };
-  // The model gives the margins no range: only 0 lies inside it.
-  leave(u"0.0");
-  EXPECT_EQ(numberOf(sheet_->current, 1825), 0);
-  struct Case {
+  // The model's margins range from 0 to 50 mm: a margin inside it, its
+  // limits included, is the paper's.
+  struct Taken {
     SHORT unit;
     const char16_t* typed;
-    const char16_t* limits;  // in the range message
-    const char16_t* shown;   // the edit after the refusal
+    long stored;  // tenths of a millimetre
   };
-  const Case cases[] = {{0, u"5.5", u"0.0 to 0.0", u"0.0"}, {1, u"0.25", u"0.00 to 0.00", u"0.00"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.unit);
+  const Taken taken[] = {{0, u"12.5", 125}, {0, u"0.0", 0}, {0, u"50.0", 500}, {1, u"1.00", 254}};
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(test_Ascii(t.typed));
+    ui_SetUnit(&state_, t.unit);
+    leave(t.typed);
+    EXPECT_EQ(plat_ModalCount(), 0u);
+    EXPECT_EQ(numberOf(sheet_->current, 1825), t.stored);
+    plat_ModalClear();
+  }
+  ui_SetUnit(&state_, 0);
+  leave(u"12.5");
+  // Outside it: the range message names the margin and both limits in the
+  // sheet's unit, inches with two decimals; the edit shows the margin kept.
+  struct Refused {
+    SHORT unit;
+    const char16_t* typed;
+    const char16_t* message;
+    const char16_t* shown;
+  };
+  const Refused refused[] = {
+      {0, u"50.1", u"Left Margin must be a value from 0.0 to 50.0.", u"12.5"},
+      {0, u"120.0", u"Left Margin must be a value from 0.0 to 50.0.", u"12.5"},
+      {1, u"1.98", u"Left Margin must be a value from 0.00 to 1.97.", u"0.49"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(test_Ascii(c.typed));
     ui_SetUnit(&state_, c.unit);
     plat_ModalClear();
     plat_ScriptBegin();
@@ -622,12 +659,16 @@ TEST_F(MarginPageTest, ATypedMarginIsTakenOrRefusedWithTheRange) {
     ASSERT_EQ(plat_ModalCount(), 1u);
     PlatModalRecord shown{};
     ASSERT_TRUE(plat_ModalGet(0, &shown));
-    EXPECT_NE(std::u16string(shown.text).find(c.limits), std::u16string::npos) << test_Ascii(shown.text);
+    EXPECT_EQ(std::u16string(shown.text), c.message) << test_Ascii(shown.text);
     EXPECT_EQ(std::u16string(shown.caption), local_String(265));
     EXPECT_EQ(local_Text(left), c.shown);
     EXPECT_EQ(GetFocus(), left);
-    EXPECT_EQ(numberOf(sheet_->current, 1825), 0);
+    EXPECT_EQ(numberOf(sheet_->current, 1825), 125);
   }
+  // The paper's entry kept the last margin taken: Apply stores it (stored
+  // order top, bottom, left, right).
+  EXPECT_EQ(apply(), 0);
+  EXPECT_EQ(arrayMargin(kA4), (std::vector<long>{10, 20, 125, 40}));
 }
 
 TEST_F(PaperPageTest, RestoreAlsoResetsTheSettingsThatGoWithTheDefaults) {
@@ -977,13 +1018,12 @@ TEST_F(MarginPageTest, AnEditAnUpDownStepsTakesNothingOnLosingTheFocus) {
     SetWindowTextW(edit, typed);
     SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1666, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
   };
-  // The model gives the margins no range: 0 is the one margin taken.
   text->busy = 1;
-  leave(u"0.0");
+  leave(u"2.5");
   EXPECT_EQ(numberOf(sheet_->current, 1825), before);
   text->busy = 0;
-  leave(u"0.0");
-  EXPECT_EQ(numberOf(sheet_->current, 1825), 0);
+  leave(u"2.5");
+  EXPECT_EQ(numberOf(sheet_->current, 1825), 25);
   // Leaving the page frees the edit's text state.
   EXPECT_EQ(notify(PSN_KILLACTIVE), 0);
   EXPECT_EQ(ctl_FindEditText(page_, 1666), nullptr);
