@@ -427,6 +427,32 @@ TEST_F(DocPagesTest, BoxNumbersAndSecondCodesAreCheckedOnLeaving) {
     }
     if (context.refreshIds) GlobalFree(context.refreshIds);
   }
+  // With the long code the second code is 1858, of 20 digits.
+  state_.featureWords[0] = 0x40000000;
+  NMHDR active{dialog, 0, static_cast<UINT>(PSN_SETACTIVE)};
+  SendMessageW(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  EXPECT_EQ(ui_GetCurrentSettingId(dialog, second), 1858u);
+  EXPECT_EQ(SendDlgItemMessageW(dialog, 1558, EM_GETLIMITTEXT, 0, 0), 20);
+  const OptionList* longList = ui_FindSheetOptionList(dialog, 1858);
+  ASSERT_TRUE(longList && longList->name);
+  for (const char16_t* text : {u"12345678901234567890", u"1234"}) {
+    SCOPED_TRACE(test_Ascii(text));
+    SetDlgItemTextW(dialog, 1557, u"");
+    SetDlgItemTextW(dialog, 1558, text);
+    plat_MessageBoxClear();
+    ControlContext context{};
+    ctx_Init(&context, dialog, nullptr, 44, WM_COMMAND, UI_KIND_SUBDIALOG);
+    EXPECT_EQ(second->handler(&context, WM_COMMAND, MAKEWPARAM(1558, EN_KILLFOCUS), 0, second, second->extra), 0);
+    const bool full = std::u16string(text).size() == 20;
+    ASSERT_EQ(plat_MessageBoxCount(), full ? 0 : 1);
+    if (!full) {
+      EXPECT_EQ(boxText(0).find(longList->name), 0u) << test_Ascii(boxText(0).c_str());
+      EXPECT_NE(boxText(0).find(u" 20 "), std::u16string::npos) << test_Ascii(boxText(0).c_str());
+      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1558));
+    }
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+  state_.featureWords[0] = 0;
   // Cancelled with an empty box number: the job-kind warning, and the job
   // kind goes back to 0; with a number nothing is asked.
   for (const char16_t* text : {u"12", u""}) {
