@@ -1075,6 +1075,135 @@ TEST_F(DocPagesTest, DetailButtonsOpenTheirDialogsAndTheDocument) {
   EXPECT_FALSE(expected.empty());
 }
 
+namespace {
+
+// The rows of the details list, read back from the list box.
+std::vector<std::u16string> local_ListRows(HWND list) {
+  std::vector<std::u16string> rows;
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::u16string row(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(row.data()));
+    row.resize(std::char_traits<char16_t>::length(row.c_str()));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The details table's settings in its order, as the sample names them and
+// their defaults; the job-monitor setting and the empty slot 36914 last
+// in their places.
+struct DetailRow {
+  DDMID id;
+  const char16_t* text;
+};
+constexpr DetailRow kDetailRows[] = {
+    {457, u"Tray Switching\tOff"},      {1332, u"Header Version\tOff"},   {1324, u"Scaling\tOff"},
+    {1333, u"Raster Only\tOff"},        {440, u"Data Compression\tOff"},  {1321, u"Job Monitor\tOff"},
+    {1331, u"Paper Dimensions\tOff"},   {1349, u"Banner Page\tOff"},      {1336, u"Mirror Print\tOff"},
+    {1344, u"Printer Collate\tOff"},    {8206, u"Status Reports\tOff"},   {1854, u"Owner Mark\tNone"},
+    {1345, u"Skip Blank Pages\tOff"},   {1318, u"Gray Enhancement\tOff"}, {1316, u"Smoothing\tOff"},
+    {455, u"Text Dither\tOff"},         {454, u"Graphics Dither\tOff"},   {1293, u"Graphics Mode A\tOff"},
+    {1294, u"Graphics Mode B\tOff"},    {1284, u"Status Monitor\tOn"},    {1302, u"Metafile Spooling\tOff"},
+    {330, u"Offset Stacking\tOff"},     {1319, u"Edge Enhancement\tOff"}, {443, u"Fine Mode\tOff"},
+    {345, u"Fold\tFold 0"},             {1325, u"Page Protect\tOff"},     {386, u"Pattern Resolution\tOff"},
+    {464, u"Sleep Mode\tOff"},          {1861, u"Quiet Mode\tOff"},       {1348, u"Separator Page\tOff"},
+    {1355, u"Draft Preview\tOff"},      {36914, nullptr},
+};
+static_assert(std::size(kDetailRows) == UI_DETAIL_SETTINGS);
+
+}  // namespace
+
+// One row for each setting of the table with an option list that is
+// offered: the job-monitor row only with the job monitor, never the empty
+// slot.
+TEST_F(DocPagesTest, DetailsListShowsTheOfferedSettingsInTableOrder) {
+  for (const DetailRow& row : kDetailRows) ASSERT_EQ(row.id, DetailSettingIds[&row - kDetailRows]);
+  for (DWORD monitor : {0u, 1u}) {
+    SCOPED_TRACE(monitor);
+    state_.jobMonitor = monitor;
+    HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    std::vector<std::u16string> expected;
+    for (const DetailRow& row : kDetailRows)
+      if (row.text && (row.id != 1321 || monitor)) expected.push_back(row.text);
+    EXPECT_EQ(expected.size(), monitor ? 31u : 30u);
+    const std::vector<std::u16string> shown = local_ListRows(GetDlgItem(page, 3300));
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], expected[i]) << i << " " << test_Ascii(shown[i]);
+    close(page, 13);
+    forget(page);
+  }
+}
+
+// The row the list shows decides the row editor, the scale group of
+// DDMID 11 (shown for 1324, enabled while 1324 is on), the job-monitor
+// note 3302 and the other note 3309 (hidden for 1854).
+TEST_F(DocPagesTest, DetailsRowDecidesTheEditorTheScaleGroupAndTheNotes) {
+  state_.jobMonitor = 1;
+  struct Case {
+    DDMID row;
+    int scaling;  // 1324's value
+    bool editor;  // 3303 and 3304 shown (enabled)
+    int scale;    // 1010, 3305 and 1185: 0 hidden, 1 disabled, 2 enabled
+    bool monitorNote;
+    bool otherNote;
+  } const cases[] = {
+      {457, 0, true, 0, false, true},   {1324, 0, true, 1, false, true}, {1324, 1, true, 2, false, true},
+      {1854, 0, false, 0, false, false}, {1321, 0, true, 0, true, true},  {1355, 1, true, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << " " << c.scaling);
+    store(1324, c.scaling);
+    HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 3300);
+    const std::vector<std::u16string> rows = local_ListRows(list);
+    std::u16string name;
+    for (const DetailRow& row : kDetailRows)
+      if (row.id == c.row) name = std::u16string(row.text).substr(0, std::u16string(row.text).find(u'\t'));
+    int index = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].substr(0, rows[i].find(u'\t')) == name) index = static_cast<int>(i);
+    ASSERT_GE(index, 0) << test_Ascii(name);
+    ASSERT_TRUE(plat_ChooseIndex(list, index, FALSE));
+    PlatControlState state{};
+    ASSERT_TRUE(plat_ReadControl(list, &state));
+    EXPECT_EQ(state.selection, index);
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 3303), &state));
+    EXPECT_EQ(state.visible != 0, c.editor);
+    EXPECT_EQ(state.enabled != 0, c.editor);
+    // The label: the editor's setting name while it shows, else nothing
+    // (the labels' refresh writes the empty slot's label empty).
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 3304), &state));
+    if (c.editor) {
+      EXPECT_TRUE(state.visible && state.enabled);
+      EXPECT_NE(std::u16string(state.text), u"");
+    } else {
+      EXPECT_TRUE(!state.visible || state.text[0] == 0) << test_Ascii(state.text);
+    }
+    if (c.editor && c.row != 1854) {
+      // The editor holds the row's options, its current one chosen.
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 3303), &state));
+      EXPECT_EQ(state.count, 2);
+      const std::u16string row = rows[static_cast<size_t>(index)];
+      EXPECT_EQ(std::u16string(state.text), row.substr(row.find(u'\t') + 1));
+    }
+    for (LONG id : {1010L, 3305L, 1185L}) {
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, id), &state));
+      EXPECT_EQ(state.visible != 0, c.scale != 0) << id;
+      if (c.scale) {
+        EXPECT_EQ(state.enabled != 0, c.scale == 2) << id;
+      }
+    }
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(page, 3302)) != 0, c.monitorNote);
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(page, 3309)) != 0, c.otherNote);
+    close(page, 13);
+    forget(page);
+  }
+}
+
 TEST_F(DocPagesTest, VersionTextByDatabaseVersion) {
   HWND dialog = open(510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG);
   ASSERT_NE(dialog, nullptr);
