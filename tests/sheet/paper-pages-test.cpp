@@ -9,6 +9,8 @@
 
 #include "common/margins.h"
 #include "common/module.h"
+#include "common/opt.h"
+#include "common/units.h"
 #include "ctl-edits.h"
 #include "ctl-types.h"
 #include "page-entries.h"
@@ -1210,3 +1212,177 @@ TEST_P(PaperVariantTest, AJobKindChangeOpensItsDialogByTheModelsFeature) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, PaperVariantTest, testing::Values("", "postkind"));
+
+// ------------------------------------------- lists and the sub-sheet's OK
+
+namespace {
+
+// The rows of a combo box, read back from the control.
+std::vector<std::u16string> local_ComboRows(HWND combo) {
+  std::vector<std::u16string> rows;
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    WCHAR text[200] = {};
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The row of a combo whose text begins with prefix, or empty.
+std::u16string local_RowWith(HWND combo, const std::u16string& prefix) {
+  for (const std::u16string& row : local_ComboRows(combo))
+    if (row.rfind(prefix, 0) == 0) return row;
+  return {};
+}
+
+}  // namespace
+
+// The paper lists are made again at each activation: a custom size changed
+// while the page was away shows in both paper combos when it comes back,
+// and the sheet holds a list of each paper setting that is not the first.
+TEST_F(PaperPageTest, ThePaperListsAreMadeAgainAtEachActivation) {
+  open();
+  if (HasFatalFailure()) return;
+  HWND sizes = GetDlgItem(page_, 1006);
+  const std::u16string before = local_RowWith(sizes, u"Custom Size 1");
+  ASSERT_FALSE(before.empty()) << testing::PrintToString(local_ComboRows(sizes).size());
+  const long width = numberOf(sheet_->current, CMN_ID_CUSTOM_WIDTH);
+  ASSERT_GT(width, 0);
+  set(CMN_ID_CUSTOM_WIDTH, width + 100);
+  // Until the page is shown again the rows stay as they were made.
+  refresh({7});
+  EXPECT_EQ(local_RowWith(sizes, u"Custom Size 1"), before);
+  local_Activate(page_);
+  const std::u16string after = local_RowWith(sizes, u"Custom Size 1");
+  EXPECT_FALSE(after.empty());
+  EXPECT_NE(after, before);
+  // The sheet's list of the paper size is the new one.
+  OptionList* list = ui_FindSheetOptionList(page_, 8);
+  ASSERT_NE(list, nullptr);
+  bool found = false;
+  for (LONG i = 0; i < opt_GetCount(list); ++i) {
+    const WCHAR* text = opt_GetItemText(list, i);
+    if (text && std::u16string(text) == after) found = true;
+  }
+  EXPECT_TRUE(found) << test_Ascii(after);
+}
+
+namespace {
+
+// The margin page is the paper-size sheet's current page.
+bool local_OnMarginPage(HWND sheet) {
+  HWND current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  return current && GetDlgItem(current, 1658) && GetDlgItem(current, 1666);
+}
+
+// "<page> <code>=<answer>" of each notification of the frame logged since
+// entry first (SETACTIVE -200, APPLY -202).
+std::vector<std::string> local_SheetLog(HWND frame, DWORD first) {
+  std::vector<std::string> lines;
+  for (DWORD i = first; i < plat_PropSheetLogCount(); ++i) {
+    PlatSheetLogEntry entry{};
+    if (!plat_PropSheetLogGet(i, &entry) || entry.frame != frame || entry.message != WM_NOTIFY) continue;
+    lines.push_back(std::to_string(entry.page) + " " + std::to_string(static_cast<int>(entry.code)) + "=" +
+                    std::to_string(static_cast<long>(entry.answer)));
+  }
+  return lines;
+}
+
+// The printer's data without its identity value, which any session may add.
+std::vector<std::string> local_PrinterData() {
+  std::vector<std::string> lines;
+  for (const std::string& line : sht_PrinterData(kSheetPrinter))
+    if (line.rfind("PRNID ", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// A store that fails makes OK of the paper-size sheet refuse: the margin
+// page's Apply answers 1, the sheet makes that page current again and stays
+// open, the printer's data as it was. OK once the store works closes it
+// and stores where the window keeps the margins.
+TEST_F(PaperSheetTest, AFailedMarginStoreKeepsThePaperSizeSheetOnTheMarginPage) {
+  constexpr WORD kA4Code = 9;
+  struct Case {
+    const char16_t* title;  // the document sheet's frame
+    SHORT sheetMode;
+    bool perUser;
+  };
+  const Case cases[] = {{u"Document Properties", UI_SHEET_DOCUMENT, false},
+                        {u"Orim Sheet Printing Preferences", UI_SHEET_USER_DEFAULT, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.perUser ? "per user" : "printer");
+    local_Close(&page_, &PageEntry1, UI_KIND_PAGE);
+    if (frame_) DestroyWindow(frame_);
+    HWND owner = local_Frame(nullptr, u"Printers");
+    frame_ = local_Frame(owner, c.title);
+    state_.sheetMode = c.sheetMode;
+    set(8, kA4Code);
+    set(7, 1);
+    set(463, 0);
+    set(387, 0);
+    open();
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> printerBefore = local_PrinterData();
+    std::vector<std::string> printerAfterFailure, refused;
+    bool onMargins = false;
+    std::u16string shownLeft;
+    InsideStep inside{[&](HWND sheet) {
+      // Own margins on, a left margin typed, the focus moved on.
+      SendMessageW(sheet, PSM_SETCURSEL, 2, 0);
+      HWND margins = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      plat_Click(GetDlgItem(margins, 1658));
+      plat_SetText(GetDlgItem(margins, 1666), u"12.0");
+      SetFocus(GetDlgItem(margins, 1658));
+      if (c.perUser) {
+        plat_RegistryFail(PLAT_REG_FAIL_WRITE, 1);
+      } else {
+        plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_DELETE, 1);
+      }
+      const DWORD first = plat_PropSheetLogCount();
+      plat_Click(GetDlgItem(sheet, IDOK));
+      plat_RegistryFail(PLAT_REG_FAIL_WRITE, 0);
+      plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_DELETE, 0);
+      refused = local_SheetLog(sheet, first);
+      printerAfterFailure = local_PrinterData();
+      onMargins = local_OnMarginPage(sheet);
+      HWND current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      shownLeft = local_Text(GetDlgItem(current, 1666));
+      plat_Click(GetDlgItem(sheet, IDOK));
+    }};
+    plat_ModalClear();
+    plat_ScriptBegin();
+    local_Step(PLAT_MODAL_PROPSHEET, 0, &inside);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page_, 1354)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    // The margin page let go, page 0's Apply went through, the margin
+    // page's refused and the sheet showed that page again instead of closing.
+    EXPECT_EQ(refused, (std::vector<std::string>{"2 -201=0", "0 -202=0", "2 -202=1", "2 -200=0"}));
+    EXPECT_TRUE(onMargins);
+    EXPECT_EQ(shownLeft, u"12.0");
+    EXPECT_EQ(printerAfterFailure, printerBefore);
+    ASSERT_EQ(plat_ModalCount(), 1u);
+    EXPECT_EQ(local_Modal(0).answer, 1);
+    // The second OK stored the margin where the window keeps it (store
+    // order top, bottom, left, right).
+    MarginRect stored{-1, -1, -1, -1};
+    if (c.perUser) {
+      EXPECT_EQ(mrg_ReadUserMargin(printer_, session_, kStoreKey, kA4Code, &stored), MRG_OK);
+      EXPECT_EQ(local_PrinterData(), printerBefore);
+    } else {
+      PaperMarginList* list = mrg_LoadMarginArray(printer_);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(mrg_FindMargin(list, kA4Code, &stored), MRG_OK);
+      mrg_FreeMarginArray(list);
+    }
+    EXPECT_EQ(stored.m3, 120);
+    EXPECT_EQ(numberOf(sheet_->current, 463), c.perUser ? 1 : 0);
+    local_Close(&page_, &PageEntry1, UI_KIND_PAGE);
+    DestroyWindow(frame_);
+    DestroyWindow(owner);
+    frame_ = nullptr;
+  }
+}

@@ -244,10 +244,10 @@ LONG local_PaperCombo(ControlContext* context, UINT message, WPARAM wParam, LPAR
   if (pg_IsNotify(message, lParam, PSN_SETACTIVE)) {
     HWND page = ctx_GetWindow(context);
     const DDMID id = ui_GetCurrentSettingId(page, record);
-    ui_ReleaseOptionList(page, id);
+    // Made anew, not only referenced again: the page's own control state
+    // holds the list too, so a release alone would never free it.
     OptionList* list = nullptr;
-    if (ui_AcquireOptionList(page, ui_GetResourceModule(), ctx_GetDriverData(context), id, 0, nullptr, &list) != 0)
-      return 0;
+    if (ui_RenewOptionList(page, ui_GetResourceModule(), ctx_GetDriverData(context), id, &list) != 0) return 0;
   }
   return pg_CallDefault(context, message, wParam, lParam, record, extra);
 }

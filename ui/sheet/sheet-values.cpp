@@ -42,6 +42,22 @@ bool local_FixedRange(DDMID id, LONG* minimum, LONG* maximum) {
   return false;
 }
 
+// A new list of the DDMID over the sheet's current settings: 0 with *made;
+// -1 for want of memory, -2 when the driver data has no list for it.
+LONG local_MakeList(SheetSession* sheet, HMODULE resources, DdmSession* session, DDMID id, WORD extraCount,
+                    const WCHAR* const* extraTexts, OptionList** made) {
+  UiState* state = sheet->uiState;
+  DWORD units[2] = {};
+  const DWORD* unitSettings = ui_GetUnitSettings(state, units) ? units : nullptr;
+  // A list that could not be made for want of memory is a failure, not a
+  // setting without options.
+  SetLastError(ERROR_SUCCESS);
+  *made = opt_CreateList(state->printer, session, id, resources, extraCount, extraTexts, sheet->current->devmode,
+                         sheet->current->printerData, unitSettings);
+  if (!*made) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? -1 : -2;
+  return 0;
+}
+
 }  // namespace
 
 // ----------------------------------------------------------- option lists
@@ -60,14 +76,9 @@ LONG ui_AcquireOptionList(HWND window, HMODULE resources, DdmSession* session, D
     *list = ref->list;
     return 0;
   }
-  DWORD units[2] = {};
-  const DWORD* unitSettings = ui_GetUnitSettings(state, units) ? units : nullptr;
-  // A list that could not be made for want of memory is a failure, not a
-  // setting without options.
-  SetLastError(ERROR_SUCCESS);
-  OptionList* made = opt_CreateList(state->printer, session, id, resources, extraCount, extraTexts,
-                                    sheet->current->devmode, sheet->current->printerData, unitSettings);
-  if (!made) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? -1 : -2;
+  OptionList* made = nullptr;
+  if (const LONG result = local_MakeList(sheet, resources, session, id, extraCount, extraTexts, &made); result != 0)
+    return result;
   auto* ref = static_cast<OptionListRef*>(GlobalAlloc(GPTR, sizeof(OptionListRef)));
   if (!ref || !lst_PushFront(refs, id, LST_ANY_KEY, ref)) {
     if (ref) GlobalFree(ref);
@@ -77,6 +88,22 @@ LONG ui_AcquireOptionList(HWND window, HMODULE resources, DdmSession* session, D
   ref->id = id;
   ref->list = made;
   ref->refCount = 1;
+  *list = made;
+  return 0;
+}
+
+// ui_RenewOptionList: see the header. The holders of the old list keep
+// their references, now on the new one.
+LONG ui_RenewOptionList(HWND window, HMODULE resources, DdmSession* session, DDMID id, OptionList** list) {
+  if (list) *list = nullptr;
+  SheetSession* sheet = ui_GetSheetSession(window);
+  auto* ref = static_cast<OptionListRef*>(lst_FindData(ui_GetOptionListRefs(window), id, LST_ANY_KEY));
+  if (!ref) return ui_AcquireOptionList(window, resources, session, id, 0, nullptr, list);
+  if (!sheet || !sheet->uiState || !sheet->current || !list) return -1;
+  OptionList* made = nullptr;
+  if (const LONG result = local_MakeList(sheet, resources, session, id, 0, nullptr, &made); result != 0) return result;
+  opt_FreeList(ref->list);
+  ref->list = made;
   *list = made;
   return 0;
 }

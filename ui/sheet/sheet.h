@@ -441,6 +441,11 @@ constexpr LONG UI_LABELS_REFRESH = 1;
 // data has no list for the DDMID.
 LONG ui_AcquireOptionList(HWND window, HMODULE resources, DdmSession* session, DDMID id, WORD extraCount,
                           const WCHAR* const* extraTexts, OptionList** list);
+// ui_RenewOptionList: the sheet's list of the DDMID made again over the
+// current settings in place of the one in use, whose references stay on the
+// new one (a DDMID without a list gets one reference, as acquired). Results
+// as ui_AcquireOptionList; on a failure the list in use stays.
+LONG ui_RenewOptionList(HWND window, HMODULE resources, DdmSession* session, DDMID id, OptionList** list);
 // ui_ReleaseOptionList: one reference less; the last frees the list.
 // Returns 1, 0 without a SheetSession or a list of the DDMID.
 BOOL ui_ReleaseOptionList(HWND window, DDMID id);
