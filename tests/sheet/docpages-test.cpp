@@ -1749,3 +1749,168 @@ TEST_F(DocPagesTest, ProfilesChosenThroughTheFileDialogAreCheckedAndStored) {
     }
   }
 }
+
+// ------------------------------------ version dialog and message boxes
+
+namespace {
+
+// The version dialog owned by a sheet frame of the given title, itself
+// owned by the printers folder's window, as a sheet's dialog sits.
+class VersionHostTest : public DocPagesTest {
+ protected:
+  void TearDown() override {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it) close(it->first, it->second);
+    open_.clear();
+    if (sheetFrame_) DestroyWindow(sheetFrame_);
+    if (folder_) DestroyWindow(folder_);
+    sheetFrame_ = folder_ = nullptr;
+    DocPagesTest::TearDown();
+  }
+  HWND openUnder(const char16_t* title) {
+    if (sheetFrame_) DestroyWindow(sheetFrame_);
+    if (!folder_) folder_ = CreateWindowExW(0, u"Static", u"Printers", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200,
+                                            nullptr, nullptr, nullptr, nullptr);
+    sheetFrame_ = CreateWindowExW(0, u"Static", title, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, folder_, nullptr,
+                                  nullptr, nullptr);
+    HWND dialog = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(510), sheetFrame_,
+                                     dt_VersionDialogProc, reinterpret_cast<LPARAM>(sheet_));
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog) return nullptr;
+    ShowWindow(dialog, SW_SHOW);
+    open_.push_back({dialog, 8});
+    return dialog;
+  }
+  static std::u16string paintedText(HWND dialog, LONG id) {
+    InvalidateRect(dialog, nullptr, TRUE);
+    UpdateWindow(dialog);
+    WCHAR text[512] = {};
+    GetDlgItemTextW(dialog, id, text, 512);
+    return text;
+  }
+  HWND folder_ = nullptr;
+  HWND sheetFrame_ = nullptr;
+};
+
+}  // namespace
+
+// The text the dialog shows: the database version read in and outside the
+// 0x0205xxxx range, with its full stop only outside the printer folder's
+// Printing Preferences window.
+TEST_F(VersionHostTest, TheShownVersionTextFollowsTheDatabaseAndTheWindow) {
+  struct Case {
+    SHORT sheetMode;
+    const char16_t* title;
+    bool fullStop;
+  } const hosts[] = {
+      {UI_SHEET_DOCUMENT, u"Orim Sheet Printing Preferences", true},  // an application's sheet
+      {UI_SHEET_USER_DEFAULT, u"Orim Sheet Printing Preferences", false},
+      {UI_SHEET_USER_DEFAULT, u"Orim Sheet Document Defaults", true},
+  };
+  struct Version {
+    DWORD packed;
+    LONG shown;
+  } const versions[] = {{0x02050107, 0x0107}, {0x03000107, 0x03000107}};
+  const DWORD original = session_->main.packedVersion;
+  for (const Case& host : hosts) {
+    for (const Version& v : versions) {
+      SCOPED_TRACE(test_Ascii(host.title) + " mode " + std::to_string(host.sheetMode) + " " +
+                   std::to_string(v.packed));
+      state_.sheetMode = host.sheetMode;
+      session_->main.packedVersion = v.packed;
+      HWND dialog = openUnder(host.title);
+      ASSERT_NE(dialog, nullptr);
+      WCHAR* version = nullptr;
+      ASSERT_TRUE(ui_LoadFormatString(nullptr, &version, 0, 490, 2L, 5L, 34L, 0L, v.shown));
+      const std::u16string expected = u"Orim C5 Series " + std::u16string(version) + (host.fullStop ? u"." : u"") +
+                                      u"\n" + loaded(1815) + u"\n\nOrim";
+      GlobalFree(version);
+      EXPECT_EQ(paintedText(dialog, 1213), expected);
+      EXPECT_EQ(paintedText(dialog, 1215), u"Orim Printer Driver");
+      close(dialog, 8);
+      forget(dialog);
+    }
+  }
+  session_->main.packedVersion = original;
+}
+
+// Two version dialogs: after the first closes, the second still draws its
+// texts in its own fonts (the display list names their faces and sizes,
+// never the stand-in a deleted font would leave).
+TEST_F(VersionHostTest, TheSecondVersionDialogDrawsWithLiveFontsAfterTheFirstCloses) {
+  HWND first = openUnder(u"Document Properties");
+  HWND second = CreateDialogParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(510), sheetFrame_, dt_VersionDialogProc,
+                                   reinterpret_cast<LPARAM>(sheet_));
+  ASSERT_TRUE(first && second);
+  ShowWindow(second, SW_SHOW);
+  open_.push_back({second, 8});
+  paintedText(first, 1213);
+  paintedText(second, 1213);
+  close(first, 8);
+  forget(first);
+  HDC dc = GetDC(second);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(second, dc);
+  struct Row {
+    LONG control;
+    LONG points;
+    LONG weight;
+  } const rows[] = {{1213, 9, FW_NORMAL}, {1215, 18, FW_BOLD}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.control);
+    HWND control = GetDlgItem(second, row.control);
+    ASSERT_NE(control, nullptr);
+    plat_DrawClear(control);
+    InvalidateRect(second, nullptr, TRUE);
+    plat_PaintTree(second);
+    int texts = 0;
+    for (DWORD i = 0; i < plat_DrawCount(control); ++i) {
+      PlatDrawItem item{};
+      if (!plat_DrawGet(control, i, &item) || item.kind != PLAT_DRAW_TEXT) continue;
+      ++texts;
+      EXPECT_EQ(std::u16string(item.face), u"Arial") << test_Ascii(item.text);
+      EXPECT_EQ(std::abs(item.height), MulDiv(row.points, dpi, 72)) << test_Ascii(item.text);
+      EXPECT_EQ(item.weight, row.weight) << test_Ascii(item.text);
+    }
+    EXPECT_GT(texts, 0);
+  }
+}
+
+// Under a right-to-left resource module the pages' message boxes read from
+// the right; under the left-to-right one they do not. The input check of
+// the details page refuses an empty user text with its message and opens
+// nothing.
+TEST_F(DocPagesTest, MessageBoxesOfThePagesReadRightToLeftUnderARightToLeftModule) {
+  for (const char16_t* module : {u"sheet-rtlmod.rsb", u"sheet-ltrmod.rsb"}) {
+    SCOPED_TRACE(test_Ascii(module));
+    useModule(module);
+    if (HasFatalFailure()) return;
+    const bool rtl = ui_IsRtlResource() != FALSE;
+    EXPECT_EQ(rtl, module[6] == u'r');
+    HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    CheckDlgButton(page, 3292, BST_CHECKED);
+    SetDlgItemTextW(page, 3294, u"");
+    plat_MessageBoxClear();
+    plat_ModalClear();
+    plat_ScriptBegin();
+    answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDOK);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(3311, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 3311)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 1u);
+    PlatModalRecord box{};
+    ASSERT_TRUE(plat_ModalGet(0, &box));
+    EXPECT_EQ(box.kind, static_cast<DWORD>(PLAT_MODAL_MESSAGEBOX));
+    ASSERT_EQ(plat_MessageBoxCount(), 1);
+    WCHAR text[512] = {};
+    UINT style = 0;
+    ASSERT_TRUE(plat_MessageBoxGet(0, nullptr, 0, text, 512, &style));
+    EXPECT_NE(std::u16string(text).find(loaded(740)), std::u16string::npos) << test_Ascii(text);
+    EXPECT_EQ((style & (MB_RTLREADING | MB_RIGHT)) != 0, rtl);
+    if (rtl) {
+      EXPECT_EQ(style & (MB_RTLREADING | MB_RIGHT), static_cast<UINT>(MB_RTLREADING | MB_RIGHT));
+    }
+    close(page, 13);
+    forget(page);
+  }
+}
