@@ -1914,3 +1914,22 @@ TEST_F(DocPagesTest, MessageBoxesOfThePagesReadRightToLeftUnderARightToLeftModul
     forget(page);
   }
 }
+
+// The colour page of the monochrome model, for a person to look at.
+TEST_F(MonoColourTest, TheMonochromeColourPageDrawsAPicture) {
+  ASSERT_NE(colour_, nullptr);
+  ASSERT_NE(colour_->descriptor, nullptr);
+  const DWORD templateId = colour_->descriptor->templateId;
+  HWND page = openActive(templateId, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  // Template 537 is the one with both balance buttons.
+  EXPECT_NE(GetDlgItem(page, 1311), nullptr);
+  EXPECT_NE(GetDlgItem(page, 1317), nullptr);
+  const std::string folder = test_ProgramFolder() + "/pictures";
+  std::filesystem::create_directories(folder);
+  plat_PaintTree(page);
+  std::string why;
+  EXPECT_TRUE(pngw_WriteWindow(page, folder + "/page-" + std::to_string(templateId) + ".png", &why)) << why;
+  close(page, 3);
+  forget(page);
+}
