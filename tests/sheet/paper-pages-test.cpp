@@ -2,6 +2,7 @@
 // paper-options dialog shows its booklet groups by the booklet kind, the
 // paper-format page its adjustment group and the icons of its format, and
 // the margin page's edges their icons by orientation.
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -1289,6 +1290,18 @@ std::vector<std::string> local_SheetLog(HWND frame, DWORD first) {
   return lines;
 }
 
+// Four-byte values from the lowest byte, as hexadecimal text.
+std::string local_Hex(std::initializer_list<unsigned> values) {
+  std::string out;
+  char pair[3] = {};
+  for (unsigned value : values)
+    for (int byte = 0; byte < 4; ++byte) {
+      std::snprintf(pair, sizeof pair, "%02x", (value >> (8 * byte)) & 0xFFu);
+      out += pair;
+    }
+  return out;
+}
+
 // The printer's data without its identity value, which any session may add.
 std::vector<std::string> local_PrinterData() {
   std::vector<std::string> lines;
@@ -1380,6 +1393,23 @@ TEST_F(PaperSheetTest, AFailedMarginStoreKeepsThePaperSizeSheetOnTheMarginPage) 
     }
     EXPECT_EQ(stored.m3, 120);
     EXPECT_EQ(numberOf(sheet_->current, 463), c.perUser ? 1 : 0);
+    // The bytes: per paper its code, then top, bottom, left and right, each
+    // four bytes from the lowest; the typed left margin is A4's third value,
+    // the other edges and papers keep the model's 4.6 mm.
+    const std::string a4 = local_Hex({kA4Code, 46, 46, 120, 46});
+    const std::string others = local_Hex({1, 46, 46, 46, 46}) + local_Hex({11, 46, 46, 46, 46});
+    if (c.perUser) {
+      std::vector<std::string> margins;
+      for (const std::string& line : sht_UserValues()) {
+        const size_t at = line.find("\\Paper Margin\\");
+        if (at != std::string::npos) margins.push_back(line.substr(at + 14));
+      }
+      EXPECT_EQ(margins, (std::vector<std::string>{"9 3 20 " + a4, "1 3 20 " + local_Hex({1, 46, 46, 46, 46}),
+                                                   "11 3 20 " + local_Hex({11, 46, 46, 46, 46})}));
+    } else {
+      EXPECT_EQ(local_PrinterData(), (std::vector<std::string>{"PaperMarginArray1 REG_BINARY 60 " + a4 + others,
+                                                               "PaperMarginArraySize REG_DWORD 4 3c000000"}));
+    }
     local_Close(&page_, &PageEntry1, UI_KIND_PAGE);
     DestroyWindow(frame_);
     DestroyWindow(owner);
