@@ -1,7 +1,8 @@
 // The job-kind, paper-source, colour and details pages on the sample
 // model: their tables, the parameters the job-kind fields choose, the
 // warnings of the job-kind dialogs, the group swap and the switch offer of
-// the paper-source page, the colour samples read back from the window,
+// the paper-source page, the colour lists, balance rows and samples (read
+// back from the window) and the colour page's restore,
 // the profile check over files of the test, and the version dialog's text
 // and fonts.
 #include <cstring>
@@ -529,29 +530,18 @@ TEST_F(DocPagesTest, SourceButtonsOpenTheirSubDialogs) {
 
 // ----------------------------------------------------------------- colour
 
+// The sample cells of 2607 read back from the window after the person set
+// the switch, the channel set and the three levels through the page's
+// controls: row r shows its first (level + 4) cells in the set's colour
+// when the switch is on and the settings may be changed, all white else.
 TEST_F(DocPagesTest, ColourSamplesReadBackFromTheWindow) {
-  HWND page = open(512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET);
+  HWND page = openActive(512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET);
   ASSERT_NE(page, nullptr);
   HWND samples = GetDlgItem(page, 2607);
   ASSERT_NE(samples, nullptr);
-  struct Case {
-    int enabled;
-    LONG permission;
-    int set;
-    int level0;
-    int lit0;  // cells of row 0 in colour, counted from 1242
-  } const cases[] = {
-      {1, 1, 0, 0x8, 4},  {1, 1, 0, 0x1, 1},  {1, 1, 0, 0x0, 0}, {0, 1, 0, 0x8, 0},
-      {1, 0, 0, 0x8, 0},  {1, 1, 1, 0x40, 7}, {1, 1, 2, 0x6, 2},
-  };
-  for (const Case& c : cases) {
-    store(1315, c.enabled);
-    store(391, c.set);
-    store(ColourSampleTable[0].ids[c.set], c.level0);
-    store(ColourSampleTable[1].ids[c.set], 0);
-    store(ColourSampleTable[2].ids[c.set], 0x10000 * 0 + 0);
-    state_.permission = static_cast<DWORD>(c.permission);
-    refresh(page);
+  constexpr LONG kLevelEdits[3] = {2600, 2601, 2602};
+  // The colours of the cells of row r, read from the window.
+  auto cellsOf = [&](int r, std::vector<COLORREF>* shown, std::vector<COLORREF>* edges) {
     PlatSurfaceInfo surface{};
     ASSERT_TRUE(plat_WindowSurface(samples, &surface));
     ASSERT_NE(surface.bits, nullptr);
@@ -561,15 +551,184 @@ TEST_F(DocPagesTest, ColourSamplesReadBackFromTheWindow) {
     };
     for (int k = 0; k < 7; ++k) {
       RECT cell{};
-      GetWindowRect(GetDlgItem(page, ColourSampleTable[0].cells[k]), &cell);
+      GetWindowRect(GetDlgItem(page, ColourSampleTable[r].cells[k]), &cell);
       MapWindowPoints(nullptr, samples, reinterpret_cast<POINT*>(&cell), 2);
-      COLORREF shown = pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-      COLORREF edge = pixel(cell.left, cell.top);
-      EXPECT_EQ(edge, 0x000000u) << k;
-      EXPECT_EQ(shown, k < c.lit0 ? ColourSampleTable[0].colours[c.set] : 0xFFFFFFu)
-          << "set " << c.set << " level " << c.level0 << " cell " << k;
+      shown->push_back(pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+      edges->push_back(pixel(cell.left, cell.top));
+    }
+  };
+  struct Case {
+    bool on;
+    DWORD permission;
+    int set;
+    int levels[3];  // as shown: -4 none, -3 to 3 one to seven cells
+  } const cases[] = {
+      {true, 1, 0, {0, -3, 3}},  {true, 1, 1, {3, -4, -2}}, {true, 1, 2, {-1, 1, 2}},
+      {true, 1, 3, {-3, 0, -4}}, {false, 1, 1, {2, 2, 2}},  {true, 0, 2, {2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "set " << c.set << (c.on ? " on" : " off") << " permission " << c.permission);
+    state_.permission = 1;
+    refresh(page);
+    if ((IsDlgButtonChecked(page, 1227) == BST_CHECKED) != c.on) {
+      EXPECT_TRUE(plat_Click(GetDlgItem(page, 1227)));
+    }
+    EXPECT_EQ(stored(1315), c.on ? 1 : 0);
+    EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1228), c.set, FALSE));
+    EXPECT_EQ(stored(391), c.set);
+    refresh(page);
+    // Each level typed into its edit and taken when the focus leaves it.
+    for (int r = 0; r < 3; ++r)
+      EXPECT_TRUE(plat_SetText(GetDlgItem(page, kLevelEdits[r]), test_W(std::to_string(c.levels[r]).c_str()).c_str()));
+    SetFocus(GetDlgItem(page, 1228));
+    EXPECT_EQ(plat_MessageBoxCount(), 0);
+    for (int r = 0; r < 3; ++r) {
+      const DDMID id = ColourSampleTable[r].ids[c.set];
+      const long bit = c.levels[r] < -3 ? 0 : 1L << (c.levels[r] + 3 + ColourSampleTable[r].shift);
+      EXPECT_EQ(stored(id), bit) << id;
+    }
+    state_.permission = c.permission;
+    refresh(page);
+    const bool coloured = c.on && c.permission;
+    for (int r = 0; r < 3; ++r) {
+      PlatControlState edit{};
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, kLevelEdits[r]), &edit));
+      EXPECT_EQ(test_Ascii(edit.text), std::to_string(c.levels[r])) << "row " << r;
+      std::vector<COLORREF> shown, edges;
+      cellsOf(r, &shown, &edges);
+      ASSERT_EQ(shown.size(), 7u);
+      const int lit = coloured ? c.levels[r] + 4 : 0;
+      for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(edges[k], 0x000000u) << "row " << r << " cell " << k;
+        EXPECT_EQ(shown[k], k < lit ? ColourSampleTable[r].colours[c.set] : 0xFFFFFFu) << "row " << r << " cell " << k;
+      }
     }
   }
+  // A level that holds several bits (from a stored devmode) lights the
+  // cells up to its lowest one.
+  state_.permission = 1;
+  store(ColourSampleTable[0].ids[0], 0x6);
+  store(391, 0);
+  store(1315, 1);
+  refresh(page);
+  std::vector<COLORREF> shown, edges;
+  cellsOf(0, &shown, &edges);
+  ASSERT_EQ(shown.size(), 7u);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(shown[k], k < 2 ? ColourSampleTable[0].colours[0] : 0xFFFFFFu) << k;
+}
+
+// The colour pages' lists show the model's choices of their settings with
+// the default chosen, and the correction's radio buttons store theirs.
+TEST_F(DocPagesTest, ColourListsShowTheModelsChoices) {
+  struct Case {
+    DWORD templateId;
+    DLGPROC procedure;
+    LONG pageIndex;
+    SHORT kind;
+    LONG control;
+    int rows;
+  } const cases[] = {
+      {505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE, 1225, 5},
+      {506, ui_PageProcedure<&ColourProcedure11>, 11, UI_KIND_SUBSHEET, 1098, 3},
+      {512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET, 1228, 4},
+      {507, ui_PageProcedure<&ColourProcedure27>, 27, UI_KIND_SUBSHEET, 1196, 3},
+      {507, ui_PageProcedure<&ColourProcedure27>, 27, UI_KIND_SUBSHEET, 1195, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    HWND page = openActive(c.templateId, c.procedure, c.pageIndex, c.kind);
+    ASSERT_NE(page, nullptr);
+    PlatControlState list{};
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, c.control), &list));
+    EXPECT_EQ(list.count, c.rows);
+    EXPECT_EQ(list.selection, 0);
+    EXPECT_TRUE(list.enabled);
+    if (c.control == 1196) {
+      EXPECT_EQ(std::u16string(list.text), u"5000 K");
+    }
+    if (c.control == 1195) {
+      EXPECT_EQ(std::u16string(list.text), u"1.0");
+      EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1195), 3, FALSE));
+      EXPECT_EQ(stored(288), 3);
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1195), &list));
+      EXPECT_EQ(std::u16string(list.text), u"2.2");
+      // Correction: the first button stands for the default 0.
+      EXPECT_EQ(IsDlgButtonChecked(page, 1190), BST_CHECKED);
+      EXPECT_TRUE(plat_Click(GetDlgItem(page, 1192)));
+      EXPECT_EQ(stored(286), 2);
+      EXPECT_EQ(IsDlgButtonChecked(page, 1190), BST_UNCHECKED);
+    }
+    close(page, c.pageIndex);
+    forget(page);
+  }
+}
+
+// The balance page's rows (brightness, saturation, contrast) show in their
+// edit, up-down and scroll bar the setting of the object kind chosen in
+// 1098 while the balance is set per kind (1314 = 1), else the one for
+// everything; what the person types or scrolls goes into that setting,
+// and a value outside -100 to 100 is refused with its range.
+TEST_F(DocPagesTest, BalanceRowsShowTheSettingOfTheChosenKind) {
+  // The settings of each row, by kind: text, graphics, images, everything.
+  constexpr DDMID kRows[3][4] = {{275, 276, 277, 274}, {279, 280, 281, 278}, {283, 284, 285, 282}};
+  constexpr LONG kEdits[3] = {1094, 1099, 1103};
+  constexpr LONG kSpins[3] = {3531, 3533, 3532};
+  constexpr LONG kBars[3] = {1097, 1101, 1104};
+  auto valueOf = [](int row, int kind) { return (row + 1) * 10 + kind + 1; };
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 4; ++k) store(kRows[r][k], valueOf(r, k) * (k % 2 ? -1 : 1));
+  HWND page = openActive(506, ui_PageProcedure<&ColourProcedure11>, 11, UI_KIND_SUBSHEET);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    int perKind;
+    int kind;
+  } const cases[] = {{1, 0}, {1, 1}, {1, 2}, {0, 0}, {0, 2}, {1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "per kind " << c.perKind << " kind " << c.kind);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, c.perKind ? 1317 : 1311)));
+    EXPECT_EQ(stored(1314), c.perKind);
+    EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1098), c.kind, FALSE));
+    EXPECT_EQ(stored(272), c.kind);
+    refresh(page);
+    const int shownKind = c.perKind ? c.kind : 3;
+    for (int r = 0; r < 3; ++r) {
+      const long value = stored(kRows[r][shownKind]);
+      PlatControlState edit{}, spin{}, bar{};
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, kEdits[r]), &edit));
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, kSpins[r]), &spin));
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, kBars[r]), &bar));
+      EXPECT_EQ(test_Ascii(edit.text), std::to_string(value)) << "row " << r;
+      EXPECT_EQ(static_cast<SHORT>(spin.position), value) << "row " << r;
+      EXPECT_EQ(bar.position, value + 100) << "row " << r;
+      EXPECT_EQ(bar.rangeMin, 0);
+      EXPECT_EQ(bar.rangeMax, 200);
+    }
+  }
+  // Images per kind: a typed saturation is stored for images only; the
+  // scroll bar's line and page steps move the contrast.
+  const long others = stored(280);
+  EXPECT_TRUE(plat_SetText(GetDlgItem(page, 1099), u"-35"));
+  SetFocus(GetDlgItem(page, 1098));
+  EXPECT_EQ(stored(281), -35);
+  EXPECT_EQ(stored(280), others);
+  const long contrast = stored(285);
+  EXPECT_TRUE(plat_Scroll(GetDlgItem(page, 1104), SB_LINEDOWN, 0));
+  EXPECT_EQ(stored(285), contrast + 1);
+  EXPECT_TRUE(plat_Scroll(GetDlgItem(page, 1104), SB_PAGEUP, 0));
+  EXPECT_EQ(stored(285), contrast + 1 - 20);
+  // Out of range: the range message names both ends, nothing is stored.
+  plat_MessageBoxClear();
+  plat_ScriptBegin();
+  answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDOK);
+  EXPECT_TRUE(plat_SetText(GetDlgItem(page, 1094), u"150"));
+  SetFocus(GetDlgItem(page, 1098));
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_EQ(plat_MessageBoxCount(), 1);
+  const std::string message = test_Ascii(boxText(0).c_str());
+  EXPECT_NE(message.find("-100"), std::string::npos) << message;
+  EXPECT_NE(message.find(" 100"), std::string::npos) << message;
+  EXPECT_EQ(stored(277), valueOf(0, 2));
 }
 
 std::string local_Profile(const char* deviceClass, const char* signature, size_t size) {
@@ -913,36 +1072,45 @@ TEST_F(DocPagesTest, EveryTemplateDrawsAPicture) {
   }
 }
 
-// A restore that the person accepted.
-LONG local_AcceptedRestore(ControlContext* context, UINT, WPARAM, LPARAM, const ControlRecord*, const void*) {
-  ctx_SetActionResult(context, 1);
-  return 1;
-}
-
+// Restore Defaults of the colour page, clicked: the page's settings go back
+// to the model's defaults; from the fine mode (271 at 1032) the resolution
+// is reset too and its change text is shown.
 TEST_F(DocPagesTest, RestoreFromTheFineModeResetsTheResolution) {
-  HWND page = open(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
-  ASSERT_NE(page, nullptr);
-  const ControlRecord* restore = ui_FindPageControl(page, 3, 1090);
-  ASSERT_NE(restore, nullptr);
   struct Case {
     int before;
     int boxes;
   } const cases[] = {{1032, 1}, {513, 0}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
     store(271, c.before);
     store(14, 78644400);
+    store(291, 4);
+    store(1289, 1);
+    HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1353), BST_CHECKED);
     plat_MessageBoxClear();
-    ControlContext context{};
-    ctx_Init(&context, page, nullptr, 3, WM_COMMAND, UI_KIND_PAGE);
-    context.nextHandler = local_AcceptedRestore;
-    EXPECT_EQ(restore->handler(&context, WM_COMMAND, MAKEWPARAM(1090, BN_CLICKED), 0, restore, restore->extra), 1);
-    ASSERT_EQ(plat_MessageBoxCount(), c.boxes) << c.before;
-    EXPECT_EQ(stored(14), c.boxes ? 39322200 : 78644400) << c.before;
+    plat_ScriptBegin();
+    for (int i = 0; i < c.boxes; ++i) answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDOK);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, 1090)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_MessageBoxCount(), c.boxes);
+    EXPECT_EQ(stored(14), c.boxes ? 39322200 : 78644400);
+    EXPECT_EQ(stored(271), 0);
+    EXPECT_EQ(stored(291), 0);
+    EXPECT_EQ(stored(1289), 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1353), BST_UNCHECKED);
+    PlatControlState enhancement{};
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1225), &enhancement));
+    EXPECT_EQ(enhancement.count, 5);
+    EXPECT_EQ(enhancement.selection, 0);
     if (c.boxes) {
       // The change text names the resolution and its value now.
       EXPECT_NE(boxText(0).find(u"600 dpi"), std::u16string::npos) << test_Ascii(boxText(0).c_str());
     }
-    if (context.refreshIds) GlobalFree(context.refreshIds);
+    close(page, 3);
+    forget(page);
   }
 }
 
