@@ -365,33 +365,86 @@ TEST_F(DocPagesTest, BoxNumbersAndSecondCodesAreCheckedOnLeaving) {
   const ControlRecord* box = ui_FindPageControl(dialog, 44, 1557);
   const ControlRecord* second = ui_FindPageControl(dialog, 44, 1558);
   ASSERT_TRUE(box && second);
+  // The messages name the settings as the model does.
+  const OptionList* boxList = ui_FindSheetOptionList(dialog, 435);
+  const OptionList* codeList = ui_FindSheetOptionList(dialog, 436);
+  ASSERT_TRUE(boxList && boxList->name && codeList && codeList->name);
+  const std::u16string boxName = boxList->name;
+  const std::u16string codeName = codeList->name;
+  ASSERT_FALSE(boxName.empty() || codeName.empty());
   struct Case {
     const ControlRecord* record;
+    UINT message;  // EN_KILLFOCUS, or WM_UI_VALIDATE (OK)
+    bool enabled;
     const char16_t* text;
     LONG answer;
     int boxes;
   } const cases[] = {
-      {box, u"", 0, 0},      {box, u"1", 0, 0},      {box, u"500", 0, 0},     {box, u"0", 1, 1},
-      {box, u"501", 1, 1},   {box, u"x1", 1, 1},     {second, u"", 0, 0},     {second, u"1234", 0, 0},
-      {second, u"123", 0, 1}, {second, u"1", 0, 1},
+      {box, EN_KILLFOCUS, true, u"", 0, 0},       {box, EN_KILLFOCUS, true, u"1", 0, 0},
+      {box, EN_KILLFOCUS, true, u"500", 0, 0},    {box, EN_KILLFOCUS, true, u"0", 1, 1},
+      {box, EN_KILLFOCUS, true, u"501", 1, 1},    {box, EN_KILLFOCUS, true, u"x1", 1, 1},
+      {box, WM_UI_VALIDATE, true, u"42", 0, 0},   {box, WM_UI_VALIDATE, true, u"0", 1, 1},
+      {box, WM_UI_VALIDATE, false, u"0", 0, 0},   {second, EN_KILLFOCUS, true, u"", 0, 0},
+      {second, EN_KILLFOCUS, true, u"1234", 0, 0}, {second, EN_KILLFOCUS, true, u"123", 0, 1},
+      {second, EN_KILLFOCUS, true, u"1", 0, 1},   {second, EN_KILLFOCUS, false, u"12", 0, 0},
   };
   for (const Case& c : cases) {
-    plat_MessageBoxClear();
+    SCOPED_TRACE(testing::Message() << c.record->controlId << " " << test_Ascii(c.text) << " " << c.message);
+    // Both fields start empty, as after a corrected entry: a typed text
+    // that the field's rules take is stored at once.
+    SetDlgItemTextW(dialog, 1557, u"");
+    SetDlgItemTextW(dialog, 1558, u"");
     SetDlgItemTextW(dialog, c.record->controlId, c.text);
+    EnableWindow(GetDlgItem(dialog, c.record->controlId), c.enabled);
+    plat_MessageBoxClear();
     ControlContext context{};
-    ctx_Init(&context, dialog, nullptr, 44, WM_COMMAND, UI_KIND_SUBDIALOG);
-    WPARAM command = MAKEWPARAM(c.record->controlId, EN_KILLFOCUS);
-    LONG answer = c.record->handler(&context, WM_COMMAND, command, 0, c.record, c.record->extra);
-    EXPECT_EQ(answer, c.answer) << test_Ascii(c.text);
-    // The short-code message comes with the edit fields' texts.
-    const int boxes = c.record == second && loaded(737).empty() ? 0 : c.boxes;
-    EXPECT_EQ(plat_MessageBoxCount(), boxes) << test_Ascii(c.text);
+    LONG answer = 0;
+    if (c.message == WM_UI_VALIDATE) {
+      ctx_Init(&context, dialog, nullptr, 44, WM_UI_VALIDATE, UI_KIND_SUBDIALOG);
+      answer = c.record->handler(&context, WM_UI_VALIDATE, 0, 0, c.record, c.record->extra);
+    } else {
+      ctx_Init(&context, dialog, nullptr, 44, WM_COMMAND, UI_KIND_SUBDIALOG);
+      WPARAM command = MAKEWPARAM(c.record->controlId, EN_KILLFOCUS);
+      answer = c.record->handler(&context, WM_COMMAND, command, 0, c.record, c.record->extra);
+    }
+    EnableWindow(GetDlgItem(dialog, c.record->controlId), TRUE);
+    EXPECT_EQ(answer, c.answer);
+    ASSERT_EQ(plat_MessageBoxCount(), c.boxes);
     if (c.boxes && c.record == box) {
-      EXPECT_EQ(boxText(0).find(u"1 to 500") != std::u16string::npos, true);
+      // Its setting's name and the limits; the stored value comes back.
+      EXPECT_EQ(boxText(0).find(boxName), 0u) << test_Ascii(boxText(0).c_str());
+      EXPECT_NE(boxText(0).find(u" 1 to 500"), std::u16string::npos) << test_Ascii(boxText(0).c_str());
+      WCHAR shown[16] = {};
+      GetDlgItemTextW(dialog, 1557, shown, 16);
+      EXPECT_EQ(std::u16string(shown), storedText(435));
+    }
+    if (c.boxes && c.record == second) {
+      // Its setting's name and the required length.
+      EXPECT_EQ(boxText(0).find(codeName), 0u) << test_Ascii(boxText(0).c_str());
+      EXPECT_NE(boxText(0).find(u" 4 "), std::u16string::npos) << test_Ascii(boxText(0).c_str());
     }
     if (c.boxes) {
       EXPECT_EQ(GetFocus(), GetDlgItem(dialog, c.record->controlId));
     }
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+  // Cancelled with an empty box number: the job-kind warning, and the job
+  // kind goes back to 0; with a number nothing is asked.
+  for (const char16_t* text : {u"12", u""}) {
+    SCOPED_TRACE(test_Ascii(text));
+    store(334, 3);
+    SetDlgItemTextW(dialog, 1557, text);
+    plat_MessageBoxClear();
+    NMHDR reset{dialog, 0, static_cast<UINT>(PSN_RESET)};
+    ControlContext context{};
+    ctx_Init(&context, dialog, nullptr, 44, WM_NOTIFY, UI_KIND_SUBDIALOG);
+    box->handler(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&reset), box, box->extra);
+    const bool empty = *text == 0;
+    ASSERT_EQ(plat_MessageBoxCount(), empty ? 1 : 0);
+    if (empty) {
+      EXPECT_NE(boxText(0).find(loaded(702)), std::u16string::npos);
+    }
+    EXPECT_EQ(stored(334), empty ? 0 : 3);
     if (context.refreshIds) GlobalFree(context.refreshIds);
   }
 }
@@ -413,6 +466,21 @@ TEST_F(DocPagesTest, StartTimesShowTwoDigits) {
   GetDlgItemTextW(dialog, 3374, text, 8);
   EXPECT_EQ(std::u16string(text), u"30");
   if (context.refreshIds) GlobalFree(context.refreshIds);
+  close(dialog, 43);
+  forget(dialog);
+  // Activated and refreshed as the sheet does it, the up-downs' own
+  // positions do not take the leading zeros away.
+  store(452, 5);
+  dialog = openActive(3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass ? "refreshed" : "activated");
+    if (pass) refresh(dialog);
+    GetDlgItemTextW(dialog, 3371, text, 8);
+    EXPECT_EQ(std::u16string(text), u"07");
+    GetDlgItemTextW(dialog, 3374, text, 8);
+    EXPECT_EQ(std::u16string(text), u"05");
+  }
 }
 
 // ----------------------------------------------------------- paper source
@@ -924,6 +992,135 @@ TEST_F(DocPagesTest, DetailButtonsOpenTheirDialogsAndTheDocument) {
   EXPECT_FALSE(expected.empty());
 }
 
+namespace {
+
+// The rows of the details list, read back from the list box.
+std::vector<std::u16string> local_ListRows(HWND list) {
+  std::vector<std::u16string> rows;
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::u16string row(static_cast<size_t>(length > 0 ? length : 0) + 1, u'\0');
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(row.data()));
+    row.resize(std::char_traits<char16_t>::length(row.c_str()));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The details table's settings in its order, as the sample names them and
+// their defaults; the job-monitor setting and the empty slot 36914 last
+// in their places.
+struct DetailRow {
+  DDMID id;
+  const char16_t* text;
+};
+constexpr DetailRow kDetailRows[] = {
+    {457, u"Tray Switching\tOff"},      {1332, u"Header Version\tOff"},   {1324, u"Scaling\tOff"},
+    {1333, u"Raster Only\tOff"},        {440, u"Data Compression\tOff"},  {1321, u"Job Monitor\tOff"},
+    {1331, u"Paper Dimensions\tOff"},   {1349, u"Banner Page\tOff"},      {1336, u"Mirror Print\tOff"},
+    {1344, u"Printer Collate\tOff"},    {8206, u"Status Reports\tOff"},   {1854, u"Owner Mark\tNone"},
+    {1345, u"Skip Blank Pages\tOff"},   {1318, u"Gray Enhancement\tOff"}, {1316, u"Smoothing\tOff"},
+    {455, u"Text Dither\tOff"},         {454, u"Graphics Dither\tOff"},   {1293, u"Graphics Mode A\tOff"},
+    {1294, u"Graphics Mode B\tOff"},    {1284, u"Status Monitor\tOn"},    {1302, u"Metafile Spooling\tOff"},
+    {330, u"Offset Stacking\tOff"},     {1319, u"Edge Enhancement\tOff"}, {443, u"Fine Mode\tOff"},
+    {345, u"Fold\tFold 0"},             {1325, u"Page Protect\tOff"},     {386, u"Pattern Resolution\tOff"},
+    {464, u"Sleep Mode\tOff"},          {1861, u"Quiet Mode\tOff"},       {1348, u"Separator Page\tOff"},
+    {1355, u"Draft Preview\tOff"},      {36914, nullptr},
+};
+static_assert(std::size(kDetailRows) == UI_DETAIL_SETTINGS);
+
+}  // namespace
+
+// One row for each setting of the table with an option list that is
+// offered: the job-monitor row only with the job monitor, never the empty
+// slot.
+TEST_F(DocPagesTest, DetailsListShowsTheOfferedSettingsInTableOrder) {
+  for (const DetailRow& row : kDetailRows) ASSERT_EQ(row.id, DetailSettingIds[&row - kDetailRows]);
+  for (DWORD monitor : {0u, 1u}) {
+    SCOPED_TRACE(monitor);
+    state_.jobMonitor = monitor;
+    HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    std::vector<std::u16string> expected;
+    for (const DetailRow& row : kDetailRows)
+      if (row.text && (row.id != 1321 || monitor)) expected.push_back(row.text);
+    EXPECT_EQ(expected.size(), monitor ? 31u : 30u);
+    const std::vector<std::u16string> shown = local_ListRows(GetDlgItem(page, 3300));
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], expected[i]) << i << " " << test_Ascii(shown[i]);
+    close(page, 13);
+    forget(page);
+  }
+}
+
+// The row the list shows decides the row editor, the scale group of
+// DDMID 11 (shown for 1324, enabled while 1324 is on), the job-monitor
+// note 3302 and the other note 3309 (hidden for 1854).
+TEST_F(DocPagesTest, DetailsRowDecidesTheEditorTheScaleGroupAndTheNotes) {
+  state_.jobMonitor = 1;
+  struct Case {
+    DDMID row;
+    int scaling;  // 1324's value
+    bool editor;  // 3303 and 3304 shown (enabled)
+    int scale;    // 1010, 3305 and 1185: 0 hidden, 1 disabled, 2 enabled
+    bool monitorNote;
+    bool otherNote;
+  } const cases[] = {
+      {457, 0, true, 0, false, true},   {1324, 0, true, 1, false, true}, {1324, 1, true, 2, false, true},
+      {1854, 0, false, 0, false, false}, {1321, 0, true, 0, true, true},  {1355, 1, true, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << " " << c.scaling);
+    store(1324, c.scaling);
+    HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 3300);
+    const std::vector<std::u16string> rows = local_ListRows(list);
+    std::u16string name;
+    for (const DetailRow& row : kDetailRows)
+      if (row.id == c.row) name = std::u16string(row.text).substr(0, std::u16string(row.text).find(u'\t'));
+    int index = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].substr(0, rows[i].find(u'\t')) == name) index = static_cast<int>(i);
+    ASSERT_GE(index, 0) << test_Ascii(name);
+    ASSERT_TRUE(plat_ChooseIndex(list, index, FALSE));
+    PlatControlState state{};
+    ASSERT_TRUE(plat_ReadControl(list, &state));
+    EXPECT_EQ(state.selection, index);
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 3303), &state));
+    EXPECT_EQ(state.visible != 0, c.editor);
+    EXPECT_EQ(state.enabled != 0, c.editor);
+    // The label: the editor's setting name while it shows, else nothing
+    // (the labels' refresh writes the empty slot's label empty).
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 3304), &state));
+    if (c.editor) {
+      EXPECT_TRUE(state.visible && state.enabled);
+      EXPECT_NE(std::u16string(state.text), u"");
+    } else {
+      EXPECT_TRUE(!state.visible || state.text[0] == 0) << test_Ascii(state.text);
+    }
+    if (c.editor && c.row != 1854) {
+      // The editor holds the row's options, its current one chosen.
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 3303), &state));
+      EXPECT_EQ(state.count, 2);
+      const std::u16string row = rows[static_cast<size_t>(index)];
+      EXPECT_EQ(std::u16string(state.text), row.substr(row.find(u'\t') + 1));
+    }
+    for (LONG id : {1010L, 3305L, 1185L}) {
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, id), &state));
+      EXPECT_EQ(state.visible != 0, c.scale != 0) << id;
+      if (c.scale) {
+        EXPECT_EQ(state.enabled != 0, c.scale == 2) << id;
+      }
+    }
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(page, 3302)) != 0, c.monitorNote);
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(page, 3309)) != 0, c.otherNote);
+    close(page, 13);
+    forget(page);
+  }
+}
+
 TEST_F(DocPagesTest, VersionTextByDatabaseVersion) {
   HWND dialog = open(510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG);
   ASSERT_NE(dialog, nullptr);
@@ -1132,86 +1329,44 @@ TEST_F(DocPagesTest, ResolutionNoteShowsForItsOneCombination) {
   }
 }
 
-namespace {
-
-// The job-kind dialogs over the control tests' model, whose start time
-// goes from its first to its third choice.
-class JobTimeTest : public DocPagesTest {
- protected:
-  void preparePrinter() override {
-    std::error_code ec;
-    std::filesystem::create_directories(rootPath("c/driver/controls"), ec);
-    installDriverFile("sheet-models/controls/ORIMC5.DDD", "controls/ORIMC5.DDD");
-    installDriverFile("sheet-models/controls/ORIMC5L.DDD", "controls/ORIMC5L.DDD");
-    closePrinter();
-    ASSERT_TRUE(openPrinter(u"Orim Job Times", "controls\\ORIMC5.DDD"));
-  }
-};
-
-}  // namespace
-
-namespace {
-
-// What the type default of the time up-down was handed.
-struct SpinHandedOn {
-  WPARAM wParam = 0;
-  int calls = 0;
-};
-SpinHandedOn g_spinHandedOn;
-
-LONG CALLBACK local_SpinDefault(ControlContext*, UINT, WPARAM wParam, LPARAM, const ControlRecord*, const void*) {
-  g_spinHandedOn.wParam = wParam;
-  ++g_spinHandedOn.calls;
-  return 0;
-}
-
-}  // namespace
-
-TEST_F(JobTimeTest, StartTimeUpDownsWrapAroundAtTheirEnds) {
-  HWND dialog = open(3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_KIND_SUBDIALOG);
-  ASSERT_NE(dialog, nullptr);
+// The start-time up-downs over the model's own ranges (hours 0 to 23,
+// minutes 0 to 59), clicked as a person clicks them: a step past either
+// end wraps to the other, a step inside moves by one, and the edits show
+// two digits.
+TEST_F(DocPagesTest, StartTimeUpDownsWrapAroundAtTheirEnds) {
   struct Case {
     DDMID id;
     LONG spin;
     LONG edit;
-    bool atMaximum;  // the stored value (else the minimum)
-    bool towardMaximum;  // the position the step reached
-    bool wraps;
-  };
-  const Case cases[] = {
-      {451, 3372, 3371, true, true, true},   {451, 3372, 3371, false, false, true},
-      {452, 3375, 3374, true, true, true},   {452, 3375, 3374, false, false, true},
-      {451, 3372, 3371, false, true, false}, {452, 3375, 3374, true, false, false},
+    int from;
+    int steps;
+    long to;
+    const char16_t* shown;
+  } const cases[] = {
+      {451, 3372, 3371, 23, 1, 0, u"00"},  {451, 3372, 3371, 0, -1, 23, u"23"}, {451, 3372, 3371, 7, 1, 8, u"08"},
+      {451, 3372, 3371, 22, 2, 0, u"00"},  {451, 3372, 3371, 1, -2, 23, u"23"}, {452, 3375, 3374, 59, 1, 0, u"00"},
+      {452, 3375, 3374, 0, -1, 59, u"59"}, {452, 3375, 3374, 10, -1, 9, u"09"}, {452, 3375, 3374, 58, 1, 59, u"59"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.id << " " << c.atMaximum << c.towardMaximum);
-    const ControlRecord* spin = ui_FindPageControl(dialog, 43, c.spin);
+    SCOPED_TRACE(testing::Message() << c.id << " from " << c.from << " by " << c.steps);
+    store(c.id, c.from);
+    HWND dialog = openActive(3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_KIND_SUBDIALOG);
+    ASSERT_NE(dialog, nullptr);
+    HWND spin = GetDlgItem(dialog, c.spin);
     ASSERT_NE(spin, nullptr);
-    ControlContext context{};
-    ctx_Init(&context, dialog, nullptr, 43, WM_VSCROLL, UI_KIND_SUBDIALOG);
-    LONG low = 0;
-    LONG high = 0;
-    ASSERT_TRUE(ui_GetControlRange(&context, spin, &low, &high));
-    ASSERT_LT(low + 1, high);
-    store(c.id, c.atMaximum ? high : low);
-    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
-    SendMessageW(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
-    // The up-down reached an end (or the value one inside it).
-    const LONG reached = c.wraps ? (c.towardMaximum ? high : low) : (c.towardMaximum ? low + 1 : high - 1);
-    const LONG expected = c.wraps ? (c.towardMaximum ? low : high) : reached;
-    g_spinHandedOn = SpinHandedOn{};
-    context.nextHandler = local_SpinDefault;
-    HWND window = GetDlgItem(dialog, c.spin);
-    spin->handler(&context, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(reached)),
-                  reinterpret_cast<LPARAM>(window), spin, spin->extra);
-    ASSERT_EQ(g_spinHandedOn.calls, 1);
-    EXPECT_EQ(LOWORD(g_spinHandedOn.wParam), SB_THUMBPOSITION);
-    EXPECT_EQ(static_cast<LONG>(HIWORD(g_spinHandedOn.wParam)), expected);
-    // The edits show two digits afterwards.
+    // The up-down took the model's range at activation.
+    INT low = -1;
+    INT high = -1;
+    SendMessageW(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, c.id == 451 ? 23 : 59);
+    ASSERT_TRUE(plat_Spin(spin, c.steps));
     WCHAR text[8] = {};
     GetDlgItemTextW(dialog, c.edit, text, 8);
-    EXPECT_EQ(std::u16string(text).size(), 2u) << test_Ascii(text);
-    if (context.refreshIds) GlobalFree(context.refreshIds);
+    EXPECT_EQ(std::u16string(text), c.shown);
+    EXPECT_EQ(stored(c.id), c.to);
+    close(dialog, 43);
+    forget(dialog);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "fm-items.h"
 #include "platform/platform.h"
+#include "platform/thread-value.h"
 
 namespace {
 
@@ -52,16 +53,17 @@ RealFieldMap& local_Real() {
 }
 
 // Calls the items code makes back into the record's entries are not the
-// library's: only the outermost call of a thread is logged.
-thread_local int g_depth = 0;
+// library's: only the outermost call of a thread is logged. The double is
+// loaded and freed while threads run, so no thread-local storage.
+ThreadValue<int> g_depth;
 struct Depth {
-  Depth() { ++g_depth; }
-  ~Depth() { --g_depth; }
+  Depth() { ++g_depth.get(); }
+  ~Depth() { --g_depth.get(); }
 };
 
 template <typename R>
 R local_Note(const std::string& call, R rc) {
-  if (g_depth == 1) {
+  if (g_depth.get() == 1) {
     const std::string folder = std::string(plat_GetMachineRoot()) + "/log";
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
