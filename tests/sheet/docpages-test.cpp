@@ -736,15 +736,36 @@ TEST_F(DocPagesTest, ColourListsShowTheModelsChoices) {
 // 1098 while the balance is set per kind (1314 = 1), else the one for
 // everything; what the person types or scrolls goes into that setting,
 // and a value outside -100 to 100 is refused with its range.
+// A balance row: its edit, up-down and scroll bar, and its settings by
+// object kind (text, graphics, images, everything).
+struct BalanceRow {
+  LONG edit, spin, bar;
+  DDMID ids[4];
+};
+constexpr BalanceRow kBrightness11 = {1094, 3531, 1097, {275, 276, 277, 274}};
+constexpr BalanceRow kSaturation11 = {1099, 3533, 1101, {279, 280, 281, 278}};
+constexpr BalanceRow kContrast11 = {1103, 3532, 1104, {283, 284, 285, 282}};
+
+// Each balance setting its own value, the signs alternating by kind.
+long local_BalanceValue(int row, int kind) { return ((row + 1) * 10 + kind + 1) * (kind % 2 ? -1 : 1); }
+
+// The row's three controls show the stored value of its setting of kind.
+void local_ExpectBalanceRow(HWND page, const BalanceRow& row, long value) {
+  PlatControlState edit{}, spin{}, bar{};
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, row.edit), &edit));
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, row.spin), &spin));
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, row.bar), &bar));
+  EXPECT_EQ(test_Ascii(edit.text), std::to_string(value)) << row.edit;
+  EXPECT_EQ(static_cast<SHORT>(spin.position), value) << row.spin;
+  EXPECT_EQ(bar.position, value + 100) << row.bar;
+  EXPECT_EQ(bar.rangeMin, 0);
+  EXPECT_EQ(bar.rangeMax, 200);
+}
+
 TEST_F(DocPagesTest, BalanceRowsShowTheSettingOfTheChosenKind) {
-  // The settings of each row, by kind: text, graphics, images, everything.
-  constexpr DDMID kRows[3][4] = {{275, 276, 277, 274}, {279, 280, 281, 278}, {283, 284, 285, 282}};
-  constexpr LONG kEdits[3] = {1094, 1099, 1103};
-  constexpr LONG kSpins[3] = {3531, 3533, 3532};
-  constexpr LONG kBars[3] = {1097, 1101, 1104};
-  auto valueOf = [](int row, int kind) { return (row + 1) * 10 + kind + 1; };
+  const BalanceRow* const rows[3] = {&kBrightness11, &kSaturation11, &kContrast11};
   for (int r = 0; r < 3; ++r)
-    for (int k = 0; k < 4; ++k) store(kRows[r][k], valueOf(r, k) * (k % 2 ? -1 : 1));
+    for (int k = 0; k < 4; ++k) store(rows[r]->ids[k], local_BalanceValue(r, k));
   HWND page = openActive(506, ui_PageProcedure<&ColourProcedure11>, 11, UI_KIND_SUBSHEET);
   ASSERT_NE(page, nullptr);
   struct Case {
@@ -759,18 +780,7 @@ TEST_F(DocPagesTest, BalanceRowsShowTheSettingOfTheChosenKind) {
     EXPECT_EQ(stored(272), c.kind);
     refresh(page);
     const int shownKind = c.perKind ? c.kind : 3;
-    for (int r = 0; r < 3; ++r) {
-      const long value = stored(kRows[r][shownKind]);
-      PlatControlState edit{}, spin{}, bar{};
-      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, kEdits[r]), &edit));
-      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, kSpins[r]), &spin));
-      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, kBars[r]), &bar));
-      EXPECT_EQ(test_Ascii(edit.text), std::to_string(value)) << "row " << r;
-      EXPECT_EQ(static_cast<SHORT>(spin.position), value) << "row " << r;
-      EXPECT_EQ(bar.position, value + 100) << "row " << r;
-      EXPECT_EQ(bar.rangeMin, 0);
-      EXPECT_EQ(bar.rangeMax, 200);
-    }
+    for (int r = 0; r < 3; ++r) local_ExpectBalanceRow(page, *rows[r], local_BalanceValue(r, shownKind));
   }
   // Images per kind: a typed saturation is stored for images only; the
   // scroll bar's line and page steps move the contrast.
@@ -796,7 +806,7 @@ TEST_F(DocPagesTest, BalanceRowsShowTheSettingOfTheChosenKind) {
   const std::string message = test_Ascii(boxText(0).c_str());
   EXPECT_NE(message.find("-100"), std::string::npos) << message;
   EXPECT_NE(message.find(" 100"), std::string::npos) << message;
-  EXPECT_EQ(stored(277), valueOf(0, 2));
+  EXPECT_EQ(stored(277), local_BalanceValue(0, 2));
 }
 
 std::string local_Profile(const char* deviceClass, const char* signature, size_t size) {
@@ -1610,6 +1620,33 @@ TEST_F(MonoColourTest, TheBalanceButtonsShowAndStoreTheSetting) {
     EXPECT_EQ(IsDlgButtonChecked(page, value == 0 ? 1311 : 1317), BST_UNCHECKED);
     close(page, 3);
     forget(page);
+  }
+}
+
+// The variant page's two balance rows follow the object kind only while
+// the balance is set per kind; else they show the setting for everything,
+// whatever 272 says.
+TEST_F(MonoColourTest, TheBalanceRowsFollowTheKindOnlyPerKind) {
+  ASSERT_NE(colour_, nullptr);
+  ASSERT_NE(colour_->descriptor, nullptr);
+  constexpr BalanceRow kBrightness = {1094, 3563, 1097, {275, 276, 277, 274}};
+  constexpr BalanceRow kContrast = {1103, 3562, 1104, {283, 284, 285, 282}};
+  const BalanceRow* const rows[2] = {&kBrightness, &kContrast};
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < 4; ++k) store(rows[r]->ids[k], local_BalanceValue(r, k));
+  HWND page = openActive(colour_->descriptor->templateId, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    int perKind;
+    int kind;
+  } const cases[] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "per kind " << c.perKind << " kind " << c.kind);
+    store(1314, c.perKind);
+    EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1098), c.kind, FALSE));
+    EXPECT_EQ(stored(272), c.kind);
+    refresh(page);
+    for (int r = 0; r < 2; ++r) local_ExpectBalanceRow(page, *rows[r], local_BalanceValue(r, c.perKind ? c.kind : 3));
   }
 }
 
