@@ -809,6 +809,36 @@ TEST_F(DocPagesTest, BalanceRowsShowTheSettingOfTheChosenKind) {
   EXPECT_EQ(stored(277), local_BalanceValue(0, 2));
 }
 
+// The level up-downs step the level as its edit shows it (-4 to 3), each
+// step one bit of the row's byte, and stop at the ends of the range.
+TEST_F(DocPagesTest, LevelUpDownsStepTheShownLevel) {
+  store(391, 2);
+  HWND page = openActive(512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    LONG spin;
+    LONG edit;
+    int row;
+    int steps;
+    int level;  // shown afterwards
+  } const cases[] = {
+      {2603, 2600, 0, 1, -3}, {2603, 2600, 0, 3, 0}, {2604, 2601, 1, 9, 3},
+      {2604, 2601, 1, -2, 1}, {2605, 2602, 2, 2, -2}, {2605, 2602, 2, -5, -4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.spin << " by " << c.steps);
+    EXPECT_TRUE(plat_Spin(GetDlgItem(page, c.spin), c.steps));
+    PlatControlState edit{}, spin{};
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, c.edit), &edit));
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, c.spin), &spin));
+    EXPECT_EQ(test_Ascii(edit.text), std::to_string(c.level));
+    EXPECT_EQ(static_cast<SHORT>(spin.position), c.level);
+    const long bit = c.level < -3 ? 0 : 1L << (c.level + 3 + ColourSampleTable[c.row].shift);
+    EXPECT_EQ(stored(ColourSampleTable[c.row].ids[2]), bit);
+  }
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+}
+
 std::string local_Profile(const char* deviceClass, const char* signature, size_t size) {
   std::string bytes(size, '\0');
   auto put = [&](size_t at, const char* four) {
