@@ -428,6 +428,32 @@ TEST_F(DocPagesTest, BoxNumbersAndSecondCodesAreCheckedOnLeaving) {
     }
     if (context.refreshIds) GlobalFree(context.refreshIds);
   }
+  // With the long code the second code is 1858, of 20 digits.
+  state_.featureWords[0] = 0x40000000;
+  NMHDR active{dialog, 0, static_cast<UINT>(PSN_SETACTIVE)};
+  SendMessageW(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  EXPECT_EQ(ui_GetCurrentSettingId(dialog, second), 1858u);
+  EXPECT_EQ(SendDlgItemMessageW(dialog, 1558, EM_GETLIMITTEXT, 0, 0), 20);
+  const OptionList* longList = ui_FindSheetOptionList(dialog, 1858);
+  ASSERT_TRUE(longList && longList->name);
+  for (const char16_t* text : {u"12345678901234567890", u"1234"}) {
+    SCOPED_TRACE(test_Ascii(text));
+    SetDlgItemTextW(dialog, 1557, u"");
+    SetDlgItemTextW(dialog, 1558, text);
+    plat_MessageBoxClear();
+    ControlContext context{};
+    ctx_Init(&context, dialog, nullptr, 44, WM_COMMAND, UI_KIND_SUBDIALOG);
+    EXPECT_EQ(second->handler(&context, WM_COMMAND, MAKEWPARAM(1558, EN_KILLFOCUS), 0, second, second->extra), 0);
+    const bool full = std::u16string(text).size() == 20;
+    ASSERT_EQ(plat_MessageBoxCount(), full ? 0 : 1);
+    if (!full) {
+      EXPECT_EQ(boxText(0).find(longList->name), 0u) << test_Ascii(boxText(0).c_str());
+      EXPECT_NE(boxText(0).find(u" 20 "), std::u16string::npos) << test_Ascii(boxText(0).c_str());
+      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1558));
+    }
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+  state_.featureWords[0] = 0;
   // Cancelled with an empty box number: the job-kind warning, and the job
   // kind goes back to 0; with a number nothing is asked.
   for (const char16_t* text : {u"12", u""}) {
@@ -484,6 +510,67 @@ TEST_F(DocPagesTest, StartTimesShowTwoDigits) {
 }
 
 // ----------------------------------------------------------- paper source
+
+// Every list of the paper-source and job-kind pages shows the model's
+// choices of its setting with the current one selected, and every check
+// box its setting's state.
+TEST_F(DocPagesTest, SourceAndJobKindControlsShowTheModelsChoices) {
+  store(18, 1);
+  store(1313, 1);
+  store(388, 2);
+  store(453, 1);
+  store(335, 1);
+  struct Case {
+    DWORD templateId;
+    DLGPROC procedure;
+    LONG pageIndex;
+    SHORT kind;
+    std::vector<std::pair<LONG, DDMID>> lists;
+    std::vector<std::pair<LONG, int>> checks;
+  };
+  const Case cases[] = {
+      {521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE,
+       {{1016, 265}, {3464, 388}, {3492, 453}, {3462, 438}, {3982, 1350}}, {{1031, BST_CHECKED}}},
+      {509, ui_PageProcedure<&SourceProcedure10>, 10, UI_KIND_SUBDIALOG, {{1213, 441}, {1210, 389}, {2711, 388}},
+       {{1211, BST_CHECKED}}},
+      {3460, ui_PageProcedure<&SourceProcedure40>, 40, UI_KIND_SUBDIALOG, {{3464, 388}, {3462, 438}}, {}},
+      {3490, ui_PageProcedure<&SourceProcedure41>, 41, UI_KIND_SUBDIALOG, {{3492, 453}}, {}},
+      {533, ui_PageProcedure<&JobKindProcedure22>, 22, UI_KIND_SUBDIALOG, {{1553, 335}}, {}},
+      {3340, ui_PageProcedure<&JobKindProcedure42>, 42, UI_KIND_SUBDIALOG, {{1553, 335}}, {}},
+      {3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_KIND_SUBDIALOG, {{1553, 335}}, {}},
+      {3400, ui_PageProcedure<&JobKindProcedure44>, 44, UI_KIND_SUBDIALOG, {{1553, 335}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateId);
+    HWND window = openActive(c.templateId, c.procedure, c.pageIndex, c.kind);
+    ASSERT_NE(window, nullptr);
+    for (const auto& [control, id] : c.lists) {
+      SCOPED_TRACE(control);
+      const OptionList* list = ui_FindSheetOptionList(window, id);
+      ASSERT_NE(list, nullptr);
+      PlatControlState shown{};
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(window, control), &shown));
+      EXPECT_TRUE(shown.enabled && shown.visible);
+      EXPECT_GE(shown.count, 2);
+      EXPECT_LE(shown.count, list->count);
+      // The selected row is the option of the stored value.
+      const WCHAR* current = nullptr;
+      for (LONG i = 0; i < list->count; ++i)
+        if (val_GetInt(list->valueType, &list->items[i].value) == stored(id)) current = list->items[i].text;
+      ASSERT_NE(current, nullptr) << "the model has an option of the stored value";
+      EXPECT_EQ(std::u16string(shown.text), std::u16string(current)) << test_Ascii(shown.text);
+    }
+    for (const auto& [control, check] : c.checks) {
+      PlatControlState shown{};
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(window, control), &shown));
+      EXPECT_TRUE(shown.enabled && shown.visible) << control;
+      EXPECT_EQ(shown.check, check) << control;
+    }
+    close(window, c.pageIndex);
+    forget(window);
+  }
+}
+
 
 TEST_F(DocPagesTest, PaperSourceSwapsTheGroupsAtOnce) {
   HWND page = open(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
@@ -594,6 +681,161 @@ TEST_F(DocPagesTest, SourceButtonsOpenTheirSubDialogs) {
     EXPECT_EQ(stored(265), 1);
     if (context.refreshIds) GlobalFree(context.refreshIds);
   }
+}
+
+// The text of the paper source's option of a value.
+std::u16string local_SourceText(HWND page, long value) {
+  const OptionList* list = ui_FindSheetOptionList(page, 265);
+  if (!list) return u"<no list>";
+  for (LONG i = 0; i < list->count; ++i)
+    if (val_GetInt(list->valueType, &list->items[i].value) == value && list->items[i].text) return list->items[i].text;
+  return u"<no option>";
+}
+
+TEST_F(DocPagesTest, ChoosingTheSourceOfValueFourInTheComboSwapsTheGroupsAtOnce) {
+  store(265, 7);
+  HWND page = openActive(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  HWND combo = GetDlgItem(page, 1016);
+  struct Case {
+    long value;
+    bool four;
+  } const cases[] = {{4, true}, {258, false}, {4, true}, {7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::u16string text = local_SourceText(page, c.value);
+    ASSERT_TRUE(plat_ChooseText(combo, text.c_str())) << test_Ascii(text.c_str());
+    EXPECT_EQ(stored(265), c.value);
+    PlatControlState shown{};
+    ASSERT_TRUE(plat_ReadControl(combo, &shown));
+    EXPECT_EQ(std::u16string(shown.text), text);
+    for (LONG id : {3467, 3497, 3465}) {
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, id), &shown));
+      EXPECT_EQ(shown.visible != 0, c.four) << id;
+      EXPECT_EQ(shown.enabled != 0, c.four) << id;
+    }
+    for (LONG id : {3494, 3498, 3499}) {
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, id), &shown));
+      EXPECT_EQ(shown.visible != 0, !c.four) << id;
+      EXPECT_EQ(shown.enabled != 0, !c.four) << id;
+    }
+  }
+}
+
+// Button 1008 offers the source of value 7 (Tray 1) while another is set:
+// Yes stores it and selects its row, No leaves the source; the sub-dialog
+// opens either way.
+TEST_F(DocPagesTest, TheTraySevenButtonOffersItsSourceFirst) {
+  HWND page = openActive(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  const std::u16string option = local_SourceText(page, 7);
+  const OptionList* list = ui_FindSheetOptionList(page, 265);
+  ASSERT_TRUE(list && list->name);
+  struct Case {
+    int answer;
+    long after;
+  } const cases[] = {{IDNO, 4}, {IDYES, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    store(265, 4);
+    refresh(page);
+    plat_ModalClear();
+    plat_ScriptBegin();
+    answerModal(PLAT_MODAL_MESSAGEBOX, 0, c.answer);
+    answerModal(PLAT_MODAL_DIALOG, 3490, IDCANCEL);
+    ASSERT_TRUE(plat_Click(GetDlgItem(page, 1008)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 2u);
+    PlatModalRecord box{};
+    ASSERT_TRUE(plat_ModalGet(0, &box));
+    const std::u16string text = box.text;
+    EXPECT_NE(text.find(list->name), std::u16string::npos) << test_Ascii(box.text);
+    EXPECT_NE(text.find(option), std::u16string::npos) << test_Ascii(box.text);
+    PlatModalRecord dialog{};
+    ASSERT_TRUE(plat_ModalGet(1, &dialog));
+    EXPECT_EQ(dialog.templateId, 3490u);
+    EXPECT_EQ(stored(265), c.after);
+    PlatControlState shown{};
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1016), &shown));
+    EXPECT_EQ(std::u16string(shown.text), local_SourceText(page, c.after));
+  }
+}
+
+namespace {
+
+// The paper-source page over the variant whose Tray 2 is hidden while the
+// banner page (332) is 1 and whose Tray 1 is disabled while it is 2.
+class SourceStatesTest : public DocPagesTest {
+ protected:
+  void preparePrinter() override { openModelVariant("sourcestates"); }
+  // The paper source's combo checks its options' states on a refresh; the
+  // page shown again then lists only the rows not hidden.
+  void showWithStates(HWND page) {
+    refresh(page);
+    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  }
+  // Clicks a tray button with the script's answers; the modals it met.
+  std::vector<PlatModalRecord> click(HWND page, LONG button, const std::vector<std::pair<DWORD, INT_PTR>>& answers,
+                                     DWORD templateId) {
+    plat_ModalClear();
+    plat_ScriptBegin();
+    for (const auto& [kind, answer] : answers) answerModal(kind, kind == PLAT_MODAL_DIALOG ? templateId : 0, answer);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, button)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    std::vector<PlatModalRecord> met(plat_ModalCount());
+    for (size_t i = 0; i < met.size(); ++i) EXPECT_TRUE(plat_ModalGet(i, &met[i]));
+    return met;
+  }
+};
+
+}  // namespace
+
+TEST_F(SourceStatesTest, AHiddenSourceBeforeTheOfferedOneShiftsTheRowChosen) {
+  store(332, 1);
+  store(265, 7);
+  HWND page = openActive(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  // Tray 2, the second choice, is not in the list.
+  const OptionList* list = ui_FindSheetOptionList(page, 265);
+  ASSERT_NE(list, nullptr);
+  showWithStates(page);
+  PlatControlState shown{};
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1016), &shown));
+  ASSERT_EQ(shown.count, list->count - 1);
+  const std::vector<PlatModalRecord> met =
+      click(page, 1006, {{PLAT_MODAL_MESSAGEBOX, IDYES}, {PLAT_MODAL_DIALOG, IDCANCEL}}, 3460);
+  ASSERT_EQ(met.size(), 2u);
+  EXPECT_EQ(met[0].kind, static_cast<DWORD>(PLAT_MODAL_MESSAGEBOX));
+  EXPECT_EQ(met[1].templateId, 3460u);
+  EXPECT_EQ(stored(265), 4);
+  // Tray 4 is the fourth choice and the third row.
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1016), &shown));
+  EXPECT_EQ(shown.selection, 2);
+  EXPECT_EQ(std::u16string(shown.text), local_SourceText(page, 4));
+}
+
+TEST_F(SourceStatesTest, ADisabledSourceIsNotOffered) {
+  store(332, 2);
+  store(265, 4);
+  HWND page = openActive(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  showWithStates(page);
+  SHORT state = -1;
+  ASSERT_TRUE(ui_GetOptionDisplayState(page, 265, 0, &state, nullptr));
+  ASSERT_NE(state, 0) << "Tray 1 cannot be chosen";
+  // Tray 1 cannot be chosen: 1008 opens its sub-dialog without asking.
+  const std::vector<PlatModalRecord> met = click(page, 1008, {{PLAT_MODAL_DIALOG, IDCANCEL}}, 3490);
+  ASSERT_EQ(met.size(), 1u);
+  EXPECT_EQ(met[0].kind, static_cast<DWORD>(PLAT_MODAL_DIALOG));
+  EXPECT_EQ(met[0].templateId, 3490u);
+  EXPECT_EQ(stored(265), 4);
+  // Tray 4 is current: 1006 does not ask either.
+  const std::vector<PlatModalRecord> again = click(page, 1006, {{PLAT_MODAL_DIALOG, IDCANCEL}}, 3460);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].templateId, 3460u);
 }
 
 // ----------------------------------------------------------------- colour
@@ -1299,7 +1541,8 @@ TEST_F(DocPagesTest, EveryTemplateDrawsAPicture) {
   const std::string folder = test_ProgramFolder() + "/pictures";
   std::filesystem::create_directories(folder);
   for (const Case& c : cases) {
-    HWND window = open(c.templateId, c.procedure, c.pageIndex, c.kind);
+    // Activated, so that the controls show the settings.
+    HWND window = openActive(c.templateId, c.procedure, c.pageIndex, c.kind);
     ASSERT_NE(window, nullptr) << c.templateId;
     plat_PaintTree(window);
     std::string why;
