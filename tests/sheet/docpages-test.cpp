@@ -894,6 +894,68 @@ TEST_F(DocPagesTest, DetailsRowDecidesTheEditorTheScaleGroupAndTheNotes) {
   }
 }
 
+// The scale edit of DDMID 11 takes the positions of its four choices: a
+// stored scale outside them is refused when the edit is left without a new
+// value, with the range message, and the focus goes back to the edit; one
+// inside them lets the focus go.
+TEST_F(DocPagesTest, AStoredScaleOutsideTheEditsRangeIsRefusedOnLeaving) {
+  store(1324, 1);
+  for (int value : {0, 9, 2}) {
+    SCOPED_TRACE(value);
+    store(11, value);
+    HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 3300);
+    const std::vector<std::u16string> rows = local_ListRows(list);
+    int scaling = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].rfind(u"Scaling\t", 0) == 0) scaling = static_cast<int>(i);
+    ASSERT_GE(scaling, 0);
+    ASSERT_TRUE(plat_ChooseIndex(list, scaling, FALSE));
+    HWND edit = GetDlgItem(page, 1010);
+    PlatControlState state{};
+    ASSERT_TRUE(plat_ReadControl(edit, &state));
+    ASSERT_TRUE(state.visible && state.enabled);
+    EXPECT_EQ(std::u16string(state.text), test_W(std::to_string(value).c_str()));
+    const ControlRecord* record = ui_FindPageControl(page, 13, 1010);
+    ASSERT_NE(record, nullptr);
+    ControlContext context{};
+    ctx_Init(&context, page, nullptr, 13, WM_COMMAND, UI_KIND_PAGE);
+    LONG low = 0;
+    LONG high = 0;
+    ASSERT_TRUE(ui_GetControlRange(&context, record, &low, &high));
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 4);
+    const bool outside = value < low || value > high;
+    plat_MessageBoxClear();
+    SetFocus(edit);
+    SetFocus(list);
+    if (outside) {
+      ASSERT_EQ(plat_MessageBoxCount(), 1);
+      WCHAR* expected = nullptr;
+      ASSERT_TRUE(ui_LoadFormatString(nullptr, &expected, 0, 700, u"Scale", u"1", u"4"));
+      EXPECT_EQ(boxText(0), std::u16string(expected)) << test_Ascii(boxText(0));
+      GlobalFree(expected);
+      EXPECT_EQ(GetFocus(), edit);
+      // Leaving the page from the edit keeps the page; the focus moves on,
+      // and the edit's focus loss brings the message and the focus back.
+      plat_MessageBoxClear();
+      NMHDR kill{frame_, 0, static_cast<UINT>(PSN_KILLACTIVE)};
+      ctx_Init(&context, page, nullptr, 13, WM_NOTIFY, UI_KIND_PAGE);
+      EXPECT_EQ(record->handler(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&kill), record, record->extra), 1);
+      EXPECT_EQ(plat_MessageBoxCount(), 1);
+      EXPECT_EQ(GetFocus(), edit);
+    } else {
+      EXPECT_EQ(plat_MessageBoxCount(), 0);
+      EXPECT_EQ(GetFocus(), list);
+    }
+    EXPECT_EQ(stored(11), value);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    close(page, 13);
+    forget(page);
+  }
+}
+
 TEST_F(DocPagesTest, VersionTextByDatabaseVersion) {
   HWND dialog = open(510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG);
   ASSERT_NE(dialog, nullptr);
