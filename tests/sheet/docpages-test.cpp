@@ -956,6 +956,49 @@ TEST_F(DocPagesTest, AStoredScaleOutsideTheEditsRangeIsRefusedOnLeaving) {
   }
 }
 
+// The quality chosen in 1093 (DDMID 293) picks what list 1224 shows (the
+// screen for 2, the intent for 3, nothing else) and the setting whose file
+// text 1086 names (293 itself for 1 and 4, the one the list shows for 2
+// and 3); any other value leaves the text as it was.
+TEST_F(DocPagesTest, QualityPicksTheModeListAndItsFileText) {
+  HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    int quality;
+    DDMID follower;  // 390 or 23 (0 none), set to 1 first
+    std::vector<std::u16string> rows;
+    const char16_t* text;
+  };
+  const std::vector<std::u16string> none;
+  const Case cases[] = {
+      {2, 390, {u"Fine Screen", u"Coarse Screen"}, u"coarse.scr"},
+      {3, 23, {u"Device Intent", u"Picture Intent"}, u"picture.icm"},
+      {4, 0, none, u"quality4.dat"},
+      {5, 0, none, u"quality4.dat"},
+      {1, 0, none, u""},
+      {0, 0, none, u""},
+      {3, 0, {u"Device Intent", u"Picture Intent"}, u"device.icm"},
+      {0, 0, none, u"device.icm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.quality << " " << c.follower);
+    store(390, c.follower == 390 ? 1 : 0);
+    store(23, c.follower == 23 ? 1 : 0);
+    ASSERT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1093), c.quality, FALSE));
+    ASSERT_EQ(stored(293), c.quality);
+    const std::vector<std::u16string> rows = local_ListRows(GetDlgItem(page, 1224));
+    EXPECT_EQ(rows, c.rows) << (rows.empty() ? std::string() : test_Ascii(rows[0]));
+    if (!c.rows.empty()) {
+      PlatControlState state{};
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1224), &state));
+      EXPECT_EQ(state.selection, c.follower ? 1 : 0);
+    }
+    WCHAR text[64] = {};
+    GetDlgItemTextW(page, 1086, text, 64);
+    EXPECT_EQ(std::u16string(text), c.text) << test_Ascii(text);
+  }
+}
+
 TEST_F(DocPagesTest, VersionTextByDatabaseVersion) {
   HWND dialog = open(510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG);
   ASSERT_NE(dialog, nullptr);
@@ -1476,6 +1519,28 @@ TEST_F(MonoColourTest, TheBalanceButtonsShowAndStoreTheSetting) {
     EXPECT_EQ(stored(1314), 1 - value);
     EXPECT_EQ(IsDlgButtonChecked(page, other), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(page, value == 0 ? 1311 : 1317), BST_UNCHECKED);
+    close(page, 3);
+    forget(page);
+  }
+}
+
+// The variant page carries the balance controls in place of the quality
+// group: neither its records nor its template have the quality combo, the
+// list it picks, the file text or the resolution note, whatever 293 is.
+TEST_F(MonoColourTest, TheVariantPageHasNoQualityGroup) {
+  ASSERT_NE(colour_, nullptr);
+  ASSERT_NE(colour_->descriptor, nullptr);
+  for (int quality : {2, 5}) {
+    SCOPED_TRACE(quality);
+    store(293, quality);
+    HWND page = openActive(colour_->descriptor->templateId, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    for (LONG id : {1093L, 1224L, 1086L, 1092L}) {
+      EXPECT_EQ(ui_FindPageControl(page, 3, id), nullptr) << id;
+      EXPECT_EQ(GetDlgItem(page, id), nullptr) << id;
+    }
+    EXPECT_NE(ui_FindPageControl(page, 3, 1311), nullptr);
+    EXPECT_EQ(stored(293), quality);
     close(page, 3);
     forget(page);
   }
