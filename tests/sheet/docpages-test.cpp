@@ -1403,6 +1403,111 @@ TEST_F(DocPagesTest, DetailsRowDecidesTheEditorTheScaleGroupAndTheNotes) {
   }
 }
 
+// The scale edit of DDMID 11 takes the positions of its four choices: a
+// stored scale outside them is refused when the edit is left without a new
+// value, with the range message, and the focus goes back to the edit; one
+// inside them lets the focus go.
+TEST_F(DocPagesTest, AStoredScaleOutsideTheEditsRangeIsRefusedOnLeaving) {
+  store(1324, 1);
+  for (int value : {0, 9, 2}) {
+    SCOPED_TRACE(value);
+    store(11, value);
+    HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 3300);
+    const std::vector<std::u16string> rows = local_ListRows(list);
+    int scaling = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].rfind(u"Scaling\t", 0) == 0) scaling = static_cast<int>(i);
+    ASSERT_GE(scaling, 0);
+    ASSERT_TRUE(plat_ChooseIndex(list, scaling, FALSE));
+    HWND edit = GetDlgItem(page, 1010);
+    PlatControlState state{};
+    ASSERT_TRUE(plat_ReadControl(edit, &state));
+    ASSERT_TRUE(state.visible && state.enabled);
+    EXPECT_EQ(std::u16string(state.text), test_W(std::to_string(value).c_str()));
+    const ControlRecord* record = ui_FindPageControl(page, 13, 1010);
+    ASSERT_NE(record, nullptr);
+    ControlContext context{};
+    ctx_Init(&context, page, nullptr, 13, WM_COMMAND, UI_KIND_PAGE);
+    LONG low = 0;
+    LONG high = 0;
+    ASSERT_TRUE(ui_GetControlRange(&context, record, &low, &high));
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 4);
+    const bool outside = value < low || value > high;
+    plat_MessageBoxClear();
+    SetFocus(edit);
+    SetFocus(list);
+    if (outside) {
+      ASSERT_EQ(plat_MessageBoxCount(), 1);
+      WCHAR* expected = nullptr;
+      ASSERT_TRUE(ui_LoadFormatString(nullptr, &expected, 0, 700, u"Scale", u"1", u"4"));
+      EXPECT_EQ(boxText(0), std::u16string(expected)) << test_Ascii(boxText(0));
+      GlobalFree(expected);
+      EXPECT_EQ(GetFocus(), edit);
+      // Leaving the page from the edit keeps the page; the focus moves on,
+      // and the edit's focus loss brings the message and the focus back.
+      plat_MessageBoxClear();
+      NMHDR kill{frame_, 0, static_cast<UINT>(PSN_KILLACTIVE)};
+      ctx_Init(&context, page, nullptr, 13, WM_NOTIFY, UI_KIND_PAGE);
+      EXPECT_EQ(record->handler(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&kill), record, record->extra), 1);
+      EXPECT_EQ(plat_MessageBoxCount(), 1);
+      EXPECT_EQ(GetFocus(), edit);
+    } else {
+      EXPECT_EQ(plat_MessageBoxCount(), 0);
+      EXPECT_EQ(GetFocus(), list);
+    }
+    EXPECT_EQ(stored(11), value);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    close(page, 13);
+    forget(page);
+  }
+}
+
+// The quality chosen in 1093 (DDMID 293) picks what list 1224 shows (the
+// screen for 2, the intent for 3, nothing else) and the setting whose file
+// text 1086 names (293 itself for 1 and 4, the one the list shows for 2
+// and 3); any other value leaves the text as it was.
+TEST_F(DocPagesTest, QualityPicksTheModeListAndItsFileText) {
+  HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    int quality;
+    DDMID follower;  // 390 or 23 (0 none), set to 1 first
+    std::vector<std::u16string> rows;
+    const char16_t* text;
+  };
+  const std::vector<std::u16string> none;
+  const Case cases[] = {
+      {2, 390, {u"Fine Screen", u"Coarse Screen"}, u"coarse.scr"},
+      {3, 23, {u"Device Intent", u"Picture Intent"}, u"picture.icm"},
+      {4, 0, none, u"quality4.dat"},
+      {5, 0, none, u"quality4.dat"},
+      {1, 0, none, u""},
+      {0, 0, none, u""},
+      {3, 0, {u"Device Intent", u"Picture Intent"}, u"device.icm"},
+      {0, 0, none, u"device.icm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.quality << " " << c.follower);
+    store(390, c.follower == 390 ? 1 : 0);
+    store(23, c.follower == 23 ? 1 : 0);
+    ASSERT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1093), c.quality, FALSE));
+    ASSERT_EQ(stored(293), c.quality);
+    const std::vector<std::u16string> rows = local_ListRows(GetDlgItem(page, 1224));
+    EXPECT_EQ(rows, c.rows) << (rows.empty() ? std::string() : test_Ascii(rows[0]));
+    if (!c.rows.empty()) {
+      PlatControlState state{};
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1224), &state));
+      EXPECT_EQ(state.selection, c.follower ? 1 : 0);
+    }
+    WCHAR text[64] = {};
+    GetDlgItemTextW(page, 1086, text, 64);
+    EXPECT_EQ(std::u16string(text), c.text) << test_Ascii(text);
+  }
+}
+
 TEST_F(DocPagesTest, VersionTextByDatabaseVersion) {
   HWND dialog = open(510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG);
   ASSERT_NE(dialog, nullptr);
@@ -1920,6 +2025,28 @@ TEST_F(MonoColourTest, TheBalanceRowsFollowTheKindOnlyPerKind) {
     EXPECT_EQ(stored(272), c.kind);
     refresh(page);
     for (int r = 0; r < 2; ++r) local_ExpectBalanceRow(page, *rows[r], local_BalanceValue(r, c.perKind ? c.kind : 3));
+  }
+}
+
+// The variant page carries the balance controls in place of the quality
+// group: neither its records nor its template have the quality combo, the
+// list it picks, the file text or the resolution note, whatever 293 is.
+TEST_F(MonoColourTest, TheVariantPageHasNoQualityGroup) {
+  ASSERT_NE(colour_, nullptr);
+  ASSERT_NE(colour_->descriptor, nullptr);
+  for (int quality : {2, 5}) {
+    SCOPED_TRACE(quality);
+    store(293, quality);
+    HWND page = openActive(colour_->descriptor->templateId, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    for (LONG id : {1093L, 1224L, 1086L, 1092L}) {
+      EXPECT_EQ(ui_FindPageControl(page, 3, id), nullptr) << id;
+      EXPECT_EQ(GetDlgItem(page, id), nullptr) << id;
+    }
+    EXPECT_NE(ui_FindPageControl(page, 3, 1311), nullptr);
+    EXPECT_EQ(stored(293), quality);
+    close(page, 3);
+    forget(page);
   }
 }
 
