@@ -65,10 +65,13 @@ BOOL local_BoxFromPaper(PdevContext* context, PageBox* box) {
   WORD b = static_cast<WORD>(fh - bottom - top);
   if (b > static_cast<WORD>(maxImage.second)) b = static_cast<WORD>(maxImage.second);
   if (b < static_cast<WORD>(image.second)) b = static_cast<WORD>(image.second);
+  // The offset is the page's left and top margin, turned with the page as
+  // the escape block's own margins are (landscape: the portrait bottom edge
+  // is the left one, the portrait left edge the top one).
   if (!form.landscape) {
-    *box = PageBox{fw, fh, left, bottom, c, b};
+    *box = PageBox{fw, fh, left, top, c, b};
   } else {
-    *box = PageBox{fh, fw, top, left, b, c};
+    *box = PageBox{fh, fw, bottom, left, b, c};
   }
   return TRUE;
 }

@@ -124,6 +124,34 @@ TEST_F(GfxInfoTest, TableOfCases) {
   }
 }
 
+TEST_F(GfxInfoTest, AnUnevenPapersOffsetsAreItsLeftAndTopMarginsTurnedWithThePage) {
+  // A5 of the sample: margins left 3.0, top 5.0, right 7.0, bottom 9.0 mm.
+  // The offset is the page's left and top edge: in landscape the portrait
+  // bottom edge is the left one and the portrait left edge the top one, as
+  // the own margins of the escape block turn.
+  const struct {
+    SHORT orientation;
+    LONG x, y;
+  } cases[] = {{DMORIENT_PORTRAIT, 30 * 600 / 254, 50 * 600 / 254}, {DMORIENT_LANDSCAPE, 90 * 600 / 254, 30 * 600 / 254}};
+  for (const auto& c : cases) {
+    std::vector<BYTE> dm = own_;
+    setShort(dm, DMO_PAPER_SIZE, DMPAPER_A5);
+    memset(dm.data() + DMO_FORM_NAME, 0, 64);
+    memcpy(dm.data() + DMO_FORM_NAME, u"A5", 4);
+    setShort(dm, DMO_ORIENTATION, c.orientation);
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    DHPDEV pdev = enable(reinterpret_cast<DEVMODEW*>(dm.data()), &gdi, &dev);
+    ASSERT_NE(pdev, nullptr) << c.orientation;
+    EXPECT_EQ(gdi.ptlPhysOffset.x, c.x) << c.orientation;
+    EXPECT_EQ(gdi.ptlPhysOffset.y, c.y) << c.orientation;
+    const LONG across = 1480 * 600 / 254, down = 2100 * 600 / 254;
+    EXPECT_EQ(gdi.szlPhysSize.cx, c.orientation == DMORIENT_PORTRAIT ? across : down);
+    EXPECT_EQ(gdi.szlPhysSize.cy, c.orientation == DMORIENT_PORTRAIT ? down : across);
+    disable(pdev);
+  }
+}
+
 TEST_F(GfxInfoTest, EscapeMarginBlockOnlyAtExactlyTheBlockSize) {
   std::vector<BYTE> dm = own_;
   ASSERT_TRUE(set(dm, 387, 1));

@@ -28,7 +28,9 @@ namespace {
 constexpr const char16_t* kControlsPrinter = u"Orim Controls";
 constexpr LONG kButtonsPageIndex = 42;
 constexpr DWORD kButtonsTemplate = 39140;
-constexpr DDMID kFlag = 286;
+// The sample's colour-samples switch: a check box whose first option (on)
+// stands for the checked box.
+constexpr DDMID kFlag = 1315;
 constexpr DDMID kOffset = 1825;
 constexpr DDMID kNumber = 1835;
 

@@ -131,7 +131,7 @@ TEST_F(DispatchTest, SubDialogInitialisesThenShowsItsValuesAtOnce) {
   // Labels: the list's name with suffix 466, none for the check box.
   EXPECT_EQ(windowText(GetDlgItem(dialog, 2001)), u"Resolution:");
   EXPECT_EQ(windowText(GetDlgItem(dialog, 2002)), u"2-Sided:");
-  EXPECT_EQ(windowText(GetDlgItem(dialog, 2003)), u"Watermark Top");
+  EXPECT_EQ(windowText(GetDlgItem(dialog, 2003)), u"Brightness");
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 2002)));
   closeSubDialog(dialog);
 }

@@ -1,7 +1,8 @@
 // The job-kind, paper-source, colour and details pages on the sample
 // model: their tables, the parameters the job-kind fields choose, the
 // warnings of the job-kind dialogs, the group swap and the switch offer of
-// the paper-source page, the colour samples read back from the window,
+// the paper-source page, the colour lists, balance rows and samples (read
+// back from the window) and the colour page's restore,
 // the profile check over files of the test, and the version dialog's text
 // and fonts.
 #include <cstring>
@@ -364,33 +365,112 @@ TEST_F(DocPagesTest, BoxNumbersAndSecondCodesAreCheckedOnLeaving) {
   const ControlRecord* box = ui_FindPageControl(dialog, 44, 1557);
   const ControlRecord* second = ui_FindPageControl(dialog, 44, 1558);
   ASSERT_TRUE(box && second);
+  // The messages name the settings as the model does.
+  const OptionList* boxList = ui_FindSheetOptionList(dialog, 435);
+  const OptionList* codeList = ui_FindSheetOptionList(dialog, 436);
+  ASSERT_TRUE(boxList && boxList->name && codeList && codeList->name);
+  const std::u16string boxName = boxList->name;
+  const std::u16string codeName = codeList->name;
+  ASSERT_FALSE(boxName.empty() || codeName.empty());
   struct Case {
     const ControlRecord* record;
+    UINT message;  // EN_KILLFOCUS, or WM_UI_VALIDATE (OK)
+    bool enabled;
     const char16_t* text;
     LONG answer;
     int boxes;
   } const cases[] = {
-      {box, u"", 0, 0},      {box, u"1", 0, 0},      {box, u"500", 0, 0},     {box, u"0", 1, 1},
-      {box, u"501", 1, 1},   {box, u"x1", 1, 1},     {second, u"", 0, 0},     {second, u"1234", 0, 0},
-      {second, u"123", 0, 1}, {second, u"1", 0, 1},
+      {box, EN_KILLFOCUS, true, u"", 0, 0},       {box, EN_KILLFOCUS, true, u"1", 0, 0},
+      {box, EN_KILLFOCUS, true, u"500", 0, 0},    {box, EN_KILLFOCUS, true, u"0", 1, 1},
+      {box, EN_KILLFOCUS, true, u"501", 1, 1},    {box, EN_KILLFOCUS, true, u"x1", 1, 1},
+      {box, WM_UI_VALIDATE, true, u"42", 0, 0},   {box, WM_UI_VALIDATE, true, u"0", 1, 1},
+      {box, WM_UI_VALIDATE, false, u"0", 0, 0},   {second, EN_KILLFOCUS, true, u"", 0, 0},
+      {second, EN_KILLFOCUS, true, u"1234", 0, 0}, {second, EN_KILLFOCUS, true, u"123", 0, 1},
+      {second, EN_KILLFOCUS, true, u"1", 0, 1},   {second, EN_KILLFOCUS, false, u"12", 0, 0},
   };
   for (const Case& c : cases) {
-    plat_MessageBoxClear();
+    SCOPED_TRACE(testing::Message() << c.record->controlId << " " << test_Ascii(c.text) << " " << c.message);
+    // Both fields start empty, as after a corrected entry: a typed text
+    // that the field's rules take is stored at once.
+    SetDlgItemTextW(dialog, 1557, u"");
+    SetDlgItemTextW(dialog, 1558, u"");
     SetDlgItemTextW(dialog, c.record->controlId, c.text);
+    EnableWindow(GetDlgItem(dialog, c.record->controlId), c.enabled);
+    plat_MessageBoxClear();
     ControlContext context{};
-    ctx_Init(&context, dialog, nullptr, 44, WM_COMMAND, UI_KIND_SUBDIALOG);
-    WPARAM command = MAKEWPARAM(c.record->controlId, EN_KILLFOCUS);
-    LONG answer = c.record->handler(&context, WM_COMMAND, command, 0, c.record, c.record->extra);
-    EXPECT_EQ(answer, c.answer) << test_Ascii(c.text);
-    // The short-code message comes with the edit fields' texts.
-    const int boxes = c.record == second && loaded(737).empty() ? 0 : c.boxes;
-    EXPECT_EQ(plat_MessageBoxCount(), boxes) << test_Ascii(c.text);
+    LONG answer = 0;
+    if (c.message == WM_UI_VALIDATE) {
+      ctx_Init(&context, dialog, nullptr, 44, WM_UI_VALIDATE, UI_KIND_SUBDIALOG);
+      answer = c.record->handler(&context, WM_UI_VALIDATE, 0, 0, c.record, c.record->extra);
+    } else {
+      ctx_Init(&context, dialog, nullptr, 44, WM_COMMAND, UI_KIND_SUBDIALOG);
+      WPARAM command = MAKEWPARAM(c.record->controlId, EN_KILLFOCUS);
+      answer = c.record->handler(&context, WM_COMMAND, command, 0, c.record, c.record->extra);
+    }
+    EnableWindow(GetDlgItem(dialog, c.record->controlId), TRUE);
+    EXPECT_EQ(answer, c.answer);
+    ASSERT_EQ(plat_MessageBoxCount(), c.boxes);
     if (c.boxes && c.record == box) {
-      EXPECT_EQ(boxText(0).find(u"1 to 500") != std::u16string::npos, true);
+      // Its setting's name and the limits; the stored value comes back.
+      EXPECT_EQ(boxText(0).find(boxName), 0u) << test_Ascii(boxText(0).c_str());
+      EXPECT_NE(boxText(0).find(u" 1 to 500"), std::u16string::npos) << test_Ascii(boxText(0).c_str());
+      WCHAR shown[16] = {};
+      GetDlgItemTextW(dialog, 1557, shown, 16);
+      EXPECT_EQ(std::u16string(shown), storedText(435));
+    }
+    if (c.boxes && c.record == second) {
+      // Its setting's name and the required length.
+      EXPECT_EQ(boxText(0).find(codeName), 0u) << test_Ascii(boxText(0).c_str());
+      EXPECT_NE(boxText(0).find(u" 4 "), std::u16string::npos) << test_Ascii(boxText(0).c_str());
     }
     if (c.boxes) {
       EXPECT_EQ(GetFocus(), GetDlgItem(dialog, c.record->controlId));
     }
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+  // With the long code the second code is 1858, of 20 digits.
+  state_.featureWords[0] = 0x40000000;
+  NMHDR active{dialog, 0, static_cast<UINT>(PSN_SETACTIVE)};
+  SendMessageW(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  EXPECT_EQ(ui_GetCurrentSettingId(dialog, second), 1858u);
+  EXPECT_EQ(SendDlgItemMessageW(dialog, 1558, EM_GETLIMITTEXT, 0, 0), 20);
+  const OptionList* longList = ui_FindSheetOptionList(dialog, 1858);
+  ASSERT_TRUE(longList && longList->name);
+  for (const char16_t* text : {u"12345678901234567890", u"1234"}) {
+    SCOPED_TRACE(test_Ascii(text));
+    SetDlgItemTextW(dialog, 1557, u"");
+    SetDlgItemTextW(dialog, 1558, text);
+    plat_MessageBoxClear();
+    ControlContext context{};
+    ctx_Init(&context, dialog, nullptr, 44, WM_COMMAND, UI_KIND_SUBDIALOG);
+    EXPECT_EQ(second->handler(&context, WM_COMMAND, MAKEWPARAM(1558, EN_KILLFOCUS), 0, second, second->extra), 0);
+    const bool full = std::u16string(text).size() == 20;
+    ASSERT_EQ(plat_MessageBoxCount(), full ? 0 : 1);
+    if (!full) {
+      EXPECT_EQ(boxText(0).find(longList->name), 0u) << test_Ascii(boxText(0).c_str());
+      EXPECT_NE(boxText(0).find(u" 20 "), std::u16string::npos) << test_Ascii(boxText(0).c_str());
+      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1558));
+    }
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
+  state_.featureWords[0] = 0;
+  // Cancelled with an empty box number: the job-kind warning, and the job
+  // kind goes back to 0; with a number nothing is asked.
+  for (const char16_t* text : {u"12", u""}) {
+    SCOPED_TRACE(test_Ascii(text));
+    store(334, 3);
+    SetDlgItemTextW(dialog, 1557, text);
+    plat_MessageBoxClear();
+    NMHDR reset{dialog, 0, static_cast<UINT>(PSN_RESET)};
+    ControlContext context{};
+    ctx_Init(&context, dialog, nullptr, 44, WM_NOTIFY, UI_KIND_SUBDIALOG);
+    box->handler(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&reset), box, box->extra);
+    const bool empty = *text == 0;
+    ASSERT_EQ(plat_MessageBoxCount(), empty ? 1 : 0);
+    if (empty) {
+      EXPECT_NE(boxText(0).find(loaded(702)), std::u16string::npos);
+    }
+    EXPECT_EQ(stored(334), empty ? 0 : 3);
     if (context.refreshIds) GlobalFree(context.refreshIds);
   }
 }
@@ -412,9 +492,85 @@ TEST_F(DocPagesTest, StartTimesShowTwoDigits) {
   GetDlgItemTextW(dialog, 3374, text, 8);
   EXPECT_EQ(std::u16string(text), u"30");
   if (context.refreshIds) GlobalFree(context.refreshIds);
+  close(dialog, 43);
+  forget(dialog);
+  // Activated and refreshed as the sheet does it, the up-downs' own
+  // positions do not take the leading zeros away.
+  store(452, 5);
+  dialog = openActive(3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_KIND_SUBDIALOG);
+  ASSERT_NE(dialog, nullptr);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass ? "refreshed" : "activated");
+    if (pass) refresh(dialog);
+    GetDlgItemTextW(dialog, 3371, text, 8);
+    EXPECT_EQ(std::u16string(text), u"07");
+    GetDlgItemTextW(dialog, 3374, text, 8);
+    EXPECT_EQ(std::u16string(text), u"05");
+  }
 }
 
 // ----------------------------------------------------------- paper source
+
+// Every list of the paper-source and job-kind pages shows the model's
+// choices of its setting with the current one selected, and every check
+// box its setting's state.
+TEST_F(DocPagesTest, SourceAndJobKindControlsShowTheModelsChoices) {
+  store(18, 1);
+  store(1313, 1);
+  store(388, 2);
+  store(453, 1);
+  store(335, 1);
+  struct Case {
+    DWORD templateId;
+    DLGPROC procedure;
+    LONG pageIndex;
+    SHORT kind;
+    std::vector<std::pair<LONG, DDMID>> lists;
+    std::vector<std::pair<LONG, int>> checks;
+  };
+  const Case cases[] = {
+      {521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE,
+       {{1016, 265}, {3464, 388}, {3492, 453}, {3462, 438}, {3982, 1350}}, {{1031, BST_CHECKED}}},
+      {509, ui_PageProcedure<&SourceProcedure10>, 10, UI_KIND_SUBDIALOG, {{1213, 441}, {1210, 389}, {2711, 388}},
+       {{1211, BST_CHECKED}}},
+      {3460, ui_PageProcedure<&SourceProcedure40>, 40, UI_KIND_SUBDIALOG, {{3464, 388}, {3462, 438}}, {}},
+      {3490, ui_PageProcedure<&SourceProcedure41>, 41, UI_KIND_SUBDIALOG, {{3492, 453}}, {}},
+      {533, ui_PageProcedure<&JobKindProcedure22>, 22, UI_KIND_SUBDIALOG, {{1553, 335}}, {}},
+      {3340, ui_PageProcedure<&JobKindProcedure42>, 42, UI_KIND_SUBDIALOG, {{1553, 335}}, {}},
+      {3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_KIND_SUBDIALOG, {{1553, 335}}, {}},
+      {3400, ui_PageProcedure<&JobKindProcedure44>, 44, UI_KIND_SUBDIALOG, {{1553, 335}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateId);
+    HWND window = openActive(c.templateId, c.procedure, c.pageIndex, c.kind);
+    ASSERT_NE(window, nullptr);
+    for (const auto& [control, id] : c.lists) {
+      SCOPED_TRACE(control);
+      const OptionList* list = ui_FindSheetOptionList(window, id);
+      ASSERT_NE(list, nullptr);
+      PlatControlState shown{};
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(window, control), &shown));
+      EXPECT_TRUE(shown.enabled && shown.visible);
+      EXPECT_GE(shown.count, 2);
+      EXPECT_LE(shown.count, list->count);
+      // The selected row is the option of the stored value.
+      const WCHAR* current = nullptr;
+      for (LONG i = 0; i < list->count; ++i)
+        if (val_GetInt(list->valueType, &list->items[i].value) == stored(id)) current = list->items[i].text;
+      ASSERT_NE(current, nullptr) << "the model has an option of the stored value";
+      EXPECT_EQ(std::u16string(shown.text), std::u16string(current)) << test_Ascii(shown.text);
+    }
+    for (const auto& [control, check] : c.checks) {
+      PlatControlState shown{};
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(window, control), &shown));
+      EXPECT_TRUE(shown.enabled && shown.visible) << control;
+      EXPECT_EQ(shown.check, check) << control;
+    }
+    close(window, c.pageIndex);
+    forget(window);
+  }
+}
+
 
 TEST_F(DocPagesTest, PaperSourceSwapsTheGroupsAtOnce) {
   HWND page = open(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
@@ -527,31 +683,175 @@ TEST_F(DocPagesTest, SourceButtonsOpenTheirSubDialogs) {
   }
 }
 
+// The text of the paper source's option of a value.
+std::u16string local_SourceText(HWND page, long value) {
+  const OptionList* list = ui_FindSheetOptionList(page, 265);
+  if (!list) return u"<no list>";
+  for (LONG i = 0; i < list->count; ++i)
+    if (val_GetInt(list->valueType, &list->items[i].value) == value && list->items[i].text) return list->items[i].text;
+  return u"<no option>";
+}
+
+TEST_F(DocPagesTest, ChoosingTheSourceOfValueFourInTheComboSwapsTheGroupsAtOnce) {
+  store(265, 7);
+  HWND page = openActive(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  HWND combo = GetDlgItem(page, 1016);
+  struct Case {
+    long value;
+    bool four;
+  } const cases[] = {{4, true}, {258, false}, {4, true}, {7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::u16string text = local_SourceText(page, c.value);
+    ASSERT_TRUE(plat_ChooseText(combo, text.c_str())) << test_Ascii(text.c_str());
+    EXPECT_EQ(stored(265), c.value);
+    PlatControlState shown{};
+    ASSERT_TRUE(plat_ReadControl(combo, &shown));
+    EXPECT_EQ(std::u16string(shown.text), text);
+    for (LONG id : {3467, 3497, 3465}) {
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, id), &shown));
+      EXPECT_EQ(shown.visible != 0, c.four) << id;
+      EXPECT_EQ(shown.enabled != 0, c.four) << id;
+    }
+    for (LONG id : {3494, 3498, 3499}) {
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, id), &shown));
+      EXPECT_EQ(shown.visible != 0, !c.four) << id;
+      EXPECT_EQ(shown.enabled != 0, !c.four) << id;
+    }
+  }
+}
+
+// Button 1008 offers the source of value 7 (Tray 1) while another is set:
+// Yes stores it and selects its row, No leaves the source; the sub-dialog
+// opens either way.
+TEST_F(DocPagesTest, TheTraySevenButtonOffersItsSourceFirst) {
+  HWND page = openActive(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  const std::u16string option = local_SourceText(page, 7);
+  const OptionList* list = ui_FindSheetOptionList(page, 265);
+  ASSERT_TRUE(list && list->name);
+  struct Case {
+    int answer;
+    long after;
+  } const cases[] = {{IDNO, 4}, {IDYES, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    store(265, 4);
+    refresh(page);
+    plat_ModalClear();
+    plat_ScriptBegin();
+    answerModal(PLAT_MODAL_MESSAGEBOX, 0, c.answer);
+    answerModal(PLAT_MODAL_DIALOG, 3490, IDCANCEL);
+    ASSERT_TRUE(plat_Click(GetDlgItem(page, 1008)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_ModalCount(), 2u);
+    PlatModalRecord box{};
+    ASSERT_TRUE(plat_ModalGet(0, &box));
+    const std::u16string text = box.text;
+    EXPECT_NE(text.find(list->name), std::u16string::npos) << test_Ascii(box.text);
+    EXPECT_NE(text.find(option), std::u16string::npos) << test_Ascii(box.text);
+    PlatModalRecord dialog{};
+    ASSERT_TRUE(plat_ModalGet(1, &dialog));
+    EXPECT_EQ(dialog.templateId, 3490u);
+    EXPECT_EQ(stored(265), c.after);
+    PlatControlState shown{};
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1016), &shown));
+    EXPECT_EQ(std::u16string(shown.text), local_SourceText(page, c.after));
+  }
+}
+
+namespace {
+
+// The paper-source page over the variant whose Tray 2 is hidden while the
+// banner page (332) is 1 and whose Tray 1 is disabled while it is 2.
+class SourceStatesTest : public DocPagesTest {
+ protected:
+  void preparePrinter() override { openModelVariant("sourcestates"); }
+  // The paper source's combo checks its options' states on a refresh; the
+  // page shown again then lists only the rows not hidden.
+  void showWithStates(HWND page) {
+    refresh(page);
+    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  }
+  // Clicks a tray button with the script's answers; the modals it met.
+  std::vector<PlatModalRecord> click(HWND page, LONG button, const std::vector<std::pair<DWORD, INT_PTR>>& answers,
+                                     DWORD templateId) {
+    plat_ModalClear();
+    plat_ScriptBegin();
+    for (const auto& [kind, answer] : answers) answerModal(kind, kind == PLAT_MODAL_DIALOG ? templateId : 0, answer);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, button)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    std::vector<PlatModalRecord> met(plat_ModalCount());
+    for (size_t i = 0; i < met.size(); ++i) EXPECT_TRUE(plat_ModalGet(i, &met[i]));
+    return met;
+  }
+};
+
+}  // namespace
+
+TEST_F(SourceStatesTest, AHiddenSourceBeforeTheOfferedOneShiftsTheRowChosen) {
+  store(332, 1);
+  store(265, 7);
+  HWND page = openActive(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  // Tray 2, the second choice, is not in the list.
+  const OptionList* list = ui_FindSheetOptionList(page, 265);
+  ASSERT_NE(list, nullptr);
+  showWithStates(page);
+  PlatControlState shown{};
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1016), &shown));
+  ASSERT_EQ(shown.count, list->count - 1);
+  const std::vector<PlatModalRecord> met =
+      click(page, 1006, {{PLAT_MODAL_MESSAGEBOX, IDYES}, {PLAT_MODAL_DIALOG, IDCANCEL}}, 3460);
+  ASSERT_EQ(met.size(), 2u);
+  EXPECT_EQ(met[0].kind, static_cast<DWORD>(PLAT_MODAL_MESSAGEBOX));
+  EXPECT_EQ(met[1].templateId, 3460u);
+  EXPECT_EQ(stored(265), 4);
+  // Tray 4 is the fourth choice and the third row.
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1016), &shown));
+  EXPECT_EQ(shown.selection, 2);
+  EXPECT_EQ(std::u16string(shown.text), local_SourceText(page, 4));
+}
+
+TEST_F(SourceStatesTest, ADisabledSourceIsNotOffered) {
+  store(332, 2);
+  store(265, 4);
+  HWND page = openActive(521, ui_PageProcedure<&SourceProcedure2>, 2, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  showWithStates(page);
+  SHORT state = -1;
+  ASSERT_TRUE(ui_GetOptionDisplayState(page, 265, 0, &state, nullptr));
+  ASSERT_NE(state, 0) << "Tray 1 cannot be chosen";
+  // Tray 1 cannot be chosen: 1008 opens its sub-dialog without asking.
+  const std::vector<PlatModalRecord> met = click(page, 1008, {{PLAT_MODAL_DIALOG, IDCANCEL}}, 3490);
+  ASSERT_EQ(met.size(), 1u);
+  EXPECT_EQ(met[0].kind, static_cast<DWORD>(PLAT_MODAL_DIALOG));
+  EXPECT_EQ(met[0].templateId, 3490u);
+  EXPECT_EQ(stored(265), 4);
+  // Tray 4 is current: 1006 does not ask either.
+  const std::vector<PlatModalRecord> again = click(page, 1006, {{PLAT_MODAL_DIALOG, IDCANCEL}}, 3460);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].templateId, 3460u);
+}
+
 // ----------------------------------------------------------------- colour
 
+// The sample cells of 2607 read back from the window after the person set
+// the switch, the channel set and the three levels through the page's
+// controls: row r shows its first (level + 4) cells in the set's colour
+// when the switch is on and the settings may be changed, all white else.
 TEST_F(DocPagesTest, ColourSamplesReadBackFromTheWindow) {
-  HWND page = open(512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET);
+  HWND page = openActive(512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET);
   ASSERT_NE(page, nullptr);
   HWND samples = GetDlgItem(page, 2607);
   ASSERT_NE(samples, nullptr);
-  struct Case {
-    int enabled;
-    LONG permission;
-    int set;
-    int level0;
-    int lit0;  // cells of row 0 in colour, counted from 1242
-  } const cases[] = {
-      {1, 1, 0, 0x8, 4},  {1, 1, 0, 0x1, 1},  {1, 1, 0, 0x0, 0}, {0, 1, 0, 0x8, 0},
-      {1, 0, 0, 0x8, 0},  {1, 1, 1, 0x40, 7}, {1, 1, 2, 0x6, 2},
-  };
-  for (const Case& c : cases) {
-    store(1315, c.enabled);
-    store(391, c.set);
-    store(ColourSampleTable[0].ids[c.set], c.level0);
-    store(ColourSampleTable[1].ids[c.set], 0);
-    store(ColourSampleTable[2].ids[c.set], 0x10000 * 0 + 0);
-    state_.permission = static_cast<DWORD>(c.permission);
-    refresh(page);
+  constexpr LONG kLevelEdits[3] = {2600, 2601, 2602};
+  // The colours of the cells of row r, read from the window.
+  auto cellsOf = [&](int r, std::vector<COLORREF>* shown, std::vector<COLORREF>* edges) {
     PlatSurfaceInfo surface{};
     ASSERT_TRUE(plat_WindowSurface(samples, &surface));
     ASSERT_NE(surface.bits, nullptr);
@@ -561,15 +861,224 @@ TEST_F(DocPagesTest, ColourSamplesReadBackFromTheWindow) {
     };
     for (int k = 0; k < 7; ++k) {
       RECT cell{};
-      GetWindowRect(GetDlgItem(page, ColourSampleTable[0].cells[k]), &cell);
+      GetWindowRect(GetDlgItem(page, ColourSampleTable[r].cells[k]), &cell);
       MapWindowPoints(nullptr, samples, reinterpret_cast<POINT*>(&cell), 2);
-      COLORREF shown = pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-      COLORREF edge = pixel(cell.left, cell.top);
-      EXPECT_EQ(edge, 0x000000u) << k;
-      EXPECT_EQ(shown, k < c.lit0 ? ColourSampleTable[0].colours[c.set] : 0xFFFFFFu)
-          << "set " << c.set << " level " << c.level0 << " cell " << k;
+      shown->push_back(pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+      edges->push_back(pixel(cell.left, cell.top));
+    }
+  };
+  struct Case {
+    bool on;
+    DWORD permission;
+    int set;
+    int levels[3];  // as shown: -4 none, -3 to 3 one to seven cells
+  } const cases[] = {
+      {true, 1, 0, {0, -3, 3}},  {true, 1, 1, {3, -4, -2}}, {true, 1, 2, {-1, 1, 2}},
+      {true, 1, 3, {-3, 0, -4}}, {false, 1, 1, {2, 2, 2}},  {true, 0, 2, {2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "set " << c.set << (c.on ? " on" : " off") << " permission " << c.permission);
+    state_.permission = 1;
+    refresh(page);
+    if ((IsDlgButtonChecked(page, 1227) == BST_CHECKED) != c.on) {
+      EXPECT_TRUE(plat_Click(GetDlgItem(page, 1227)));
+    }
+    EXPECT_EQ(stored(1315), c.on ? 1 : 0);
+    EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1228), c.set, FALSE));
+    EXPECT_EQ(stored(391), c.set);
+    refresh(page);
+    // Each level typed into its edit and taken when the focus leaves it.
+    for (int r = 0; r < 3; ++r)
+      EXPECT_TRUE(plat_SetText(GetDlgItem(page, kLevelEdits[r]), test_W(std::to_string(c.levels[r]).c_str()).c_str()));
+    SetFocus(GetDlgItem(page, 1228));
+    EXPECT_EQ(plat_MessageBoxCount(), 0);
+    for (int r = 0; r < 3; ++r) {
+      const DDMID id = ColourSampleTable[r].ids[c.set];
+      const long bit = c.levels[r] < -3 ? 0 : 1L << (c.levels[r] + 3 + ColourSampleTable[r].shift);
+      EXPECT_EQ(stored(id), bit) << id;
+    }
+    state_.permission = c.permission;
+    refresh(page);
+    const bool coloured = c.on && c.permission;
+    for (int r = 0; r < 3; ++r) {
+      PlatControlState edit{};
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, kLevelEdits[r]), &edit));
+      EXPECT_EQ(test_Ascii(edit.text), std::to_string(c.levels[r])) << "row " << r;
+      std::vector<COLORREF> shown, edges;
+      cellsOf(r, &shown, &edges);
+      ASSERT_EQ(shown.size(), 7u);
+      const int lit = coloured ? c.levels[r] + 4 : 0;
+      for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(edges[k], 0x000000u) << "row " << r << " cell " << k;
+        EXPECT_EQ(shown[k], k < lit ? ColourSampleTable[r].colours[c.set] : 0xFFFFFFu) << "row " << r << " cell " << k;
+      }
     }
   }
+  // A level that holds several bits (from a stored devmode) lights the
+  // cells up to its lowest one.
+  state_.permission = 1;
+  store(ColourSampleTable[0].ids[0], 0x6);
+  store(391, 0);
+  store(1315, 1);
+  refresh(page);
+  std::vector<COLORREF> shown, edges;
+  cellsOf(0, &shown, &edges);
+  ASSERT_EQ(shown.size(), 7u);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(shown[k], k < 2 ? ColourSampleTable[0].colours[0] : 0xFFFFFFu) << k;
+}
+
+// The colour pages' lists show the model's choices of their settings with
+// the default chosen, and the correction's radio buttons store theirs.
+TEST_F(DocPagesTest, ColourListsShowTheModelsChoices) {
+  struct Case {
+    DWORD templateId;
+    DLGPROC procedure;
+    LONG pageIndex;
+    SHORT kind;
+    LONG control;
+    int rows;
+  } const cases[] = {
+      {505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE, 1225, 5},
+      {506, ui_PageProcedure<&ColourProcedure11>, 11, UI_KIND_SUBSHEET, 1098, 3},
+      {512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET, 1228, 4},
+      {507, ui_PageProcedure<&ColourProcedure27>, 27, UI_KIND_SUBSHEET, 1196, 3},
+      {507, ui_PageProcedure<&ColourProcedure27>, 27, UI_KIND_SUBSHEET, 1195, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    HWND page = openActive(c.templateId, c.procedure, c.pageIndex, c.kind);
+    ASSERT_NE(page, nullptr);
+    PlatControlState list{};
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, c.control), &list));
+    EXPECT_EQ(list.count, c.rows);
+    EXPECT_EQ(list.selection, 0);
+    EXPECT_TRUE(list.enabled);
+    if (c.control == 1196) {
+      EXPECT_EQ(std::u16string(list.text), u"5000 K");
+    }
+    if (c.control == 1195) {
+      EXPECT_EQ(std::u16string(list.text), u"1.0");
+      EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1195), 3, FALSE));
+      EXPECT_EQ(stored(288), 3);
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1195), &list));
+      EXPECT_EQ(std::u16string(list.text), u"2.2");
+      // Correction: the first button stands for the default 0.
+      EXPECT_EQ(IsDlgButtonChecked(page, 1190), BST_CHECKED);
+      EXPECT_TRUE(plat_Click(GetDlgItem(page, 1192)));
+      EXPECT_EQ(stored(286), 2);
+      EXPECT_EQ(IsDlgButtonChecked(page, 1190), BST_UNCHECKED);
+    }
+    close(page, c.pageIndex);
+    forget(page);
+  }
+}
+
+// The balance page's rows (brightness, saturation, contrast) show in their
+// edit, up-down and scroll bar the setting of the object kind chosen in
+// 1098 while the balance is set per kind (1314 = 1), else the one for
+// everything; what the person types or scrolls goes into that setting,
+// and a value outside -100 to 100 is refused with its range.
+// A balance row: its edit, up-down and scroll bar, and its settings by
+// object kind (text, graphics, images, everything).
+struct BalanceRow {
+  LONG edit, spin, bar;
+  DDMID ids[4];
+};
+constexpr BalanceRow kBrightness11 = {1094, 3531, 1097, {275, 276, 277, 274}};
+constexpr BalanceRow kSaturation11 = {1099, 3533, 1101, {279, 280, 281, 278}};
+constexpr BalanceRow kContrast11 = {1103, 3532, 1104, {283, 284, 285, 282}};
+
+// Each balance setting its own value, the signs alternating by kind.
+long local_BalanceValue(int row, int kind) { return ((row + 1) * 10 + kind + 1) * (kind % 2 ? -1 : 1); }
+
+// The row's three controls show the stored value of its setting of kind.
+void local_ExpectBalanceRow(HWND page, const BalanceRow& row, long value) {
+  PlatControlState edit{}, spin{}, bar{};
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, row.edit), &edit));
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, row.spin), &spin));
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, row.bar), &bar));
+  EXPECT_EQ(test_Ascii(edit.text), std::to_string(value)) << row.edit;
+  EXPECT_EQ(static_cast<SHORT>(spin.position), value) << row.spin;
+  EXPECT_EQ(bar.position, value + 100) << row.bar;
+  EXPECT_EQ(bar.rangeMin, 0);
+  EXPECT_EQ(bar.rangeMax, 200);
+}
+
+TEST_F(DocPagesTest, BalanceRowsShowTheSettingOfTheChosenKind) {
+  const BalanceRow* const rows[3] = {&kBrightness11, &kSaturation11, &kContrast11};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 4; ++k) store(rows[r]->ids[k], local_BalanceValue(r, k));
+  HWND page = openActive(506, ui_PageProcedure<&ColourProcedure11>, 11, UI_KIND_SUBSHEET);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    int perKind;
+    int kind;
+  } const cases[] = {{1, 0}, {1, 1}, {1, 2}, {0, 0}, {0, 2}, {1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "per kind " << c.perKind << " kind " << c.kind);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, c.perKind ? 1317 : 1311)));
+    EXPECT_EQ(stored(1314), c.perKind);
+    EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1098), c.kind, FALSE));
+    EXPECT_EQ(stored(272), c.kind);
+    refresh(page);
+    const int shownKind = c.perKind ? c.kind : 3;
+    for (int r = 0; r < 3; ++r) local_ExpectBalanceRow(page, *rows[r], local_BalanceValue(r, shownKind));
+  }
+  // Images per kind: a typed saturation is stored for images only; the
+  // scroll bar's line and page steps move the contrast.
+  const long others = stored(280);
+  EXPECT_TRUE(plat_SetText(GetDlgItem(page, 1099), u"-35"));
+  SetFocus(GetDlgItem(page, 1098));
+  EXPECT_EQ(stored(281), -35);
+  EXPECT_EQ(stored(280), others);
+  const long contrast = stored(285);
+  EXPECT_TRUE(plat_Scroll(GetDlgItem(page, 1104), SB_LINEDOWN, 0));
+  EXPECT_EQ(stored(285), contrast + 1);
+  EXPECT_TRUE(plat_Scroll(GetDlgItem(page, 1104), SB_PAGEUP, 0));
+  EXPECT_EQ(stored(285), contrast + 1 - 20);
+  // Out of range: the range message names both ends, nothing is stored.
+  plat_MessageBoxClear();
+  plat_ScriptBegin();
+  answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDOK);
+  EXPECT_TRUE(plat_SetText(GetDlgItem(page, 1094), u"150"));
+  SetFocus(GetDlgItem(page, 1098));
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_EQ(plat_MessageBoxCount(), 1);
+  const std::string message = test_Ascii(boxText(0).c_str());
+  EXPECT_NE(message.find("-100"), std::string::npos) << message;
+  EXPECT_NE(message.find(" 100"), std::string::npos) << message;
+  EXPECT_EQ(stored(277), local_BalanceValue(0, 2));
+}
+
+// The level up-downs step the level as its edit shows it (-4 to 3), each
+// step one bit of the row's byte, and stop at the ends of the range.
+TEST_F(DocPagesTest, LevelUpDownsStepTheShownLevel) {
+  store(391, 2);
+  HWND page = openActive(512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    LONG spin;
+    LONG edit;
+    int row;
+    int steps;
+    int level;  // shown afterwards
+  } const cases[] = {
+      {2603, 2600, 0, 1, -3}, {2603, 2600, 0, 3, 0}, {2604, 2601, 1, 9, 3},
+      {2604, 2601, 1, -2, 1}, {2605, 2602, 2, 2, -2}, {2605, 2602, 2, -5, -4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.spin << " by " << c.steps);
+    EXPECT_TRUE(plat_Spin(GetDlgItem(page, c.spin), c.steps));
+    PlatControlState edit{}, spin{};
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, c.edit), &edit));
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, c.spin), &spin));
+    EXPECT_EQ(test_Ascii(edit.text), std::to_string(c.level));
+    EXPECT_EQ(static_cast<SHORT>(spin.position), c.level);
+    const long bit = c.level < -3 ? 0 : 1L << (c.level + 3 + ColourSampleTable[c.row].shift);
+    EXPECT_EQ(stored(ColourSampleTable[c.row].ids[2]), bit);
+  }
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
 }
 
 std::string local_Profile(const char* deviceClass, const char* signature, size_t size) {
@@ -1167,7 +1676,8 @@ TEST_F(DocPagesTest, EveryTemplateDrawsAPicture) {
   const std::string folder = test_ProgramFolder() + "/pictures";
   std::filesystem::create_directories(folder);
   for (const Case& c : cases) {
-    HWND window = open(c.templateId, c.procedure, c.pageIndex, c.kind);
+    // Activated, so that the controls show the settings.
+    HWND window = openActive(c.templateId, c.procedure, c.pageIndex, c.kind);
     ASSERT_NE(window, nullptr) << c.templateId;
     plat_PaintTree(window);
     std::string why;
@@ -1177,36 +1687,45 @@ TEST_F(DocPagesTest, EveryTemplateDrawsAPicture) {
   }
 }
 
-// A restore that the person accepted.
-LONG local_AcceptedRestore(ControlContext* context, UINT, WPARAM, LPARAM, const ControlRecord*, const void*) {
-  ctx_SetActionResult(context, 1);
-  return 1;
-}
-
+// Restore Defaults of the colour page, clicked: the page's settings go back
+// to the model's defaults; from the fine mode (271 at 1032) the resolution
+// is reset too and its change text is shown.
 TEST_F(DocPagesTest, RestoreFromTheFineModeResetsTheResolution) {
-  HWND page = open(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
-  ASSERT_NE(page, nullptr);
-  const ControlRecord* restore = ui_FindPageControl(page, 3, 1090);
-  ASSERT_NE(restore, nullptr);
   struct Case {
     int before;
     int boxes;
   } const cases[] = {{1032, 1}, {513, 0}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
     store(271, c.before);
     store(14, 78644400);
+    store(291, 4);
+    store(1289, 1);
+    HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1353), BST_CHECKED);
     plat_MessageBoxClear();
-    ControlContext context{};
-    ctx_Init(&context, page, nullptr, 3, WM_COMMAND, UI_KIND_PAGE);
-    context.nextHandler = local_AcceptedRestore;
-    EXPECT_EQ(restore->handler(&context, WM_COMMAND, MAKEWPARAM(1090, BN_CLICKED), 0, restore, restore->extra), 1);
-    ASSERT_EQ(plat_MessageBoxCount(), c.boxes) << c.before;
-    EXPECT_EQ(stored(14), c.boxes ? 39322200 : 78644400) << c.before;
+    plat_ScriptBegin();
+    for (int i = 0; i < c.boxes; ++i) answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDOK);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, 1090)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_MessageBoxCount(), c.boxes);
+    EXPECT_EQ(stored(14), c.boxes ? 39322200 : 78644400);
+    EXPECT_EQ(stored(271), 0);
+    EXPECT_EQ(stored(291), 0);
+    EXPECT_EQ(stored(1289), 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1353), BST_UNCHECKED);
+    PlatControlState enhancement{};
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1225), &enhancement));
+    EXPECT_EQ(enhancement.count, 5);
+    EXPECT_EQ(enhancement.selection, 0);
     if (c.boxes) {
       // The change text names the resolution and its value now.
       EXPECT_NE(boxText(0).find(u"600 dpi"), std::u16string::npos) << test_Ascii(boxText(0).c_str());
     }
-    if (context.refreshIds) GlobalFree(context.refreshIds);
+    close(page, 3);
+    forget(page);
   }
 }
 
@@ -1228,86 +1747,44 @@ TEST_F(DocPagesTest, ResolutionNoteShowsForItsOneCombination) {
   }
 }
 
-namespace {
-
-// The job-kind dialogs over the control tests' model, whose start time
-// goes from its first to its third choice.
-class JobTimeTest : public DocPagesTest {
- protected:
-  void preparePrinter() override {
-    std::error_code ec;
-    std::filesystem::create_directories(rootPath("c/driver/controls"), ec);
-    installDriverFile("sheet-models/controls/ORIMC5.DDD", "controls/ORIMC5.DDD");
-    installDriverFile("sheet-models/controls/ORIMC5L.DDD", "controls/ORIMC5L.DDD");
-    closePrinter();
-    ASSERT_TRUE(openPrinter(u"Orim Job Times", "controls\\ORIMC5.DDD"));
-  }
-};
-
-}  // namespace
-
-namespace {
-
-// What the type default of the time up-down was handed.
-struct SpinHandedOn {
-  WPARAM wParam = 0;
-  int calls = 0;
-};
-SpinHandedOn g_spinHandedOn;
-
-LONG CALLBACK local_SpinDefault(ControlContext*, UINT, WPARAM wParam, LPARAM, const ControlRecord*, const void*) {
-  g_spinHandedOn.wParam = wParam;
-  ++g_spinHandedOn.calls;
-  return 0;
-}
-
-}  // namespace
-
-TEST_F(JobTimeTest, StartTimeUpDownsWrapAroundAtTheirEnds) {
-  HWND dialog = open(3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_KIND_SUBDIALOG);
-  ASSERT_NE(dialog, nullptr);
+// The start-time up-downs over the model's own ranges (hours 0 to 23,
+// minutes 0 to 59), clicked as a person clicks them: a step past either
+// end wraps to the other, a step inside moves by one, and the edits show
+// two digits.
+TEST_F(DocPagesTest, StartTimeUpDownsWrapAroundAtTheirEnds) {
   struct Case {
     DDMID id;
     LONG spin;
     LONG edit;
-    bool atMaximum;  // the stored value (else the minimum)
-    bool towardMaximum;  // the position the step reached
-    bool wraps;
-  };
-  const Case cases[] = {
-      {451, 3372, 3371, true, true, true},   {451, 3372, 3371, false, false, true},
-      {452, 3375, 3374, true, true, true},   {452, 3375, 3374, false, false, true},
-      {451, 3372, 3371, false, true, false}, {452, 3375, 3374, true, false, false},
+    int from;
+    int steps;
+    long to;
+    const char16_t* shown;
+  } const cases[] = {
+      {451, 3372, 3371, 23, 1, 0, u"00"},  {451, 3372, 3371, 0, -1, 23, u"23"}, {451, 3372, 3371, 7, 1, 8, u"08"},
+      {451, 3372, 3371, 22, 2, 0, u"00"},  {451, 3372, 3371, 1, -2, 23, u"23"}, {452, 3375, 3374, 59, 1, 0, u"00"},
+      {452, 3375, 3374, 0, -1, 59, u"59"}, {452, 3375, 3374, 10, -1, 9, u"09"}, {452, 3375, 3374, 58, 1, 59, u"59"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.id << " " << c.atMaximum << c.towardMaximum);
-    const ControlRecord* spin = ui_FindPageControl(dialog, 43, c.spin);
+    SCOPED_TRACE(testing::Message() << c.id << " from " << c.from << " by " << c.steps);
+    store(c.id, c.from);
+    HWND dialog = openActive(3377, ui_PageProcedure<&JobKindProcedure43>, 43, UI_KIND_SUBDIALOG);
+    ASSERT_NE(dialog, nullptr);
+    HWND spin = GetDlgItem(dialog, c.spin);
     ASSERT_NE(spin, nullptr);
-    ControlContext context{};
-    ctx_Init(&context, dialog, nullptr, 43, WM_VSCROLL, UI_KIND_SUBDIALOG);
-    LONG low = 0;
-    LONG high = 0;
-    ASSERT_TRUE(ui_GetControlRange(&context, spin, &low, &high));
-    ASSERT_LT(low + 1, high);
-    store(c.id, c.atMaximum ? high : low);
-    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
-    SendMessageW(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
-    // The up-down reached an end (or the value one inside it).
-    const LONG reached = c.wraps ? (c.towardMaximum ? high : low) : (c.towardMaximum ? low + 1 : high - 1);
-    const LONG expected = c.wraps ? (c.towardMaximum ? low : high) : reached;
-    g_spinHandedOn = SpinHandedOn{};
-    context.nextHandler = local_SpinDefault;
-    HWND window = GetDlgItem(dialog, c.spin);
-    spin->handler(&context, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(reached)),
-                  reinterpret_cast<LPARAM>(window), spin, spin->extra);
-    ASSERT_EQ(g_spinHandedOn.calls, 1);
-    EXPECT_EQ(LOWORD(g_spinHandedOn.wParam), SB_THUMBPOSITION);
-    EXPECT_EQ(static_cast<LONG>(HIWORD(g_spinHandedOn.wParam)), expected);
-    // The edits show two digits afterwards.
+    // The up-down took the model's range at activation.
+    INT low = -1;
+    INT high = -1;
+    SendMessageW(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, c.id == 451 ? 23 : 59);
+    ASSERT_TRUE(plat_Spin(spin, c.steps));
     WCHAR text[8] = {};
     GetDlgItemTextW(dialog, c.edit, text, 8);
-    EXPECT_EQ(std::u16string(text).size(), 2u) << test_Ascii(text);
-    if (context.refreshIds) GlobalFree(context.refreshIds);
+    EXPECT_EQ(std::u16string(text), c.shown);
+    EXPECT_EQ(stored(c.id), c.to);
+    close(dialog, 43);
+    forget(dialog);
   }
 }
 
@@ -1551,6 +2028,33 @@ TEST_F(MonoColourTest, TheBalanceButtonsShowAndStoreTheSetting) {
     EXPECT_EQ(IsDlgButtonChecked(page, value == 0 ? 1311 : 1317), BST_UNCHECKED);
     close(page, 3);
     forget(page);
+  }
+}
+
+// The variant page's two balance rows follow the object kind only while
+// the balance is set per kind; else they show the setting for everything,
+// whatever 272 says.
+TEST_F(MonoColourTest, TheBalanceRowsFollowTheKindOnlyPerKind) {
+  ASSERT_NE(colour_, nullptr);
+  ASSERT_NE(colour_->descriptor, nullptr);
+  constexpr BalanceRow kBrightness = {1094, 3563, 1097, {275, 276, 277, 274}};
+  constexpr BalanceRow kContrast = {1103, 3562, 1104, {283, 284, 285, 282}};
+  const BalanceRow* const rows[2] = {&kBrightness, &kContrast};
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < 4; ++k) store(rows[r]->ids[k], local_BalanceValue(r, k));
+  HWND page = openActive(colour_->descriptor->templateId, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    int perKind;
+    int kind;
+  } const cases[] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "per kind " << c.perKind << " kind " << c.kind);
+    store(1314, c.perKind);
+    EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1098), c.kind, FALSE));
+    EXPECT_EQ(stored(272), c.kind);
+    refresh(page);
+    for (int r = 0; r < 2; ++r) local_ExpectBalanceRow(page, *rows[r], local_BalanceValue(r, c.perKind ? c.kind : 3));
   }
 }
 

@@ -231,9 +231,8 @@ TEST_F(FavouriteSummaryTest, AJobKindValueChoosesItsChildren) {
       {0, {}},
       {1, {u"User Name", u"Password", u"Delivery", u"Note"}},
       {2, {u"User Name", u"Delivery", u"Note"}},
-      // 451 and 452 have no items in the model.
-      {3, {u"Delivery", u"Note"}},
-      {4, {u"Delivery", u"Note"}},
+      {3, {u"Start Hour", u"Start Minute", u"Delivery", u"Note"}},
+      {4, {u"Start Hour", u"Start Minute", u"Delivery", u"Note"}},
       {5, {}},
   };
   for (const Case& c : cases) {
@@ -254,12 +253,23 @@ TEST_F(FavouriteSummaryTest, TheNumberListModeChoosesTheGroupsRows) {
     DWORD word1;
     std::vector<std::u16string> children;
   };
-  // Mode 0 lists 332, 333 and 388, mode 1 and the others their numbers and
-  // headings; the model has items for none of the numbers.
+  // Mode 0 lists 332, 333 and 388, mode 1 and the others the inserts and
+  // their sources, their numbers and headings; the model has items for none
+  // of the numbers, and mode 1 lists 1340 only in the other modes.
+  const std::vector<std::u16string> inserts = {
+      u"Front Cover Insert : Front cover off", u"Front Cover Source : Same as Paper Source",
+      u"Back Cover Insert : Back cover off",   u"Back Cover Source : Same as Paper Source",
+      u"Sheet Inserts : Sheet inserts off",    u"Insert Source : Same as Paper Source"};
+  auto withInserts = [&](std::vector<std::u16string> headings, bool stapled) {
+    std::vector<std::u16string> rows = inserts;
+    if (stapled) rows.insert(rows.begin() + 1, u"Inserts Stapled : Off");
+    rows.insert(rows.end(), headings.begin(), headings.end());
+    return rows;
+  };
   const Case cases[] = {
-      {0, 0, {}},
-      {0x8000000, 0, {u"First Group", u"Second Group"}},
-      {0x8000000, 1u << 6, {u"Further Numbers"}},
+      {0, 0, {u"Banner Page : No Banner", u"Banner Source : Same as Paper Source", u"Media Type : Printer Setting"}},
+      {0x8000000, 0, withInserts({u"First Group", u"Second Group"}, false)},
+      {0x8000000, 1u << 6, withInserts({u"Further Numbers"}, true)},
   };
   const DWORD saved[2] = {state_.featureWords[0], state_.featureWords[1]};
   for (const Case& c : cases) {

@@ -91,6 +91,14 @@ class PaperOptionsTest : public SpySheetTest {
     ShowWindow(dialog_, SW_SHOW);
   }
   HWND item(LONG id) const { return GetDlgItem(dialog_, id); }
+  // A refresh of the dialog after the settings of ids changed.
+  void refresh(std::vector<WORD> ids) {
+    ids.push_back(0);
+    ControlContext context{};
+    ASSERT_TRUE(ctx_Init(&context, dialog_, nullptr, 16, WM_UI_REFRESH, UI_KIND_SUBDIALOG));
+    EXPECT_TRUE(ui_RefreshPage(&context, ids.data()));
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+  }
   HWND dialog_ = nullptr;
 };
 
@@ -175,6 +183,16 @@ TEST_F(PaperOptionsTest, BookletControlsFollowTheBookletKind) {
   open();
   if (HasFatalFailure()) return;
   local_Picture(dialog_, PaperOptionsDialog.templateId);
+  // The model has the settings of 1503 and 1777, which would show them.
+  for (LONG id : {1503, 1777}) {
+    const ControlRecord* record = ui_FindPageControl(dialog_, 16, id);
+    ASSERT_NE(record, nullptr) << id;
+    EXPECT_NE(ui_GetCurrentOptionList(dialog_, record), nullptr) << id;
+    SHORT shown = -1;
+    LONG reason = 0;
+    ASSERT_TRUE(ui_GetControlDisplayState(dialog_, record, &shown, &reason)) << id;
+    EXPECT_EQ(shown, UI_STATE_SHOWN) << id;
+  }
   SetWindowTextW(item(kTitle), u"untouched");
   struct Case {
     long kind;
@@ -191,14 +209,24 @@ TEST_F(PaperOptionsTest, BookletControlsFollowTheBookletKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 321, c.kind));
-    local_Activate(dialog_);
-    EXPECT_EQ(IsWindowVisible(item(kTitle)) != FALSE, c.title);
-    EXPECT_EQ(IsWindowEnabled(item(kTitle)) != FALSE, c.title);
-    for (LONG id : kSecondGroup) {
-      EXPECT_EQ(IsWindowVisible(item(id)) != FALSE, c.second) << id;
-      EXPECT_EQ(IsWindowEnabled(item(id)) != FALSE, c.second) << id;
+    // The activation, and then a refresh of the settings that 1503 and
+    // 1777 show (whose display state is "shown"), leave the group's rule
+    // standing.
+    for (bool refreshed : {false, true}) {
+      SCOPED_TRACE(refreshed ? "refreshed" : "activated");
+      if (refreshed) {
+        refresh({323, 1328});
+      } else {
+        local_Activate(dialog_);
+      }
+      EXPECT_EQ(IsWindowVisible(item(kTitle)) != FALSE, c.title);
+      EXPECT_EQ(IsWindowEnabled(item(kTitle)) != FALSE, c.title);
+      for (LONG id : kSecondGroup) {
+        EXPECT_EQ(IsWindowVisible(item(id)) != FALSE, c.second) << id;
+        EXPECT_EQ(IsWindowEnabled(item(id)) != FALSE, c.second) << id;
+      }
+      EXPECT_EQ(local_Text(item(kTitle)), c.titleText);
     }
-    EXPECT_EQ(local_Text(item(kTitle)), c.titleText);
   }
   EXPECT_FALSE(local_String(438).empty());
   EXPECT_NE(local_String(438), local_String(439));
@@ -218,7 +246,6 @@ TEST_F(PaperFormatTest, TheAdjustmentGroupAndTheFormatIconsFollowTheirSettings) 
   ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 459, 1));
   open();
   if (HasFatalFailure()) return;
-  local_Picture(page_, PaperSizeSheetPages[1].templateId);
   struct Case {
     long adjusted;  // 459
     long format;    // 382
@@ -248,6 +275,92 @@ TEST_F(PaperFormatTest, TheAdjustmentGroupAndTheFormatIconsFollowTheirSettings) 
     EXPECT_EQ(local_DrawnIcons(item(1645)), c.first);
     EXPECT_EQ(local_DrawnIcons(item(1646)), c.second);
   }
+}
+
+// What a person does on the page: the adjustment buttons switch the group,
+// the format list changes the icons; a value past the format's options
+// draws none. Every control shows a value of the model.
+TEST_F(PaperFormatTest, TheButtonsAndTheFormatListDriveTheGroupAndTheIcons) {
+  constexpr LONG kGroup[] = {2781, 2782, 2785, 2784, 2771, 2772};
+  SettingsSet* set = sheet_->current;
+  ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 437, 0));
+  open();
+  if (HasFatalFailure()) return;
+  local_Activate(page_);
+  local_Picture(page_, PaperSizeSheetPages[1].templateId);
+  auto icons = [&]() {
+    std::vector<DWORD> drawn;
+    for (LONG id : {1645, 1646}) {
+      plat_DrawClear(item(id));
+      InvalidateRect(item(id), nullptr, TRUE);
+    }
+    plat_PaintTree(page_);
+    for (LONG id : {1645, 1646}) {
+      const std::vector<DWORD> one = local_DrawnIcons(item(id));
+      drawn.insert(drawn.end(), one.begin(), one.end());
+    }
+    return drawn;
+  };
+  // The model's defaults: the standard position, centred.
+  EXPECT_EQ(numberOf(set, 459), 0);
+  EXPECT_EQ(IsDlgButtonChecked(page_, 2787), static_cast<UINT>(BST_CHECKED));
+  for (LONG id : kGroup) EXPECT_FALSE(IsWindowVisible(item(id))) << id;
+  PlatControlState list{};
+  ASSERT_TRUE(plat_ReadControl(item(1648), &list));
+  EXPECT_EQ(list.count, 5);
+  EXPECT_EQ(list.selection, 0);
+  EXPECT_EQ(icons(), (std::vector<DWORD>{893, 891}));
+  for (LONG edit : {2774, 2778}) {
+    PlatControlState state{};
+    ASSERT_TRUE(plat_ReadControl(item(edit), &state));
+    EXPECT_EQ(std::u16string(state.text), u"0.0") << edit;
+  }
+  for (LONG range : {2773, 2777}) EXPECT_FALSE(local_Text(item(range)).empty()) << range;
+
+  EXPECT_TRUE(plat_Click(item(2786)));
+  EXPECT_EQ(numberOf(set, 459), 1);
+  for (LONG id : kGroup) {
+    EXPECT_TRUE(IsWindowVisible(item(id))) << id;
+    EXPECT_TRUE(IsWindowEnabled(item(id))) << id;
+  }
+  EXPECT_TRUE(plat_Click(item(2787)));
+  EXPECT_EQ(numberOf(set, 459), 0);
+  for (LONG id : kGroup) EXPECT_FALSE(IsWindowVisible(item(id))) << id;
+
+  EXPECT_TRUE(plat_ChooseIndex(item(1648), 3, FALSE));
+  EXPECT_EQ(numberOf(set, 382), 3);
+  EXPECT_EQ(icons(), (std::vector<DWORD>{890, 888}));
+  // A value past the format's options gives no icon: the icons keep theirs,
+  // and a page opened on it draws none.
+  ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 382, 5));
+  local_Activate(page_);
+  EXPECT_EQ(icons(), (std::vector<DWORD>{890, 888}));
+  local_Close(&page_, pageEntry(), UI_KIND_SUBSHEET);
+  DestroyWindow(frame_);
+  frame_ = nullptr;
+  open();
+  if (HasFatalFailure()) return;
+  local_Activate(page_);
+  EXPECT_EQ(icons(), (std::vector<DWORD>{}));
+}
+
+// The paper-size page shows the model's gutters and their limits.
+TEST_F(PaperSizePageTest, TheGutterEditsShowTheModelsValues) {
+  SettingsSet* set = sheet_->current;
+  ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 268, 120));
+  open(0);
+  if (HasFatalFailure()) return;
+  local_Activate(page_);
+  EXPECT_EQ(local_Text(item(1204)), u"12");
+  EXPECT_EQ(local_Text(item(1010)), u"0");
+  for (LONG range : {1202, 1203}) EXPECT_FALSE(local_Text(item(range)).empty()) << range;
+  // A step of an up-down is one millimetre as shown.
+  EXPECT_TRUE(plat_Spin(item(1029), 1));
+  EXPECT_EQ(numberOf(set, 268), 130);
+  EXPECT_EQ(local_Text(item(1204)), u"13");
+  EXPECT_EQ(IsDlgButtonChecked(page_, 1201), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_TRUE(plat_Click(item(1201)));
+  EXPECT_EQ(numberOf(set, 1283), 1);
 }
 
 namespace {
@@ -309,6 +422,12 @@ class MarginPageTest : public SpySheetTest {
     return {numberOf(sheet_->current, 1825), numberOf(sheet_->current, 1826), numberOf(sheet_->current, 1827),
             numberOf(sheet_->current, 1828)};
   }
+  // The texts of their edits, in the same order.
+  std::vector<std::u16string> texts() {
+    std::vector<std::u16string> out;
+    for (LONG edit : {1666, 1681, 1676, 1686}) out.push_back(local_Text(GetDlgItem(page_, edit)));
+    return out;
+  }
   bool readOnly(LONG id) { return (GetWindowLongW(GetDlgItem(page_, id), GWL_STYLE) & ES_READONLY) != 0; }
   void storeArray(std::initializer_list<std::pair<WORD, MarginRect>> entries) {
     PaperMarginList* list = mrg_LoadMarginArray(printer_);
@@ -348,9 +467,11 @@ TEST_F(MarginPageTest, TheEditsShowThePapersMarginsByOrientation) {
     long orientation;
     std::vector<long> shown;  // 1825, 1826, 1827, 1828
     std::vector<DWORD> edges;  // the icons of 1661-1664
+    std::vector<std::u16string> texts;  // the edits, in millimetres
   };
   // Portrait: left, right, top, bottom; landscape: the page turned.
-  const Case cases[] = {{1, {30, 40, 10, 20}, {876, 882, 884, 880}}, {2, {20, 10, 30, 40}, {900, 881, 883, 879}}};
+  const Case cases[] = {{1, {30, 40, 10, 20}, {876, 882, 884, 880}, {u"3.0", u"4.0", u"1.0", u"2.0"}},
+                        {2, {20, 10, 30, 40}, {900, 881, 883, 879}, {u"2.0", u"1.0", u"3.0", u"4.0"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orientation);
     prepare(c.orientation, 1);
@@ -361,6 +482,7 @@ TEST_F(MarginPageTest, TheEditsShowThePapersMarginsByOrientation) {
     EXPECT_EQ(numberOf(sheet_->current, 1824), kA4);
     EXPECT_EQ(SendDlgItemMessageW(page_, 1361, LB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(shown(), c.shown);
+    EXPECT_EQ(texts(), c.texts);
     for (LONG edit : {1666, 1681, 1676, 1686}) EXPECT_FALSE(readOnly(edit)) << edit;
     for (LONG spin : {1667, 1677, 1682, 1687}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, spin))) << spin;
     std::vector<DWORD> edges;
@@ -391,7 +513,8 @@ TEST_F(MarginPageTest, TheEditsShowThePapersMarginsByOrientation) {
 
   // A5's model margins differ on every edge: left 30, top 50, right 70,
   // bottom 90.
-  const Case model[] = {{1, {30, 70, 50, 90}, {}}, {2, {90, 50, 30, 70}, {}}};
+  const Case model[] = {{1, {30, 70, 50, 90}, {}, {u"3.0", u"7.0", u"5.0", u"9.0"}},
+                        {2, {90, 50, 30, 70}, {}, {u"9.0", u"5.0", u"3.0", u"7.0"}}};
   for (const Case& c : model) {
     SCOPED_TRACE(c.orientation);
     prepare(c.orientation, 0);
@@ -401,6 +524,30 @@ TEST_F(MarginPageTest, TheEditsShowThePapersMarginsByOrientation) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(numberOf(sheet_->current, 1824), kA5);
     EXPECT_EQ(shown(), c.shown);
+    EXPECT_EQ(texts(), c.texts);
+    for (LONG edit : {1666, 1681, 1676, 1686}) EXPECT_TRUE(readOnly(edit)) << edit;
+    close();
+  }
+
+  // Margins last stored per user (463): the user's own margin of the paper
+  // shows, before the printer's; without 463 the printer's list counts.
+  const MarginRect user{110, 120, 130, 140};
+  ASSERT_EQ(mrg_WriteUserMargin(printer_, session_, kStoreKey, kA4, &user), MRG_OK);
+  struct Store {
+    long perUser;
+    std::vector<long> shown;
+    std::vector<std::u16string> texts;
+  };
+  const Store stores[] = {{1, {130, 140, 110, 120}, {u"13.0", u"14.0", u"11.0", u"12.0"}},
+                          {0, {30, 40, 10, 20}, {u"3.0", u"4.0", u"1.0", u"2.0"}}};
+  for (const Store& c : stores) {
+    SCOPED_TRACE(c.perUser);
+    prepare(1, 1);
+    set(463, c.perUser);
+    open(u"Synthetic");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_EQ(texts(), c.texts);
     close();
   }
 }

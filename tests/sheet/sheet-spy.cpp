@@ -167,6 +167,13 @@ std::u16string SpySheetTest::windowText(HWND window) {
   return text;
 }
 
+void SpySheetTest::activatePage(HWND page) {
+  PSHNOTIFY notify{};
+  notify.hdr.hwndFrom = GetParent(page);
+  notify.hdr.code = PSN_SETACTIVE;
+  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+}
+
 namespace {
 
 constexpr LONG kUpperOnly[] = {39027, 0};

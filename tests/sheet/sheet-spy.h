@@ -59,6 +59,8 @@ class SpySheetTest : public SheetTest {
   static void setAnswer(UINT message, UINT code, LONG answer);
   static void setHook(SpyHook hook);
   static std::u16string windowText(HWND window);
+  // PSN_SETACTIVE to a page, as its sheet sends it.
+  static void activatePage(HWND page);
 
   UiState state_{};
   SettingsSet set_{};

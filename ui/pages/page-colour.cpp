@@ -468,6 +468,9 @@ constexpr NumberFormat kWhole = {0, 0};
 constexpr NumberFormat kScaledWhole = {0, 1};
 constexpr EditParams kChannelEdit = {0x0011, 4, nullptr, &kWhole, kAllEvents};
 constexpr EditParams kLevelEdit = {0x0011, 2, nullptr, &kScaledWhole, kAllEvents};
+// The level up-downs step in the shown scale of their edits: unscaled, they
+// would write the stored bit into the edit beside them.
+constexpr LONG kLevelSpinScaled = 1;
 
 constexpr ListControlParams kStateList = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS, nullptr, {}, nullptr};
 constexpr ListControlParams kPictureList = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS | LIST_PICTURES, nullptr,
@@ -605,9 +608,9 @@ constexpr ControlRecord kRecords26[] = {
     {2600, 4, kIdsLevel0, CTL_EDIT, cl_ChannelLevel, &kLevelEdit, UI_NONE, UI_NONE, nullptr},
     {2601, 4, kIdsLevel1, CTL_EDIT, cl_ChannelLevel, &kLevelEdit, UI_NONE, UI_NONE, nullptr},
     {2602, 4, kIdsLevel2, CTL_EDIT, cl_ChannelLevel, &kLevelEdit, UI_NONE, UI_NONE, nullptr},
-    {2603, 4, kIdsLevel0, CTL_SPIN, cl_ChannelLevel, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2604, 4, kIdsLevel1, CTL_SPIN, cl_ChannelLevel, nullptr, UI_NONE, UI_NONE, nullptr},
-    {2605, 4, kIdsLevel2, CTL_SPIN, cl_ChannelLevel, nullptr, UI_NONE, UI_NONE, nullptr},
+    {2603, 4, kIdsLevel0, CTL_SPIN, cl_ChannelLevel, &kLevelSpinScaled, UI_NONE, UI_NONE, nullptr},
+    {2604, 4, kIdsLevel1, CTL_SPIN, cl_ChannelLevel, &kLevelSpinScaled, UI_NONE, UI_NONE, nullptr},
+    {2605, 4, kIdsLevel2, CTL_SPIN, cl_ChannelLevel, &kLevelSpinScaled, UI_NONE, UI_NONE, nullptr},
     {2607, 0, nullptr, CTL_OWN, cl_ColourSamples, nullptr, UI_NONE, UI_NONE, kFlags1},
     {1260, 1, kIds391, CTL_STATIC, nullptr, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {1261, 1, kIds391, CTL_STATIC, nullptr, &kStateOnly, UI_NONE, UI_NONE, nullptr},

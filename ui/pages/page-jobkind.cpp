@@ -314,8 +314,13 @@ LONG jk_TimeEdit(ControlContext* context, UINT message, WPARAM wParam, LPARAM lP
 // Start-time up-downs 3372 and 3375: a step past either end wraps around.
 LONG jk_TimeSpin(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                  const void* extra) {
-  if (message != WM_VSCROLL || LOWORD(wParam) != SB_THUMBPOSITION)
-    return pg_CallDefault(context, message, wParam, lParam, record, extra);
+  if (message != WM_VSCROLL || LOWORD(wParam) != SB_THUMBPOSITION) {
+    LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
+    // At activation and refresh the up-down writes its plain position into
+    // its edit after the edit's own handler ran: the two digits come back.
+    if (ctl_IsRefreshMessage(message, lParam)) local_ShowTwoDigits(context);
+    return result;
+  }
   SettingValue* value = ui_GetCurrentValue(ctx_GetWindow(context), record);
   if (!value) return 0;
   LONG stored = val_GetInt(value->type, &value->value);

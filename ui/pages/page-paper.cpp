@@ -198,16 +198,21 @@ LONG local_CheckZoomRange(ControlContext* context, const ControlRecord* record) 
 LONG local_ZoomEdit(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                     const void* extra) {
   if (ctl_IsRefreshMessage(message, lParam) && !local_SyncZoom(context, message, lParam, record)) return 0;
-  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   HWND page = ctx_GetWindow(context);
   HWND edit = GetDlgItem(page, record->controlId);
+  const bool leaving = message == WM_COMMAND && LOWORD(wParam) == record->controlId && HIWORD(wParam) == EN_KILLFOCUS;
+  // The focus has moved on already; the control it went to is taken before
+  // the default, whose refusal of the typed value brings it back.
+  const int to = leaving ? GetDlgCtrlID(GetFocus()) : 0;
+  const bool focused = edit && GetFocus() == edit;
+  LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   bool check = false;
   if (pg_IsNotify(message, lParam, PSN_KILLACTIVE)) {
-    check = edit && GetFocus() == edit;
-  } else if (message == WM_COMMAND && LOWORD(wParam) == record->controlId && HIWORD(wParam) == EN_KILLFOCUS) {
-    // The focus has moved on already: only another control of the page counts.
-    const int to = GetDlgCtrlID(GetFocus());
-    check = to > 0 && to != kManualZoomBox;
+    check = focused;
+  } else if (leaving) {
+    // Only another control of the page counts, and only while the edit
+    // stays left.
+    check = to > 0 && to != kManualZoomBox && GetFocus() != edit;
   }
   if (check && local_CheckZoomRange(context, record) == 1) return 1;
   return result;
@@ -340,6 +345,15 @@ constexpr UINT kGroupTitles[2] = {438, 439};
 constexpr int kGroupTitleChars = 64;
 constexpr UINT kRepeatText = 1814;
 
+// The group the booklet kind (DDMID 321) shows: 1 or 2, 0 for any other
+// kind; false when the kind cannot be read.
+bool local_ReadGroup(const ControlContext* context, LONG* group) {
+  LONG value = 0;
+  if (!pg_ReadNumber(context, 321, &value)) return false;
+  *group = value == 1 ? 1 : value == 2 ? 2 : 0;
+  return true;
+}
+
 // The repeat text of the second group: n pages and 4 x n sheets, n from
 // DDMID 5158.
 void local_ShowRepeatText(ControlContext* context, HWND page) {
@@ -353,15 +367,27 @@ void local_ShowRepeatText(ControlContext* context, HWND page) {
   }
 }
 
-// 1777 is a file-name text of DDMID 1328, whose default sets the option's
-// text; in the second group the repeat text is what it shows, so it is set
-// again after the default.
-LONG local_RepeatText(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-                      const ControlRecord* record, const void* extra) {
+// 1503 and 1777 belong to the second group and show settings of their own.
+// Their type defaults apply those settings' display state after the
+// page-level rule has run, so outside the group the rule's hiding is made
+// to stand again; inside it the display state has its say. 1777 is a
+// file-name text of DDMID 1328, whose default sets the option's text; in
+// the second group the repeat text is what it shows.
+LONG local_GroupMember(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
+                       const ControlRecord* record, const void* extra) {
   const LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
-  if (!pg_IsNotify(message, lParam, PSN_SETACTIVE) && message != WM_UI_REFRESH) return result;
-  LONG value = 0;
-  if (pg_ReadNumber(context, 321, &value) && value == 2) local_ShowRepeatText(context, ctx_GetWindow(context));
+  if (!ctl_IsRefreshMessage(message, lParam)) return result;
+  LONG group = 0;
+  if (!local_ReadGroup(context, &group)) return result;
+  HWND page = ctx_GetWindow(context);
+  LONG mask = 0;
+  for (const GroupControl& control : kOptionGroups)
+    if (control.controlId == record->controlId) mask = control.mask;
+  if ((group & mask) == 0) {
+    pg_ShowControl(page, record->controlId, FALSE);
+  } else if (record->controlId == 1777) {
+    local_ShowRepeatText(context, page);
+  }
   return result;
 }
 
@@ -372,9 +398,8 @@ LONG local_OptionGroups(ControlContext* context, UINT message, WPARAM wParam, LP
   (void)extra;
   if (!pg_IsNotify(message, lParam, PSN_SETACTIVE) && !pg_RefreshHolds(context, message, lParam, 321)) return 0;
   HWND page = ctx_GetWindow(context);
-  LONG value = 0;
-  if (!pg_ReadNumber(context, 321, &value)) return 0;
-  const LONG group = value == 1 ? 1 : value == 2 ? 2 : 0;
+  LONG group = 0;
+  if (!local_ReadGroup(context, &group)) return 0;
   for (const GroupControl& control : kOptionGroups) pg_ShowControl(page, control.controlId, (group & control.mask) != 0);
   if (group != 0) {
     WCHAR title[kGroupTitleChars] = {};
@@ -447,11 +472,11 @@ const ControlRecord kOptionRecords[] = {
     {1518, 1, kId446, CTL_RADIO, nullptr, &kFoldGroup, UI_NONE, UI_NONE, nullptr},
     {2980, 1, kId1328, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1521, 1, kId1328, CTL_CHECKBOX, nullptr, nullptr, 1521, UI_NONE, nullptr},
-    {1777, 1, kId1328, CTL_FILENAME, local_RepeatText, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1777, 1, kId1328, CTL_FILENAME, local_GroupMember, nullptr, UI_NONE, UI_NONE, nullptr},
     {1765, 1, kId1328, CTL_DEFAULT, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1501, 1, kId323, CTL_EDIT, nullptr, &kRepeatEdit, 1500, 9129, nullptr},
     {1502, 1, kId323, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1503, 1, kId323, CTL_STATIC, nullptr, &kStateOnly, UI_NONE, UI_NONE, nullptr},
+    {1503, 1, kId323, CTL_STATIC, local_GroupMember, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {1505, 1, kId1291, CTL_CHECKBOX, nullptr, nullptr, 1505, 9130, nullptr},
     {1533, 1, kId324, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {1506, 1, kId1292, CTL_CHECKBOX, nullptr, nullptr, 1506, 9131, nullptr},

@@ -655,6 +655,8 @@ LONG local_MarginRestore(ControlContext* context, UINT message, WPARAM wParam, L
 constexpr NumberFormat kWholeScaled = {0, 1};
 constexpr NumberFormat kOneDecimal = {1, 0};
 constexpr EditParams kLengthEdit = {0x0421, 3, nullptr, &kWholeScaled, 0};
+// The gutters' up-downs step the shown whole millimetres, as their edits show.
+constexpr LONG kScaledSpin = 1;
 constexpr EditParams kFormatEdit = {0x0451, 5, nullptr, &kOneDecimal, 0};
 constexpr EditParams kMarginEdit = {0x0461, 4, nullptr, &kOneDecimal, 0};
 constexpr ListControlParams kCombo = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS, nullptr, {}, nullptr};
@@ -693,8 +695,8 @@ const ControlRecord kSizeRecords[] = {
     {1201, 1, kId1283, CTL_CHECKBOX, nullptr, nullptr, 1201, 9072, nullptr},
     {1204, 1, kId268, CTL_EDIT, nullptr, &kLengthEdit, UI_NONE, UI_NONE, nullptr},
     {1010, 1, kId269, CTL_EDIT, nullptr, &kLengthEdit, UI_NONE, UI_NONE, nullptr},
-    {1029, 1, kId268, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1206, 1, kId269, CTL_SPIN, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1029, 1, kId268, CTL_SPIN, nullptr, &kScaledSpin, UI_NONE, UI_NONE, nullptr},
+    {1206, 1, kId269, CTL_SPIN, nullptr, &kScaledSpin, UI_NONE, UI_NONE, nullptr},
     {1208, 1, kId268, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {1209, 1, kId269, CTL_STATIC, ctl_UnitLabel, &kStateOnly, UI_NONE, UI_NONE, nullptr},
     {1199, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
