@@ -1336,24 +1336,28 @@ TEST_F(DocPagesTest, DetailsListShowsTheOfferedSettingsInTableOrder) {
   }
 }
 
-// The row the list shows decides the row editor, the scale group of
-// DDMID 11 (shown for 1324, enabled while 1324 is on), the job-monitor
-// note 3302 and the other note 3309 (hidden for 1854).
+// The row the list shows decides the row editor (disabled without the
+// right to change settings), the scale group of DDMID 11 (shown for 1324,
+// enabled while 1324 is on and settings may change), the job-monitor note
+// 3302 and the other note 3309 (hidden for 1854).
 TEST_F(DocPagesTest, DetailsRowDecidesTheEditorTheScaleGroupAndTheNotes) {
   state_.jobMonitor = 1;
   struct Case {
     DDMID row;
     int scaling;  // 1324's value
-    bool editor;  // 3303 and 3304 shown (enabled)
-    int scale;    // 1010, 3305 and 1185: 0 hidden, 1 disabled, 2 enabled
+    LONG permission;
+    int editor;  // 3303 and 3304: 0 hidden, 1 disabled, 2 enabled
+    int scale;   // 1010, 3305 and 1185: the same
     bool monitorNote;
     bool otherNote;
   } const cases[] = {
-      {457, 0, true, 0, false, true},   {1324, 0, true, 1, false, true}, {1324, 1, true, 2, false, true},
-      {1854, 0, false, 0, false, false}, {1321, 0, true, 0, true, true},  {1355, 1, true, 0, false, true},
+      {457, 0, 1, 2, 0, false, true},    {1324, 0, 1, 2, 1, false, true}, {1324, 1, 1, 2, 2, false, true},
+      {1854, 0, 1, 0, 0, false, false},  {1321, 0, 1, 2, 0, true, true},  {1355, 1, 1, 2, 0, false, true},
+      {457, 0, 0, 1, 0, false, true},    {1324, 1, 0, 1, 1, false, true}, {1854, 1, 0, 0, 0, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.row << " " << c.scaling);
+    SCOPED_TRACE(testing::Message() << c.row << " " << c.scaling << " " << c.permission);
+    state_.permission = c.permission;
     store(1324, c.scaling);
     HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
     ASSERT_NE(page, nullptr);
@@ -1371,13 +1375,14 @@ TEST_F(DocPagesTest, DetailsRowDecidesTheEditorTheScaleGroupAndTheNotes) {
     ASSERT_TRUE(plat_ReadControl(list, &state));
     EXPECT_EQ(state.selection, index);
     ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 3303), &state));
-    EXPECT_EQ(state.visible != 0, c.editor);
-    EXPECT_EQ(state.enabled != 0, c.editor);
+    EXPECT_EQ(state.visible != 0, c.editor != 0);
+    EXPECT_EQ(state.enabled != 0, c.editor == 2);
     // The label: the editor's setting name while it shows, else nothing
     // (the labels' refresh writes the empty slot's label empty).
     ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 3304), &state));
     if (c.editor) {
-      EXPECT_TRUE(state.visible && state.enabled);
+      EXPECT_TRUE(state.visible);
+      EXPECT_EQ(state.enabled != 0, c.editor == 2);
       EXPECT_NE(std::u16string(state.text), u"");
     } else {
       EXPECT_TRUE(!state.visible || state.text[0] == 0) << test_Ascii(state.text);
@@ -1398,6 +1403,31 @@ TEST_F(DocPagesTest, DetailsRowDecidesTheEditorTheScaleGroupAndTheNotes) {
     }
     EXPECT_EQ(IsWindowVisible(GetDlgItem(page, 3302)) != 0, c.monitorNote);
     EXPECT_EQ(IsWindowVisible(GetDlgItem(page, 3309)) != 0, c.otherNote);
+    close(page, 13);
+    forget(page);
+  }
+}
+
+// A double click on a row steps its setting to the next option, only
+// while settings may be changed; the row editor's choice is stored too.
+TEST_F(DocPagesTest, DetailsRowsChangeByDoubleClickWithTheRightToChangeAndByTheEditor) {
+  for (LONG permission : {1L, 0L}) {
+    SCOPED_TRACE(permission);
+    state_.permission = permission;
+    store(457, 0);
+    HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 3300);
+    ASSERT_EQ(local_ListRows(list).at(0), u"Tray Switching\tOff");
+    ASSERT_TRUE(plat_ChooseIndex(list, 0, TRUE));
+    EXPECT_EQ(stored(457), permission ? 1 : 0);
+    EXPECT_EQ(local_ListRows(list).at(0), permission ? u"Tray Switching\tOn" : u"Tray Switching\tOff");
+    if (permission) {
+      // The row editor's choice is stored and the row shows it.
+      ASSERT_TRUE(plat_ChooseIndex(GetDlgItem(page, 3303), 0, FALSE));
+      EXPECT_EQ(stored(457), 0);
+      EXPECT_EQ(local_ListRows(list).at(0), u"Tray Switching\tOff");
+    }
     close(page, 13);
     forget(page);
   }
