@@ -1,7 +1,8 @@
 // The job-kind, paper-source, colour and details pages on the sample
 // model: their tables, the parameters the job-kind fields choose, the
 // warnings of the job-kind dialogs, the group swap and the switch offer of
-// the paper-source page, the colour samples read back from the window,
+// the paper-source page, the colour lists, balance rows and samples (read
+// back from the window) and the colour page's restore,
 // the profile check over files of the test, and the version dialog's text
 // and fonts.
 #include <cstring>
@@ -839,29 +840,18 @@ TEST_F(SourceStatesTest, ADisabledSourceIsNotOffered) {
 
 // ----------------------------------------------------------------- colour
 
+// The sample cells of 2607 read back from the window after the person set
+// the switch, the channel set and the three levels through the page's
+// controls: row r shows its first (level + 4) cells in the set's colour
+// when the switch is on and the settings may be changed, all white else.
 TEST_F(DocPagesTest, ColourSamplesReadBackFromTheWindow) {
-  HWND page = open(512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET);
+  HWND page = openActive(512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET);
   ASSERT_NE(page, nullptr);
   HWND samples = GetDlgItem(page, 2607);
   ASSERT_NE(samples, nullptr);
-  struct Case {
-    int enabled;
-    LONG permission;
-    int set;
-    int level0;
-    int lit0;  // cells of row 0 in colour, counted from 1242
-  } const cases[] = {
-      {1, 1, 0, 0x8, 4},  {1, 1, 0, 0x1, 1},  {1, 1, 0, 0x0, 0}, {0, 1, 0, 0x8, 0},
-      {1, 0, 0, 0x8, 0},  {1, 1, 1, 0x40, 7}, {1, 1, 2, 0x6, 2},
-  };
-  for (const Case& c : cases) {
-    store(1315, c.enabled);
-    store(391, c.set);
-    store(ColourSampleTable[0].ids[c.set], c.level0);
-    store(ColourSampleTable[1].ids[c.set], 0);
-    store(ColourSampleTable[2].ids[c.set], 0x10000 * 0 + 0);
-    state_.permission = static_cast<DWORD>(c.permission);
-    refresh(page);
+  constexpr LONG kLevelEdits[3] = {2600, 2601, 2602};
+  // The colours of the cells of row r, read from the window.
+  auto cellsOf = [&](int r, std::vector<COLORREF>* shown, std::vector<COLORREF>* edges) {
     PlatSurfaceInfo surface{};
     ASSERT_TRUE(plat_WindowSurface(samples, &surface));
     ASSERT_NE(surface.bits, nullptr);
@@ -871,15 +861,224 @@ TEST_F(DocPagesTest, ColourSamplesReadBackFromTheWindow) {
     };
     for (int k = 0; k < 7; ++k) {
       RECT cell{};
-      GetWindowRect(GetDlgItem(page, ColourSampleTable[0].cells[k]), &cell);
+      GetWindowRect(GetDlgItem(page, ColourSampleTable[r].cells[k]), &cell);
       MapWindowPoints(nullptr, samples, reinterpret_cast<POINT*>(&cell), 2);
-      COLORREF shown = pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-      COLORREF edge = pixel(cell.left, cell.top);
-      EXPECT_EQ(edge, 0x000000u) << k;
-      EXPECT_EQ(shown, k < c.lit0 ? ColourSampleTable[0].colours[c.set] : 0xFFFFFFu)
-          << "set " << c.set << " level " << c.level0 << " cell " << k;
+      shown->push_back(pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+      edges->push_back(pixel(cell.left, cell.top));
+    }
+  };
+  struct Case {
+    bool on;
+    DWORD permission;
+    int set;
+    int levels[3];  // as shown: -4 none, -3 to 3 one to seven cells
+  } const cases[] = {
+      {true, 1, 0, {0, -3, 3}},  {true, 1, 1, {3, -4, -2}}, {true, 1, 2, {-1, 1, 2}},
+      {true, 1, 3, {-3, 0, -4}}, {false, 1, 1, {2, 2, 2}},  {true, 0, 2, {2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "set " << c.set << (c.on ? " on" : " off") << " permission " << c.permission);
+    state_.permission = 1;
+    refresh(page);
+    if ((IsDlgButtonChecked(page, 1227) == BST_CHECKED) != c.on) {
+      EXPECT_TRUE(plat_Click(GetDlgItem(page, 1227)));
+    }
+    EXPECT_EQ(stored(1315), c.on ? 1 : 0);
+    EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1228), c.set, FALSE));
+    EXPECT_EQ(stored(391), c.set);
+    refresh(page);
+    // Each level typed into its edit and taken when the focus leaves it.
+    for (int r = 0; r < 3; ++r)
+      EXPECT_TRUE(plat_SetText(GetDlgItem(page, kLevelEdits[r]), test_W(std::to_string(c.levels[r]).c_str()).c_str()));
+    SetFocus(GetDlgItem(page, 1228));
+    EXPECT_EQ(plat_MessageBoxCount(), 0);
+    for (int r = 0; r < 3; ++r) {
+      const DDMID id = ColourSampleTable[r].ids[c.set];
+      const long bit = c.levels[r] < -3 ? 0 : 1L << (c.levels[r] + 3 + ColourSampleTable[r].shift);
+      EXPECT_EQ(stored(id), bit) << id;
+    }
+    state_.permission = c.permission;
+    refresh(page);
+    const bool coloured = c.on && c.permission;
+    for (int r = 0; r < 3; ++r) {
+      PlatControlState edit{};
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, kLevelEdits[r]), &edit));
+      EXPECT_EQ(test_Ascii(edit.text), std::to_string(c.levels[r])) << "row " << r;
+      std::vector<COLORREF> shown, edges;
+      cellsOf(r, &shown, &edges);
+      ASSERT_EQ(shown.size(), 7u);
+      const int lit = coloured ? c.levels[r] + 4 : 0;
+      for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(edges[k], 0x000000u) << "row " << r << " cell " << k;
+        EXPECT_EQ(shown[k], k < lit ? ColourSampleTable[r].colours[c.set] : 0xFFFFFFu) << "row " << r << " cell " << k;
+      }
     }
   }
+  // A level that holds several bits (from a stored devmode) lights the
+  // cells up to its lowest one.
+  state_.permission = 1;
+  store(ColourSampleTable[0].ids[0], 0x6);
+  store(391, 0);
+  store(1315, 1);
+  refresh(page);
+  std::vector<COLORREF> shown, edges;
+  cellsOf(0, &shown, &edges);
+  ASSERT_EQ(shown.size(), 7u);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(shown[k], k < 2 ? ColourSampleTable[0].colours[0] : 0xFFFFFFu) << k;
+}
+
+// The colour pages' lists show the model's choices of their settings with
+// the default chosen, and the correction's radio buttons store theirs.
+TEST_F(DocPagesTest, ColourListsShowTheModelsChoices) {
+  struct Case {
+    DWORD templateId;
+    DLGPROC procedure;
+    LONG pageIndex;
+    SHORT kind;
+    LONG control;
+    int rows;
+  } const cases[] = {
+      {505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE, 1225, 5},
+      {506, ui_PageProcedure<&ColourProcedure11>, 11, UI_KIND_SUBSHEET, 1098, 3},
+      {512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET, 1228, 4},
+      {507, ui_PageProcedure<&ColourProcedure27>, 27, UI_KIND_SUBSHEET, 1196, 3},
+      {507, ui_PageProcedure<&ColourProcedure27>, 27, UI_KIND_SUBSHEET, 1195, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    HWND page = openActive(c.templateId, c.procedure, c.pageIndex, c.kind);
+    ASSERT_NE(page, nullptr);
+    PlatControlState list{};
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, c.control), &list));
+    EXPECT_EQ(list.count, c.rows);
+    EXPECT_EQ(list.selection, 0);
+    EXPECT_TRUE(list.enabled);
+    if (c.control == 1196) {
+      EXPECT_EQ(std::u16string(list.text), u"5000 K");
+    }
+    if (c.control == 1195) {
+      EXPECT_EQ(std::u16string(list.text), u"1.0");
+      EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1195), 3, FALSE));
+      EXPECT_EQ(stored(288), 3);
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1195), &list));
+      EXPECT_EQ(std::u16string(list.text), u"2.2");
+      // Correction: the first button stands for the default 0.
+      EXPECT_EQ(IsDlgButtonChecked(page, 1190), BST_CHECKED);
+      EXPECT_TRUE(plat_Click(GetDlgItem(page, 1192)));
+      EXPECT_EQ(stored(286), 2);
+      EXPECT_EQ(IsDlgButtonChecked(page, 1190), BST_UNCHECKED);
+    }
+    close(page, c.pageIndex);
+    forget(page);
+  }
+}
+
+// The balance page's rows (brightness, saturation, contrast) show in their
+// edit, up-down and scroll bar the setting of the object kind chosen in
+// 1098 while the balance is set per kind (1314 = 1), else the one for
+// everything; what the person types or scrolls goes into that setting,
+// and a value outside -100 to 100 is refused with its range.
+// A balance row: its edit, up-down and scroll bar, and its settings by
+// object kind (text, graphics, images, everything).
+struct BalanceRow {
+  LONG edit, spin, bar;
+  DDMID ids[4];
+};
+constexpr BalanceRow kBrightness11 = {1094, 3531, 1097, {275, 276, 277, 274}};
+constexpr BalanceRow kSaturation11 = {1099, 3533, 1101, {279, 280, 281, 278}};
+constexpr BalanceRow kContrast11 = {1103, 3532, 1104, {283, 284, 285, 282}};
+
+// Each balance setting its own value, the signs alternating by kind.
+long local_BalanceValue(int row, int kind) { return ((row + 1) * 10 + kind + 1) * (kind % 2 ? -1 : 1); }
+
+// The row's three controls show the stored value of its setting of kind.
+void local_ExpectBalanceRow(HWND page, const BalanceRow& row, long value) {
+  PlatControlState edit{}, spin{}, bar{};
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, row.edit), &edit));
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, row.spin), &spin));
+  ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, row.bar), &bar));
+  EXPECT_EQ(test_Ascii(edit.text), std::to_string(value)) << row.edit;
+  EXPECT_EQ(static_cast<SHORT>(spin.position), value) << row.spin;
+  EXPECT_EQ(bar.position, value + 100) << row.bar;
+  EXPECT_EQ(bar.rangeMin, 0);
+  EXPECT_EQ(bar.rangeMax, 200);
+}
+
+TEST_F(DocPagesTest, BalanceRowsShowTheSettingOfTheChosenKind) {
+  const BalanceRow* const rows[3] = {&kBrightness11, &kSaturation11, &kContrast11};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 4; ++k) store(rows[r]->ids[k], local_BalanceValue(r, k));
+  HWND page = openActive(506, ui_PageProcedure<&ColourProcedure11>, 11, UI_KIND_SUBSHEET);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    int perKind;
+    int kind;
+  } const cases[] = {{1, 0}, {1, 1}, {1, 2}, {0, 0}, {0, 2}, {1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "per kind " << c.perKind << " kind " << c.kind);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, c.perKind ? 1317 : 1311)));
+    EXPECT_EQ(stored(1314), c.perKind);
+    EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1098), c.kind, FALSE));
+    EXPECT_EQ(stored(272), c.kind);
+    refresh(page);
+    const int shownKind = c.perKind ? c.kind : 3;
+    for (int r = 0; r < 3; ++r) local_ExpectBalanceRow(page, *rows[r], local_BalanceValue(r, shownKind));
+  }
+  // Images per kind: a typed saturation is stored for images only; the
+  // scroll bar's line and page steps move the contrast.
+  const long others = stored(280);
+  EXPECT_TRUE(plat_SetText(GetDlgItem(page, 1099), u"-35"));
+  SetFocus(GetDlgItem(page, 1098));
+  EXPECT_EQ(stored(281), -35);
+  EXPECT_EQ(stored(280), others);
+  const long contrast = stored(285);
+  EXPECT_TRUE(plat_Scroll(GetDlgItem(page, 1104), SB_LINEDOWN, 0));
+  EXPECT_EQ(stored(285), contrast + 1);
+  EXPECT_TRUE(plat_Scroll(GetDlgItem(page, 1104), SB_PAGEUP, 0));
+  EXPECT_EQ(stored(285), contrast + 1 - 20);
+  // Out of range: the range message names both ends, nothing is stored.
+  plat_MessageBoxClear();
+  plat_ScriptBegin();
+  answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDOK);
+  EXPECT_TRUE(plat_SetText(GetDlgItem(page, 1094), u"150"));
+  SetFocus(GetDlgItem(page, 1098));
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_EQ(plat_MessageBoxCount(), 1);
+  const std::string message = test_Ascii(boxText(0).c_str());
+  EXPECT_NE(message.find("-100"), std::string::npos) << message;
+  EXPECT_NE(message.find(" 100"), std::string::npos) << message;
+  EXPECT_EQ(stored(277), local_BalanceValue(0, 2));
+}
+
+// The level up-downs step the level as its edit shows it (-4 to 3), each
+// step one bit of the row's byte, and stop at the ends of the range.
+TEST_F(DocPagesTest, LevelUpDownsStepTheShownLevel) {
+  store(391, 2);
+  HWND page = openActive(512, ui_PageProcedure<&ColourProcedure26>, 26, UI_KIND_SUBSHEET);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    LONG spin;
+    LONG edit;
+    int row;
+    int steps;
+    int level;  // shown afterwards
+  } const cases[] = {
+      {2603, 2600, 0, 1, -3}, {2603, 2600, 0, 3, 0}, {2604, 2601, 1, 9, 3},
+      {2604, 2601, 1, -2, 1}, {2605, 2602, 2, 2, -2}, {2605, 2602, 2, -5, -4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.spin << " by " << c.steps);
+    EXPECT_TRUE(plat_Spin(GetDlgItem(page, c.spin), c.steps));
+    PlatControlState edit{}, spin{};
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, c.edit), &edit));
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, c.spin), &spin));
+    EXPECT_EQ(test_Ascii(edit.text), std::to_string(c.level));
+    EXPECT_EQ(static_cast<SHORT>(spin.position), c.level);
+    const long bit = c.level < -3 ? 0 : 1L << (c.level + 3 + ColourSampleTable[c.row].shift);
+    EXPECT_EQ(stored(ColourSampleTable[c.row].ids[2]), bit);
+  }
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
 }
 
 std::string local_Profile(const char* deviceClass, const char* signature, size_t size) {
@@ -1137,24 +1336,28 @@ TEST_F(DocPagesTest, DetailsListShowsTheOfferedSettingsInTableOrder) {
   }
 }
 
-// The row the list shows decides the row editor, the scale group of
-// DDMID 11 (shown for 1324, enabled while 1324 is on), the job-monitor
-// note 3302 and the other note 3309 (hidden for 1854).
+// The row the list shows decides the row editor (disabled without the
+// right to change settings), the scale group of DDMID 11 (shown for 1324,
+// enabled while 1324 is on and settings may change), the job-monitor note
+// 3302 and the other note 3309 (hidden for 1854).
 TEST_F(DocPagesTest, DetailsRowDecidesTheEditorTheScaleGroupAndTheNotes) {
   state_.jobMonitor = 1;
   struct Case {
     DDMID row;
     int scaling;  // 1324's value
-    bool editor;  // 3303 and 3304 shown (enabled)
-    int scale;    // 1010, 3305 and 1185: 0 hidden, 1 disabled, 2 enabled
+    LONG permission;
+    int editor;  // 3303 and 3304: 0 hidden, 1 disabled, 2 enabled
+    int scale;   // 1010, 3305 and 1185: the same
     bool monitorNote;
     bool otherNote;
   } const cases[] = {
-      {457, 0, true, 0, false, true},   {1324, 0, true, 1, false, true}, {1324, 1, true, 2, false, true},
-      {1854, 0, false, 0, false, false}, {1321, 0, true, 0, true, true},  {1355, 1, true, 0, false, true},
+      {457, 0, 1, 2, 0, false, true},    {1324, 0, 1, 2, 1, false, true}, {1324, 1, 1, 2, 2, false, true},
+      {1854, 0, 1, 0, 0, false, false},  {1321, 0, 1, 2, 0, true, true},  {1355, 1, 1, 2, 0, false, true},
+      {457, 0, 0, 1, 0, false, true},    {1324, 1, 0, 1, 1, false, true}, {1854, 1, 0, 0, 0, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.row << " " << c.scaling);
+    SCOPED_TRACE(testing::Message() << c.row << " " << c.scaling << " " << c.permission);
+    state_.permission = c.permission;
     store(1324, c.scaling);
     HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
     ASSERT_NE(page, nullptr);
@@ -1172,13 +1375,14 @@ TEST_F(DocPagesTest, DetailsRowDecidesTheEditorTheScaleGroupAndTheNotes) {
     ASSERT_TRUE(plat_ReadControl(list, &state));
     EXPECT_EQ(state.selection, index);
     ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 3303), &state));
-    EXPECT_EQ(state.visible != 0, c.editor);
-    EXPECT_EQ(state.enabled != 0, c.editor);
+    EXPECT_EQ(state.visible != 0, c.editor != 0);
+    EXPECT_EQ(state.enabled != 0, c.editor == 2);
     // The label: the editor's setting name while it shows, else nothing
     // (the labels' refresh writes the empty slot's label empty).
     ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 3304), &state));
     if (c.editor) {
-      EXPECT_TRUE(state.visible && state.enabled);
+      EXPECT_TRUE(state.visible);
+      EXPECT_EQ(state.enabled != 0, c.editor == 2);
       EXPECT_NE(std::u16string(state.text), u"");
     } else {
       EXPECT_TRUE(!state.visible || state.text[0] == 0) << test_Ascii(state.text);
@@ -1201,6 +1405,136 @@ TEST_F(DocPagesTest, DetailsRowDecidesTheEditorTheScaleGroupAndTheNotes) {
     EXPECT_EQ(IsWindowVisible(GetDlgItem(page, 3309)) != 0, c.otherNote);
     close(page, 13);
     forget(page);
+  }
+}
+
+// A double click on a row steps its setting to the next option, only
+// while settings may be changed; the row editor's choice is stored too.
+TEST_F(DocPagesTest, DetailsRowsChangeByDoubleClickWithTheRightToChangeAndByTheEditor) {
+  for (LONG permission : {1L, 0L}) {
+    SCOPED_TRACE(permission);
+    state_.permission = permission;
+    store(457, 0);
+    HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 3300);
+    ASSERT_EQ(local_ListRows(list).at(0), u"Tray Switching\tOff");
+    ASSERT_TRUE(plat_ChooseIndex(list, 0, TRUE));
+    EXPECT_EQ(stored(457), permission ? 1 : 0);
+    EXPECT_EQ(local_ListRows(list).at(0), permission ? u"Tray Switching\tOn" : u"Tray Switching\tOff");
+    if (permission) {
+      // The row editor's choice is stored and the row shows it.
+      ASSERT_TRUE(plat_ChooseIndex(GetDlgItem(page, 3303), 0, FALSE));
+      EXPECT_EQ(stored(457), 0);
+      EXPECT_EQ(local_ListRows(list).at(0), u"Tray Switching\tOff");
+    }
+    close(page, 13);
+    forget(page);
+  }
+}
+
+// The scale edit of DDMID 11 takes the positions of its four choices: a
+// stored scale outside them is refused when the edit is left without a new
+// value, with the range message, and the focus goes back to the edit; one
+// inside them lets the focus go.
+TEST_F(DocPagesTest, AStoredScaleOutsideTheEditsRangeIsRefusedOnLeaving) {
+  store(1324, 1);
+  for (int value : {0, 9, 2}) {
+    SCOPED_TRACE(value);
+    store(11, value);
+    HWND page = openActive(504, dt_DetailsPageProc, 13, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 3300);
+    const std::vector<std::u16string> rows = local_ListRows(list);
+    int scaling = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].rfind(u"Scaling\t", 0) == 0) scaling = static_cast<int>(i);
+    ASSERT_GE(scaling, 0);
+    ASSERT_TRUE(plat_ChooseIndex(list, scaling, FALSE));
+    HWND edit = GetDlgItem(page, 1010);
+    PlatControlState state{};
+    ASSERT_TRUE(plat_ReadControl(edit, &state));
+    ASSERT_TRUE(state.visible && state.enabled);
+    EXPECT_EQ(std::u16string(state.text), test_W(std::to_string(value).c_str()));
+    const ControlRecord* record = ui_FindPageControl(page, 13, 1010);
+    ASSERT_NE(record, nullptr);
+    ControlContext context{};
+    ctx_Init(&context, page, nullptr, 13, WM_COMMAND, UI_KIND_PAGE);
+    LONG low = 0;
+    LONG high = 0;
+    ASSERT_TRUE(ui_GetControlRange(&context, record, &low, &high));
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 4);
+    const bool outside = value < low || value > high;
+    plat_MessageBoxClear();
+    SetFocus(edit);
+    SetFocus(list);
+    if (outside) {
+      ASSERT_EQ(plat_MessageBoxCount(), 1);
+      WCHAR* expected = nullptr;
+      ASSERT_TRUE(ui_LoadFormatString(nullptr, &expected, 0, 700, u"Scale", u"1", u"4"));
+      EXPECT_EQ(boxText(0), std::u16string(expected)) << test_Ascii(boxText(0));
+      GlobalFree(expected);
+      EXPECT_EQ(GetFocus(), edit);
+      // Leaving the page from the edit keeps the page; the focus moves on,
+      // and the edit's focus loss brings the message and the focus back.
+      plat_MessageBoxClear();
+      NMHDR kill{frame_, 0, static_cast<UINT>(PSN_KILLACTIVE)};
+      ctx_Init(&context, page, nullptr, 13, WM_NOTIFY, UI_KIND_PAGE);
+      EXPECT_EQ(record->handler(&context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&kill), record, record->extra), 1);
+      EXPECT_EQ(plat_MessageBoxCount(), 1);
+      EXPECT_EQ(GetFocus(), edit);
+    } else {
+      EXPECT_EQ(plat_MessageBoxCount(), 0);
+      EXPECT_EQ(GetFocus(), list);
+    }
+    EXPECT_EQ(stored(11), value);
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    close(page, 13);
+    forget(page);
+  }
+}
+
+// The quality chosen in 1093 (DDMID 293) picks what list 1224 shows (the
+// screen for 2, the intent for 3, nothing else) and the setting whose file
+// text 1086 names (293 itself for 1 and 4, the one the list shows for 2
+// and 3); any other value leaves the text as it was.
+TEST_F(DocPagesTest, QualityPicksTheModeListAndItsFileText) {
+  HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    int quality;
+    DDMID follower;  // 390 or 23 (0 none), set to 1 first
+    std::vector<std::u16string> rows;
+    const char16_t* text;
+  };
+  const std::vector<std::u16string> none;
+  const Case cases[] = {
+      {2, 390, {u"Fine Screen", u"Coarse Screen"}, u"coarse.scr"},
+      {3, 23, {u"Device Intent", u"Picture Intent"}, u"picture.icm"},
+      {4, 0, none, u"quality4.dat"},
+      {5, 0, none, u"quality4.dat"},
+      {1, 0, none, u""},
+      {0, 0, none, u""},
+      {3, 0, {u"Device Intent", u"Picture Intent"}, u"device.icm"},
+      {0, 0, none, u"device.icm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.quality << " " << c.follower);
+    store(390, c.follower == 390 ? 1 : 0);
+    store(23, c.follower == 23 ? 1 : 0);
+    ASSERT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1093), c.quality, FALSE));
+    ASSERT_EQ(stored(293), c.quality);
+    const std::vector<std::u16string> rows = local_ListRows(GetDlgItem(page, 1224));
+    EXPECT_EQ(rows, c.rows) << (rows.empty() ? std::string() : test_Ascii(rows[0]));
+    if (!c.rows.empty()) {
+      PlatControlState state{};
+      ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1224), &state));
+      EXPECT_EQ(state.selection, c.follower ? 1 : 0);
+    }
+    WCHAR text[64] = {};
+    GetDlgItemTextW(page, 1086, text, 64);
+    EXPECT_EQ(std::u16string(text), c.text) << test_Ascii(text);
   }
 }
 
@@ -1353,36 +1687,45 @@ TEST_F(DocPagesTest, EveryTemplateDrawsAPicture) {
   }
 }
 
-// A restore that the person accepted.
-LONG local_AcceptedRestore(ControlContext* context, UINT, WPARAM, LPARAM, const ControlRecord*, const void*) {
-  ctx_SetActionResult(context, 1);
-  return 1;
-}
-
+// Restore Defaults of the colour page, clicked: the page's settings go back
+// to the model's defaults; from the fine mode (271 at 1032) the resolution
+// is reset too and its change text is shown.
 TEST_F(DocPagesTest, RestoreFromTheFineModeResetsTheResolution) {
-  HWND page = open(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
-  ASSERT_NE(page, nullptr);
-  const ControlRecord* restore = ui_FindPageControl(page, 3, 1090);
-  ASSERT_NE(restore, nullptr);
   struct Case {
     int before;
     int boxes;
   } const cases[] = {{1032, 1}, {513, 0}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
     store(271, c.before);
     store(14, 78644400);
+    store(291, 4);
+    store(1289, 1);
+    HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1353), BST_CHECKED);
     plat_MessageBoxClear();
-    ControlContext context{};
-    ctx_Init(&context, page, nullptr, 3, WM_COMMAND, UI_KIND_PAGE);
-    context.nextHandler = local_AcceptedRestore;
-    EXPECT_EQ(restore->handler(&context, WM_COMMAND, MAKEWPARAM(1090, BN_CLICKED), 0, restore, restore->extra), 1);
-    ASSERT_EQ(plat_MessageBoxCount(), c.boxes) << c.before;
-    EXPECT_EQ(stored(14), c.boxes ? 39322200 : 78644400) << c.before;
+    plat_ScriptBegin();
+    for (int i = 0; i < c.boxes; ++i) answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDOK);
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, 1090)));
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ASSERT_EQ(plat_MessageBoxCount(), c.boxes);
+    EXPECT_EQ(stored(14), c.boxes ? 39322200 : 78644400);
+    EXPECT_EQ(stored(271), 0);
+    EXPECT_EQ(stored(291), 0);
+    EXPECT_EQ(stored(1289), 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1353), BST_UNCHECKED);
+    PlatControlState enhancement{};
+    ASSERT_TRUE(plat_ReadControl(GetDlgItem(page, 1225), &enhancement));
+    EXPECT_EQ(enhancement.count, 5);
+    EXPECT_EQ(enhancement.selection, 0);
     if (c.boxes) {
       // The change text names the resolution and its value now.
       EXPECT_NE(boxText(0).find(u"600 dpi"), std::u16string::npos) << test_Ascii(boxText(0).c_str());
     }
-    if (context.refreshIds) GlobalFree(context.refreshIds);
+    close(page, 3);
+    forget(page);
   }
 }
 
@@ -1683,6 +2026,55 @@ TEST_F(MonoColourTest, TheBalanceButtonsShowAndStoreTheSetting) {
     EXPECT_EQ(stored(1314), 1 - value);
     EXPECT_EQ(IsDlgButtonChecked(page, other), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(page, value == 0 ? 1311 : 1317), BST_UNCHECKED);
+    close(page, 3);
+    forget(page);
+  }
+}
+
+// The variant page's two balance rows follow the object kind only while
+// the balance is set per kind; else they show the setting for everything,
+// whatever 272 says.
+TEST_F(MonoColourTest, TheBalanceRowsFollowTheKindOnlyPerKind) {
+  ASSERT_NE(colour_, nullptr);
+  ASSERT_NE(colour_->descriptor, nullptr);
+  constexpr BalanceRow kBrightness = {1094, 3563, 1097, {275, 276, 277, 274}};
+  constexpr BalanceRow kContrast = {1103, 3562, 1104, {283, 284, 285, 282}};
+  const BalanceRow* const rows[2] = {&kBrightness, &kContrast};
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < 4; ++k) store(rows[r]->ids[k], local_BalanceValue(r, k));
+  HWND page = openActive(colour_->descriptor->templateId, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    int perKind;
+    int kind;
+  } const cases[] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "per kind " << c.perKind << " kind " << c.kind);
+    store(1314, c.perKind);
+    EXPECT_TRUE(plat_ChooseIndex(GetDlgItem(page, 1098), c.kind, FALSE));
+    EXPECT_EQ(stored(272), c.kind);
+    refresh(page);
+    for (int r = 0; r < 2; ++r) local_ExpectBalanceRow(page, *rows[r], local_BalanceValue(r, c.perKind ? c.kind : 3));
+  }
+}
+
+// The variant page carries the balance controls in place of the quality
+// group: neither its records nor its template have the quality combo, the
+// list it picks, the file text or the resolution note, whatever 293 is.
+TEST_F(MonoColourTest, TheVariantPageHasNoQualityGroup) {
+  ASSERT_NE(colour_, nullptr);
+  ASSERT_NE(colour_->descriptor, nullptr);
+  for (int quality : {2, 5}) {
+    SCOPED_TRACE(quality);
+    store(293, quality);
+    HWND page = openActive(colour_->descriptor->templateId, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
+    ASSERT_NE(page, nullptr);
+    for (LONG id : {1093L, 1224L, 1086L, 1092L}) {
+      EXPECT_EQ(ui_FindPageControl(page, 3, id), nullptr) << id;
+      EXPECT_EQ(GetDlgItem(page, id), nullptr) << id;
+    }
+    EXPECT_NE(ui_FindPageControl(page, 3, 1311), nullptr);
+    EXPECT_EQ(stored(293), quality);
     close(page, 3);
     forget(page);
   }

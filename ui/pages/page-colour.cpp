@@ -522,11 +522,13 @@ constexpr DWORD kIds1304[] = {kSecondFlagId};
 constexpr DWORD kIdsFirstProfile[] = {kProfileFlagId, kProfilePathId};
 constexpr DWORD kIdsSecondProfile[] = {kSecondFlagId, kSecondFlag2Id, kSecondPathId};
 
-// The alternative records of text 1086, one per DDMID it may follow.
+// The alternative records of text 1086, one per DDMID it may follow; the
+// second and third follow the setting list 1224 shows.
+constexpr LONG kFollowModeList = 1224;
 constexpr ControlRecord kModeTextAlternatives[3] = {
     {1086, 3, kIdsModeText, CTL_FILENAME, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1086, 3, kIdsModeText, CTL_FILENAME, cl_ModeFileName, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1086, 3, kIdsModeText, CTL_FILENAME, cl_ModeFileName, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1086, 3, kIdsModeText, CTL_FILENAME, cl_ModeFileName, &kFollowModeList, UI_NONE, UI_NONE, nullptr},
+    {1086, 3, kIdsModeText, CTL_FILENAME, cl_ModeFileName, &kFollowModeList, UI_NONE, UI_NONE, nullptr},
 };
 
 constexpr ControlRecord kRecords505[] = {
