@@ -2325,3 +2325,32 @@ TEST_F(MonoColourTest, TheMonochromeColourPageDrawsAPicture) {
   close(page, 3);
   forget(page);
 }
+
+// The version dialog's hidden text shows only for a double click with both
+// buttons, shift and control held, inside its place.
+TEST_F(VersionHostTest, TheVersionDialogsHiddenTextShowsOnlyForTheFourKeysInsideIt) {
+  HWND dialog = openUnder(u"Document Properties");
+  ASSERT_NE(dialog, nullptr);
+  HWND hidden = GetDlgItem(dialog, 3281);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  RECT place{};
+  GetWindowRect(hidden, &place);
+  POINT inside = {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  ScreenToClient(dialog, &inside);
+  struct Case {
+    WPARAM keys;
+    bool in;
+  } const refused[] = {{MK_LBUTTON, true},
+                       {MK_LBUTTON | MK_SHIFT | MK_CONTROL, true},
+                       {MK_LBUTTON | MK_RBUTTON | MK_SHIFT, true},
+                       {MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL, false}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.keys);
+    SendMessageW(dialog, WM_LBUTTONDBLCLK, c.keys, c.in ? MAKELPARAM(inside.x, inside.y) : MAKELPARAM(1, 1));
+    EXPECT_FALSE(IsWindowVisible(hidden));
+  }
+  SendMessageW(dialog, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL,
+               MAKELPARAM(inside.x, inside.y));
+  EXPECT_TRUE(IsWindowVisible(hidden));
+}
