@@ -941,6 +941,16 @@ void local_Step(DWORD kind, DWORD templateId, InsideStep* inside) {
   ASSERT_TRUE(plat_ScriptAdd(&step));
 }
 
+// Clicks the paper-size button of page with inside run in the sub-sheet.
+void local_RunPaperSizeSheet(HWND page, InsideStep* inside) {
+  plat_ModalClear();
+  plat_ScriptBegin();
+  local_Step(PLAT_MODAL_PROPSHEET, 0, inside);
+  EXPECT_TRUE(plat_Click(GetDlgItem(page, 1354)));
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+}
+
 PlatModalRecord local_Modal(DWORD i) {
   PlatModalRecord record{};
   plat_ModalGet(i, &record);
@@ -965,12 +975,7 @@ TEST_F(PaperPageTest, ThePaperSizeButtonOpensItsThreePagesInOrder) {
     }
     plat_Click(GetDlgItem(frame, IDCANCEL));
   }};
-  plat_ModalClear();
-  plat_ScriptBegin();
-  local_Step(PLAT_MODAL_PROPSHEET, 0, &inside);
-  EXPECT_TRUE(plat_Click(GetDlgItem(page_, 1354)));
-  EXPECT_EQ(plat_ScriptRemaining(), 0u);
-  plat_ScriptEnd();
+  local_RunPaperSizeSheet(page_, &inside);
   ASSERT_EQ(plat_ModalCount(), 1u);
   const PlatModalRecord sheet = local_Modal(0);
   EXPECT_EQ(sheet.kind, static_cast<DWORD>(PLAT_MODAL_PROPSHEET));
@@ -1365,12 +1370,7 @@ TEST_F(PaperSheetTest, AFailedMarginStoreKeepsThePaperSizeSheetOnTheMarginPage) 
       shownLeft = local_Text(GetDlgItem(current, 1666));
       plat_Click(GetDlgItem(sheet, IDOK));
     }};
-    plat_ModalClear();
-    plat_ScriptBegin();
-    local_Step(PLAT_MODAL_PROPSHEET, 0, &inside);
-    EXPECT_TRUE(plat_Click(GetDlgItem(page_, 1354)));
-    EXPECT_EQ(plat_ScriptRemaining(), 0u);
-    plat_ScriptEnd();
+    local_RunPaperSizeSheet(page_, &inside);
     // The margin page let go, page 0's Apply went through, the margin
     // page's refused and the sheet showed that page again instead of closing.
     EXPECT_EQ(refused, (std::vector<std::string>{"2 -201=0", "0 -202=0", "2 -202=1", "2 -200=0"}));
