@@ -1601,6 +1601,21 @@ struct SheetStart {
   DWORD startTemplate = 0;
   int pages = 0;
 };
+// Clicks button of page with action run inside the property sheet it opens.
+void local_ClickIntoSheet(HWND page, LONG button, PlatStepAction action, void* data) {
+  plat_ModalClear();
+  plat_ScriptBegin();
+  PlatModalStep step{};
+  step.kind = PLAT_MODAL_PROPSHEET;
+  step.action = PLAT_STEP_ACTION;
+  step.callback = action;
+  step.data = data;
+  ASSERT_TRUE(plat_ScriptAdd(&step));
+  EXPECT_TRUE(plat_Click(GetDlgItem(page, button)));
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+}
+
 void CALLBACK local_ReadSheet(const PlatModalInfo* modal, void* data) {
   auto* start = static_cast<SheetStart*>(data);
   HWND current = reinterpret_cast<HWND>(SendMessageW(modal->window, PSM_GETCURRENTPAGEHWND, 0, 0));
@@ -1627,17 +1642,8 @@ TEST_F(DocPagesTest, ColourButtonsOpenTheSubSheetAtTheirPages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     SheetStart start;
-    plat_ModalClear();
-    plat_ScriptBegin();
-    PlatModalStep step{};
-    step.kind = PLAT_MODAL_PROPSHEET;
-    step.action = PLAT_STEP_ACTION;
-    step.callback = local_ReadSheet;
-    step.data = &start;
-    ASSERT_TRUE(plat_ScriptAdd(&step));
-    EXPECT_TRUE(plat_Click(GetDlgItem(page, c.button)));
-    EXPECT_EQ(plat_ScriptRemaining(), 0u);
-    plat_ScriptEnd();
+    local_ClickIntoSheet(page, c.button, local_ReadSheet, &start);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(plat_ModalCount(), 1u);
     PlatModalRecord sheet{};
     ASSERT_TRUE(plat_ModalGet(0, &sheet));
@@ -1956,17 +1962,8 @@ TEST_F(DocPagesTest, UnderARightToLeftModuleTheColourSubSheetMirrorsAtEachStartP
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     SheetLayout layout;
-    plat_ModalClear();
-    plat_ScriptBegin();
-    PlatModalStep step{};
-    step.kind = PLAT_MODAL_PROPSHEET;
-    step.action = PLAT_STEP_ACTION;
-    step.callback = local_ReadLayout;
-    step.data = &layout;
-    ASSERT_TRUE(plat_ScriptAdd(&step));
-    EXPECT_TRUE(plat_Click(GetDlgItem(page, c.button)));
-    EXPECT_EQ(plat_ScriptRemaining(), 0u);
-    plat_ScriptEnd();
+    local_ClickIntoSheet(page, c.button, local_ReadLayout, &layout);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(plat_ModalCount(), 1u);
     EXPECT_EQ(layout.startTemplate, c.start);
     EXPECT_TRUE(layout.frameMirrored);

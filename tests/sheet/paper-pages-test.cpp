@@ -941,12 +941,13 @@ void local_Step(DWORD kind, DWORD templateId, InsideStep* inside) {
   ASSERT_TRUE(plat_ScriptAdd(&step));
 }
 
-// Clicks the paper-size button of page with inside run in the sub-sheet.
-void local_RunPaperSizeSheet(HWND page, InsideStep* inside) {
+// Clicks button of page with inside run in the modal of that kind and
+// template it opens.
+void local_ClickWithStep(HWND page, LONG button, DWORD kind, DWORD templateId, InsideStep* inside) {
   plat_ModalClear();
   plat_ScriptBegin();
-  local_Step(PLAT_MODAL_PROPSHEET, 0, inside);
-  EXPECT_TRUE(plat_Click(GetDlgItem(page, 1354)));
+  local_Step(kind, templateId, inside);
+  EXPECT_TRUE(plat_Click(GetDlgItem(page, button)));
   EXPECT_EQ(plat_ScriptRemaining(), 0u);
   plat_ScriptEnd();
 }
@@ -975,7 +976,7 @@ TEST_F(PaperPageTest, ThePaperSizeButtonOpensItsThreePagesInOrder) {
     }
     plat_Click(GetDlgItem(frame, IDCANCEL));
   }};
-  local_RunPaperSizeSheet(page_, &inside);
+  local_ClickWithStep(page_, 1354, PLAT_MODAL_PROPSHEET, 0, &inside);
   ASSERT_EQ(plat_ModalCount(), 1u);
   const PlatModalRecord sheet = local_Modal(0);
   EXPECT_EQ(sheet.kind, static_cast<DWORD>(PLAT_MODAL_PROPSHEET));
@@ -1020,12 +1021,7 @@ TEST_F(PaperPageTest, TheOptionsButtonOpensThePaperOptions) {
     secondGroup = IsWindowVisible(GetDlgItem(dialog, 1777)) != FALSE;
     plat_Click(GetDlgItem(dialog, 1091));
   }};
-  plat_ModalClear();
-  plat_ScriptBegin();
-  local_Step(PLAT_MODAL_DIALOG, PaperOptionsDialog.templateId, &inside);
-  EXPECT_TRUE(plat_Click(GetDlgItem(page_, 1352)));
-  EXPECT_EQ(plat_ScriptRemaining(), 0u);
-  plat_ScriptEnd();
+  local_ClickWithStep(page_, 1352, PLAT_MODAL_DIALOG, PaperOptionsDialog.templateId, &inside);
   ASSERT_EQ(plat_ModalCount(), 1u);
   EXPECT_EQ(local_Modal(0).templateId, 529u);
   EXPECT_EQ(local_Modal(0).answer, CTL_ACTION_CANCEL);
@@ -1052,12 +1048,7 @@ TEST_F(PaperSheetTest, OkOfThePaperOptionsStoresTheChoiceAndCloses) {
     plat_Click(GetDlgItem(dialog, 1515));
     plat_Click(GetDlgItem(dialog, 1092));
   }};
-  plat_ModalClear();
-  plat_ScriptBegin();
-  local_Step(PLAT_MODAL_DIALOG, PaperOptionsDialog.templateId, &inside);
-  EXPECT_TRUE(plat_Click(GetDlgItem(page_, 1352)));
-  EXPECT_EQ(plat_ScriptRemaining(), 0u);
-  plat_ScriptEnd();
+  local_ClickWithStep(page_, 1352, PLAT_MODAL_DIALOG, PaperOptionsDialog.templateId, &inside);
   ASSERT_EQ(plat_ModalCount(), 1u);
   EXPECT_EQ(local_Modal(0).templateId, 529u);
   EXPECT_EQ(local_Modal(0).answer, CTL_ACTION_STORE_CLOSE);
@@ -1370,7 +1361,7 @@ TEST_F(PaperSheetTest, AFailedMarginStoreKeepsThePaperSizeSheetOnTheMarginPage) 
       shownLeft = local_Text(GetDlgItem(current, 1666));
       plat_Click(GetDlgItem(sheet, IDOK));
     }};
-    local_RunPaperSizeSheet(page_, &inside);
+    local_ClickWithStep(page_, 1354, PLAT_MODAL_PROPSHEET, 0, &inside);
     // The margin page let go, page 0's Apply went through, the margin
     // page's refused and the sheet showed that page again instead of closing.
     EXPECT_EQ(refused, (std::vector<std::string>{"2 -201=0", "0 -202=0", "2 -202=1", "2 -200=0"}));
