@@ -63,8 +63,10 @@ constexpr LONG kScaled = 1;
 constexpr LONG kUnitButtons[] = {kMillimetres, kInches};
 constexpr RadioGroupParams kUnitPair = {2, kUnitButtons};
 
-// The settings database gives list kind 2 to every item; the page's
-// ranges are its lengths and numbers (4) and texts (6).
+// The page's ranges: its lengths and numbers (4) and texts (6). The
+// settings database reads these items' shapes as ranges already; the
+// page's first record sets the kinds again, so the fields stay ranges
+// whatever the model's defaults are.
 LONG local_MakeRanges(ControlContext* context, UINT, WPARAM, LPARAM, const ControlRecord*, const void*) {
   for (DDMID id : {DDMID{268}, DDMID{460}, DDMID{354}, DDMID{5147}, DDMID{297}}) {
     OptionList* list = ui_FindSheetOptionList(ctx_GetWindow(context), id);
