@@ -28,6 +28,7 @@ int local_DriverDefault(const WCHAR* printerName, DdmSession* session, DriverDev
   ddm_SyncFormName(session, printer, dm, pd);
   ClosePrinter(printer);
   std::memcpy(out, devmode.data(), CMN_DEVMODE_SIZE);
+  dm_SetOwnSizes(out);
   return DM_CONVERT_DEFAULTS;
 }
 

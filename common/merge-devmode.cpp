@@ -163,5 +163,7 @@ BOOL ddm_MergeDevmode(DdmSession* session, DriverDevmode* target, const DriverDe
     }
   }
   if (session && session->rules) dep_ApplyRules(session->rules, target, printerData, 1);
+  // The target is handed out as the driver's 1568 bytes, whatever it held.
+  dm_SetOwnSizes(target);
   return TRUE;
 }

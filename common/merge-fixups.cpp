@@ -70,6 +70,17 @@ size_t dm_CopyOutsideDevmode(const DriverDevmode* source, std::span<std::byte> c
   return n;
 }
 
+// dm_SetOwnSizes: the driver's own dmSize and dmDriverExtra.
+// No result.
+void dm_SetOwnSizes(DriverDevmode* devmode) {
+  if (!devmode) return;
+  auto* bytes = reinterpret_cast<BYTE*>(devmode);
+  bytes[68] = static_cast<BYTE>(DM_PUBLIC_BYTES & 0xFF);
+  bytes[69] = static_cast<BYTE>(DM_PUBLIC_BYTES >> 8);
+  bytes[70] = static_cast<BYTE>(DM_PRIVATE_BYTES & 0xFF);
+  bytes[71] = static_cast<BYTE>(DM_PRIVATE_BYTES >> 8);
+}
+
 // dm_GetNumber: a numeric setting as a number.
 // Returns 1, or 0 (*out 0) for a failed read or a text or font.
 BOOL dm_GetNumber(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, LONG* out) {

@@ -169,7 +169,9 @@ int dm_MigrateDevmode(const DriverDevmode* source, DriverDevmode* destination, c
   DriverDevmode* from = local_Dm(copy);
   const Case which = local_Decide(session, from);
   if (which == Case::Copy) {
+    // A source may claim a longer private part than the 1568 bytes copied.
     std::memcpy(destination, copy.data(), CMN_DEVMODE_SIZE);
+    dm_SetOwnSizes(destination);
     return DM_MIGRATE_COPIED;
   }
   Buffer defaults(DDM_FULL_DEVMODE_BYTES);
@@ -197,10 +199,12 @@ int dm_MigrateDevmode(const DriverDevmode* source, DriverDevmode* destination, c
     }
     if (ok && local_Upgrade(session, printer.handle, upgradeSource, layout, defaults, work)) {
       std::memcpy(destination, work.data(), CMN_DEVMODE_SIZE);
+      dm_SetOwnSizes(destination);
       return DM_MIGRATE_UPGRADED;
     }
     trc_Print(u"dm_MigrateDevmode: upgrade failed, defaults taken");
   }
   std::memcpy(destination, defaults.data(), CMN_DEVMODE_SIZE);
+  dm_SetOwnSizes(destination);
   return DM_MIGRATE_DEFAULTS;
 }

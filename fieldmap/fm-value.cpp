@@ -265,7 +265,10 @@ DRV_EXPORT WORD dma_GetValue(WORD ddmid, void* devmode, void* printerData, WORD*
   if (ddmid == kIdQualityAndYRes) {
     const auto quality = static_cast<SHORT>(fm_ReadLe(fm_Field(dm + kOffPrintQuality, 2), 2));
     const auto yres = static_cast<SHORT>(fm_ReadLe(fm_Field(dm + kOffYResolution, 2), 2));
-    const DWORD v = static_cast<DWORD>(static_cast<int32_t>(quality) * 65536 + yres);
+    // quality * 65536 + yres taken modulo 2^32: unsigned arithmetic gives
+    // the same pattern without overflowing for quality -32768 and yres < 0.
+    const DWORD v = static_cast<DWORD>(static_cast<int32_t>(quality)) * 65536u +
+                    static_cast<DWORD>(static_cast<int32_t>(yres));
     fm_WriteLe(std::as_writable_bytes(std::span(out)), 4, v);
     copyBytes = 4;
   } else if (byteMask != 0) {

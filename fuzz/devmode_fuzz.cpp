@@ -65,6 +65,11 @@ void local_FitSizes(std::vector<BYTE>& block) {
   cmn_PutLE16(block, 70, static_cast<WORD>(extra));
 }
 
+// A devmode the driver hands out describes exactly the 1568 bytes written.
+void local_CheckOwnSizes(const std::vector<BYTE>& devmode) {
+  if (cmn_GetLE16(devmode, 68) != 220 || cmn_GetLE16(devmode, 70) != 1348) abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -84,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (WORD operation : {DM_MERGE_MODEL, DM_MERGE_PLAUSIBLE}) {
     std::vector<BYTE> target(g_sample.devmode);
     std::vector<BYTE> printerData(g_sample.printerData);
-    ddm_MergeDevmode(g_sample.session, reinterpret_cast<DriverDevmode*>(target.data()), source,
-                     reinterpret_cast<PrinterDataBuffer*>(printerData.data()), g_sample.printer, operation);
+    if (ddm_MergeDevmode(g_sample.session, reinterpret_cast<DriverDevmode*>(target.data()), source,
+                         reinterpret_cast<PrinterDataBuffer*>(printerData.data()), g_sample.printer, operation))
+      local_CheckOwnSizes(target);
   }
 
   std::vector<BYTE> converted(kDevmodeBytes, 0);
@@ -96,9 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((conversion == DM_CONVERTED || conversion == DM_CONVERT_COPIED || conversion == DM_CONVERT_DEFAULTS) &&
       convertedSize != kDevmodeBytes)
     abort();
+  if (conversion == DM_CONVERTED || conversion == DM_CONVERT_COPIED || conversion == DM_CONVERT_DEFAULTS)
+    local_CheckOwnSizes(converted);
 
   std::vector<BYTE> migrated(kDevmodeBytes, 0);
-  dm_MigrateDevmode(source, reinterpret_cast<DriverDevmode*>(migrated.data()), kPrinter, g_sample.session);
+  if (dm_MigrateDevmode(source, reinterpret_cast<DriverDevmode*>(migrated.data()), kPrinter, g_sample.session) !=
+      DM_MIGRATE_FAILED)
+    local_CheckOwnSizes(migrated);
 
   std::vector<std::byte> stepped(kFullBytes);
   dm_StepUpOldDevmode(g_sample.session, nullptr, kPrinter, std::as_bytes(std::span<const BYTE>(block)), stepped);

@@ -2,17 +2,24 @@
 // (5456 bytes), a printer-data buffer (5312 bytes) and a document name (the
 // rest, UTF-16), and the header of the sample model is sized and built into
 // a heap buffer of exactly the bound. The job-owner stand-in runs quietly.
+//
+// With DRV_FUZZ_WRITE_SEEDS=FOLDER it writes its seeds (the sample model's
+// default devmode and printer data with the settings of real jobs: owner
+// lines, accounts, N-up, booklets, and document names of every kind) and
+// exits.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ddd.h"
 #include "common/fmap.h"
+#include "common/merge.h"
 #include "common/module.h"
 #include "common/pjl.h"
-#include "fuzz-machine.h"
+#include "fuzz-sample.h"
 #include "platform/platform.h"
 
 namespace {
@@ -31,9 +38,55 @@ void local_Write(const char16_t* path, const std::string& bytes) {
   CloseHandle(h);
 }
 
+// The settings of one seed job and its document name.
+struct SeedJob {
+  const char* file;
+  std::vector<std::pair<DDMID, long>> numbers;
+  std::vector<std::pair<DDMID, const char16_t*>> texts;
+  std::u16string documentName;
+};
+
+void local_WriteSeeds(const std::string& folder) {
+  FuzzSample sample;
+  fuzz_OpenSample("pjl-fuzz-seeds", u"Fuzz Orim", &sample);
+  const SeedJob jobs[] = {
+      {"default.bin", {}, {}, u"Report.txt"},
+      {"no-name.bin", {}, {}, u""},
+      {"name-with-return.bin", {}, {}, u"Quarterly\rfigures"},
+      {"long-name.bin", {}, {}, std::u16string(700, u'W')},
+      {"wide-name.bin", {}, {}, u"Bericht \u00fcber \u20ac \u65e5\u672c"},
+      {"nup.bin", {{295, 4}}, {}, u"Slides.ppt"},
+      {"owner-text.bin", {{5127, 1}, {295, 2}}, {{5121, u"alice"}}, u"Letter.doc"},
+      {"account.bin", {{5163, 1}, {5178, 4}, {321, 1}, {265, 3}}, {{5150, u"bob"}}, u"Invoice.pdf"},
+      {"user-host.bin", {{5127, 3}, {321, 2}, {265, 4}, {388, 3}}, {}, u"Plan.xls"},
+      {"account-popup.bin", {{5127, 0}, {5164, 1}, {5183, 1}}, {}, u"Memo"},
+      {"no-owner.bin", {{5127, 2}}, {}, u"Draft"},
+  };
+  for (const SeedJob& job : jobs) {
+    std::vector<BYTE> devmode(sample.devmode), printerData(sample.printerData);
+    auto* dm = reinterpret_cast<DriverDevmode*>(devmode.data());
+    auto* pd = reinterpret_cast<PrinterDataBuffer*>(printerData.data());
+    for (const auto& [id, value] : job.numbers) {
+      if (!dm_SetNumber(id, dm, pd, value)) abort();
+    }
+    for (const auto& [id, text] : job.texts) {
+      if (fmap_SetTyped(dm, pd, id, CMN_TYPE_WSTR, text) != 0) abort();
+    }
+    std::vector<BYTE> input(devmode);
+    input.insert(input.end(), printerData.begin(), printerData.end());
+    for (char16_t c : job.documentName) {
+      input.push_back(static_cast<BYTE>(c & 0xFF));
+      input.push_back(static_cast<BYTE>(c >> 8));
+    }
+    fuzz_WriteFile(folder + "/" + job.file, input.data(), input.size());
+  }
+  fuzz_CloseSample(&sample);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_WriteSeedsIfAsked(local_WriteSeeds);
   fuzz_MakeMachineRoot("pjl-fuzz");
   // The fuzz programs live in bin/fuzz, the models in bin/models.
   CreateDirectoryW(u"c:\\fuzz", nullptr);

@@ -116,6 +116,23 @@ TEST_F(FmValue, QualityAndResolutionTogether) {
   EXPECT_EQ(write(0x000E, 5, 2, 1), 8);
 }
 
+// The combined value is quality * 65536 + resolution as a 32-bit pattern,
+// also at the ends of both signed halves, where the sum leaves 32 bits.
+TEST_F(FmValue, QualityAndResolutionAtTheEndsOfTheirRanges) {
+  const int16_t ends[] = {-32768, -32767, -1, 0, 1, 32767};
+  for (int16_t quality : ends) {
+    for (int16_t yres : ends) {
+      putLe(devmode_, 90, 2, static_cast<uint16_t>(quality));
+      putLe(devmode_, 96, 2, static_cast<uint16_t>(yres));
+      const int64_t sum = int64_t{quality} * 65536 + yres;
+      const auto expected = static_cast<uint32_t>(sum & 0xFFFFFFFF);
+      const FmRead r = read(0x000E);
+      EXPECT_EQ(r.rc, 0) << quality << " " << yres;
+      EXPECT_EQ(r.value, expected) << quality << " " << yres;
+    }
+  }
+}
+
 TEST_F(FmValue, ByteFieldExposedAsWord) {
   devmode_[301] = 0x77;
   ASSERT_EQ(write(0x0108, 3, 2, 0x1234), 0);

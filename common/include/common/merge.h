@@ -40,6 +40,12 @@ constexpr DWORD DM_PRIVATE_BYTES = 1348;
 // devmode (null: nothing is read). Returns the bytes copied, 0 for null.
 size_t dm_CopyOutsideDevmode(const DriverDevmode* source, std::span<std::byte> copy);
 
+// dm_SetOwnSizes: dmSize and dmDriverExtra (bytes 68-71) set to this
+// driver's own 220 and 1348, so that a devmode the driver hands out
+// describes exactly the 1568 bytes it wrote, whatever its source claimed.
+// devmode: the driver's devmode (null: nothing happens).
+void dm_SetOwnSizes(DriverDevmode* devmode);
+
 // dm_GetNumber: a numeric setting as a 32-bit number (val_GetInt of its
 // type). Returns 1, or 0 (*out 0) for a failed read or a text or font.
 BOOL dm_GetNumber(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, LONG* out);
