@@ -153,6 +153,34 @@ TEST_F(DocumentEntryTest, APublicDevmodeGivesAPublicDevmode) {
   EXPECT_TRUE(std::equal(merged.begin() + 72, merged.begin() + 220, out.begin() + 72));
 }
 
+// A devmode of this driver claiming a longer private part than its own, in
+// a block of exactly the bytes it claims, as the printer's devmode (taken
+// through the conversion) or as the application's (merged into it): the
+// devmode handed out describes the 1,568 bytes written.
+TEST_F(DocumentEntryTest, TheDevmodeHandedOutDescribesTheBytesWritten) {
+  const std::vector<BYTE> own = defaultDevmode();
+  ASSERT_EQ(own.size(), 1568u);
+  const auto claiming = [&](WORD extra) {
+    std::vector<BYTE> block(220u + extra, 0x3C);
+    std::copy(own.begin(), own.end(), block.begin());
+    putWord(&block, offsetof(DEVMODEW, dmDriverExtra), extra);
+    return block;
+  };
+  for (bool printers : {true, false}) {
+    for (WORD extra : {WORD{1348}, WORD{1349}, WORD{2000}, WORD{5348}}) {
+      SCOPED_TRACE(testing::Message() << (printers ? "printer's" : "application's") << " devmode, " << extra);
+      std::vector<BYTE> in = claiming(extra);
+      if (printers) setDefaultDevmode(kSamplePrinter, in);
+      std::vector<BYTE> out = blank();
+      ASSERT_EQ(properties(&out, printers ? nullptr : &in, DM_COPY), 1);
+      EXPECT_EQ(cmn_GetLE16(out, offsetof(DEVMODEW, dmSize)), 220);
+      EXPECT_EQ(cmn_GetLE16(out, offsetof(DEVMODEW, dmDriverExtra)), 1348);
+      EXPECT_EQ(out[1568], kUnwritten);
+      if (printers) setDefaultDevmode(kSamplePrinter, own);
+    }
+  }
+}
+
 // The application's dmColor is taken after the merge from Windows 8 on,
 // and only when its dmFields names it.
 TEST_F(DocumentEntryTest, TheApplicationsColourFromWindows8) {
