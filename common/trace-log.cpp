@@ -53,6 +53,17 @@ struct LocalTraceState {
 
 LocalTraceState g_trace = {false, 0, false, {}, nullptr, 0, {}, {}};
 
+// The caller's last error, given back when a trace call ends: the exports
+// write their exit line after setting the error their caller reads, and the
+// switch and the log file are read and written with calls that set it.
+struct LocalKeepLastError {
+  DWORD saved = GetLastError();
+  LocalKeepLastError() = default;
+  LocalKeepLastError(const LocalKeepLastError&) = delete;
+  LocalKeepLastError& operator=(const LocalKeepLastError&) = delete;
+  ~LocalKeepLastError() { SetLastError(saved); }
+};
+
 int local_Length(const WCHAR* text) {
   int n = 0;
   while (text[n] != 0) ++n;
@@ -221,6 +232,7 @@ bool local_Format(WCHAR* out, const WCHAR* format, va_list args) {
 // trc_Init: reads the switch file again.
 // Returns 1.
 int trc_Init(void) {
+  const LocalKeepLastError keep;
   local_ReadSwitch();
   return 1;
 }
@@ -228,18 +240,21 @@ int trc_Init(void) {
 // trc_IsOn: whether logging is on (reads the switch on first use).
 // Returns bit 0 of the mask.
 int trc_IsOn(void) {
+  const LocalKeepLastError keep;
   return (local_Mask() & kMaskOn) ? 1 : 0;
 }
 
 // trc_GetMask: the trace mask (reads the switch on first use).
 // Returns it; 0 when off or unreadable.
 DWORD trc_GetMask(void) {
+  const LocalKeepLastError keep;
   return local_Mask();
 }
 
 // trc_Open: opens the log for several lines, or counts one more user.
 // Nothing happens when the log cannot be opened.
 void trc_Open(void) {
+  const LocalKeepLastError keep;
   if (g_trace.file != nullptr) {
     ++g_trace.users;
     return;
@@ -251,6 +266,7 @@ void trc_Open(void) {
 // trc_Close: lowers the user count, closing the log at the last one.
 // Nothing happens when it is not open.
 void trc_Close(void) {
+  const LocalKeepLastError keep;
   if (g_trace.file == nullptr) return;
   if (--g_trace.users <= 0) {
     CloseHandle(g_trace.file);
@@ -262,6 +278,7 @@ void trc_Close(void) {
 // trc_WriteLine: writes one line when logging is on.
 // text: at most 513 characters. Returns 1 written, 0 not.
 int trc_WriteLine(const WCHAR* text) {
+  const LocalKeepLastError keep;
   if (text == nullptr || !trc_IsOn()) return 0;
   return local_Write(text);
 }
@@ -269,6 +286,7 @@ int trc_WriteLine(const WCHAR* text) {
 // trc_Print: formats a line and writes it when logging is on.
 // format: a wvsprintfW format. Returns 1 (also when off), 0 not written.
 int trc_Print(const WCHAR* format, ...) {
+  const LocalKeepLastError keep;
   if (!trc_IsOn()) return 1;
   if (format == nullptr) return 0;
   WCHAR line[kFormatBufferChars];
@@ -282,6 +300,7 @@ int trc_Print(const WCHAR* format, ...) {
 // trc_In: the call-entry line "IN <<" + name.
 // name: at most 508 characters. Returns 1 written or off, 0 dropped.
 int trc_In(const WCHAR* name) {
+  const LocalKeepLastError keep;
   DWORD mask = local_Mask();
   if (!(mask & kMaskOn) || !(mask & kMaskCalls)) return 1;
   if (name == nullptr || local_Length(name) > kCallTextMax) return 0;
@@ -295,6 +314,7 @@ int trc_In(const WCHAR* name) {
 // trc_Out: the call-exit line "OUT>>" + the formatted text + "\n".
 // format: a wvsprintfW format. Returns 1 written or off, 0 dropped.
 int trc_Out(const WCHAR* format, ...) {
+  const LocalKeepLastError keep;
   DWORD mask = local_Mask();
   if (!(mask & kMaskOn) || !(mask & kMaskCalls)) return 1;
   if (format == nullptr) return 0;
@@ -315,6 +335,7 @@ int trc_Out(const WCHAR* format, ...) {
 // trc_ResetForTests: closes the log and forgets the switch and the path.
 // No arguments, no result.
 void trc_ResetForTests(void) {
+  const LocalKeepLastError keep;
   if (g_trace.file != nullptr) CloseHandle(g_trace.file);
   g_trace = LocalTraceState{false, 0, false, {}, nullptr, 0, {}, {}};
 }

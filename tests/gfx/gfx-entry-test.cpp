@@ -54,8 +54,9 @@ TEST_F(GfxEntryTest, EnableDriverHandsOutTheTableInItsOrder) {
   }
 }
 
+// DrvQueryDriverInfo's answers and last errors, with the trace switch off
+// and with every call traced: writing the exit line keeps the error.
 TEST_F(GfxEntryTest, QueryDriverInfoAnswersUserMode) {
-  ASSERT_TRUE(load());
   struct Case {
     DWORD mode;
     DWORD size;
@@ -68,15 +69,24 @@ TEST_F(GfxEntryTest, QueryDriverInfoAnswersUserMode) {
       {1, 3, FALSE, ERROR_INSUFFICIENT_BUFFER, 4, 0xABABABAB},
       {2, 4, FALSE, ERROR_INVALID_PARAMETER, 0x55, 0xABABABAB},
   };
-  for (const Case& c : cases) {
-    DWORD buffer = 0xABABABAB, needed = 0x55;
-    SetLastError(0);
-    EXPECT_EQ(fn_.queryDriverInfo(c.mode, &buffer, c.size, &needed), c.result) << c.mode << "/" << c.size;
-    if (!c.result) {
-      EXPECT_EQ(GetLastError(), c.error);
+  for (DWORD trace : {0x0u, 0x3u}) {
+    SCOPED_TRACE(testing::Message() << "trace switch " << trace);
+    // The switch is read when the module first traces: each switch loads it anew.
+    if (module_) FreeLibrary(module_);
+    module_ = nullptr;
+    setTrace(trace);
+    ASSERT_TRUE(load());
+    for (const Case& c : cases) {
+      DWORD buffer = 0xABABABAB, needed = 0x55;
+      SetLastError(0);
+      EXPECT_EQ(fn_.queryDriverInfo(c.mode, &buffer, c.size, &needed), c.result) << c.mode << "/" << c.size;
+      if (!c.result) {
+        EXPECT_EQ(GetLastError(), c.error);
+      }
+      EXPECT_EQ(needed, c.needed);
+      EXPECT_EQ(buffer, c.buffer);
     }
-    EXPECT_EQ(needed, c.needed);
-    EXPECT_EQ(buffer, c.buffer);
+    EXPECT_EQ(traceLog().find("OUT>>DrvQueryDriverInfo RetValue = 0") != std::string::npos, trace != 0);
   }
 }
 

@@ -3,7 +3,9 @@
 // settings database, and their trace lines.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
+#include "common/bytes.h"
 #include "common/devcaps.h"
 #include "common/spl.h"
 #include "entry-fixture.h"
@@ -166,6 +168,34 @@ TEST_F(CapabilitiesTest, ConvertDevMode) {
   EXPECT_EQ(outDm->dmDriverExtra, 1348);
 }
 
+// The driver's own devmode claiming a longer private part than the 1,348
+// bytes of its own, in a block of exactly the bytes it claims: the copy
+// handed back describes the 1,568 bytes written, and nothing behind them is
+// written.
+TEST_F(CapabilitiesTest, AConvertedDevmodeDescribesTheBytesWritten) {
+  const std::vector<BYTE> own = defaultDevmode();
+  ASSERT_EQ(own.size(), 1568u);
+  LPWSTR name = const_cast<LPWSTR>(kSamplePrinter);
+  for (WORD extra : {WORD{1348}, WORD{1349}, WORD{2000}, WORD{5348}}) {
+    SCOPED_TRACE(extra);
+    std::vector<BYTE> in(220u + extra, 0x3C);
+    std::copy(own.begin(), own.end(), in.begin());
+    in[70] = static_cast<BYTE>(extra);
+    in[71] = static_cast<BYTE>(extra >> 8);
+    // The own devmode's bytes with its own sizes.
+    std::vector<BYTE> expected(own);
+    std::vector<BYTE> out(1568 + 64, 0xEE);
+    LONG size = static_cast<LONG>(out.size());
+    ASSERT_TRUE(convert_(name, reinterpret_cast<DEVMODEW*>(in.data()), reinterpret_cast<DEVMODEW*>(out.data()),
+                         &size, CDM_CONVERT));
+    EXPECT_EQ(size, 1568);
+    EXPECT_EQ(cmn_GetLE16(out, 68), 220);
+    EXPECT_EQ(cmn_GetLE16(out, 70), 1348);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
+    EXPECT_TRUE(std::all_of(out.begin() + 1568, out.end(), [](BYTE b) { return b == 0xEE; }));
+  }
+}
+
 TEST_F(CapabilitiesTest, QueryPrintNamesAnInvalidDevmode) {
   EXPECT_FALSE(query_(nullptr));
   WCHAR error[64];
@@ -198,6 +228,77 @@ TEST_F(CapabilitiesTest, QueryPrintNamesAnInvalidDevmode) {
   EXPECT_FALSE(query_(&info));
   EXPECT_EQ(info.cchNeeded, 27u);
 }
+
+// The last error each failing export leaves, with the trace switch off and
+// with every call traced: the exit line is written after the error is set.
+class LastErrorTest : public UiEntryTest, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    traceOn_ = GetParam();
+    UiEntryTest::SetUp();
+  }
+};
+
+TEST_P(LastErrorTest, EachFailureKeepsItsLastError) {
+  useModel("uicore-models/profile");
+  HANDLE printer = openPrinter(kSamplePrinter);
+  std::vector<BYTE> in = defaultDevmode();
+  auto* dm = reinterpret_cast<DEVMODEW*>(in.data());
+  std::vector<BYTE> out(1568);
+  auto* outDm = reinterpret_cast<DEVMODEW*>(out.data());
+  LPWSTR name = const_cast<LPWSTR>(kSamplePrinter);
+  auto profile = entry<QueryColorProfileFn>("DrvQueryColorProfile");
+  auto convert = entry<ConvertDevModeFn>("DrvConvertDevMode");
+  auto upgrade = entry<UpgradePrinterFn>("DrvUpgradePrinter");
+  DRIVER_UPGRADE_INFO_1 nobody{const_cast<LPWSTR>(u"Nobody"), nullptr};
+  struct Case {
+    const char* what;
+    std::function<BOOL()> call;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"colour profile, short buffer",
+       [&] {
+         WCHAR buffer[8] = {};
+         ULONG size = 10, flags = 0;
+         return profile(printer, dm, QCP_DEVICEPROFILE, buffer, &size, &flags);
+       },
+       ERROR_INSUFFICIENT_BUFFER},
+      {"conversion, short size",
+       [&] {
+         LONG size = 100;
+         return convert(name, dm, outDm, &size, CDM_CONVERT);
+       },
+       ERROR_INSUFFICIENT_BUFFER},
+      {"conversion, size query",
+       [&] {
+         LONG size = 0;
+         return convert(name, dm, nullptr, &size, CDM_CONVERT);
+       },
+       ERROR_INSUFFICIENT_BUFFER},
+      {"driver default, size query",
+       [&] {
+         LONG size = 0;
+         return convert(name, nullptr, nullptr, &size, CDM_DRIVER_DEFAULT);
+       },
+       ERROR_INSUFFICIENT_BUFFER},
+      {"upgrade, level 2 without a record", [&] { return upgrade(2, nullptr); }, ERROR_INVALID_PARAMETER},
+      {"upgrade, no record", [&] { return upgrade(1, nullptr); }, ERROR_INVALID_PARAMETER},
+      {"upgrade, unknown printer", [&] { return upgrade(1, reinterpret_cast<LPBYTE>(&nobody)); },
+       ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetLastError(0);
+    EXPECT_FALSE(c.call());
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  // The calls were traced exactly when the switch is on.
+  EXPECT_EQ(trace().find("OUT>>DrvUpgradePrinter RetValue = 0") != std::string::npos, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(TraceSwitch, LastErrorTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Traced" : "Untraced"; });
 
 class EntryTraceTest : public UiEntryTest {
  protected:
