@@ -90,11 +90,14 @@ DRV_EXPORT int DVQCommandInteger(DVQHandle* h, const char* /*command*/, LONG val
 }
 
 // DVQInitDevice: opens one printer: its address must be of the protocol's
-// form (1 IP, 2 IPX). Replaces the option object, hands it the read
-// community and answers its Init (the object stays when Init fails).
+// form (1 IP, 2 IPX) and at most 63 characters (else -2, the opened
+// printer kept). Replaces the option object, hands it the read community
+// and answers its Init (the object stays when Init fails).
 // Returns 0, -2, -3 or the SNMP core's code.
 DRV_EXPORT int DVQInitDevice(DVQHandle* h, const char* address, DWORD protocol, DWORD timeout, DWORD retries) {
   if (!h || !address) return DVQ_BAD_ARGUMENT;
+  // Checked before the opened printer is let go: a refused address leaves it.
+  if (strnlen(address, 64) > 63) return DVQ_BAD_ARGUMENT;
   const int kind = dvq_ParseAddress(address);
   if (kind < 0 || static_cast<DWORD>(kind) != protocol) return DVQ_BAD_ARGUMENT;
   local_DestroyOption(h);

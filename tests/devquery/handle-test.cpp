@@ -133,6 +133,25 @@ TEST_F(HandleTest, InitDeviceRefusesAnAddressOverItsField) {
   EXPECT_EQ(logOf({"getdata.init"}).size(), 1u);
 }
 
+// A refused address has no other effect: the printer opened before it
+// still answers, with the values it read.
+TEST_F(HandleTest, ARefusedAddressKeepsTheOpenedPrinter) {
+  DVQHandle* h = openPrinter(test_SamplePrinter() + "get 1.3.6.1.2.1.1.5 \"first\"\n");
+  ASSERT_EQ(dvq.RefreshOptions(h), 0);
+  const size_t inits = logOf({"getdata.init"}).size();
+  for (const std::string& address : {"10.231.0.3" + std::string(54, ' '), std::string(64, '1'),
+                                     std::string(200, '9')}) {
+    SCOPED_TRACE(address.size());
+    EXPECT_EQ(dvq.InitDevice(h, address.c_str(), 1, 100, 0), -2);
+    char name[256] = {};
+    ASSERT_EQ(dvq.GetString(h, "SysName", 0, name), 0);
+    EXPECT_STREQ(name, "first");
+    EXPECT_EQ(dvq.IsSupportedOID(h, kTestModelOid), 1);
+  }
+  EXPECT_EQ(logOf({"getdata.init"}).size(), inits) << "nothing opened for a refused address";
+  EXPECT_EQ(dvq.RefreshOptions(h), 0);
+}
+
 TEST_F(HandleTest, ASecondInitDeviceReplacesTheOptionObject) {
   DVQHandle* h = openPrinter(test_SamplePrinter() + "get 1.3.6.1.2.1.1.5 \"first\"\n");
   ASSERT_EQ(dvq.RefreshOptions(h), 0);
