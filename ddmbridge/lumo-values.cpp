@@ -21,6 +21,12 @@ INT local_KindError(WORD fieldKind) {
   return fieldKind == DDM_ROW_STRING ? DDM_ERR_STRING : fieldKind == DDM_ROW_LOGFONT ? DDM_ERR_LOGFONT : DDM_ERR_VALUE;
 }
 
+// The answer for a margin value of the handle asked as a string or a font:
+// named by the kind asked.
+INT local_HandleKindError(WORD askedKind) {
+  return askedKind == DDM_ROW_STRING ? DDM_ERR_STRING : DDM_ERR_LOGFONT;
+}
+
 // The slot of dmaid asked as kind: 1 with its place in the data area, or
 // the kind error, or -1 when no row has the DMAID.
 INT local_FindSlot(const DdmLumoHandle* h, WORD dmaid, WORD kind, BYTE** slot, DWORD* slotSize) {
@@ -48,7 +54,7 @@ INT local_GetData(void* handle, WORD dmaid, WORD kind, void* buffer, DWORD* size
   if (!h || !h->block) return DDM_ERR_FAILED;
   const int handleSlot = local_HandleSlot(dmaid);
   if (handleSlot >= 0) {
-    if (kind != DDM_ROW_VALUE) return local_KindError(DDM_ROW_VALUE);
+    if (kind != DDM_ROW_VALUE) return local_HandleKindError(kind);
     if (!buffer) return DDM_ERR_FAILED;
     const DWORD value = h->values[handleSlot];
     memcpy(buffer, &value, sizeof value);
@@ -66,7 +72,7 @@ INT local_SetData(void* handle, WORD dmaid, WORD kind, const void* data, DWORD l
   if (!h || !h->block) return DDM_ERR_FAILED;
   const int handleSlot = local_HandleSlot(dmaid);
   if (handleSlot >= 0) {
-    if (kind != DDM_ROW_VALUE) return local_KindError(DDM_ROW_VALUE);
+    if (kind != DDM_ROW_VALUE) return local_HandleKindError(kind);
     if (!data) return DDM_ERR_FAILED;
     DWORD value = 0;
     memcpy(&value, data, sizeof value);

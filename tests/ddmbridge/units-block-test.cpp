@@ -134,12 +134,21 @@ TEST_F(DdmBlockTest, MarginValuesLiveInTheHandle) {
   }
   ASSERT_EQ(DdmLumo_SetValue(&handle_, 547, 0x12345), 1);
   EXPECT_EQ(handle_.values[1], 0x2345);
-  CHAR text[8];
-  DWORD size = sizeof text;
-  EXPECT_EQ(DdmLumo_GetStringData(&handle_, 546, text, &size), DDM_ERR_VALUE);
-  LOGFONTA font{};
-  size = sizeof font;
-  EXPECT_EQ(DdmLumo_GetLogFontData(&handle_, 546, &font, &size), DDM_ERR_VALUE);
+  // Asked as another kind, each of the four answers by the kind asked: -2
+  // as a string, -7 as a font, reading and writing; the handle unchanged.
+  for (WORD id : {545, 546, 547, 548}) {
+    SCOPED_TRACE(id);
+    CHAR text[8] = {};
+    DWORD size = sizeof text;
+    EXPECT_EQ(DdmLumo_GetStringData(&handle_, id, text, &size), DDM_ERR_STRING);
+    LOGFONTA font{};
+    size = sizeof font;
+    EXPECT_EQ(DdmLumo_GetLogFontData(&handle_, id, &font, &size), DDM_ERR_LOGFONT);
+    EXPECT_EQ(DdmLumo_SetStringData(&handle_, id, "ab", 3), DDM_ERR_STRING);
+    EXPECT_EQ(DdmLumo_SetLogFontData(&handle_, id, &font, sizeof font), DDM_ERR_LOGFONT);
+  }
+  EXPECT_EQ(handle_.values[0], 46);
+  EXPECT_EQ(handle_.values[1], 0x2345);
   EXPECT_EQ(DdmLumo_GetValue(&handle_, 546, nullptr), DDM_ERR_FAILED);
 }
 
