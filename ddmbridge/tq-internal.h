@@ -24,6 +24,8 @@ std::u16string ddm_Wide(const CHAR* text);
 
 // ---------------------------------------------------------------- stores
 
+// Whether size bytes fit the 99 chunks of a chunked value.
+bool local_ChunkedSizeFits(DWORD size);
 bool local_GetPrinterDriverData(HANDLE printer, BYTE* target, const CHAR* name, DWORD size);
 bool local_SetPrinterDriverData(HANDLE printer, const BYTE* data, const CHAR* name, DWORD size);
 // Chunked printer data with its REG_DWORD size value.

@@ -118,7 +118,8 @@ bool local_GetRegPrnData(HANDLE printer, BYTE** data, DWORD* size) {
   if (GetPrinterDataA(printer, sizeName, &type, bytes, sizeof bytes, &needed) != ERROR_SUCCESS || needed != 4)
     return false;
   const DWORD total = ddm_Load32(bytes);
-  if (total == 0) return false;
+  // The stored size is outside input: bound it before anything is allocated.
+  if (total == 0 || !local_ChunkedSizeFits(total)) return false;
   BYTE* buffer = static_cast<BYTE*>(ddm_Alloc(std::max<uint64_t>(DDM_PRINTERDATA_BUFFER_BYTES, total)));
   if (!buffer || !local_GetPrinterDriverData(printer, buffer, "PrinterData", total)) {
     ddm_Free(buffer);

@@ -1,6 +1,7 @@
 // The stores of a field-map session as the driver keeps them: values in
 // the printer's data (large ones as a size value and numbered 768-byte
 // chunks) and the per-user registry key named after the printer's PRNID.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -18,7 +19,9 @@ constexpr const char* kUserKeyPrefix = "Software\\Orim\\Orim Printer Driver Data
 // local_itoa: the decimal digits of n, no leading zeros.
 std::string local_itoa(DWORD n) { return std::to_string(n); }
 
-DWORD local_ChunkCount(DWORD size) { return (size + kChunkBytes - 1) / kChunkBytes; }
+// The chunks of size bytes, counted in 64 bits: a stored size near 4 GiB
+// must not wrap to a count that passes the bound.
+uint64_t local_ChunkCount(DWORD size) { return (uint64_t{size} + kChunkBytes - 1) / kChunkBytes; }
 
 // A REG_DWORD value of the printer's data; false unless it is 4 bytes.
 bool local_ReadPrinterDword(HANDLE printer, const CHAR* name, DWORD* value) {
@@ -59,12 +62,15 @@ void local_regSetAttribute(HANDLE printer, HKEY key) {
 
 }  // namespace
 
+// local_ChunkedSizeFits: whether size bytes fit the 99 chunks of a value.
+bool local_ChunkedSizeFits(DWORD size) { return local_ChunkCount(size) <= kMaxChunks; }
+
 // local_GetPrinterDriverData: size bytes of the chunked value name into
 // target. Each chunk must be exactly its part; more than 99 chunks fail.
 bool local_GetPrinterDriverData(HANDLE printer, BYTE* target, const CHAR* name, DWORD size) {
   if (size == 0) return true;
-  const DWORD chunks = local_ChunkCount(size);
-  if (chunks > kMaxChunks || !target) return false;
+  if (!local_ChunkedSizeFits(size) || !target) return false;
+  const auto chunks = static_cast<DWORD>(local_ChunkCount(size));
   for (DWORD i = 1; i <= chunks; ++i) {
     const DWORD offset = (i - 1) * kChunkBytes;
     const DWORD part = i < chunks ? kChunkBytes : size - offset;
@@ -81,8 +87,8 @@ bool local_GetPrinterDriverData(HANDLE printer, BYTE* target, const CHAR* name, 
 // writes nothing, more than 99 chunks fail.
 bool local_SetPrinterDriverData(HANDLE printer, const BYTE* data, const CHAR* name, DWORD size) {
   if (size == 0) return true;
-  const DWORD chunks = local_ChunkCount(size);
-  if (chunks > kMaxChunks || !data) return false;
+  if (!local_ChunkedSizeFits(size) || !data) return false;
+  const auto chunks = static_cast<DWORD>(local_ChunkCount(size));
   for (DWORD i = 1; i <= chunks; ++i) {
     const DWORD offset = (i - 1) * kChunkBytes;
     const DWORD part = i < chunks ? kChunkBytes : size - offset;
@@ -97,7 +103,7 @@ bool local_SetPrinterDriverData(HANDLE printer, const BYTE* data, const CHAR* na
 // the driver writes it: until the last chunk is there the value reads as
 // missing, never as a mix of two versions.
 bool local_SetChunkedData(HANDLE printer, const BYTE* data, DWORD size, const CHAR* valueName, const CHAR* sizeName) {
-  if (local_ChunkCount(size) > kMaxChunks) return false;
+  if (!local_ChunkedSizeFits(size)) return false;
   const DWORD status = DeletePrinterDataW(printer, ddm_Wide(sizeName).data());
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return false;
   if (!local_SetPrinterDriverData(printer, data, valueName, size)) return false;
@@ -184,8 +190,7 @@ bool local_GetRegData(HANDLE printer, bool perUser, DWORD driverVersion, const C
     }
   }
   DWORD total = 0;
-  if (!local_ReadPrinterDword(printer, sizeName, &total) || total == 0 ||
-      local_ChunkCount(total) > kMaxChunks)
+  if (!local_ReadPrinterDword(printer, sizeName, &total) || total == 0 || !local_ChunkedSizeFits(total))
     return false;
   BYTE* buffer = static_cast<BYTE*>(ddm_Alloc(total));
   if (!buffer) return false;
