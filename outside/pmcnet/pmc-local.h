@@ -51,8 +51,9 @@ bool pmc_ParseAddress(const char* text, uint32_t* address);
 std::string pmc_AddressText(uint32_t address);
 
 // pmc_GuardRefusal: why a datagram to address may not be sent (empty when
-// it may): outside the test network namespace, or not a unicast address of
-// an allowed network (broadcast: not the limited broadcast).
+// it may): outside the test network namespace, in the network namespace of
+// process 1 (or that one unreadable), or not a unicast address of an
+// allowed network (broadcast: not the limited broadcast).
 std::string pmc_GuardRefusal(const PmcSettings& settings, uint32_t address, bool broadcast);
 
 // pmc_Log: appends one line to <root>/log/pmcnet.log.

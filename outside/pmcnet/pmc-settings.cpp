@@ -40,10 +40,12 @@ std::string local_Read(const std::u16string& file, const char16_t* section, cons
   return utf8;
 }
 
-// The text of this process's network namespace ("net:[4026531840]").
-std::string local_OwnNamespace() {
+// The text of a process's network namespace ("net:[4026531840]"), from its
+// link under /proc ("self" or a process number); empty when unreadable.
+std::string local_Namespace(const char* process) {
+  const std::string path = std::string("/proc/") + process + "/ns/net";
   char link[128];
-  const ssize_t length = readlink("/proc/self/ns/net", link, sizeof link - 1);
+  const ssize_t length = readlink(path.c_str(), link, sizeof link - 1);
   if (length <= 0) return {};
   return std::string(link, static_cast<size_t>(length));
 }
@@ -97,8 +99,12 @@ std::string pmc_AddressText(uint32_t address) {
 std::string pmc_GuardRefusal(const PmcSettings& settings, uint32_t address, bool broadcast) {
   if (settings.requireTestNamespace) {
     const char* wanted = getenv("DRV_TEST_NETNS");
-    const std::string own = local_OwnNamespace();
+    const std::string own = local_Namespace("self");
     if (!wanted || !*wanted || own.empty() || own != wanted) return "not in the test network namespace";
+    // Whatever the variable says, the namespace of process 1 (the host's,
+    // or one that cannot be told apart from it) is never a test network.
+    const std::string first = local_Namespace("1");
+    if (first.empty() || first == own) return "in the network namespace of process 1";
   }
   if (broadcast) return address == kPmcLimitedBroadcast ? "" : "no limited broadcast";
   if (address == kPmcLimitedBroadcast) return "a broadcast address";

@@ -2,7 +2,9 @@
 // own network namespaces (run only through with-netns.sh): Debian's snmpd
 // for the reads (A2 to A5), our responders for searches and faulty peers
 // (B2 to B8), and the network guard.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -281,6 +283,41 @@ TEST_F(GuardTest, NothingLeavesOutsideTheTestNamespaceOrTheAllowedNetworks) {
   EXPECT_NE(log.find("REFUSED BROADCAST 255.255.255.255:161 not in the test network namespace"), std::string::npos);
   EXPECT_NE(log.find("REFUSED GET 10.232.0.1:161 outside the allowed networks"), std::string::npos);
   EXPECT_NE(log.find("REFUSED GET 10.231.0.255:161 no host address"), std::string::npos);
+}
+
+// The namespace of process 1 is never a test network, whatever the
+// variable names: a process there (here the harness's empty one, which
+// holds only lo) is refused before anything is sent.
+TEST_F(GuardTest, NothingLeavesTheNetworkNamespaceOfProcessOne) {
+  char link[128] = {};
+  const ssize_t length = readlink("/proc/1/ns/net", link, sizeof link - 1);
+  ASSERT_GT(length, 0);
+  ASSERT_NE(std::string(link, static_cast<size_t>(length)), getenv("DRV_TEST_NETNS"))
+      << "the harness keeps process 1 apart from the test network";
+  const LONG before = counter("10.231.0.2", "1.3.6.1.2.1.11.1");
+  const bool refused = test_RunsWithin(30, [&] {
+    const int first = ::open("/proc/1/ns/net", O_RDONLY | O_CLOEXEC);
+    if (first < 0 || setns(first, CLONE_NEWNET) != 0) return false;
+    close(first);
+    char own[128] = {};
+    const ssize_t n = readlink("/proc/self/ns/net", own, sizeof own - 1);
+    if (n <= 0) return false;
+    setenv("DRV_TEST_NETNS", std::string(own, static_cast<size_t>(n)).c_str(), 1);
+    DVQHandle* h = nullptr;
+    if (init(&h) != 0 || !h) return false;
+    int count = -1;
+    const bool ok = initDevice(h, "10.231.0.2", 1, 300, 0) == NPmcResult::eDestinationRefused &&
+                    find(h, nullptr, 1, 300, 0, &count) == NPmcResult::eDestinationRefused && count == 0;
+    unInit(h);
+    return ok;
+  });
+  EXPECT_TRUE(refused);
+  // The agent saw only the second count's own request.
+  EXPECT_EQ(counter("10.231.0.2", "1.3.6.1.2.1.11.1"), before + 1);
+  const std::string log = coreLog();
+  EXPECT_NE(log.find("REFUSED GET 10.231.0.2:161 in the network namespace of process 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("REFUSED BROADCAST 255.255.255.255:161 in the network namespace of process 1"),
+            std::string::npos);
 }
 
 // ------------------------------------------------------------ responders

@@ -6,6 +6,8 @@
 # 10.231.0.1), one namespace per agent N at 10.231.0.N. Nothing leaves the
 # namespaces, nothing is written under /run, and whatever ends the run
 # (CMD's end, a time-out, a signal) the kernel ends every agent with it.
+# Process 1 of the run's process namespace stays in an empty network
+# namespace of its own, apart from the test network.
 #
 # AGENTS: "snmpd" (Debian's snmpd as A2 to A5) or "responders" (ppagent as
 # B2 to B8). CMD sees DRV_TEST_NETNS (its network namespace, which the SNMP
@@ -26,7 +28,7 @@ local_skip() {
   exit 77
 }
 
-if [[ ${WITH_NETNS_INSIDE:-} != 1 ]]; then
+if [[ -z ${WITH_NETNS_INSIDE:-} ]]; then
   [[ $# -ge 3 && $2 == -- ]] || { echo "usage: with-netns.sh AGENTS -- CMD ..." >&2; exit 2; }
   command -v unshare >/dev/null && command -v nsenter >/dev/null && command -v ip >/dev/null ||
     local_skip "unshare, nsenter and ip are needed"
@@ -39,11 +41,24 @@ if [[ ${WITH_NETNS_INSIDE:-} != 1 ]]; then
   exec unshare "${flags[@]}" bash "$0" "$@"
 fi
 
+# ------------------------------------------------------------ process 1
+# Process 1 of the new process namespace keeps a network namespace of its
+# own, with nothing in it: the SNMP core never sends from the namespace of
+# process 1, and the test network lives in a second one, made here.
+if [[ ${WITH_NETNS_INSIDE} == 1 ]]; then
+  export WITH_NETNS_FIRST=$(readlink /proc/self/ns/net)
+  export WITH_NETNS_INSIDE=2
+  status=0
+  unshare --net bash "$0" "$@" || status=$?
+  exit "$status"
+fi
+
 # ------------------------------------------------------------ inside
 agents=$1
 shift 2
 own=$(readlink /proc/self/ns/net)
-[[ -n $own && $own != "${WITH_NETNS_OUTER:-}" ]] || { echo "with-netns: still in the outer network namespace" >&2; exit 1; }
+[[ -n $own && $own != "${WITH_NETNS_OUTER:-}" && $own != "${WITH_NETNS_FIRST:-}" ]] ||
+  { echo "with-netns: still in the outer network namespace" >&2; exit 1; }
 links=$(ip -o link | awk -F': ' '{print $2}')
 [[ $links == lo ]] || { echo "with-netns: the new namespace holds more than lo: $links" >&2; exit 1; }
 
