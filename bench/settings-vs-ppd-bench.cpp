@@ -187,6 +187,22 @@ bool local_AddModel(const std::string& key, const std::string& ddd, const std::s
   return true;
 }
 
+Model* local_Model(const std::string& key) {
+  auto it = g_machine.models.find(key);
+  if (!g_machine.ready || it == g_machine.models.end() || !it->second.ready) return nullptr;
+  return &it->second;
+}
+
+int local_FullCheck(Model* m, BYTE* errors) {
+  memset(errors, 0, DDM_ERROR_SLOTS * DDM_ERROR_SLOT_BYTES);
+  WORD* conflicts = nullptr;
+  DDMID last = 0;
+  const int answer = ddm_CheckDefaults(g_machine.resources, m->printer, m->session, m->dm(), m->pd(), &conflicts,
+                                       nullptr, errors, &last);
+  if (conflicts) GlobalFree(conflicts);
+  return answer;
+}
+
 // The sample and its grown copies: row key, database, PPD, info file.
 const char* const kSampleModels[][4] = {{"305", "ORIMC5.DDD", "ORIMC5.PPD", nullptr},
                                         {"340", "G340.DDD", "G340.PPD", "G340.info"},
@@ -222,10 +238,6 @@ bool local_Setup() {
     fs::copy_file(driver + model[1], driver + "C" + model[0] + ".DDD", ec);
     fs::copy_file(driver + "ORIMC5.cfg", driver + "C" + model[0] + ".cfg", ec);
   }
-  // An installed driver's files are not written moments before they are
-  // used (the driver may read files that changed within the last seconds
-  // afresh each time): the rows wait a little over two seconds.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
   HMODULE module = LoadLibraryW(u"c:\\driver\\benchmod.dll");
   if (!module) return false;
   mod_InitPaths(module, nullptr);
@@ -251,14 +263,17 @@ bool local_Setup() {
   sample.conflict = Change{16, CMN_TYPE_SHORT, 1, "Opt2", "C2"};
   sample.partner = Change{8, CMN_TYPE_SHORT, 262, "Opt3", "C3"};
   sample.setup = Change{5889, CMN_TYPE_WORD, 500, "", ""};
+  // A first check seeds each printer's user stamps. An installed driver's
+  // files and stores are not written moments before they are used (the
+  // driver may read what changed within the last seconds afresh each time):
+  // the rows wait a little over two seconds.
+  BYTE* errors = ddm_AllocDefaultErrorList();
+  if (!errors) return false;
+  for (const auto& model : kSampleModels) local_FullCheck(&g_machine.models[model[0]], errors);
+  GlobalFree(errors);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
   g_machine.ready = true;
   return true;
-}
-
-Model* local_Model(const std::string& key) {
-  auto it = g_machine.models.find(key);
-  if (!g_machine.ready || it == g_machine.models.end() || !it->second.ready) return nullptr;
-  return &it->second;
 }
 
 // ------------------------------------------------------------------ rows
@@ -294,16 +309,6 @@ bool local_Rewrite(Model* m) {
   fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(60) +
                                 std::chrono::milliseconds(++counter % 50000), ec);
   return !ec;
-}
-
-int local_FullCheck(Model* m, BYTE* errors) {
-  memset(errors, 0, DDM_ERROR_SLOTS * DDM_ERROR_SLOT_BYTES);
-  WORD* conflicts = nullptr;
-  DDMID last = 0;
-  const int answer = ddm_CheckDefaults(g_machine.resources, m->printer, m->session, m->dm(), m->pd(), &conflicts,
-                                       nullptr, errors, &last);
-  if (conflicts) GlobalFree(conflicts);
-  return answer;
 }
 
 int local_Check(Model* m, const Change& c, ConflictResult* result) {
