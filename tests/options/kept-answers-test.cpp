@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/cst.h"
 #include "common/defaults.h"
 #include "common/opt.h"
 #include "common/stp.h"
