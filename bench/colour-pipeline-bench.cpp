@@ -2,6 +2,8 @@
 // adjustment matrix alone, and the matrix followed by the 6500 K display
 // transform (the image steps a job with colour adjustment takes), against a
 // memcpy of the same image; the table at the end gives conversion / memcpy.
+// The row Matrix/4MP runs the matrix and the memcpy in interleaved rounds
+// (bench-rounds.h) and gives memcpy / matrix.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "bench-report.h"
+#include "bench-rounds.h"
 #include "common/clr.h"
 #include "gcol.h"
 #include "icc.h"
@@ -65,6 +68,38 @@ void BM_MemcpyImage(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
 }
 
+// The matrix-only conversion and the memcpy of the interleaved row.
+struct MatrixPair {
+  std::unique_ptr<ColourContext> context = std::make_unique<ColourContext>();
+  std::vector<BYTE> source = local_Pixels();
+  std::vector<BYTE> target = std::vector<BYTE>(source.size());
+  bool ready = false;
+  MatrixPair() {
+    std::memset(context.get(), 0, sizeof(ColourContext));
+    icc_InitTransform(&context->transforms[0]);
+    icc_InitTransform(&context->transforms[1]);
+    ready = clr_BuildAdjustMatrix(&context->matrices[2], 10, 20, 10) == 0;
+    context->imageMatrix = &context->matrices[2];
+    context->imageSteps = GCOL_STEP_MATRIX;
+  }
+  bool convert() {
+    const int result = gcol_ConvertImage(context.get(), source.data(), target.data(), kWidth, kHeight, nullptr,
+                                         nullptr, 0, GCOL_FORMAT_RGB, 24, FALSE);
+    benchmark::ClobberMemory();
+    return ready && result >= 0;
+  }
+  bool copy() {
+    memcpy(target.data(), source.data(), source.size());
+    benchmark::ClobberMemory();
+    return true;
+  }
+};
+
+MatrixPair& local_MatrixPair() {
+  static MatrixPair pair;
+  return pair;
+}
+
 }  // namespace
 
 // Argument 0: matrix only; 1: matrix and display transform.
@@ -76,5 +111,9 @@ int main(int argc, char** argv) {
   BenchRatioReporter reporter;
   reporter.addRatio("matrix / memcpy", "BM_ConvertImage/0", "BM_MemcpyImage");
   reporter.addRatio("matrix + display transform / memcpy", "BM_ConvertImage/1", "BM_MemcpyImage");
-  return bench_Run(argc, argv, reporter);
+  bench_RegisterPair("Matrix/4MP", nullptr, [] { return local_MatrixPair().convert(); },
+                     [] { return local_MatrixPair().copy(); }, nullptr);
+  const int rc = bench_Run(argc, argv, reporter);
+  bench_PrintPairs();
+  return rc != 0 ? rc : (bench_PairFailures() ? 1 : 0);
 }

@@ -1,7 +1,9 @@
 // dma_GetValue and dma_SetValue over every DDMID the field map knows, and
 // over every numeric field against the floor: a table look-up of the field's
 // place and a memcpy of its bytes ("Table" rows). The ratios printed at the
-// end are field map / floor.
+// end are field map / floor; the rows Get/numeric and Set/numeric run both
+// in interleaved rounds (bench-rounds.h), one call being a pass over every
+// numeric field, and give floor / field map.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "bench-report.h"
+#include "bench-rounds.h"
 #include "fieldmap/fieldmap.h"
 #include "platform/platform.h"
 
@@ -190,6 +193,41 @@ void BM_GetValueMiss(benchmark::State& bench) {
 }
 BENCHMARK(BM_GetValueMiss);
 
+// One pass over the numeric fields, through the field map or the floor.
+bool local_PassGet(bool floor) {
+  BenchState& s = local_State();
+  if (s.numbers.empty()) return false;
+  for (const BenchField& f : s.numbers) {
+    if (floor) {
+      std::array<BYTE, 8> value{};
+      benchmark::DoNotOptimize(f.ddmid);
+      const BenchState::Place& p = s.places[s.placeOf[f.ddmid]];
+      memcpy(value.data(), p.base + p.offset, p.size);
+      benchmark::DoNotOptimize(value);
+    } else {
+      local_Get(s, f);
+    }
+  }
+  return true;
+}
+
+bool local_PassSet(bool floor) {
+  BenchState& s = local_State();
+  if (s.numbers.empty()) return false;
+  const DWORD one = 1;
+  for (const BenchField& f : s.numbers) {
+    if (floor) {
+      benchmark::DoNotOptimize(f.ddmid);
+      const BenchState::Place& p = s.places[s.placeOf[f.ddmid]];
+      memcpy(p.base + p.offset, &one, p.size);
+      benchmark::ClobberMemory();
+    } else {
+      benchmark::DoNotOptimize(s.setValue(f.ddmid, s.devmode.data(), s.printerData.data(), f.type, f.size, &one));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,5 +235,11 @@ int main(int argc, char** argv) {
   BenchRatioReporter reporter;
   reporter.addRatio("get / table look-up + memcpy", "BM_GetValueNumeric", "BM_TableGetNumeric");
   reporter.addRatio("set / table look-up + memcpy", "BM_SetValueNumeric", "BM_TableSetNumeric");
-  return bench_Run(argc, argv, reporter);
+  bench_RegisterPair("Get/numeric", nullptr, [] { return local_PassGet(false); }, [] { return local_PassGet(true); },
+                     nullptr);
+  bench_RegisterPair("Set/numeric", nullptr, [] { return local_PassSet(false); }, [] { return local_PassSet(true); },
+                     nullptr);
+  const int rc = bench_Run(argc, argv, reporter);
+  bench_PrintPairs();
+  return rc != 0 ? rc : (bench_PairFailures() ? 1 : 0);
 }

@@ -12,7 +12,8 @@
 // conflicts when its partner item holds 3, and resolves by writing 1 to the
 // partner. The last added item (the "late" setting) is touched by exactly K
 // records, the last ones of the file (default: an even share); the other
-// items share the rest.
+// items share the rest. The added records and options take keys after the
+// sample's highest of their type.
 //
 // The PPD has one option per item (PageSize first, then Opt<k> with choices
 // C1 to C3) and one UIConstraints line per record, mirroring the same
@@ -55,6 +56,13 @@ struct Rule {
   int partner;
 };
 
+// The first free key of each record type the generator adds: after the
+// sample's highest, so that the grown source compiles.
+struct Keys {
+  long option = 20001;
+  long rule = 1000;
+};
+
 // DDMIDs the sample's built-in checks, paper context, job header or
 // coupled fields read: an added rule on them would change more than itself.
 bool local_Reserved(WORD id) {
@@ -69,21 +77,24 @@ bool local_Reserved(WORD id) {
          (id >= 0x1001 && id <= 0x1040) || (id >= 0x1201 && id <= 0x1220);
 }
 
-// The DDMIDs of the sample's items and the counts of its records.
-void local_ScanSample(const std::string& text, std::set<WORD>* used, int* items, int* rules) {
+// The DDMIDs of the sample's items, the counts of its records and the
+// highest keys of the record types the generator adds.
+void local_ScanSample(const std::string& text, std::set<WORD>* used, int* items, int* rules, Keys* keys) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
     std::string record, type, name;
     long key = 0;
-    if (!(words >> record >> type) || record != "record") continue;
+    if (!(words >> record >> type) || record != "record" || !(words >> name >> key)) continue;
     if (type == "item3" || type == "item4") {
-      if (words >> name >> key) used->insert(static_cast<WORD>(key));
+      used->insert(static_cast<WORD>(key));
       ++*items;
     } else if (type == "constraint7" || type == "constraint8") {
       ++*rules;
     }
+    if (type == "option14" && key >= keys->option) keys->option = key + 1;
+    if (type == "constraint7" && key >= keys->rule) keys->rule = key + 1;
   }
 }
 
@@ -125,7 +136,7 @@ const char* kBareHeader =
     "table 5 2\n"
     "table 35 [\"generated.rsb\"]\n";
 
-void local_Items(std::ostream& out, const std::vector<Item>& items) {
+void local_Items(std::ostream& out, const std::vector<Item>& items, long firstKey) {
   for (size_t i = 0; i < items.size(); ++i) {
     const Item& it = items[i];
     std::string list = "[";
@@ -134,7 +145,7 @@ void local_Items(std::ostream& out, const std::vector<Item>& items) {
     // The records name value 2: they are listed on that option for a
     // change and on the item for a check of the current value.
     for (int v = 1; v <= 3; ++v) {
-      out << "record option14 og" << it.id << "_" << v << " " << 20000 + 4 * i + static_cast<size_t>(v) << "\n"
+      out << "record option14 og" << it.id << "_" << v << " " << firstKey + static_cast<long>(3 * i) + v - 1 << "\n"
           << "  text \"Choice " << v << "\"\n  value " << it.type << ":" << v << "\n";
       if (v == 2 && !it.rules.empty()) out << "  list1 " << list << "\n";
       out << "end\n\n";
@@ -146,11 +157,12 @@ void local_Items(std::ostream& out, const std::vector<Item>& items) {
   }
 }
 
-void local_Rules(std::ostream& out, const std::vector<Item>& items, const std::vector<Rule>& rules) {
+void local_Rules(std::ostream& out, const std::vector<Item>& items, const std::vector<Rule>& rules,
+                 long firstKey) {
   for (size_t j = 0; j < rules.size(); ++j) {
     const Item& a = items[static_cast<size_t>(rules[j].trigger)];
     const Item& b = items[static_cast<size_t>(rules[j].partner)];
-    out << "record constraint7 rg" << j << " " << 1000 + j << "\n"
+    out << "record constraint7 rg" << j << " " << firstKey + static_cast<long>(j) << "\n"
         << "  attr " << a.id << " 1 " << a.id << " " << a.type << ":2\n"
         << "  word 0x0002\n"
         << "  cond 1 1 " << b.id << " " << b.type << ":3 3\n"
@@ -235,6 +247,7 @@ int main(int argc, char** argv) {
   std::set<WORD> used;
   int sampleItems = 0;
   int sampleRules = 0;
+  Keys keys;
   if (!o.sample.empty()) {
     std::ifstream in(o.sample, std::ios::binary);
     std::stringstream text;
@@ -244,7 +257,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     base = text.str();
-    local_ScanSample(base, &used, &sampleItems, &sampleRules);
+    local_ScanSample(base, &used, &sampleItems, &sampleRules, &keys);
   }
   const int addItems = o.items - sampleItems;
   const int addRules = o.rules - sampleRules;
@@ -273,8 +286,8 @@ int main(int argc, char** argv) {
   std::ostringstream source;
   source << base << "\n# ---- grown for the benchmarks: " << addItems << " items, " << addRules << " records\n";
   source << "codepage 1252\n\n";
-  local_Rules(source, items, rules);
-  local_Items(source, items);
+  local_Rules(source, items, rules, keys.rule);
+  local_Items(source, items, keys.option);
   if (!local_Write(o.source, source.str())) return 1;
   if (!o.ppd.empty() && !local_Write(o.ppd, local_Ppd(sampleItems ? sampleItems : 1, sampleRules, items, rules)))
     return 1;

@@ -208,6 +208,31 @@ __attribute__((target("avx2"))) __m256i local_OutputPlane32(const __m256i rg[4],
   return _mm256_packus_epi16(_mm256_packs_epi32(v[0], v[1]), _mm256_packs_epi32(v[2], v[3]));
 }
 
+// A mask of 16 bytes in both 128-bit lanes.
+__attribute__((target("avx2"))) inline __m256i local_Mask32(const signed char* mask) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
+}
+
+// One byte plane of two 16-pixel groups, one group in each lane: the 48
+// bytes of the first group in the low lanes of in, the next in the high.
+__attribute__((target("avx2"))) inline __m256i local_Plane32(const __m256i in[3], int plane) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(in[0], local_Mask32(kMasks.split[plane][0])),
+                                         _mm256_shuffle_epi8(in[1], local_Mask32(kMasks.split[plane][1]))),
+                         _mm256_shuffle_epi8(in[2], local_Mask32(kMasks.split[plane][2])));
+}
+
+// The three byte planes of two groups put back together as 96 bytes.
+__attribute__((target("avx2"))) inline void local_Join32(__m256i blue, __m256i green, __m256i red, BYTE* out) {
+  for (int block = 0; block < 3; ++block) {
+    const __m256i bytes =
+        _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(blue, local_Mask32(kMasks.join[block][0])),
+                                        _mm256_shuffle_epi8(green, local_Mask32(kMasks.join[block][1]))),
+                        _mm256_shuffle_epi8(red, local_Mask32(kMasks.join[block][2])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * block), _mm256_castsi256_si128(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48 + 16 * block), _mm256_extracti128_si256(bytes, 1));
+  }
+}
+
 __attribute__((target("avx2"))) size_t local_MatrixGroups32(const int64_t c[9], const int64_t offset[3],
                                                              const BYTE* src, BYTE* dst, size_t count) {
   const __m256i zero = _mm256_setzero_si256();
@@ -223,13 +248,15 @@ __attribute__((target("avx2"))) size_t local_MatrixGroups32(const int64_t c[9], 
   size_t done = 0;
   for (; done + 32 <= count; done += 32) {
     const BYTE* at = src + 3 * done;
-    __m128i in[2][3];
-    for (int half = 0; half < 2; ++half) {
-      for (int k = 0; k < 3; ++k) in[half][k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48 * half + 16 * k));
+    __m256i in[3];
+    for (int k = 0; k < 3; ++k) {
+      in[k] = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48 + 16 * k)), 1);
     }
-    const __m256i b = _mm256_set_m128i(local_Plane(in[1], 0), local_Plane(in[0], 0));
-    const __m256i g = _mm256_set_m128i(local_Plane(in[1], 1), local_Plane(in[0], 1));
-    const __m256i r = _mm256_set_m128i(local_Plane(in[1], 2), local_Plane(in[0], 2));
+    const __m256i b = local_Plane32(in, 0);
+    const __m256i g = local_Plane32(in, 1);
+    const __m256i r = local_Plane32(in, 2);
     const __m256i rLo = _mm256_unpacklo_epi8(r, zero), rHi = _mm256_unpackhi_epi8(r, zero);
     const __m256i gLo = _mm256_unpacklo_epi8(g, zero), gHi = _mm256_unpackhi_epi8(g, zero);
     const __m256i bLo = _mm256_unpacklo_epi8(b, zero), bHi = _mm256_unpackhi_epi8(b, zero);
@@ -240,10 +267,7 @@ __attribute__((target("avx2"))) size_t local_MatrixGroups32(const int64_t c[9], 
     const __m256i blue = local_OutputPlane32(rg, b0, kRg[2], kB[2], off[2]);
     const __m256i green = local_OutputPlane32(rg, b0, kRg[1], kB[1], off[1]);
     const __m256i red = local_OutputPlane32(rg, b0, kRg[0], kB[0], off[0]);
-    BYTE* out = dst + 3 * done;
-    local_Join(_mm256_castsi256_si128(blue), _mm256_castsi256_si128(green), _mm256_castsi256_si128(red), out);
-    local_Join(_mm256_extracti128_si256(blue, 1), _mm256_extracti128_si256(green, 1),
-               _mm256_extracti128_si256(red, 1), out + 48);
+    local_Join32(blue, green, red, dst + 3 * done);
   }
   return done;
 }

@@ -75,6 +75,7 @@ void local_Section(const DddFile* f, int slot, DddTypeIndex* t) {
   }
   t->entries.resize(count);
   t->byKey.resize(count);
+  bool inKeyOrder = true;
   for (WORD i = 0; i < count; ++i) {
     const BYTE* e = f->image + first + static_cast<uint64_t>(i) * DDD_RECORD_ENTRY_SIZE;
     DddDirEntry& d = t->entries[i];
@@ -82,10 +83,14 @@ void local_Section(const DddFile* f, int slot, DddTypeIndex* t) {
     d.key = static_cast<WORD>(e[1] | (e[2] << 8));
     d.offset = e[3] | (e[4] << 8) | (e[5] << 16) | (static_cast<DWORD>(e[6]) << 24);
     t->byKey[i] = i;
+    if (i > 0 && d.key < t->entries[i - 1].key) inKeyOrder = false;
   }
-  // By key, and among equal keys by position: the first entry wins.
-  std::stable_sort(t->byKey.begin(), t->byKey.end(),
-                   [t](WORD a, WORD b) { return t->entries[a].key < t->entries[b].key; });
+  // By key, and among equal keys by position: the first entry wins. The
+  // compiler keeps the source's order; a section in key order is not sorted.
+  if (!inKeyOrder) {
+    std::stable_sort(t->byKey.begin(), t->byKey.end(),
+                     [t](WORD a, WORD b) { return t->entries[a].key < t->entries[b].key; });
+  }
   t->state = DDD_INDEX_OK;
 }
 

@@ -73,6 +73,7 @@ DdmSession* ddm_AllocSession(void) {
 void ddm_FreeSession(DdmSession* session) {
   if (!session) return;
   ddm_FreeCheckPlan(session->checkPlan);
+  stp_FreeNameCache(session->stampNames);
   cfg_FreeSpecialSettings(session->rules);
   GlobalFree(session);
 }

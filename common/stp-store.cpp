@@ -1,15 +1,59 @@
 // The per-user stamps key: seeding, enumeration and the store operations.
+#include <atomic>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "common/ddd.h"
 #include "common/session.h"
 #include "common/stp.h"
+#include "common/units.h"
 #include "common/usr.h"
 #include "platform/platform.h"
 
+// The user stamp names a session listed last, with the open stamps key they
+// were read from and that key's last write then. They answer again while
+// no store write of this process came since (the write count) and the key
+// still has that last write (a write by another process moves it). Only a
+// key whose last write had settled is kept, so that a write within the
+// file system's time step of the one read cannot go unseen.
+struct StpNameCache {
+  HANDLE printer = nullptr;
+  HKEY key = nullptr;
+  ULONGLONG lastWrite = 0;
+  unsigned long writes = 0;
+  std::vector<std::u16string> names;
+  ~StpNameCache() {
+    if (key) RegCloseKey(key);
+  }
+};
+
+void stp_FreeNameCache(StpNameCache* cache) { delete cache; }
+
 namespace {
+
+// Store writes of this process: each makes every kept name list stale.
+std::atomic<unsigned long> g_stampWrites{0};
+
+void local_Wrote() { g_stampWrites.fetch_add(1, std::memory_order_relaxed); }
+
+// The key's last write in FILETIME ticks, 0 when it cannot be read.
+ULONGLONG local_LastWrite(HKEY key) {
+  FILETIME written{};
+  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       &written) != ERROR_SUCCESS)
+    return 0;
+  return (static_cast<ULONGLONG>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+}
+
+bool local_Settled(ULONGLONG lastWrite) {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG present = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return lastWrite != 0 && present > lastWrite &&
+         present - lastWrite >= static_cast<ULONGLONG>(CMN_STAMP_SETTLE_SECONDS) * 10000000ull;
+}
 
 constexpr const WCHAR* kVersionValue = u"Stamp Version";
 // "0.01", written as its 4 characters without the NUL.
@@ -67,6 +111,7 @@ LSTATUS local_WriteStamp(HKEY key, const StampRecord& record) {
   stp_RecordToBytes(&record, bytes);
   StampRecord terminated;
   stp_RecordFromBytes(bytes, &terminated);
+  local_Wrote();
   return RegSetValueExW(key, terminated.name, 0, REG_BINARY, bytes, sizeof bytes);
 }
 
@@ -153,6 +198,7 @@ int stp_InitStampKey(HKEY* key, HANDLE printer, DdmSession* session) {
       !usr_GetStampsKeyPath(printer, session, othersPath, USR_KEY_PATH_CHARS, 1))
     return STP_FAILED;
   HKEY stamps = nullptr, others = nullptr;
+  local_Wrote();
   bool ok = RegCreateKeyExW(HKEY_CURRENT_USER, stampsPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &stamps,
                             nullptr) == ERROR_SUCCESS &&
             RegCreateKeyExW(HKEY_CURRENT_USER, othersPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &others,
@@ -193,6 +239,7 @@ int stp_OpenStampsKey(HKEY* key, HANDLE printer, DdmSession* session) {
   HKEY machine = nullptr;
   if (stp_GetMachineStampsPath(0, session, machinePath, USR_KEY_PATH_CHARS) == STP_OK &&
       RegOpenKeyExW(HKEY_LOCAL_MACHINE, machinePath, 0, KEY_READ, &machine) == ERROR_SUCCESS) {
+    local_Wrote();
     bool copied = RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened,
                                   nullptr) == ERROR_SUCCESS &&
                   usr_CopyRegistryTree(opened, machine);
@@ -251,13 +298,38 @@ int stp_ListBuiltinStampNames(WCHAR* buffer, DWORD* count, DWORD* byteSize) {
 int stp_ListStampNames(HANDLE printer, WCHAR* buffer, DWORD* count, DWORD* byteSize, DdmSession* session) {
   if (!count || !byteSize) return STP_BUFFER_SMALL;
   *count = 0;
-  StampsKey stamps(printer, session);
-  if (stamps.rc != STP_OK) return stp_ListBuiltinStampNames(buffer, count, byteSize);
-  std::vector<StampEntry> values;
-  if (!local_ListValues(stamps.key, &values)) return STP_ENUM_FAILED;
-  std::vector<std::u16string> names;
-  for (const StampEntry& v : values)
-    if (v.type == REG_BINARY && names.size() < STP_MAX_USER_STAMPS) names.push_back(v.name);
+  StpNameCache* kept = session ? session->stampNames : nullptr;
+  const unsigned long writes = g_stampWrites.load(std::memory_order_relaxed);
+  if (kept && !(kept->key && kept->printer == printer && kept->writes == writes &&
+                local_LastWrite(kept->key) == kept->lastWrite)) {
+    stp_FreeNameCache(kept);
+    kept = session->stampNames = nullptr;
+  }
+  std::vector<std::u16string> read;
+  if (!kept) {
+    StampsKey stamps(printer, session);
+    if (stamps.rc != STP_OK) return stp_ListBuiltinStampNames(buffer, count, byteSize);
+    // The last write is taken before the values: a write between the two
+    // shows at the next list.
+    const ULONGLONG lastWrite = local_LastWrite(stamps.key);
+    std::vector<StampEntry> values;
+    if (!local_ListValues(stamps.key, &values)) return STP_ENUM_FAILED;
+    for (const StampEntry& v : values)
+      if (v.type == REG_BINARY && read.size() < STP_MAX_USER_STAMPS) read.push_back(v.name);
+    if (session && local_Settled(lastWrite)) {
+      kept = new (std::nothrow) StpNameCache();
+      if (kept) {
+        kept->printer = printer;
+        kept->key = stamps.key;
+        stamps.key = nullptr;
+        kept->lastWrite = lastWrite;
+        kept->writes = writes;
+        kept->names = read;
+        session->stampNames = kept;
+      }
+    }
+  }
+  const std::vector<std::u16string>& names = kept ? kept->names : read;
   DWORD needed = local_MultiBytes(names);
   DWORD room = *byteSize;
   *byteSize = needed;
@@ -305,6 +377,7 @@ int stp_DeleteStamp(HANDLE printer, const WCHAR* name, DdmSession* session) {
   if (local_BuiltinRow(name)) return STP_BUILTIN_NAME;
   StampsKey stamps(printer, session);
   if (stamps.rc != STP_OK) return STP_NO_KEY;
+  local_Wrote();
   LSTATUS rc = RegDeleteValueW(stamps.key, name);
   if (rc == ERROR_FILE_NOT_FOUND) return STP_FAILED;
   return rc == ERROR_SUCCESS ? STP_OK : STP_DELETE_FAILED;

@@ -1365,10 +1365,18 @@ constexpr void local_Plain(const DmaFieldRow* row, DmaDirectRow* d) {
     d->dataSize = static_cast<BYTE>(size);
     d->exposedType = static_cast<BYTE>(exposed);
     d->exposedSize = static_cast<BYTE>(exposedSize);
-    d->plain |= kDmaPlainFlagGet;
+    // A flag that is a masked byte too is written as the byte, by the general path.
+    d->plain = static_cast<BYTE>(d->plain | kDmaPlainFlagGet | (dma_IsByteFieldId(id) ? 0 : kDmaPlainFlagSet));
     return;
   }
-  if (dma_IsByteFieldId(id) || id == kDmaIdQualityAndYRes) return;
+  if (dma_IsByteFieldId(id)) {
+    d->dataSize = static_cast<BYTE>(size);
+    d->exposedType = static_cast<BYTE>(exposed);
+    d->exposedSize = static_cast<BYTE>(exposedSize);
+    d->plain |= kDmaPlainByteSet;
+    return;
+  }
+  if (id == kDmaIdQualityAndYRes) return;
   d->dataSize = static_cast<BYTE>(size);
   d->exposedType = static_cast<BYTE>(exposed);
   d->exposedSize = static_cast<BYTE>(exposedSize);

@@ -98,6 +98,11 @@ constexpr BYTE kDmaPlainSet = 2;
 // A bit flag with its mask, read as 0 or 1 (kDmaIdInvertedFlag the other
 // way round) without the general path.
 constexpr BYTE kDmaPlainFlagGet = 4;
+// A bit flag (as above) or a byte of a masked word (DDMIDs 0x188 to 0x193)
+// written from a number without the general path: neither has a coupled
+// write.
+constexpr BYTE kDmaPlainFlagSet = 8;
+constexpr BYTE kDmaPlainByteSet = 16;
 constexpr WORD kDmaIdInvertedFlag = 0x0504;
 
 // The direct index over the range table, built at compile time: every DDMID
@@ -110,7 +115,7 @@ struct DmaDirectRow {
   DWORD mask;                // the bit-flag mask, when hasMask
   WORD area;
   BYTE hasMask;
-  BYTE plain;        // kDmaPlainGet | kDmaPlainSet | kDmaPlainFlagGet
+  BYTE plain;        // kDmaPlain* flags
   BYTE dataSize;     // of the storage type (plain rows)
   BYTE exposedType;  // the type a read reports (plain rows)
   BYTE exposedSize;  // its data size

@@ -333,6 +333,38 @@ DRV_EXPORT WORD dma_SetValue(WORD ddmid, void* devmode, void* printerData, WORD 
     local_CopySmall(address, &bytes, d->dataSize);
     return DMA_RC_OK;
   }
+  // A bit flag or a byte of a masked word given as a number: the same
+  // checks, then the bits written into the field's 4-byte word.
+  if (const DmaDirectRow* d = local_Plain(ddmid, kDmaPlainFlagSet | kDmaPlainByteSet);
+      d != nullptr && type != DDM_TYPE_WSTR && type != DDM_TYPE_LOGFONT) {
+    BYTE* address = local_Address(*d, devmode, printerData);
+    if (address == nullptr) return DMA_RC_NOT_FOUND;
+    const bool flag = (d->plain & kDmaPlainFlagSet) != 0;
+    DWORD dataSize = 0;
+    if (type == d->field->storageType) {
+      dataSize = d->dataSize;
+    } else if (d->field->exposedType != 0 && type == d->field->exposedType) {
+      dataSize = d->exposedSize;
+    } else {
+      return DMA_RC_BAD_TYPE;
+    }
+    // Flags written by their own type take any size: only the low byte counts.
+    if ((flag && d->field->exposedType == 0 ? 4 : size) != dataSize) return DMA_RC_BAD_SIZE;
+    const BYTE* in = static_cast<const BYTE*>(value);
+    const DWORD old = fm_ReadLe(fm_Field(address, 4), 4);
+    DWORD word = 0;
+    if (flag) {
+      const bool set = ddmid == kIdInvertedFlag ? (in[0] & 1) == 0 : in[0] != 0;
+      word = set ? (old | d->mask) : (old & ~d->mask);
+    } else {
+      DWORD given = 0;
+      local_CopySmall(&given, value, dataSize);
+      const DWORD mask = local_ByteFieldMask(ddmid);
+      word = (old & ~mask) | (given & mask);
+    }
+    fm_WriteLe(fm_Field(address, 4), 4, word);
+    return DMA_RC_OK;
+  }
   DmaFieldInfo info;
   WORD rc = dma_GetFieldInfo(ddmid, devmode, printerData, &info);
   if (rc != DMA_RC_OK) return rc;

@@ -2,6 +2,8 @@
 # Installs, builds the sanitizer tree and the 32-bit tree and runs their
 # tests, then builds the fuzz tree (clang, libFuzzer) and gives each fuzz
 # target a short smoke run on its seed corpus: a crash there fails too.
+# Last the benchmark tree is built and each benchmark runs once, for one
+# iteration (not timed): one that no longer builds or runs fails.
 # The network tests (label netns) run inside namespaces of their own; under
 # CI=true a harness that cannot make them fails instead of skipping, and no
 # agent may outlive the tests.
@@ -29,4 +31,6 @@ else
   echo "fuzz tree: build failed"
   status=1
 fi
+echo "== benchmarks: one iteration each =="
+bash scripts/bench-smoke.sh "$jobs" || status=1
 exit $status

@@ -11,6 +11,7 @@
 
 struct DependencyRules;
 struct DdmCheckPlan;
+struct StpNameCache;
 
 // What a session found once and keeps, as its database cannot change
 // under it: the size of the paper that the custom paper slots start from.
@@ -28,7 +29,11 @@ struct DdmSession {
   DdmSessionFinds finds;
   ULONGLONG rulesRead;  // the configuration read the rules come from (0: not kept)
   DdmCheckPlan* checkPlan;  // the defaults check's steps, made on its first run
+  StpNameCache* stampNames;  // the user stamp names last listed (see stp-store.cpp)
 };
+
+// stp_FreeNameCache: frees a session's kept stamp names (null ignored).
+void stp_FreeNameCache(StpNameCache* cache);
 
 // ddm_FreeCheckPlan: frees a defaults-check plan (null ignored).
 void ddm_FreeCheckPlan(DdmCheckPlan* plan);
