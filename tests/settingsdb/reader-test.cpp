@@ -329,7 +329,7 @@ TEST_F(ReaderTest, ShortParsedOptionHasNoLists) {
     EXPECT_EQ(o->refKey, 9);
     EXPECT_NE(o->iconKey, 0);
     ASSERT_EQ(o->value.count, 1u);
-    EXPECT_EQ(o->value.type, 3);
+    EXPECT_EQ(o->value.type, 2);  // a SHORT, as the devmode's paper field
     EXPECT_EQ(static_cast<const BYTE*>(o->value.data)[0], 9);
   }
   RecordSlot past;
@@ -578,14 +578,14 @@ TEST_F(ReaderTest, DefaultValues) {
     DDMID id;
     WORD type;
     DWORD value;
-  } cases[] = {{8, 3, 9}, {16, 3, 1}, {265, 3, 258}, {5001, 1, 1}, {5002, 10, 7}, {0x1101, 8, 2}, {4356, 8, 0}};
+  } cases[] = {{8, 2, 9}, {16, 3, 1}, {265, 3, 258}, {5001, 1, 1}, {5002, 10, 7}, {0x1101, 8, 2}, {4356, 8, 0}};
   for (const auto& c : cases) {
     void* value = nullptr;
     WORD type = 0;
     ASSERT_EQ(ddd_GetDefaultValue(&main_, &linked_, c.id, &value, &type), DDD_OK) << c.id;
     EXPECT_EQ(type, c.type) << c.id;
     DWORD v = 0;
-    memcpy(&v, value, c.type == 3 ? 2 : c.type == 8 ? 1 : 4);
+    memcpy(&v, value, c.type == 2 || c.type == 3 ? 2 : c.type == 8 ? 1 : 4);
     EXPECT_EQ(v, c.value) << c.id;
     ddd_FreeMemory(value);
   }
