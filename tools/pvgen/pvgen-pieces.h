@@ -35,9 +35,39 @@ inline constexpr int kPvgStampShort = 106;
 inline constexpr int kPvgStampLong = 151;
 inline constexpr bool pvg_IsStampPage(uint32_t id) { return id == kPvgStampLandscape || id == kPvgStampPortrait; }
 
+// The poster sheets of the page-layout preview (7553-7576) and their
+// overlap marks (7577-7582): a row's index names the orientation, the tile
+// grid (2 x 2, 3 x 3 or 4 x 4), and for the sheets the colour and the
+// second form; a portrait poster is drawn taller than wide.
+inline constexpr uint32_t kPvgFirstPoster = 7553;
+inline constexpr uint32_t kPvgFirstOverlap = 7577;
+inline constexpr uint32_t kPvgLastOverlap = 7582;
+inline constexpr int kPvgPosterShort = 40;
+inline constexpr int kPvgPosterLong = 56;
+struct PvgPoster {
+  bool landscape;
+  int tiles;      // tiles along each edge
+  bool colour;    // sheets only
+  bool second;    // sheets only: the second form of the index
+  bool overlap;   // the overlap marks
+};
+inline constexpr bool pvg_IsPoster(uint32_t id) { return id >= kPvgFirstPoster && id <= kPvgLastOverlap; }
+inline constexpr PvgPoster pvg_Poster(uint32_t id) {
+  if (id >= kPvgFirstOverlap) {
+    const uint32_t i = id - kPvgFirstOverlap;
+    return {i / 3 == 1, static_cast<int>(i % 3) + 2, false, false, true};
+  }
+  const uint32_t i = id - kPvgFirstPoster;
+  return {(i / 6) % 2 == 1, static_cast<int>((i / 2) % 3) + 2, i / 12 == 1, i % 2 == 1, false};
+}
+
 // The size of a bitmap in both forms.
 inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
-  if (pvg_IsStampPage(id)) {
+  if (pvg_IsPoster(id)) {
+    const bool landscape = pvg_Poster(id).landscape;
+    *width = landscape ? kPvgPosterLong : kPvgPosterShort;
+    *height = landscape ? kPvgPosterShort : kPvgPosterLong;
+  } else if (pvg_IsStampPage(id)) {
     const bool portrait = id == kPvgStampPortrait;
     *width = kPvgStampInset + (portrait ? kPvgStampShort : kPvgStampLong) + kPvgStampShadow;
     *height = kPvgStampInset + (portrait ? kPvgStampLong : kPvgStampShort) + kPvgStampShadow;

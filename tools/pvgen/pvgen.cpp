@@ -150,7 +150,7 @@ PieceKind local_KindOf(uint32_t id) {
   if (id >= 7503 && id <= 7516) return PIECE_STAPLE;
   if (id >= 7517 && id <= 7528) return PIECE_PUNCH;
   if (id >= 7529 && id <= 7552) return PIECE_BOOKLET;
-  if (id >= 7553 && id <= 7582) return PIECE_POSTER;
+  if (pvg_IsPoster(id)) return PIECE_POSTER;
   if (id >= 7583 && id <= 7705) return PIECE_FINISH;
   if (id >= 7706 && id <= 7749) return PIECE_ICON;
   if ((id >= 895 && id <= 948) || (id >= 1013 && id <= 1015)) return PIECE_COLOUR;
@@ -181,8 +181,26 @@ uint32_t local_PlainPixel(uint32_t id, int x, int y, int width, int height) {
     }
     case PIECE_BOOKLET:
       return edge || x == cx ? 0x000000 : (x < cx ? 0xFFFFFF : 0xF0F0F0);
-    case PIECE_POSTER:
-      return edge || x == width / 3 || x == 2 * width / 3 || y == cy ? 0x606060 : 0xFFFFFF;
+    case PIECE_POSTER: {
+      // The sheet cut into its tiles (colour posters in light hues, gray
+      // ones in grays; the second form with a double frame), or only the
+      // overlap bands along the cuts on the transparent colour.
+      const PvgPoster poster = pvg_Poster(id);
+      const int n = poster.tiles;
+      const int column = x * n / width;
+      const int row = y * n / height;
+      const bool cut = (x > 0 && (x - 1) * n / width != column) || (y > 0 && (y - 1) * n / height != row);
+      if (poster.overlap) {
+        const bool band = (x + 1 < width && (x + 1) * n / width != column) || cut;
+        return band && !edge ? 0xC04040 : kPvgMagenta;
+      }
+      if (edge) return 0x000000;
+      if (poster.second && (x == 1 || y == 1 || x == width - 2 || y == height - 2)) return 0x203080;
+      if (cut) return 0x404040;
+      const uint32_t hues[] = {0xFFE0E0, 0xE0FFE0, 0xE0E0FF, 0xFFFFD0};
+      const uint32_t grays[] = {0xFFFFFF, 0xE0E0E0};
+      return poster.colour ? hues[(column * 3 + row) % 4] : grays[(column + row) % 2];
+    }
     case PIECE_FINISH:
       return edge || x == width - 2 ? 0x303030 : 0xD8D8D8;
     case PIECE_ICON: {
