@@ -1,7 +1,8 @@
 // The picture check: the page-layout preview of states a person must tell
 // apart, composed from the real resource module's bitmaps as the preview's
 // rules place them, has different pixels; a portrait poster's sheet is
-// taller than wide and a landscape one wider than tall.
+// taller than wide and a landscape one wider than tall, and the pages of a
+// portrait document on one sheet are drawn upright.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -55,6 +56,8 @@ struct State {
   SHORT poster;       // 296
   SHORT orientation;  // 7
   SHORT colourMode;   // 270
+  SHORT pages = 1;    // 295
+  SHORT order = 0;    // 264
 };
 
 class PictureStatesTest : public ::testing::Test {
@@ -74,13 +77,20 @@ class PictureStatesTest : public ::testing::Test {
     s.posterSize = state.poster;
     s.orientation = state.orientation;
     s.colourMode = state.colourMode;
+    s.pagesPerSheet = state.pages;
+    s.pageOrder = state.order;
+    // The sheet turns for two, eight and thirty-two pages.
+    const bool turned = (state.pages == 2 || state.pages == 8 || state.pages == 32) == (state.orientation == 1);
+    s.turn = turned ? 2 : 1;
     PreviewRows rows{};
     ASSERT_EQ(pvl_CollectRows(&s, FALSE, 0, &rows), 0) << state.name;
     picture->assign(static_cast<size_t>(kWidth) * kHeight, 0xC0C0C0);
     for (LONG i = 0; i < rows.count; ++i) {
       Bitmap b;
       ASSERT_TRUE(local_Load(bank_, rows.rows[i].bitmap, &b)) << state.name << " " << rows.rows[i].bitmap;
-      if (rows.rows[i].bitmap >= kPvgFirstPoster && rows.rows[i].bitmap < kPvgFirstOverlap) *sheet = b;
+      if ((rows.rows[i].bitmap >= kPvgFirstPoster && rows.rows[i].bitmap < kPvgFirstOverlap) ||
+          pvg_IsPages(rows.rows[i].bitmap))
+        *sheet = b;
       for (int y = 0; y < b.height; ++y) {
         for (int x = 0; x < b.width; ++x) {
           const int px = rows.rows[i].x + x;
@@ -120,6 +130,40 @@ TEST_F(PictureStatesTest, PostersOfEachSizeOrientationAndColourLookDifferent) {
     pictures.push_back(picture);
   }
   // Every two states differ somewhere.
+  for (size_t a = 0; a < pictures.size(); ++a) {
+    for (size_t b = a + 1; b < pictures.size(); ++b) {
+      EXPECT_NE(pictures[a], pictures[b]) << states[a].name << " and " << states[b].name;
+    }
+  }
+}
+
+TEST_F(PictureStatesTest, PagesPerSheetByTheirNumberOrderAndOrientation) {
+  const State states[] = {
+      {"1 page portrait", 0, 0, 1, 1, 1, 0},          {"1 page landscape", 0, 0, 2, 1, 1, 0},
+      {"2 pages portrait", 0, 0, 1, 1, 2, 1},         {"2 pages back to front", 0, 0, 1, 1, 2, 2},
+      {"4 pages across", 0, 0, 1, 1, 4, 3},           {"4 pages down", 0, 0, 1, 1, 4, 4},
+      {"4 pages from the right", 0, 0, 1, 1, 4, 5},   {"8 pages across", 0, 0, 1, 1, 8, 3},
+      {"16 pages across", 0, 0, 1, 1, 16, 3},         {"16 pages down from the right", 0, 0, 1, 1, 16, 6},
+      {"32 pages", 0, 0, 1, 1, 32, 3},                {"4 pages landscape", 0, 0, 2, 1, 4, 3},
+  };
+  std::vector<std::vector<uint32_t>> pictures;
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    std::vector<uint32_t> picture;
+    Bitmap sheet;
+    compose(state, &picture, &sheet);
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(sheet.pixels.empty()) << "no sheet of pages among the rows";
+    // One, four and sixteen pages keep the document's orientation on the
+    // sheet; two, eight and thirty-two turn it.
+    const bool keeps = state.pages == 1 || state.pages == 4 || state.pages == 16;
+    if ((state.orientation == 1) == keeps) {
+      EXPECT_GT(sheet.height, sheet.width);
+    } else {
+      EXPECT_GT(sheet.width, sheet.height);
+    }
+    pictures.push_back(picture);
+  }
   for (size_t a = 0; a < pictures.size(); ++a) {
     for (size_t b = a + 1; b < pictures.size(); ++b) {
       EXPECT_NE(pictures[a], pictures[b]) << states[a].name << " and " << states[b].name;
