@@ -50,7 +50,7 @@ TEST_F(OptListTest, DatabaseItemsGiveTheirOptions) {
     std::string first;
     std::string last;
   } cases[] = {
-      {8, 3, {9, 1, 11, 262, 275}, "A4", "Postcard"},
+      {8, 2, {9, 1, 11, 262, 275}, "A4", "Postcard"},
       {13, 3, {7, 4, 264}, "Auto", "Tray 2"},
       {14, 5, {39322200, 78644400}, "600 dpi", "1200 dpi"},
       {7, 2, {1, 2}, "Portrait", "Landscape"},

@@ -329,7 +329,7 @@ TEST_F(ReaderTest, ShortParsedOptionHasNoLists) {
     EXPECT_EQ(o->refKey, 9);
     EXPECT_NE(o->iconKey, 0);
     ASSERT_EQ(o->value.count, 1u);
-    EXPECT_EQ(o->value.type, 3);
+    EXPECT_EQ(o->value.type, 2);  // a SHORT, as the devmode's paper field
     EXPECT_EQ(static_cast<const BYTE*>(o->value.data)[0], 9);
   }
   RecordSlot past;
@@ -578,14 +578,14 @@ TEST_F(ReaderTest, DefaultValues) {
     DDMID id;
     WORD type;
     DWORD value;
-  } cases[] = {{8, 3, 9}, {16, 3, 1}, {265, 3, 258}, {5001, 1, 1}, {5002, 10, 7}, {0x1101, 8, 2}, {4356, 8, 0}};
+  } cases[] = {{8, 2, 9}, {16, 3, 1}, {265, 3, 258}, {5001, 1, 1}, {5002, 10, 7}, {0x1101, 8, 2}, {4356, 8, 0}};
   for (const auto& c : cases) {
     void* value = nullptr;
     WORD type = 0;
     ASSERT_EQ(ddd_GetDefaultValue(&main_, &linked_, c.id, &value, &type), DDD_OK) << c.id;
     EXPECT_EQ(type, c.type) << c.id;
     DWORD v = 0;
-    memcpy(&v, value, c.type == 3 ? 2 : c.type == 8 ? 1 : 4);
+    memcpy(&v, value, c.type == 2 || c.type == 3 ? 2 : c.type == 8 ? 1 : 4);
     EXPECT_EQ(v, c.value) << c.id;
     ddd_FreeMemory(value);
   }
@@ -691,7 +691,8 @@ TEST_F(ReaderTest, PicturesAndIcons) {
   DddBlobRecord* blob = nullptr;
   ASSERT_EQ(ddd_GetRecordPicture(&main_, &linked_, item.r, &blob), DDD_OK);
   EXPECT_EQ(blob->type, DDD_KIND_BLOB);
-  EXPECT_EQ(blob->length, 40u + 1024 + 1024 + 128);
+  // 16 x 16 at 8 bits: header, 256 colours, the pixels and the mask rows.
+  EXPECT_EQ(blob->length, 40u + 1024 + 256 + 64);
   DddRecord* b = blob;
   EXPECT_EQ(ddd_FreeRecord(&b, DDD_KIND_BLOB), 0);
   RecordSlot noIcon;
@@ -700,7 +701,7 @@ TEST_F(ReaderTest, PicturesAndIcons) {
   DddOptionValueRecord* ov = nullptr;
   ASSERT_EQ(ddd_BuildOptionValue(&main_, &linked_, 16, 2, &ov), DDD_OK);
   ASSERT_NE(ov->icon, nullptr);
-  EXPECT_EQ(ov->icon->length, 40u + 64 + 512 + 128);
+  EXPECT_EQ(ov->icon->length, 40u + 64 + 128 + 64);  // 16 x 16 at 4 bits
   DddRecord* r = ov;
   EXPECT_EQ(ddd_FreeRecord(&r, DDD_KIND_OPTION_VALUE), 0);
 }

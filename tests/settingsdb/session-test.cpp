@@ -218,7 +218,7 @@ TEST_F(SessionTest, QueryWrappers) {
   WORD type = 0;
   SHORT status = 9;
   ASSERT_TRUE(ddm_GetItemValue(session, 8, &value, &type, &status));
-  EXPECT_EQ(type, 3);
+  EXPECT_EQ(type, 2);
   EXPECT_EQ(value.u16, 9);
   ASSERT_TRUE(ddm_GetItemValue(session, 329, &value, &type, &status));
   EXPECT_EQ(local_Text(value.text), u"Job A");

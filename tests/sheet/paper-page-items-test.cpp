@@ -161,6 +161,49 @@ TEST_F(PaperItemsTest, LeavingTheZoomChecksItUnlessTheFocusGoesToTheManualZoomBo
   EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
 }
 
+TEST_F(PaperItemsTest, TheCopiesEditTakesTypedAndSpunCountsAndRefusesThoseOutsideOneTo999) {
+  open();
+  if (HasFatalFailure()) return;
+  // The model's default is one copy.
+  EXPECT_EQ(numberOf(sheet_->current, 12), 1);
+  EXPECT_EQ(windowText(item(kCopies)), u"1");
+  // Typed: the count is stored when the focus leaves the edit.
+  plat_SetText(item(kCopies), u"");
+  SetFocus(item(kCopies));
+  plat_Type(u"5");
+  plat_MessageBoxClear();
+  SetFocus(item(kZoom));
+  plat_Pump();
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  EXPECT_EQ(numberOf(sheet_->current, 12), 5);
+  // Spun: two steps up and two down again, each stored at once.
+  ASSERT_TRUE(plat_Spin(item(1029), 2));
+  EXPECT_EQ(windowText(item(kCopies)), u"7");
+  EXPECT_EQ(numberOf(sheet_->current, 12), 7);
+  ASSERT_TRUE(plat_Spin(item(1029), -2));
+  EXPECT_EQ(windowText(item(kCopies)), u"5");
+  EXPECT_EQ(numberOf(sheet_->current, 12), 5);
+  EXPECT_EQ(plat_MessageBoxCount(), 0);
+  // Outside the range: the range message, and the stored count stays.
+  // 1000 does not fit the edit's three digits when typed, so it is set as
+  // another program would set it.
+  for (const char16_t* refused : {u"0", u"1000"}) {
+    SCOPED_TRACE(test_Ascii(refused));
+    SetFocus(item(kCopies));
+    SetWindowTextW(item(kCopies), refused);
+    plat_MessageBoxClear();
+    SetFocus(item(kZoom));
+    plat_Pump();
+    const std::vector<Box> boxes = local_Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_NE(boxes[0].text.find(u"1 to 999"), std::u16string::npos) << test_Ascii(boxes[0].text);
+    EXPECT_EQ(numberOf(sheet_->current, 12), 5);
+  }
+  // The count a closed sheet hands back is in the devmode's copies field.
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(sheet_->current->devmode)->dmCopies, 5);
+}
+
 namespace {
 
 constexpr const char16_t* kSecondPrinter = u"Orim Second";

@@ -839,6 +839,24 @@ TEST_F(PaperPageTest, RestoreAlsoResetsTheSettingsThatGoWithTheDefaults) {
   EXPECT_EQ(numberOf(sheet_->current, 350), 1);
 }
 
+TEST_F(PaperPageTest, RestoreDefaultsResetsThePaperSizeWithThePagesOtherSettings) {
+  // A5 and four pages per sheet: both are settings of the page's own
+  // records, so both go back to the model's defaults (one page, and the
+  // paper the defaults gave for this machine's locale, not A5).
+  const long defaultPaper = numberOf(sheet_->current, 8);
+  ASSERT_NE(defaultPaper, 11);
+  set(8, 11);
+  set(295, 4);
+  open();
+  if (HasFatalFailure()) return;
+  plat_ModalClear();
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1090, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page_, 1090)));
+  plat_Pump();
+  EXPECT_EQ(numberOf(sheet_->current, 295), 1);
+  EXPECT_EQ(numberOf(sheet_->current, 8), defaultPaper);
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(sheet_->current->devmode)->dmPaperSize, defaultPaper);
+}
+
 namespace {
 
 // What the type default of a record was handed.

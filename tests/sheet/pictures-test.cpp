@@ -4,6 +4,7 @@
 // painted through the window system on a page of every picture control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -348,7 +349,13 @@ TEST_F(PictureTest, LayersOverThePatternWithTransparentMagenta) {
   EXPECT_EQ(colourOf(pixel(1186, 10, 4)), pvg_TestColour(7000)) << "the upper layer's corner shows the lower";
   EXPECT_EQ(colourOf(pixel(1186, 12, 6)), pvg_TestColour(7001)) << "the upper layer covers the lower";
   EXPECT_EQ(colourOf(pixel(1186, 25, 10)), pvg_TestColour(7001));
-  EXPECT_EQ(colourOf(pixel(1186, 35, 30)), pattern(35, 30));
+  // Beyond both sheets the pattern shows.
+  int w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+  pvg_Size(7000, &w0, &h0);
+  pvg_Size(7001, &w1, &h1);
+  const LONG beyondX = std::max(w0, 10 + w1) + 5;
+  const LONG beyondY = std::max(h0, 4 + h1) + 5;
+  EXPECT_EQ(colourOf(pixel(1186, beyondX, beyondY)), pattern(beyondX, beyondY));
 }
 
 TEST_F(PictureTest, NearMagentaCoversAndSinglePicturesAreCopied) {

@@ -235,6 +235,33 @@ int local_InitializePrinter() {
   return 0;
 }
 
+// The sample's help file, named for the printer's driver as an installed
+// driver names its own, and the system's HTML Help viewer in the system
+// folder, where the driver's bare-name load finds it.
+int local_InstallHelp(const fs::path& bin, const fs::path& drv) {
+  if (!fs::exists(drv / "orimc5.chm")) {
+    std::fprintf(stderr, "prnhost: the sample's help file orimc5.chm is not built\n");
+    return 1;
+  }
+  if (!plat_SpoolerSetHelpFile(kPrnPrinter, u"c:\\drv\\orimc5.chm")) {
+    std::fprintf(stderr, "prnhost: the spooler refused the help file (error %u)\n", GetLastError());
+    return 1;
+  }
+  std::printf("help file c:\\drv\\orimc5.chm\n");
+  const fs::path viewer = bin / "viewer" / "hhctrl.ocx";
+  if (!fs::exists(viewer)) return 0;
+  std::error_code ec;
+  const fs::path system = fs::path(plat_GetMachineRoot()) / "c" / "windows" / "system32";
+  fs::create_directories(system, ec);
+  fs::copy_file(viewer, system / "hhctrl.ocx", fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::fprintf(stderr, "prnhost: cannot copy hhctrl.ocx: %s\n", ec.message().c_str());
+    return 1;
+  }
+  std::printf("installed hhctrl.ocx in c:\\windows\\system32\n");
+  return 0;
+}
+
 }  // namespace
 
 bool prn_OpenRoot(const std::string& root) {
@@ -333,6 +360,7 @@ int prn_Install(const std::string& root, bool trace, bool monitor, const std::st
   std::printf("added printer Orim Office (driver c:\\drv\\gfxcore.dll, data file c:\\drv\\ORIMC5.DDD, "
               "configuration file c:\\drv\\uicore.dll, port FILE:)\n");
   if (local_InstallDriverTable(drv) != 0) return 1;
+  if (local_InstallHelp(bin, drv) != 0) return 1;
   if (local_StoreDefaultDevmode() != 0) return 1;
   if (fs::exists(drv / "uicore.dll") && local_InitializePrinter() != 0) return 1;
   HKEY key = nullptr;

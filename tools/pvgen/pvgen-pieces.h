@@ -35,9 +35,91 @@ inline constexpr int kPvgStampShort = 106;
 inline constexpr int kPvgStampLong = 151;
 inline constexpr bool pvg_IsStampPage(uint32_t id) { return id == kPvgStampLandscape || id == kPvgStampPortrait; }
 
+// The poster sheets of the page-layout preview (7553-7576) and their
+// overlap marks (7577-7582): a row's index names the orientation, the tile
+// grid (2 x 2, 3 x 3 or 4 x 4), and for the sheets the colour and the
+// second form; a portrait poster is drawn taller than wide.
+inline constexpr uint32_t kPvgFirstPoster = 7553;
+inline constexpr uint32_t kPvgFirstOverlap = 7577;
+inline constexpr uint32_t kPvgLastOverlap = 7582;
+inline constexpr int kPvgPosterShort = 40;
+inline constexpr int kPvgPosterLong = 56;
+struct PvgPoster {
+  bool landscape;
+  int tiles;      // tiles along each edge
+  bool colour;    // sheets only
+  bool second;    // sheets only: the second form of the index
+  bool overlap;   // the overlap marks
+};
+inline constexpr bool pvg_IsPoster(uint32_t id) { return id >= kPvgFirstPoster && id <= kPvgLastOverlap; }
+inline constexpr PvgPoster pvg_Poster(uint32_t id) {
+  if (id >= kPvgFirstOverlap) {
+    const uint32_t i = id - kPvgFirstOverlap;
+    return {i / 3 == 1, static_cast<int>(i % 3) + 2, false, false, true};
+  }
+  const uint32_t i = id - kPvgFirstPoster;
+  return {(i / 6) % 2 == 1, static_cast<int>((i / 2) % 3) + 2, i / 12 == 1, i % 2 == 1, false};
+}
+
+// The sheets of the page-layout preview: the sheet's outline (7000 upright,
+// 7001 turned) and the pages on it (7002-7125), by the index the preview's
+// rules give: the pages per sheet, the document's orientation, the page
+// order, the rotation and the second form. The pages lie on an upright
+// sheet at (104, 24) and on a turned one at (96, 36), nine pixels inside
+// the outline.
+inline constexpr uint32_t kPvgSheetUpright = 7000;
+inline constexpr uint32_t kPvgSheetTurned = 7001;
+inline constexpr uint32_t kPvgFirstPages = 7002;
+inline constexpr uint32_t kPvgLastPages = 7125;
+inline constexpr int kPvgPagesShort = 52;
+inline constexpr int kPvgPagesLong = 72;
+inline constexpr int kPvgSheetMargin = 9;
+struct PvgPages {
+  bool upright;  // the sheet taller than wide
+  int pages;     // pages per sheet
+  int order;     // 0 across then down, 1 down then across, 2 across from the right, 3 down from the right
+  bool rotated;
+  bool second;
+};
+inline constexpr bool pvg_IsPages(uint32_t id) { return id >= kPvgFirstPages && id <= kPvgLastPages; }
+inline constexpr PvgPages pvg_Pages(uint32_t id) {
+  if (id < 7006) {
+    const uint32_t i = id - 7002;
+    return {i / 2 == 0, 1, 0, false, i % 2 == 1};
+  }
+  if (id < 7022) {
+    const uint32_t i = id - 7006;
+    // Two pages: front to back left to right, back to front the other way.
+    return {i / 8 == 1, 2, (i / 4) % 2 == 1 ? 2 : 0, (i / 2) % 2 == 1, i % 2 == 1};
+  }
+  if (id < 7118) {
+    const uint32_t i = id - 7022;
+    const uint32_t group = i / 32;
+    const bool portrait = (i / 16) % 2 == 0;
+    constexpr int kPages[] = {4, 8, 16};
+    // Eight pages turn the sheet; four and sixteen keep it.
+    return {group == 1 ? !portrait : portrait, kPages[group], static_cast<int>((i / 4) % 4), (i / 2) % 2 == 1,
+            i % 2 == 1};
+  }
+  const uint32_t i = id - 7118;
+  return {i / 4 == 1, 32, 0, (i / 2) % 2 == 1, i % 2 == 1};
+}
+
 // The size of a bitmap in both forms.
 inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
-  if (pvg_IsStampPage(id)) {
+  if (id == kPvgSheetUpright || id == kPvgSheetTurned) {
+    const bool upright = id == kPvgSheetUpright;
+    *width = (upright ? kPvgPagesShort : kPvgPagesLong) + 2 * kPvgSheetMargin;
+    *height = (upright ? kPvgPagesLong : kPvgPagesShort) + 2 * kPvgSheetMargin;
+  } else if (pvg_IsPages(id)) {
+    const bool upright = pvg_Pages(id).upright;
+    *width = upright ? kPvgPagesShort : kPvgPagesLong;
+    *height = upright ? kPvgPagesLong : kPvgPagesShort;
+  } else if (pvg_IsPoster(id)) {
+    const bool landscape = pvg_Poster(id).landscape;
+    *width = landscape ? kPvgPosterLong : kPvgPosterShort;
+    *height = landscape ? kPvgPosterShort : kPvgPosterLong;
+  } else if (pvg_IsStampPage(id)) {
     const bool portrait = id == kPvgStampPortrait;
     *width = kPvgStampInset + (portrait ? kPvgStampShort : kPvgStampLong) + kPvgStampShadow;
     *height = kPvgStampInset + (portrait ? kPvgStampLong : kPvgStampShort) + kPvgStampShadow;

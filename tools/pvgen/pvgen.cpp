@@ -12,8 +12,10 @@
 // picture lies where and whether magenta let the background through.
 // Bitmap 373 (the colour sample) and 374 (the pattern) are the same in
 // both forms. --skip leaves a bitmap out (for tests of a module without it).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -132,6 +134,7 @@ Picture local_Pattern() {
 // What a piece of the plain form shows, by its number.
 enum PieceKind {
   PIECE_CARD,      // a page frame: a white card with lines of text
+  PIECE_PAGES,     // the pages on a sheet, their order as a path
   PIECE_SHEET,     // the sheet outline: a card with a folded corner
   PIECE_SIDES,     // a two-sided mark: a bar along the binding edge
   PIECE_STAPLE,    // a staple on the transparent colour
@@ -145,18 +148,112 @@ enum PieceKind {
 };
 
 PieceKind local_KindOf(uint32_t id) {
-  if (id == 7000 || id == 7001) return PIECE_SHEET;
+  if (id == kPvgSheetUpright || id == kPvgSheetTurned) return PIECE_SHEET;
+  if (pvg_IsPages(id)) return PIECE_PAGES;
   if (id >= 7202 && id <= 7502) return PIECE_SIDES;
   if (id >= 7503 && id <= 7516) return PIECE_STAPLE;
   if (id >= 7517 && id <= 7528) return PIECE_PUNCH;
   if (id >= 7529 && id <= 7552) return PIECE_BOOKLET;
-  if (id >= 7553 && id <= 7582) return PIECE_POSTER;
+  if (pvg_IsPoster(id)) return PIECE_POSTER;
   if (id >= 7583 && id <= 7705) return PIECE_FINISH;
   if (id >= 7706 && id <= 7749) return PIECE_ICON;
   if ((id >= 895 && id <= 948) || (id >= 1013 && id <= 1015)) return PIECE_COLOUR;
   if (id >= 5135 && id <= 5137) return PIECE_CONTROL;
   if ((id >= 358 && id <= 372) || (id >= 996 && id <= 1000) || (id >= 801 && id <= 808)) return PIECE_ICON;
   return PIECE_CARD;
+}
+
+// The pages on a sheet: a grid with more pages along the sheet's long
+// side, each page with its heading bar (at its foot when the pages are
+// rotated), the first page tinted and a path through the pages' middles in
+// their order; the second form has a double frame.
+struct PagesPicture {
+  int columns = 1;
+  int rows = 1;
+  std::vector<int> cellOrder;  // page number (0-based) of each cell, row by row
+};
+
+PagesPicture local_PagesLayout(const PvgPages& p) {
+  PagesPicture layout;
+  int shortSide = 1;
+  int longSide = p.pages;
+  while (longSide > 2 * shortSide) {
+    longSide /= 2;
+    shortSide *= 2;
+  }
+  layout.columns = p.upright ? shortSide : longSide;
+  layout.rows = p.upright ? longSide : shortSide;
+  layout.cellOrder.assign(static_cast<size_t>(layout.columns * layout.rows), 0);
+  const bool down = p.order == 1 || p.order == 3;
+  const bool fromRight = p.order >= 2;
+  for (int n = 0; n < p.pages; ++n) {
+    int column = down ? n / layout.rows : n % layout.columns;
+    int row = down ? n % layout.rows : n / layout.columns;
+    if (fromRight) column = layout.columns - 1 - column;
+    layout.cellOrder[static_cast<size_t>(row * layout.columns + column)] = n;
+  }
+  return layout;
+}
+
+void local_DrawPages(uint32_t id, std::vector<uint32_t>& pixels, int width, int height) {
+  const PvgPages p = pvg_Pages(id);
+  const PagesPicture layout = local_PagesLayout(p);
+  auto put = [&](int x, int y, uint32_t v) {
+    if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y) * width + x] = v;
+  };
+  const int cellWidth = (width - 2) / layout.columns;
+  const int cellHeight = (height - 2) / layout.rows;
+  std::vector<std::pair<int, int>> middles(static_cast<size_t>(p.pages));
+  for (int row = 0; row < layout.rows; ++row) {
+    for (int column = 0; column < layout.columns; ++column) {
+      const int n = layout.cellOrder[static_cast<size_t>(row * layout.columns + column)];
+      const int left = 1 + column * cellWidth;
+      const int top = 1 + row * cellHeight;
+      const int bar = p.rotated ? top + cellHeight - 3 : top + 2;
+      for (int y = top; y < top + cellHeight; ++y) {
+        for (int x = left; x < left + cellWidth; ++x) {
+          const bool frame = x == left || y == top || x == left + cellWidth - 1 || y == top + cellHeight - 1;
+          uint32_t v = n == 0 ? 0xD0E0FF : 0xFFFFFF;
+          if (frame) v = 0x808080;
+          else if (y == bar && x > left + 1 && x < left + cellWidth - 2) v = 0x404040;
+          put(x, y, v);
+        }
+      }
+      middles[static_cast<size_t>(n)] = {left + cellWidth / 2, top + cellHeight / 2};
+    }
+  }
+  // The reading order: straight steps from each page's middle to the next.
+  for (size_t n = 0; n + 1 < middles.size(); ++n) {
+    auto [x0, y0] = middles[n];
+    auto [x1, y1] = middles[n + 1];
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int k = 0; k <= steps; ++k) {
+      put(x0 + (x1 - x0) * k / std::max(steps, 1), y0 + (y1 - y0) * k / std::max(steps, 1), 0x2050C0);
+    }
+  }
+  if (!middles.empty()) {
+    auto [x, y] = middles[0];
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) put(x + dx, y + dy, 0x2050C0);
+  }
+  for (int x = 0; x < width; ++x) {
+    put(x, 0, 0x000000);
+    put(x, height - 1, 0x000000);
+  }
+  for (int y = 0; y < height; ++y) {
+    put(0, y, 0x000000);
+    put(width - 1, y, 0x000000);
+  }
+  if (p.second) {
+    for (int x = 1; x < width - 1; ++x) {
+      put(x, 1, 0x203080);
+      put(x, height - 2, 0x203080);
+    }
+    for (int y = 1; y < height - 1; ++y) {
+      put(1, y, 0x203080);
+      put(width - 2, y, 0x203080);
+    }
+  }
 }
 
 // The pixel of a plain piece at (x, y) of width x height.
@@ -181,8 +278,26 @@ uint32_t local_PlainPixel(uint32_t id, int x, int y, int width, int height) {
     }
     case PIECE_BOOKLET:
       return edge || x == cx ? 0x000000 : (x < cx ? 0xFFFFFF : 0xF0F0F0);
-    case PIECE_POSTER:
-      return edge || x == width / 3 || x == 2 * width / 3 || y == cy ? 0x606060 : 0xFFFFFF;
+    case PIECE_POSTER: {
+      // The sheet cut into its tiles (colour posters in light hues, gray
+      // ones in grays; the second form with a double frame), or only the
+      // overlap bands along the cuts on the transparent colour.
+      const PvgPoster poster = pvg_Poster(id);
+      const int n = poster.tiles;
+      const int column = x * n / width;
+      const int row = y * n / height;
+      const bool cut = (x > 0 && (x - 1) * n / width != column) || (y > 0 && (y - 1) * n / height != row);
+      if (poster.overlap) {
+        const bool band = (x + 1 < width && (x + 1) * n / width != column) || cut;
+        return band && !edge ? 0xC04040 : kPvgMagenta;
+      }
+      if (edge) return 0x000000;
+      if (poster.second && (x == 1 || y == 1 || x == width - 2 || y == height - 2)) return 0x203080;
+      if (cut) return 0x404040;
+      const uint32_t hues[] = {0xFFE0E0, 0xE0FFE0, 0xE0E0FF, 0xFFFFD0};
+      const uint32_t grays[] = {0xFFFFFF, 0xE0E0E0};
+      return poster.colour ? hues[(column * 3 + row) % 4] : grays[(column + row) % 2];
+    }
     case PIECE_FINISH:
       return edge || x == width - 2 ? 0x303030 : 0xD8D8D8;
     case PIECE_ICON: {
@@ -248,6 +363,7 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
       p.pixels.push_back(v);
     }
   }
+  if (!test && local_KindOf(id) == PIECE_PAGES) local_DrawPages(id, p.pixels, width, height);
   if (pvg_IsPaletted(id)) {
     p.bits = 8;
     p.table = local_Table(fill);
