@@ -2,7 +2,8 @@
 // apart, composed from the real resource module's bitmaps as the preview's
 // rules place them, has different pixels; a portrait poster's sheet is
 // taller than wide and a landscape one wider than tall, and the pages of a
-// portrait document on one sheet are drawn upright.
+// portrait document on one sheet are drawn upright; the colour-mode
+// picture of each mode shows its colours.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "pvgen-pieces.h"
+#include "pvc-previews.h"
 #include "pvl-preview.h"
 #include "sheet-fixture.h"
 
@@ -167,6 +169,48 @@ TEST_F(PictureStatesTest, PagesPerSheetByTheirNumberOrderAndOrientation) {
   for (size_t a = 0; a < pictures.size(); ++a) {
     for (size_t b = a + 1; b < pictures.size(); ++b) {
       EXPECT_NE(pictures[a], pictures[b]) << states[a].name << " and " << states[b].name;
+    }
+  }
+}
+
+TEST_F(PictureStatesTest, ColourModesShowTheirColours) {
+  struct Mode {
+    const char* name;
+    LONG mode, value271, value390, value293;  // 270, 271, 390, 293
+    int kind;                                 // 0 colours, 1 grays, 2 half gray and half colour
+  };
+  const Mode modes[] = {
+      {"gray 1", 1, 1, 0, 1, 1},          {"gray 769", 1, 769, 0, 1, 1},     {"colour", 0, 1, 0, 1, 0},
+      {"colour quality 3", 0, 1, 0, 3, 0}, {"colour 1, screen 4", 0, 1, 4, 2, 0},
+      {"second colour", 2, 1, 0, 1, 2},  {"second colour 8, screen 4", 2, 8, 4, 2, 2},
+  };
+  auto gray = [](uint32_t v) { return (v >> 16 & 0xFF) == (v >> 8 & 0xFF) && (v >> 8 & 0xFF) == (v & 0xFF); };
+  std::vector<std::vector<uint32_t>> pictures;
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    const UINT id = pvc_ColourModeBitmap(m.mode, m.value271, m.value390, m.value293);
+    ASSERT_NE(id, 0u);
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank_, id, &b)) << id;
+    // The picture is as large as the colour page's picture control.
+    EXPECT_EQ(b.width, kPvgColourModeWidth);
+    EXPECT_EQ(b.height, kPvgColourModeHeight);
+    // The middle row: its left and right quarters.
+    const int y = b.height / 2;
+    bool leftGray = true;
+    bool rightGray = true;
+    for (int x = 2; x < b.width - 2; ++x) {
+      const uint32_t v = b.pixels[static_cast<size_t>(y) * b.width + x];
+      if (x < b.width / 4) leftGray = leftGray && gray(v);
+      if (x > 3 * b.width / 4) rightGray = rightGray && gray(v);
+    }
+    EXPECT_EQ(leftGray, m.kind != 0);
+    EXPECT_EQ(rightGray, m.kind == 1);
+    pictures.push_back(b.pixels);
+  }
+  for (size_t a = 0; a < pictures.size(); ++a) {
+    for (size_t b = a + 1; b < pictures.size(); ++b) {
+      EXPECT_NE(pictures[a], pictures[b]) << modes[a].name << " and " << modes[b].name;
     }
   }
 }

@@ -105,6 +105,23 @@ inline constexpr PvgPages pvg_Pages(uint32_t id) {
   return {i / 4 == 1, 32, 0, (i / 2) % 2 == 1, i % 2 == 1};
 }
 
+// The colour-mode pictures (895-948, 1013-1015), drawn for the colour
+// page's picture control (110 x 40 dialog units, 165 x 56 pixels): grays
+// for the gray-scale mode, half gray and half colour for the second colour
+// mode, colours for the colour mode.
+inline constexpr int kPvgColourModeWidth = 165;
+inline constexpr int kPvgColourModeHeight = 56;
+inline constexpr bool pvg_IsColourMode(uint32_t id) { return (id >= 895 && id <= 948) || (id >= 1013 && id <= 1015); }
+inline constexpr int pvg_ColourModeOf(uint32_t id) {
+  if (id >= 901 && id <= 903) return 1;
+  constexpr uint32_t kSecond[] = {896, 915, 917, 906, 912, 936, 943, 931, 922, 905, 911, 935,
+                                  942, 932, 921, 907, 913, 937, 944, 930, 923};
+  for (uint32_t second : kSecond) {
+    if (second == id) return 2;
+  }
+  return 0;
+}
+
 // The size of a bitmap in both forms.
 inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
   if (id == kPvgSheetUpright || id == kPvgSheetTurned) {
@@ -115,6 +132,9 @@ inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
     const bool upright = pvg_Pages(id).upright;
     *width = upright ? kPvgPagesShort : kPvgPagesLong;
     *height = upright ? kPvgPagesLong : kPvgPagesShort;
+  } else if (pvg_IsColourMode(id)) {
+    *width = kPvgColourModeWidth;
+    *height = kPvgColourModeHeight;
   } else if (pvg_IsPoster(id)) {
     const bool landscape = pvg_Poster(id).landscape;
     *width = landscape ? kPvgPosterLong : kPvgPosterShort;

@@ -309,8 +309,15 @@ uint32_t local_PlainPixel(uint32_t id, int x, int y, int width, int height) {
     }
     case PIECE_COLOUR: {
       if (edge) return 0x000000;
-      const bool gray = id >= 901 && id <= 903;
-      const uint32_t v = static_cast<uint32_t>(255 * (x - 1) / (width - 2));
+      // Each picture's own number of steps along the band (its quality and
+      // screen); grays for the gray-scale mode, the left half gray for the
+      // second colour mode.
+      const int mode = pvg_ColourModeOf(id);
+      const int steps = 3 + static_cast<int>(id >= 1013 ? id - 1013 + 54 : id - 895);
+      const int step = (x - 1) * steps / (width - 2);
+      const uint32_t v = static_cast<uint32_t>(255 * step / (steps - 1 > 0 ? steps - 1 : 1));
+      const bool gray = mode == 1 || (mode == 2 && x < width / 2);
+      if (y < 4 || y >= height - 4) return mode == 1 ? 0x808080 : (mode == 2 ? 0x80A0C0 : 0xC08040);
       if (gray) return v << 16 | v << 8 | v;
       // Red to green to blue along the band.
       const uint32_t r = v < 128 ? 255 - 2 * v : 0;
