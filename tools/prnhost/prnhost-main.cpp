@@ -104,8 +104,9 @@ int main(int argc, char** argv) {
   bool known = false;
   for (const char* name : kCommands) known = known || command == name;
   if (!known) {
-    return local_UsageError(command[0] == '-' ? "no command before \"" + command + "\""
-                                              : "unknown command \"" + command + "\" (install, print, sheet or fieldmap)");
+    const bool option = !command.empty() && command[0] == '-';
+    return local_UsageError(option ? "no command before \"" + command + "\""
+                                   : "unknown command \"" + command + "\" (install, print, sheet or fieldmap)");
   }
   Options options;
   for (int i = 2; i < argc; ++i) {
