@@ -223,8 +223,9 @@ TEST_F(ToolsUserTest, PrintScriptTextsInQuotes) {
     const char* said;
   };
   const Case cases[] = {
-      {"text 10 10 \"hello world\"", 0, ""},
-      {"text 10 10 \"a \\\"quoted\\\" word\" red", 0, ""},
+      {"text 10 10 \"hello world\"", 0, "DrvTextOut \"hello world\" "},
+      {"text 10 10 \"a \\\"quoted\\\" word\" red", 0, "DrvTextOut \"a \"quoted\" word\" "},
+      {"text 10 10 plain", 0, "DrvTextOut \"plain\" "},
       {"text 10 10 \"hello world", 2, "case.txt:5: a text without its closing quote"},
       {"text 10 10 hello world", 2, "case.txt:5: text: "},
   };
