@@ -140,3 +140,7 @@ int ddd_ParseEntry(int mode, DddFile* main, DddFile* linked, BYTE fileByte, DWOR
 DddFile* ddd_MainOf(DddFile* file);
 // A zero-filled GlobalAlloc block.
 void* ddd_Alloc(size_t bytes);
+
+// ddd_TraceDamage: with tracing on, one trace line naming the file at path
+// and the first record of it that cannot be read (none when all can).
+void ddd_TraceDamage(const WCHAR* path, const DddFile* file);

@@ -325,6 +325,7 @@ int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
     if (cmn_GetFileStamp(path, &after) && cmn_SameFileStamp(stamp, after) && stamp.size == size)
       ddd_AddSharedImage(shared);
   }
+  ddd_TraceDamage(path, file);
   return DDD_OK;
 }
 

@@ -253,3 +253,20 @@ PLATAPI int plat_PropSheetCurrentPage(HWND frame) {
   PspSheet* sheet = local_Find(frame);
   return sheet != nullptr ? sheet->current : -1;
 }
+
+PLATAPI BOOL plat_PropSheetShowPage(HWND frame, int page) {
+  PspSheet* sheet = local_Find(frame);
+  if (sheet == nullptr) return FALSE;
+  const int count = static_cast<int>(sheet->slots.size());
+  const int shown = page < 0 ? sheet->current : page;
+  if (shown < 0 || shown >= count) return FALSE;
+  HWND window = psp_EnsureWindow(sheet, shown);
+  if (window == nullptr) return FALSE;
+  // Only the windows change: the current page and the tabs stay as they are.
+  for (int i = 0; i < count; ++i) {
+    HWND other = plat_PropSheetPageWindow(frame, i);
+    if (i != shown && other != nullptr) ShowWindow(other, SW_HIDE);
+  }
+  ShowWindow(window, SW_SHOW);
+  return TRUE;
+}

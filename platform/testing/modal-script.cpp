@@ -181,7 +181,14 @@ bool tst_ModalIdle(UsrModal* frame) {
     auto script = state.scripts.find(GetCurrentThreadId());
     if (script == state.scripts.end()) return false;
     if (local_Running().count(frame) != 0) return false;
-    if (script->second.steps.empty()) {
+    std::deque<Step>& steps = script->second.steps;
+    while (!steps.empty() && (steps.front().step.flags & PLAT_STEP_WHILE_MATCHING) != 0 &&
+           !local_Matches(steps.front(), frame))
+      steps.pop_front();
+    if (!steps.empty() && (steps.front().step.flags & PLAT_STEP_WHILE_MATCHING) != 0 &&
+        steps.front().step.action == PLAT_STEP_ANSWER) {
+      step = steps.front();  // stays for the next modal like it
+    } else if (script->second.steps.empty()) {
       state.errors.push_back(u"a " + local_Describe(frame) + u" is still open when the script's steps are used up");
       step.step.action = 0;
     } else if (!local_Matches(script->second.steps.front(), frame)) {
@@ -261,6 +268,7 @@ PLATAPI void plat_ScriptBegin(void) {
 
 PLATAPI BOOL plat_ScriptAdd(const PlatModalStep* step) {
   if (step == nullptr || step->action < PLAT_STEP_ANSWER || step->action > PLAT_STEP_RUN) return FALSE;
+  if ((step->flags & PLAT_STEP_WHILE_MATCHING) != 0 && step->action != PLAT_STEP_ANSWER) return FALSE;
   ScriptState& state = local_State();
   std::lock_guard<std::mutex> guard(state.lock);
   auto script = state.scripts.find(GetCurrentThreadId());
@@ -291,9 +299,12 @@ PLATAPI void plat_ScriptEnd(void) {
   std::lock_guard<std::mutex> guard(state.lock);
   auto script = state.scripts.find(GetCurrentThreadId());
   if (script == state.scripts.end()) return;
-  if (!script->second.steps.empty()) {
+  size_t left = 0;
+  for (const Step& step : script->second.steps)
+    if ((step.step.flags & PLAT_STEP_WHILE_MATCHING) == 0) ++left;
+  if (left != 0) {
     std::u16string text = u"the script ended with steps left: ";
-    for (char c : std::to_string(script->second.steps.size())) text.push_back(static_cast<char16_t>(c));
+    for (char c : std::to_string(left)) text.push_back(static_cast<char16_t>(c));
     state.errors.push_back(text);
   }
   state.scripts.erase(script);

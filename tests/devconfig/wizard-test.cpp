@@ -528,7 +528,7 @@ TEST_F(WizardTest, EveryMessageOfTheWizardInTheLanguageAskedFor) {
 // Pictures of the wizard's pages and of the dialogs, in English and
 // Japanese, kept beside the test program for a person to look at.
 TEST_F(WizardTest, PicturesOfThePagesAndDialogs) {
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("devconfig");
   std::filesystem::create_directories(folder);
   struct Case {
     WORD language;

@@ -264,7 +264,7 @@ TEST_F(DupGuideTest, TextsOverTheirLimitsLeaveTheirControlsEmpty) {
 }
 
 TEST_F(DupGuideTest, PicturesOfTheFourGuides) {
-  const std::string folder = TEST_PICTURE_DIR;
+  const std::string folder = test_PictureFolder("duplex-guide");
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   for (LANGID language : {LANGID{1033}, LANGID{1041}}) {

@@ -162,6 +162,46 @@ TEST_F(ScriptTest, AnUnexpectedBoxAndADialogLeftOpenAreErrorsAnsweredWithCancel)
   plat_ModalErrorsClear();
 }
 
+TEST_F(ScriptTest, AStepWhileMatchingAnswersAsManyModalsAsMatchItThenGives) {
+  struct Case {
+    int boxes;  // message boxes before the dialog
+  };
+  const Case cases[] = {{0}, {1}, {3}};
+  for (const Case& c : cases) {
+    plat_ModalErrorsClear();
+    plat_ScriptBegin();
+    PlatModalStep boxes = test_Step(PLAT_MODAL_MESSAGEBOX, PLAT_STEP_ANSWER);
+    boxes.answer = IDYES;
+    boxes.flags = PLAT_STEP_WHILE_MATCHING;
+    ASSERT_TRUE(plat_ScriptAdd(&boxes));
+    PlatModalStep dialog = test_Step(PLAT_MODAL_DIALOG, PLAT_STEP_ANSWER);
+    dialog.answer = 42;
+    ASSERT_TRUE(plat_ScriptAdd(&dialog));
+    for (int i = 0; i < c.boxes; ++i) EXPECT_EQ(MessageBoxW(nullptr, u"Go on?", u"Box", MB_YESNO), IDYES) << i;
+    EXPECT_EQ(plat_ScriptRemaining(), 2u);
+    // The dialog does not match it: it is dropped and the dialog takes the next.
+    EXPECT_EQ(DialogBoxParamW(module_, MAKEINTRESOURCEW(101), nullptr, test_Outer, 0), 42) << c.boxes;
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    // A box after it is unexpected again.
+    EXPECT_EQ(MessageBoxW(nullptr, u"Late", u"Box", MB_YESNO), IDCANCEL);
+    plat_ScriptEnd();
+    const std::vector<std::u16string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u) << c.boxes;
+    EXPECT_NE(errors[0].find(u"Late"), std::u16string::npos);
+  }
+  // Left over at the end it is no error; with an action it is refused.
+  plat_ModalErrorsClear();
+  plat_ScriptBegin();
+  PlatModalStep left = test_Step(PLAT_MODAL_MESSAGEBOX, PLAT_STEP_ANSWER);
+  left.flags = PLAT_STEP_WHILE_MATCHING;
+  ASSERT_TRUE(plat_ScriptAdd(&left));
+  PlatModalStep action = test_Step(PLAT_MODAL_DIALOG, PLAT_STEP_ACTION);
+  action.flags = PLAT_STEP_WHILE_MATCHING;
+  EXPECT_FALSE(plat_ScriptAdd(&action));
+  plat_ScriptEnd();
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ScriptTest, ARunStepWaitsForAnotherThreadOrATimer) {
   // The worker starts only once the step has moved the clock on and fired
   // the timer, so the step is taken before the worker's send can end the

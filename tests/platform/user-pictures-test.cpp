@@ -129,7 +129,7 @@ TEST_F(UserPicturesTest, EveryClassIsWrittenAsAPictureOfTheWindow) {
   EXPECT_TRUE(grey);
 
   // Kept beside the test program for a person to look at.
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("controls");
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/every-class.png";
   std::string why;

@@ -274,6 +274,38 @@ TEST_F(SheetDriverTest, PicturesOfEveryPage) {
   EXPECT_EQ(result.reads, (Lines{"line 3: page 1 \"Paper\" template 1002"}));
 }
 
+TEST_F(SheetDriverTest, QuotedTextsKeepBackslashesBeforeOtherCharacters) {
+  struct Case {
+    const char* text;  // as the script has it, inside the quotes
+    const char* read;
+  };
+  const Case cases[] = {
+      {"z:\\out\\file.txt", "z:\\out\\file.txt"},         // a path as one writes it
+      {"z:\\\\out\\\\file.txt", "z:\\out\\file.txt"},  // the same with doubled backslashes
+      {"say \\\"hi\\\"", "say \"hi\""},
+      {"c:\\new\\table\\\\", "c:\\new\\table\\"},     // \n, \t are no escapes; a last one doubled
+      {"a\\\\\\b", "a\\\\b"},                          // \\ then \b
+  };
+  // A single last backslash stands before the closing quote, which it makes a quote.
+  std::vector<ShtStep> unclosed;
+  std::string refused;
+  EXPECT_FALSE(sht_ParseScript("ok\ntype \"c:\\new\\\"\n", &unclosed, &refused));
+  EXPECT_EQ(refused, "line 2: a text without its closing quote");
+  for (const Case& c : cases) {
+    std::vector<ShtStep> steps;
+    std::string why;
+    ASSERT_TRUE(sht_ParseScript(std::string("type \"") + c.text + "\"\n", &steps, &why)) << c.text << ": " << why;
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].args[0], c.read) << c.text;
+  }
+  // The path reaches the file dialog's answer as written.
+  ShtResult result;
+  ASSERT_TRUE(Run(SHT_HOST_APP, "tab 2\nclick 1304\nexpect open answer \"z:\\tmp\\in\\file.txt\"\nread 1301\nok\n",
+                  &result))
+      << Failures(result);
+  EXPECT_EQ(result.reads, (Lines{"line 4: read 1301: Edit text=\"z:\\tmp\\in\\file.txt\" enabled visible"}));
+}
+
 TEST_F(SheetDriverTest, UserValuesAndTheSideDataFile) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Sheet", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),

@@ -2,7 +2,10 @@
 // their answers, skipped pages, jumps back, Finish and Cancel.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "propsheet-fixture.h"
+#include "sht.h"
 
 namespace {
 
@@ -138,6 +141,38 @@ TEST_F(WizardTest, FinishRefusedStaysAndCancelAnswersZero) {
             1);
   header = Wizard();
   EXPECT_EQ(RunSheet(header, [&](HWND frame) { plat_Click(GetDlgItem(frame, IDCANCEL)); }), 0);
+}
+
+// The sheet driver's pictures of a wizard: one per page, named by index
+// and template, the pages shown without being turned to, so that none but
+// the first hears PSN_SETACTIVE (a search wizard would start its search).
+TEST_F(WizardTest, PicturesOfEveryPageWithoutTurningToThem) {
+  for (TpgPage& page : pages_) page.onNotify = local_PostButtons;
+  PROPSHEETHEADERW header = Wizard();
+  const std::string dir = rootPath("wizard");
+  ShtRequest request;
+  request.host = SHT_HOST_PLAIN;
+  request.plain = &header;
+  std::string why;
+  ASSERT_TRUE(sht_ParseScript("png \"" + dir + "\"\npage\ncancel\n", &request.steps, &why)) << why;
+  TakeLog();
+  ShtResult result;
+  ASSERT_TRUE(sht_Run(request, &result)) << (result.failures.empty() ? "" : result.failures[0]);
+  ASSERT_EQ(result.pictures.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = std::filesystem::path(result.pictures[static_cast<size_t>(i)]).filename().string();
+    EXPECT_EQ(name.rfind(std::to_string(i) + "-" + std::to_string(2001 + i) + "-", 0), 0u) << name;
+    EXPECT_GT(std::filesystem::file_size(result.pictures[static_cast<size_t>(i)]), 100u) << name;
+  }
+  // The first page is still the current one.
+  ASSERT_EQ(result.reads.size(), 1u);
+  EXPECT_EQ(result.reads[0].rfind("line 2: page 0 ", 0), 0u) << result.reads[0];
+  for (const std::string& line : TakeLog()) {
+    if (line.find("SETACTIVE") != std::string::npos) {
+      EXPECT_EQ(line.rfind("0 SETACTIVE", 0), 0u) << line;
+    }
+    EXPECT_EQ(line.find("KILLACTIVE"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ TEST_F(ButtonsTest, ThePageIsDrawnForAPersonToLookAt) {
   plat_PaintTree(dialog_);
   EXPECT_FALSE(plat_WindowNeedsPaint(dialog_, TRUE));
 #if TEST_SHEET_PICTURES
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("sheets");
   std::filesystem::create_directories(folder);
   std::string why;
   EXPECT_TRUE(pngw_WriteWindow(dialog_, folder + "/buttons-page.png", &why)) << why;

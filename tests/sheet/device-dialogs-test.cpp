@@ -165,7 +165,7 @@ class DeviceDialogTest : public SheetTest {
   }
   // A picture of the dialog for a person to look at.
   void picture(DWORD templateId) {
-    const std::string folder = test_ProgramFolder() + "/pictures";
+    const std::string folder = test_PictureFolder("dialogs");
     std::filesystem::create_directories(folder);
     plat_PaintTree(dialog_);
     std::string why;

@@ -38,7 +38,7 @@ constexpr DWORD kVariantFeature = 0x2000000;
 constexpr DWORD kEncodedFeature = 0x40000000;
 
 std::string local_Folder() {
-  const std::string folder = test_ProgramFolder() + "/pictures/device";
+  const std::string folder = test_PictureFolder("sheets") + "/device";
   std::filesystem::create_directories(folder);
   return folder;
 }

@@ -1679,7 +1679,7 @@ TEST_F(DocPagesTest, EveryTemplateDrawsAPicture) {
       {869, ui_PageProcedure<&DetailsProcedure4>, 4, UI_KIND_SUBDIALOG},
       {510, dt_VersionDialogProc, 8, UI_KIND_SUBDIALOG},
   };
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("sheets");
   std::filesystem::create_directories(folder);
   for (const Case& c : cases) {
     // Activated, so that the controls show the settings.
@@ -2314,7 +2314,7 @@ TEST_F(MonoColourTest, TheMonochromeColourPageDrawsAPicture) {
   // Template 537 is the one with both balance buttons.
   EXPECT_NE(GetDlgItem(page, 1311), nullptr);
   EXPECT_NE(GetDlgItem(page, 1317), nullptr);
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("sheets");
   std::filesystem::create_directories(folder);
   plat_PaintTree(page);
   std::string why;

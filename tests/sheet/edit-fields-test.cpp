@@ -698,7 +698,7 @@ TEST_F(EditFieldTest, ThePageIsDrawnToAPictureToLookAt) {
   ASSERT_TRUE(storeText(297, u"Remarks"));
   ASSERT_TRUE(storeText(5147, u"plain?"));
   // Kept beside the test program for a person to look at.
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("sheets");
   std::filesystem::create_directories(folder);
   ShtResult result;
   runSheet("settext 1201 \"35\"\n"

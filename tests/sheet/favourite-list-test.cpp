@@ -311,7 +311,7 @@ TEST_F(FavouriteListTest, ChangedSettingsShowTheMarkAndRestoreDefaultsClearsIt) 
   const std::vector<std::u16string> texts = drawnTexts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), marked), texts.end());
 #ifdef TEST_SHEET_PICTURES
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("sheets");
   std::filesystem::create_directories(folder);
   plat_PaintTree(frame_);
   std::string why;

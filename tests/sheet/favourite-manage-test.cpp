@@ -169,7 +169,7 @@ TEST_F(ManageFavouritesTest, TheRowsFollowTheCatalogAndTheSummaryShowsTheFirst) 
     GetDlgItemTextW(dialog, 1702, text, 64);
     EXPECT_EQ(std::u16string(text), u"third");
 #ifdef TEST_SHEET_PICTURES
-    const std::string folder = test_ProgramFolder() + "/pictures";
+    const std::string folder = test_PictureFolder("dialogs");
     std::filesystem::create_directories(folder);
     plat_PaintTree(dialog);
     std::string why;

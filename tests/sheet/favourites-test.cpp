@@ -270,7 +270,7 @@ TEST_F(FavouritesTest, ASaveTakesTheSmallestFreeNumberFirstInTheOrder) {
               EXPECT_EQ(SendDlgItemMessageW(dialog, 1698, CB_GETCOUNT, 0, 0), 1);
 #if TEST_SHEET_PICTURES
               plat_PaintTree(dialog);
-              const std::string folder = test_ProgramFolder() + "/pictures";
+              const std::string folder = test_PictureFolder("dialogs");
               std::filesystem::create_directories(folder);
               std::string why;
               EXPECT_TRUE(pngw_WriteWindow(dialog, folder + "/favourite-save-929.png", &why)) << why;

@@ -51,7 +51,7 @@ HWND local_Frame(HWND owner, const char16_t* title, DWORD exStyle = 0) {
 
 // A picture of a page for a person to look at, beside the test program.
 void local_Picture(HWND page, DWORD templateId) {
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("sheets");
   std::filesystem::create_directories(folder);
   HWND top = page;
   while (GetParent(top) && (GetWindowLongW(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);

@@ -389,7 +389,7 @@ TEST_F(StampPreviewTest, APictureOfBothPreviews) {
   InvalidateRect(control(STPV_PAGE_PREVIEW), nullptr, TRUE);
   InvalidateRect(control(STPV_DIALOG_PREVIEW), nullptr, TRUE);
   plat_PaintTree(page_);
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("previews");
   std::filesystem::create_directories(folder);
   std::string why;
   EXPECT_TRUE(pngw_WriteWindow(page_, folder + "/stamp-preview.png", &why)) << why;

@@ -263,7 +263,7 @@ TEST_F(StampPageTest, ThePageListHoldsTheStampPageAndItsDialogs) {
 }
 
 TEST_F(StampPageTest, ThePageOpensWithItsPictureAndTheHiddenButton) {
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("sheets");
   std::filesystem::create_directories(folder);
   const ShtResult result = run("read 1547\npng " + folder + "\nok\n");
   EXPECT_TRUE(result.ok);
@@ -434,7 +434,7 @@ TEST_F(StampPageTest, TheAddAndEditDialogsHaveTheirTitlesAndPictures) {
   GetClientRect(GetDlgItem(edit, 1453), &client);
   EXPECT_GE(client.right - client.left, 160);
   EXPECT_GE(client.bottom - client.top, 160);
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("dialogs");
   std::filesystem::create_directories(folder);
   plat_PaintTree(edit);
   std::string why;
@@ -620,7 +620,7 @@ TEST_F(StampPageTest, ThePrintOptionsListOneRowPerOfferedSlot) {
   std::vector<std::string> want;
   for (const std::u16string& row : expected) want.push_back(test_Ascii(row));
   EXPECT_EQ(got, want);
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("dialogs");
   std::filesystem::create_directories(folder);
   plat_PaintTree(options);
   std::string why;

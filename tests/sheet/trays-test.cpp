@@ -494,7 +494,7 @@ TEST_F(TrayPageTest, PictureOfThePage) {
   ASSERT_NE(page_, nullptr);
   SendMessageW(item(1302), LB_SETCURSEL, 1, 0);
   ASSERT_TRUE(plat_PaintTree(page_));
-  const std::string folder = TRAY_PICTURE_DIR;
+  const std::string folder = test_PictureFolder("sheets");
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   std::string why;

@@ -89,6 +89,13 @@ std::string test_ProgramFolder() {
   return fs::read_symlink("/proc/self/exe").parent_path().string();
 }
 
+std::string test_PictureFolder(const std::string& subject) {
+  const std::string folder = std::string(DRV_PICTURE_DIR) + "/" + subject;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return folder;
+}
+
 std::u16string test_W(const char* utf8) {
   std::u16string out;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);

@@ -37,6 +37,11 @@ void test_CompareGolden(const std::string& actual, const std::string& golden);
 bool test_RunsWithin(int seconds, const std::function<bool()>& step);
 // The folder of the running test program (the module folder of the build).
 std::string test_ProgramFolder();
+// test_PictureFolder: where a test writes its pictures for a person to look
+// at: <build>/pictures/<subject> (made when missing). The subjects: sheets
+// (property-sheet pages), dialogs, previews, duplex-guide, devconfig,
+// controls (the platform's own).
+std::string test_PictureFolder(const std::string& subject);
 // UTF-16 from UTF-8, for test literals.
 std::u16string test_W(const char* utf8);
 // test_Export: an export of a loaded module by name (or decorated member

@@ -617,7 +617,7 @@ TEST_F(AccountDialogTest, TheGraphicsModulesOpenDocumentShowsNoWarning) {
 #if defined(TEST_UICORE_PICTURES)
 TEST_F(AccountDialogTest, PicturesOfBothModes) {
   configure({{5163, 1}, {5165, 1}, {5183, 0}}, {{5184, u"12345"}});
-  const std::string folder = test_ProgramFolder() + "/pictures";
+  const std::string folder = test_PictureFolder("dialogs");
   fs::create_directories(folder);
   Action act = [&](HWND dialog) {
     plat_PaintTree(dialog);

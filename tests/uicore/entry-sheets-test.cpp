@@ -305,10 +305,17 @@ TEST_F(SheetEntryTest, ThePrintHostOpensTheModulesSheets) {
     EXPECT_NE(printed.find(c.changed), std::string::npos) << printed;
     EXPECT_NE(printed.find("the sheet closed as the script said\n"), std::string::npos) << printed;
   }
-  // Without the opening message's step the run fails on it.
-  EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host app", output), 1);
+  // A script without the opening message's step fails on it.
+  ASSERT_TRUE(test_WriteHostFile(steps, "ok\n"));
+  EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host app --script " + steps, output), 1);
   EXPECT_NE(test_ReadHostFile(output).find("modal: unexpected message box \"Printing Preferences\""),
             std::string::npos);
+  // Without a script the host answers it, as a person closes it, and says so.
+  EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host app", output), 0);
+  EXPECT_NE(test_ReadHostFile(output).find("message box \"Printing Preferences\": The following settings were "
+                                           "changed:  Job Type: Normal Print (answer 1)\n"),
+            std::string::npos)
+      << test_ReadHostFile(output);
   std::error_code ignored;
   std::filesystem::remove(steps, ignored);
   std::filesystem::remove(output, ignored);

@@ -511,6 +511,7 @@ int dddc_Dump(const std::string& mainPath, int codePage, std::string& out) {
   // body order: the source order of a compiler-made file.
   std::vector<size_t> next(DDD_DIRECTORY_TYPES, 0);
   std::map<std::string, int> used;
+  int pastTheEnd = 0;
   for (;;) {
     int pick = -1;
     for (uint8_t file : {DDD_FILE_MAIN, DDD_FILE_LINKED}) {
@@ -560,9 +561,16 @@ int dddc_Dump(const std::string& mainPath, int codePage, std::string& out) {
       }
     } else {
       lines.push_back("  # body past the end of the file");
+      ++pastTheEnd;
     }
     lines.push_back("end");
   }
   for (const std::string& l : lines) out += l + "\n";
+  // The dump of what could be read is still written; the file is damaged.
+  if (pastTheEnd != 0) {
+    std::fprintf(stderr, "%s: %d record%s past the end of the file (the file is cut short)\n", mainPath.c_str(),
+                 pastTheEnd, pastTheEnd == 1 ? " lies" : "s lie");
+    return 1;
+  }
   return 0;
 }

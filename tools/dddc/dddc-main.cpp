@@ -54,11 +54,12 @@ int main(int argc, char** argv) {
   }
   if (!dump.empty()) {
     std::string text;
-    int rc = dddc_Dump(dump, codePage, text);
-    if (rc != 0) return rc;
+    // A damaged database (rc 1) still dumps what could be read.
+    const int rc = dddc_Dump(dump, codePage, text);
+    if (rc != 0 && text.empty()) return rc;
     if (out.empty()) {
       fwrite(text.data(), 1, text.size(), stdout);
-      return 0;
+      return rc;
     }
     FILE* f = fopen(out.c_str(), "wb");
     if (!f) {
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-    return fclose(f) == 0 && ok ? 0 : 1;
+    return fclose(f) == 0 && ok ? rc : 1;
   }
   if (source.empty() || out.empty()) return local_Usage();
   return dddc_Compile(source, out);

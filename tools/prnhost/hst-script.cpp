@@ -13,15 +13,24 @@ constexpr size_t kFaultLimit = 20;
 
 struct Word {
   std::string text;
-  size_t at;  // offset in the line
+  size_t at;            // offset in the line
+  bool unclosed = false;  // a text in quotes without its closing quote
 };
 
 bool local_Space(char c) { return c == ' ' || c == '\t'; }
 
-// A comment is a '#' standing alone: "#RRGGBB" colours stay.
+// A comment is a '#' standing alone, outside a text in quotes: "#RRGGBB"
+// colours stay.
 std::string local_WithoutComment(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
+    if (quoted && line[i] == '\\' && i + 1 < line.size()) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '"' && (quoted || i == 0 || local_Space(line[i - 1]))) quoted = !quoted;
+    if (quoted) continue;
     const bool before = i == 0 || local_Space(line[i - 1]);
     const bool after = i + 1 == line.size() || local_Space(line[i + 1]);
     if (line[i] == '#' && before && after) {
@@ -39,6 +48,24 @@ std::vector<Word> local_Words(const std::string& line) {
     while (i < line.size() && local_Space(line[i])) ++i;
     if (i == line.size()) break;
     const size_t start = i;
+    if (line[i] == '"') {
+      // A text in quotes may hold spaces; \" is a quote, \\ a backslash,
+      // a backslash before anything else stays.
+      Word word{std::string(), start, true};
+      for (++i; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+          word.text.push_back(line[++i]);
+        } else if (line[i] == '"') {
+          word.unclosed = false;
+          ++i;
+          break;
+        } else {
+          word.text.push_back(line[i]);
+        }
+      }
+      words.push_back(std::move(word));
+      continue;
+    }
     while (i < line.size() && !local_Space(line[i])) ++i;
     words.push_back({line.substr(start, i - start), start});
   }
@@ -142,6 +169,12 @@ bool local_ReadArg(const HostArg& arg, const std::string& line, const std::vecto
 // Reads one line that has words; false with *why.
 bool local_ReadLine(const std::string& text, HostLine* line, std::string* why) {
   const std::vector<Word> words = local_Words(text);
+  for (const Word& word : words) {
+    if (word.unclosed) {
+      *why = "a text without its closing quote";
+      return false;
+    }
+  }
   size_t next = 0;
   line->verb = local_FindVerb(words, &next, why);
   if (!line->verb) return false;

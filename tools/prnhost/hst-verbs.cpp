@@ -172,7 +172,8 @@ void hst_WriteHelp(FILE* out) {
   std::fprintf(out,
                "Script lines (one call a line; a lone # starts a comment; numbers are decimal, 0x hex where\n"
                "noted; coordinates are device pixels; COLOUR is #RRGGBB or black, white, red, green, blue,\n"
-               "cyan, magenta, yellow, gray). The host plays a strict engine: a line outside the engine's\n"
+               "cyan, magenta, yellow, gray; a text in double quotes is one word and may hold spaces, \\\" a\n"
+               "quote, \\\\ a backslash). The host plays a strict engine: a line outside the engine's\n"
                "order or with a bad argument stops the script before anything runs (\"file:line: what\",\n"
                "exit code 2). Through a printer device context (print without --direct) the lifecycle\n"
                "lines are an application's calls, in an application's order; the drawing lines call the\n"

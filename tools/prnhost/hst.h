@@ -39,7 +39,7 @@ enum HostArgKind {
   HST_ARG_HEX,     // as HST_ARG_INT, hex allowed
   HST_ARG_REAL,    // a decimal fraction in [min, max]
   HST_ARG_COLOUR,  // #RRGGBB or a colour name
-  HST_ARG_WORD,    // one word of at most max characters
+  HST_ARG_WORD,    // one word, or a text in double quotes, of at most max characters
   HST_ARG_REST,    // the rest of the line, 1 to max characters
 };
 

@@ -11,6 +11,7 @@
 #include "hst.h"
 #include "prnhost-sheet.h"
 #include "prnhost.h"
+#include "sht.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr const char* kUsage =
     "usage: prnhost install --root DIR [--trace] [--monitor] [--models FOLDER]\n"
     "       prnhost print --root DIR [--direct [--driver FILE]] SCRIPT\n"
     "       prnhost sheet --root DIR [--printer NAME] --host app|prefs|device [--script FILE] [--png DIR]\n"
+    "                     [--full]\n"
     "       prnhost fieldmap --root DIR\n"
     "       prnhost --help\n";
 
@@ -59,11 +61,12 @@ void local_Help() {
       "sheet     opens the property sheet of the printer NAME (\"Orim Office\" by default) of an\n"
       "          installed DIR headless: in an application's print dialog (app), the printers\n"
       "          folder's Printing Preferences (prefs) or Printer Properties (device). The steps of\n"
-      "          FILE (tools/sheethost/sht.h tells them; without it the sheet closes with OK) run\n"
-      "          inside it; --png DIR gets one picture per page first. Prints the changed DDMIDs of\n"
-      "          the devmode that came back and the stored values (printer data, the user's\n"
-      "          registry). Exit codes: 0 the sheet closed as the script said, 1 it did not, 2 a\n"
-      "          wrong command line or script.\n"
+      "          FILE (listed below; without FILE the messages the sheet shows as it opens are\n"
+      "          answered OK and the sheet closes with OK) run inside it; --png DIR gets one picture\n"
+      "          per page after the opening expects. Prints the changed DDMIDs of the devmode that\n"
+      "          came back and the stored values (printer data, the user's registry; long values cut\n"
+      "          with their size unless --full). Exit codes: 0 the sheet closed as the script said, 1\n"
+      "          it did not, 2 a wrong command line or script. prnhost sheet --help tells more.\n"
       "fieldmap  loads the field map of an installed DIR and writes and reads back settings of every\n"
       "          area and type.\n"
       "\n"
@@ -72,7 +75,11 @@ void local_Help() {
       "fault, or a folder install must not touch.\n\n",
       stdout);
   hst_WriteHelp(stdout);
+  std::fputs("\n", stdout);
+  sht_WriteStepHelp(stdout);
 }
+
+constexpr const char* kCommands[] = {"install", "print", "sheet", "fieldmap"};
 
 int local_UsageError(const std::string& why) {
   std::fprintf(stderr, "prnhost: %s\n%s", why.c_str(), kUsage);
@@ -84,12 +91,23 @@ int local_UsageError(const std::string& why) {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      local_Help();
+      if (argc > 1 && std::strcmp(argv[1], "sheet") == 0) {
+        prn_SheetHelp(stdout);
+      } else {
+        local_Help();
+      }
       return 0;
     }
   }
   if (argc < 2) return local_UsageError("no command");
   const std::string command = argv[1];
+  bool known = false;
+  for (const char* name : kCommands) known = known || command == name;
+  if (!known) {
+    const bool option = !command.empty() && command[0] == '-';
+    return local_UsageError(option ? "no command before \"" + command + "\""
+                                   : "unknown command \"" + command + "\" (install, print, sheet or fieldmap)");
+  }
   Options options;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -102,6 +120,8 @@ int main(int argc, char** argv) {
       options.trace = true;
     } else if (arg == "--monitor") {
       options.monitor = true;
+    } else if (command == "sheet" && arg == "--full") {
+      options.sheet.full = true;
     } else if (command == "install" && arg == "--models" && i + 1 < argc) {
       options.models = argv[++i];
     } else if (command == "sheet" && (arg == "--printer" || arg == "--host" || arg == "--script" || arg == "--png") &&

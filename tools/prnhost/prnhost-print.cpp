@@ -3,11 +3,15 @@
 // driver loaded by file name from the driver folder names the field map of
 // the script's settings) or, direct, on that driver alone; each job's bytes
 // and the back end's call log kept.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "hst.h"
 #include "prnhost.h"
@@ -31,6 +35,43 @@ void local_KeepJobFiles(const HostPlayer& player) {
     if (fs::exists(log))
       fs::copy_file(log, out / ("job-" + std::to_string(id) + ".log"), fs::copy_options::overwrite_existing, ec);
     std::printf("job file: %s\n", job.string().c_str());
+  }
+}
+
+// A folder entry of dir named name in any case (the machine's file names
+// are not case-sensitive); empty when there is none.
+fs::path local_Entry(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    std::string have = entry.path().filename().string();
+    if (have.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < name.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(have[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+    if (same) return entry.path();
+  }
+  return {};
+}
+
+// After a failed step: the trace logs' lines that say why a settings
+// database could not be read, each once.
+void local_PrintDamage() {
+  fs::path dir = local_Entry(fs::path(plat_GetMachineRoot()) / "c", "debug_log");
+  if (!dir.empty()) dir = local_Entry(dir, "win2000");
+  if (dir.empty()) return;
+  std::vector<std::string> seen;
+  for (const char* name : {"DDI_PRNUI_TRACE_LOG.txt", "DDI_UM_TRACE_LOG.txt"}) {
+    const fs::path log = local_Entry(dir, name);
+    if (log.empty()) continue;
+    std::ifstream in(log, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("settings database ", 0) != 0) continue;
+      if (std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
+      seen.push_back(line);
+      std::printf("trace: %s\n", line.c_str());
+    }
   }
 }
 
@@ -98,6 +139,7 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
     hst_StopPlayer(&player);
   }
   FreeLibrary(player.driver.module);
+  if (code != 0) local_PrintDamage();
   // Through a device context every job of the document: a fax makes one
   // for each recipient.
   if (!direct) {

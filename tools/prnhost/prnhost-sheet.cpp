@@ -52,9 +52,40 @@ void local_PrintChanges(const ShtResult& result) {
   }
 }
 
+// The message boxes of the run with their answers, a line each.
+void local_PrintMessages() {
+  for (DWORD i = 0; i < plat_ModalCount(); ++i) {
+    PlatModalRecord record{};
+    if (!plat_ModalGet(i, &record) || record.kind != PLAT_MODAL_MESSAGEBOX) continue;
+    std::string text = local_Narrow(record.text != nullptr ? record.text : u"");
+    for (char& c : text)
+      if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+    std::printf("message box \"%s\": %s (answer %d)\n", local_Narrow(record.caption != nullptr ? record.caption : u"").c_str(),
+                text.c_str(), static_cast<int>(record.answer));
+  }
+}
+
 void local_PrintLines(const char* title, const std::vector<std::string>& lines) {
   std::printf("%s:%s\n", title, lines.empty() ? " none" : "");
   for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
+}
+
+// A stored value's line, "<name> <type> <bytes> <hex>", with the hex cut
+// after its first kShownBytes bytes: the devmodes and data blocks run to
+// kilobytes.
+constexpr size_t kShownBytes = 32;
+
+std::string local_Shortened(const std::string& line) {
+  const size_t space = line.rfind(' ');
+  if (space == std::string::npos || line.size() - space - 1 <= kShownBytes * 2) return line;
+  const size_t bytes = (line.size() - space - 1) / 2;
+  return line.substr(0, space + 1 + kShownBytes * 2) + "... (" + std::to_string(bytes) + " bytes; --full shows all)";
+}
+
+void local_PrintValues(const char* title, std::vector<std::string> lines, bool full) {
+  if (!full)
+    for (std::string& line : lines) line = local_Shortened(line);
+  local_PrintLines(title, lines);
 }
 
 }  // namespace
@@ -83,13 +114,19 @@ int prn_Sheet(const std::string& root, const PrnSheetOptions& options) {
   if (!sht_ParseScript(script, &request.steps, &why)) {
     return local_Fault((options.script.empty() ? std::string("script") : options.script) + ": " + why);
   }
+  // Without a script the messages the sheet shows as it opens are answered
+  // as a person closes them; a script names each with an opening expect.
+  request.answerOpeningMessages = options.script.empty();
   if (!options.png.empty()) {
-    // The pictures come first, of the pages as the sheet opened.
+    // The pictures come first, of the pages as the sheet opened: after the
+    // opening expects, which answer what the sheet shows before its pages.
     ShtStep png;
     png.verb = "png";
     png.args = {std::filesystem::absolute(options.png).lexically_normal().string()};
     png.quoted = {true};
-    request.steps.insert(request.steps.begin(), png);
+    auto at = request.steps.begin();
+    while (at != request.steps.end() && at->verb == "expect") ++at;
+    request.steps.insert(at, png);
   }
   if (!std::filesystem::is_directory(std::filesystem::path(root) / "c" / "drv") ||
       !plat_SetMachineRoot(root.c_str())) {
@@ -105,12 +142,13 @@ int prn_Sheet(const std::string& root, const PrnSheetOptions& options) {
   } else {
     std::printf("no sheet was shown (answer %d)\n", static_cast<int>(result.answer));
   }
+  local_PrintMessages();
   local_PrintChanges(result);
   if (!result.reads.empty()) local_PrintLines("reads", result.reads);
   if (!result.pictures.empty()) local_PrintLines("pictures", result.pictures);
   std::printf("stored values:\n");
-  local_PrintLines("printer data", sht_PrinterData(request.printer));
-  local_PrintLines("per-user registry", sht_UserValues());
+  local_PrintValues("printer data", sht_PrinterData(request.printer), options.full);
+  local_PrintValues("per-user registry", sht_UserValues(), options.full);
   if (!asScripted) {
     local_PrintLines("failures", result.failures);
     std::printf("the sheet did not close as the script said\n");
@@ -118,4 +156,25 @@ int prn_Sheet(const std::string& root, const PrnSheetOptions& options) {
   }
   std::printf("the sheet closed as the script said\n");
   return 0;
+}
+
+void prn_SheetHelp(FILE* out) {
+  std::fputs(
+      "usage: prnhost sheet --root DIR [--printer NAME] --host app|prefs|device [--script FILE] [--png DIR]\n"
+      "                     [--full]\n"
+      "\n"
+      "Opens the property sheet of the printer NAME (\"Orim Office\" by default) of an installed DIR\n"
+      "headless: in an application's print dialog (app), the printers folder's Printing Preferences\n"
+      "(prefs) or Printer Properties (device). The steps of FILE run inside it; without FILE the\n"
+      "message boxes the sheet shows as it opens are answered OK and the sheet closes with OK.\n"
+      "--png DIR writes one picture per page into DIR after the script's opening expects (the\n"
+      "modals the sheet shows as it opens), before its other steps: every page of the sample's\n"
+      "sheet in one command is\n"
+      "    prnhost sheet --root DIR --host app --png PICTURES\n"
+      "Prints the message boxes shown, the changed DDMIDs of the devmode that came back and the\n"
+      "stored values (printer data, the user's registry), values longer than 32 bytes cut with\n"
+      "their size unless --full. Exit codes: 0 the sheet closed as the script said, 1 it did not,\n"
+      "2 a wrong command line or script.\n\n",
+      out);
+  sht_WriteStepHelp(out);
 }

@@ -1,6 +1,7 @@
 // The print host's sheet command.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 struct PrnSheetOptions {
@@ -8,7 +9,11 @@ struct PrnSheetOptions {
   std::string host;                     // app, prefs or device
   std::string script;                   // the step file; none: the sheet closes with OK
   std::string png;                      // a folder for one picture per page; empty: none
+  bool full = false;                    // stored values whole, not shortened
 };
+
+// prn_SheetHelp: the sheet command's usage, options and script steps.
+void prn_SheetHelp(FILE* out);
 
 // prn_Sheet: opens the printer's sheet in the host on the machine root
 // (made by prnhost install), runs the steps and prints the changed

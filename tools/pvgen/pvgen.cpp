@@ -519,18 +519,38 @@ int main(int argc, char** argv) {
   bool test = false;
   std::string dir;
   std::set<uint32_t> skipped;
+  constexpr const char* kUsage = "usage: pvgen [--test] [--skip N]... OUTDIR\n";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s  writes the preview bitmaps of the resource module into OUTDIR as bitmap-<id>.bmp with\n"
+                  "  the rescomp source that names them; --test fills each with its own solid colour, --skip\n"
+                  "  leaves bitmap N out\n",
+                  kUsage);
+      return 0;
+    }
     if (arg == "--test") {
       test = true;
     } else if (arg == "--skip" && i + 1 < argc) {
-      skipped.insert(static_cast<uint32_t>(std::stoul(argv[++i])));
+      char* end = nullptr;
+      const unsigned long id = std::strtoul(argv[++i], &end, 10);
+      if (end == argv[i] || *end != 0) {
+        std::fprintf(stderr, "pvgen: --skip takes a bitmap id, not \"%s\"\n%s", argv[i], kUsage);
+        return 2;
+      }
+      skipped.insert(static_cast<uint32_t>(id));
+    } else if (!arg.empty() && arg[0] == '-') {
+      std::fprintf(stderr, "pvgen: unknown option \"%s\"\n%s", arg.c_str(), kUsage);
+      return 2;
+    } else if (!dir.empty()) {
+      std::fprintf(stderr, "pvgen: one OUTDIR, not \"%s\" too\n%s", arg.c_str(), kUsage);
+      return 2;
     } else {
       dir = arg;
     }
   }
   if (dir.empty()) {
-    std::fprintf(stderr, "usage: pvgen [--test] OUTDIR\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::string rc = "// The preview pictures, written by pvgen.\n";

@@ -162,10 +162,17 @@ bool local_Picture(PvpPage* page, const StateRow& row, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::printf("usage: pvpictures OUTDIR\n  paints every preview picture in a table of states and writes each as\n"
-                "  OUTDIR/<rule>-<state>.png\n");
-    return 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf("usage: pvpictures OUTDIR\n  paints every preview picture in a table of states and writes each as\n"
+                  "  OUTDIR/<rule>-<state>.png\n");
+      return 0;
+    }
+    if (!arg.empty() && arg[0] == '-') {
+      std::fprintf(stderr, "pvpictures: unknown option \"%s\"\nusage: pvpictures OUTDIR\n", arg.c_str());
+      return 2;
+    }
   }
   if (argc != 2) {
     std::fprintf(stderr, "usage: pvpictures OUTDIR\n");

@@ -247,18 +247,32 @@ std::vector<std::string> sht_WritePictures(HWND frame, const std::string& dir, s
   const int start = plat_PropSheetCurrentPage(frame);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  // A wizard's pages act when they become current (a search, say), and
+  // share one title: they are shown for their pictures without turning to
+  // them, and named by their index too.
+  const bool wizard = GetDlgItem(frame, PSH_TABCONTROL_ID) == nullptr;
+  WCHAR caption[256] = {};
+  GetWindowTextW(frame, caption, 256);
   for (int page = 0; page < count; ++page) {
-    SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
-    plat_Pump();
-    if (plat_PropSheetCurrentPage(frame) != page) {
-      *why = "page " + std::to_string(page) + " would not become current";
-      continue;
+    if (wizard) {
+      if (!plat_PropSheetShowPage(frame, page)) {
+        *why = "page " + std::to_string(page) + " could not be made";
+        continue;
+      }
+    } else {
+      SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
+      plat_Pump();
+      if (plat_PropSheetCurrentPage(frame) != page) {
+        *why = "page " + std::to_string(page) + " would not become current";
+        continue;
+      }
     }
     plat_PaintTree(frame);
     WCHAR title[128];
     plat_PropSheetPageTitle(frame, page, title, 128);
-    const std::string path =
-        dir + "/" + std::to_string(plat_PropSheetPageTemplate(frame, page)) + "-" + local_FileName(title) + ".png";
+    const std::string path = dir + "/" + (wizard ? std::to_string(page) + "-" : std::string()) +
+                             std::to_string(plat_PropSheetPageTemplate(frame, page)) + "-" + local_FileName(title) +
+                             ".png";
     std::string failed;
     if (pngw_WriteWindow(frame, path, &failed)) {
       files.push_back(path);
@@ -266,7 +280,11 @@ std::vector<std::string> sht_WritePictures(HWND frame, const std::string& dir, s
       *why = path + ": " + failed;
     }
   }
-  if (start >= 0) {
+  if (wizard) {
+    // A page made for its picture may have retitled the frame.
+    plat_PropSheetShowPage(frame, -1);
+    SetWindowTextW(frame, caption);
+  } else if (start >= 0) {
     SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(start), 0);
     plat_Pump();
   }

@@ -179,6 +179,14 @@ std::string sht_At(int line) { return "line " + std::to_string(line) + ": "; }
 void sht_Queue(ShtRun* run) {
   const std::vector<ShtStep>& steps = run->request->steps;
   const size_t opening = local_OpeningExpects(steps);
+  if (run->request->answerOpeningMessages) {
+    PlatModalStep messages{};
+    messages.kind = PLAT_MODAL_MESSAGEBOX;
+    messages.action = PLAT_STEP_ANSWER;
+    messages.answer = IDOK;
+    messages.flags = PLAT_STEP_WHILE_MATCHING;
+    local_Add(run, messages, u"", u"", false, false, u"");
+  }
   local_QueueExpects(run, steps, 0, opening);
   PlatModalStep top{};
   top.kind = PLAT_MODAL_PROPSHEET;

@@ -36,7 +36,9 @@ bool local_Tokens(const std::string& line, std::vector<Token>* tokens) {
       ++i;
       bool closed = false;
       while (i < line.size()) {
-        if (line[i] == '\\' && i + 1 < line.size()) {
+        // \" and \\ stand for the character; a backslash before anything
+        // else is itself, so a path such as "z:\out\file.txt" reads as written.
+        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
           token.text.push_back(line[i + 1]);
           i += 2;
           continue;
@@ -72,6 +74,42 @@ constexpr VerbShape kVerbs[] = {
     {"cancel", 0, 0, ""},    {"help", 0, 0, ""},      {"back", 0, 0, ""},      {"next", 0, 0, ""},
     {"finish", 0, 0, ""},    {"wait", 0, 1, "n"},     {"read", 1, 1, "n"},     {"page", 0, 0, ""},
     {"png", 1, 1, "t"},      {"expect", 1, 8, "tttttttt"},
+};
+
+// The help's lines: each step with its arguments and what it does.
+struct StepHelp {
+  const char* form;
+  const char* what;
+};
+
+constexpr StepHelp kStepHelp[] = {
+    {"tab N | tab \"TITLE\"", "a person's choice of tab by index or title (in a wizard: PSM_SETCURSEL)"},
+    {"click ID | dblclick ID | rclick ID", "a click, double click or right click on control ID"},
+    {"f1 [ID]", "F1 on control ID, or on the focus"},
+    {"type \"TEXT\"", "characters to the focus"},
+    {"settext ID \"TEXT\"", "a paste of TEXT into control ID"},
+    {"leave", "the focus to the next tab stop (the Tab key)"},
+    {"choose ID N | choose ID \"TEXT\"", "row N or the row TEXT of a list, combo or tab row"},
+    {"key NAME [shift] [ctrl] [alt]",
+     "a key to the focus: tab enter esc space up down left right f1 home end delete back, or a number"},
+    {"spin ID STEPS", "an up-down control moved STEPS (negative: down)"},
+    {"scroll ID CODE [POS]", "a scroll bar: lineup linedown pageup pagedown thumb top bottom"},
+    {"track ID POS", "a trackbar moved to POS"},
+    {"drag ID X1 Y1 X2 Y2", "the mouse dragged inside control ID"},
+    {"ok | apply | cancel | help", "the frame's (or dialog's) button; apply fails when the frame has none"},
+    {"back | next | finish", "a wizard's buttons"},
+    {"wait [MS]", "the thread's messages handled (after MS milliseconds)"},
+    {"read ID", "control ID's state, one line into the reads"},
+    {"page", "the current page's index, title and template into the reads"},
+    {"png DIR", "one picture per page into DIR, \"<template id>-<page title>.png\" (a wizard's\n"
+                "      \"<page index>-<template id>-<page title>.png\", its pages drawn without their\n"
+                "      notifications)"},
+    {"expect message [caption \"C\"] [text \"T\"] answer ok|cancel|yes|no|N",
+     "the message box the step before opens (caption C exactly, text containing T)"},
+    {"expect dialog ID answer N | expect dialog ID {", "dialog ID answered N, or its steps up to a \"}\" line"},
+    {"expect sheet [\"CAPTION\"] answer N | expect sheet [\"CAPTION\"] {", "a property sheet, likewise"},
+    {"expect open|save answer \"FILE\" | expect open|save cancel", "a file dialog answered FILE, or cancelled"},
+    {"expect colour answer #RRGGBB | expect colour cancel", "a colour dialog"},
 };
 
 bool local_IsNumber(const std::string& text) {
@@ -207,4 +245,17 @@ bool sht_ParseScript(const std::string& text, std::vector<ShtStep>* steps, std::
     return false;
   }
   return true;
+}
+
+void sht_WriteStepHelp(FILE* out) {
+  std::fputs(
+      "Sheet script: one step a line; \"#\" starts a comment (except in a colour #RRGGBB); texts in\n"
+      "double quotes, where \\\" is a quote, \\\\ a backslash and a backslash before anything else\n"
+      "stays a backslash (\"z:\\out\\file.txt\" is that path; one that ends a text is written \\\\);\n"
+      "ID a control id of the current page, else of the frame or dialog the steps run in. An expect\n"
+      "stands after the step that opens its modal; expects before the sheet's first other step answer\n"
+      "what the sheet shows as it opens. The steps inside braces, up to a line \"}\", run in the modal\n"
+      "and must close it; the sheet's steps must close the sheet.\n",
+      out);
+  for (const StepHelp& help : kStepHelp) std::fprintf(out, "  %s\n      %s\n", help.form, help.what);
 }

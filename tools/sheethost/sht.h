@@ -20,9 +20,9 @@
 //     owned by the folder's window.
 //
 // Steps (the script, one a line; "#" starts a comment, except in a colour
-// #RRGGBB; texts in double
-// quotes with \" and \\; ID a control id of the current page, else of the
-// frame or dialog the steps run in):
+// #RRGGBB; texts in double quotes, where \" is a quote, \\ a backslash and
+// a backslash before anything else stays a backslash; ID a control id of the
+// current page, else of the frame or dialog the steps run in):
 //   tab N | tab "TITLE"          a person's choice of tab (PSM_SETCURSEL in a wizard)
 //   click ID | dblclick ID | rclick ID | f1 [ID]
 //   type "TEXT"                  characters to the focus
@@ -39,6 +39,8 @@
 //   wait [MS]                    the thread's messages handled (after MS ms)
 //   read ID | page               a control's state, the current page, into the reads
 //   png DIR                      one picture per page, "<template id>-<page title>.png"
+//                                (a wizard's "<index>-<template id>-<page title>.png", its
+//                                pages shown without turning to them)
 //   expect message [caption "C"] [text "T"] answer ok|cancel|yes|no|N
 //   expect dialog ID answer N | expect dialog ID { steps }
 //   expect sheet ["CAPTION"] answer N | expect sheet ["CAPTION"] { steps }
@@ -51,6 +53,7 @@
 // close it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,8 @@ struct ShtStep {
 // ...") for an unknown verb, a missing argument, a bad number or an
 // unclosed brace.
 bool sht_ParseScript(const std::string& text, std::vector<ShtStep>* steps, std::string* why);
+// sht_WriteStepHelp: the script's rules and every step with its arguments.
+void sht_WriteStepHelp(FILE* out);
 
 struct ShtRequest {
   ShtHostKind host = SHT_HOST_APP;
@@ -96,6 +101,9 @@ struct ShtRequest {
   PFNPROPSHEETUI common = nullptr;          // SHT_HOST_COMMON, with its lParamInit
   LPARAM commonInit = 0;
   ShtHostTexts texts;
+  // Message boxes shown as the sheet opens, before its steps, answered OK
+  // (none may come); else each must have its expect.
+  bool answerOpeningMessages = false;
 };
 
 struct ShtResult {
@@ -155,5 +163,6 @@ std::vector<std::string> sht_UserValues();
 std::vector<BYTE> sht_SideDataFile(const std::vector<BYTE>& devmode);
 // sht_WritePictures: one picture per page of frame, each page made current
 // in turn (the current page made current again after), as
-// "<dir>/<template id>-<page title>.png". The files written; *why for a failure.
+// "<dir>/<template id>-<page title>.png"; a wizard's pages shown without
+// being made current, as "<dir>/<index>-<template id>-<page title>.png". The files written; *why for a failure.
 std::vector<std::string> sht_WritePictures(HWND frame, const std::string& dir, std::string* why);

@@ -294,3 +294,9 @@ PLATAPI HWND plat_PropSheetPageWindow(HWND frame, int page);
 PLATAPI DWORD plat_PropSheetPageTemplate(HWND frame, int page);
 PLATAPI DWORD plat_PropSheetPageTitle(HWND frame, int page, WCHAR* text, DWORD chars);
 PLATAPI int plat_PropSheetCurrentPage(HWND frame);
+// plat_PropSheetShowPage: page's window shown alone in the page area, for
+// a picture, made first when it has none (it gets its WM_INITDIALOG and no
+// notification); the current page stays current. -1 shows the current
+// page again. FALSE for another window, a page out of range or one that
+// cannot be made.
+PLATAPI BOOL plat_PropSheetShowPage(HWND frame, int page);

@@ -36,6 +36,10 @@
 #define PLAT_STEP_ACTION 2  // calls callback inside the modal; the modal goes on
 #define PLAT_STEP_RUN 3     // moves a fixed tick count on by ticks, then waits until the modal ends
 
+// Step flags.
+#define PLAT_STEP_WHILE_MATCHING 1  // ANSWER: answers every modal that matches it, as many as come (none
+                                    // too); the first that does not match drops it and takes the next step
+
 typedef struct PlatModalInfo {
   DWORD kind;
   HWND window;  // null for a windowless modal (a message box)
@@ -60,13 +64,15 @@ typedef struct PlatModalStep {
   PlatStepAction callback;  // ACTION
   void* data;
   DWORD ticks;  // RUN
+  DWORD flags;  // PLAT_STEP_WHILE_MATCHING
 } PlatModalStep;
 
 // plat_ScriptBegin: the calling thread runs under a script (no steps yet;
 // a script already running is replaced).
 PLATAPI void plat_ScriptBegin(void);
 // plat_ScriptAdd: appends a copy of step (its texts copied). FALSE for a
-// null step or an unknown action, or without plat_ScriptBegin.
+// null step, an unknown action or a flag the action does not take, or
+// without plat_ScriptBegin.
 PLATAPI BOOL plat_ScriptAdd(const PlatModalStep* step);
 // plat_ScriptRemaining: the steps not taken yet.
 PLATAPI DWORD plat_ScriptRemaining(void);

@@ -1,0 +1,280 @@
+// The tools as a person meets them, each run as a program: prnhost sheet's
+// pictures and stored values on the installed sample, the sheet scripts'
+// paths with backslashes, the command lines of prnhost, pvgen, pvpictures
+// and dddc, the print host's quoted texts, and a damaged settings database
+// that says why in the trace log and in prnhost print's output.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host-print.h"
+#include "machine-fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs command (a program of the test program's folder and its arguments)
+// in the folder cwd; *out its output and errors. The exit code, -1 when it
+// did not exit.
+int local_Run(const std::string& command, const std::string& cwd, std::string* out) {
+  const std::string file = cwd + "/.tool-output.txt";
+  const std::string line = "cd '" + cwd + "' && DRV_FIXED_TIME='2024-01-02 03:04:05' DRV_FIXED_TICKS=1000 " +
+                           test_ProgramFolder() + "/" + command + " > " + file + " 2>&1";
+  const int status = std::system(line.c_str());
+  *out = test_ReadHostFile(file);
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The lines of text that start with prefix.
+std::vector<std::string> local_LinesStarting(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The host path as the machine's z: drive names it ("z:\tmp\x").
+std::string local_ZPath(std::string host) {
+  for (char& c : host)
+    if (c == '/') c = '\\';
+  return "z:" + host;
+}
+
+class ToolsUserTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    machine_ = rootPath("machine");
+    ASSERT_EQ(test_InstallDriver(machine_), 0);
+  }
+
+  // prnhost sheet on the installed sample with the script (none when
+  // empty); *out its output.
+  int sheet(const std::string& arguments, const std::string& script, std::string* out) {
+    std::string command = "prnhost sheet --root " + machine_ + " " + arguments;
+    if (!script.empty()) {
+      EXPECT_TRUE(test_WriteHostFile(rootPath("steps.txt"), script));
+      command += " --script " + rootPath("steps.txt");
+    }
+    return local_Run(command, root(), out);
+  }
+
+  std::string machine_;
+};
+
+TEST_F(ToolsUserTest, SheetPicturesOfEveryPageInEveryHost) {
+  struct Case {
+    const char* host;
+    const char* script;  // none: the opening messages answered OK, then OK
+  };
+  const Case cases[] = {
+      {"app", ""},
+      {"prefs", ""},
+      {"device", ""},
+      {"app", "expect message answer ok\nok\n"},
+      {"prefs", "expect message text \"The following settings were changed\" answer ok\ncancel\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string dir = rootPath("pictures-" + std::to_string(n++));
+    std::string out;
+    ASSERT_EQ(sheet("--host " + std::string(c.host) + " --png " + dir, c.script, &out), 0) << c.host << "\n" << out;
+    EXPECT_NE(out.find("the sheet closed as the script said"), std::string::npos) << out;
+    const std::vector<std::string> pictures = local_LinesStarting(out, "  " + dir + "/");
+    // Every page of the sheet, each picture its own file.
+    EXPECT_GE(pictures.size(), 2u) << c.host << "\n" << out;
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) files += entry.path().extension() == ".png" ? 1 : 0;
+    EXPECT_EQ(files, pictures.size()) << c.host;
+    for (const std::string& line : pictures) EXPECT_GT(fs::file_size(line.substr(2)), 100u) << line;
+  }
+  // The documents' hosts open with the sample's settings check, answered.
+  std::string out;
+  ASSERT_EQ(sheet("--host app", "", &out), 0) << out;
+  EXPECT_NE(out.find("message box \"Printing Preferences\": The following settings were changed:"), std::string::npos)
+      << out;
+  // A script names the opening message itself: one it leaves out fails.
+  EXPECT_EQ(sheet("--host app --png " + rootPath("pictures-none"), "ok\n", &out), 1) << out;
+  EXPECT_NE(out.find("modal: unexpected message box"), std::string::npos) << out;
+}
+
+TEST_F(ToolsUserTest, SheetScriptPathsKeepTheirBackslashes) {
+  // A favourite of one's own saved, then exported from the manage dialog
+  // with a path on the host's z: drive, written once with single and once
+  // with doubled backslashes.
+  const std::string dir = rootPath("exports");
+  ASSERT_TRUE(fs::create_directories(dir));
+  std::string doubled;
+  for (char c : local_ZPath(dir)) doubled += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  struct Case {
+    std::string path;  // as the script writes it
+    const char* file;
+  };
+  const Case cases[] = {{local_ZPath(dir) + "\\single.fav", "single.fav"},
+                        {doubled + "\\\\doubled.fav", "doubled.fav"}};
+  for (const Case& c : cases) {
+    const std::string script =
+        "expect message answer ok\n"
+        "click 1355\n"
+        "expect dialog 929 {\n"
+        "  settext 1698 \"Mine\"\n"
+        "  click 1092\n"
+        "}\n"
+        "click 1356\n"
+        "expect dialog 930 {\n"
+        "  choose 1707 0\n"
+        "  click 1716\n"
+        "  expect save answer \"" + c.path + "\"\n"
+        "  click 1092\n"
+        "}\n"
+        "ok\n";
+    std::string out;
+    ASSERT_EQ(sheet("--host app", script, &out), 0) << c.path << "\n" << out;
+    EXPECT_TRUE(fs::is_regular_file(dir + "/" + c.file)) << c.path << "\n" << out;
+    // Not where the path without its backslashes would lead: z:'s root.
+    std::string dropped;
+    for (char ch : c.path.substr(2))
+      if (ch != '\\') dropped.push_back(ch);
+    EXPECT_FALSE(fs::exists("/" + dropped)) << dropped;
+  }
+  // Nothing landed beside the folder under a name without the backslashes.
+  std::vector<std::string> strays;
+  for (const auto& entry : fs::directory_iterator(root()))
+    if (entry.path().filename().string().find(".fav") != std::string::npos) strays.push_back(entry.path().string());
+  EXPECT_TRUE(strays.empty()) << (strays.empty() ? std::string() : strays[0]);
+}
+
+TEST_F(ToolsUserTest, StoredValuesAreShortenedUnlessAskedForWhole) {
+  std::string out;
+  ASSERT_EQ(sheet("--host app", "", &out), 0) << out;
+  const std::vector<std::string> cut = local_LinesStarting(out, "  PrinterData1 REG_BINARY 768 ");
+  ASSERT_EQ(cut.size(), 1u) << out;
+  EXPECT_EQ(cut[0].size(), std::string("  PrinterData1 REG_BINARY 768 ").size() + 64 +
+                               std::string("... (768 bytes; --full shows all)").size())
+      << cut[0];
+  EXPECT_NE(cut[0].find("... (768 bytes; --full shows all)"), std::string::npos) << cut[0];
+  ASSERT_EQ(sheet("--host app --full", "", &out), 0) << out;
+  const std::vector<std::string> whole = local_LinesStarting(out, "  PrinterData1 REG_BINARY 768 ");
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0].size(), std::string("  PrinterData1 REG_BINARY 768 ").size() + 768 * 2);
+  EXPECT_EQ(whole[0].substr(0, cut[0].find("...")), cut[0].substr(0, cut[0].find("...")));
+}
+
+TEST_F(ToolsUserTest, CommandLinesSayWhatIsWrong) {
+  struct Case {
+    std::string command;
+    int code;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"prnhost bogus --root " + machine_, 2, "prnhost: unknown command \"bogus\" (install, print, sheet or fieldmap)"},
+      {"prnhost --root " + machine_, 2, "prnhost: no command before \"--root\""},
+      {"prnhost sheet --help", 0, "usage: prnhost sheet --root DIR"},
+      {"prnhost sheet --help", 0, "    prnhost sheet --root DIR --host app --png PICTURES\n"},
+      {"prnhost sheet --help", 0, "  expect open|save answer \"FILE\" | expect open|save cancel\n"},
+      {"prnhost sheet --help", 0, "  drag ID X1 Y1 X2 Y2\n"},
+      {"prnhost --help", 0, "  png DIR\n"},
+      {"pvgen --help", 0, "usage: pvgen [--test] [--skip N]... OUTDIR\n"},
+      {"pvgen -h", 0, "usage: pvgen"},
+      {"pvgen --bogus", 2, "pvgen: unknown option \"--bogus\""},
+      {"pvgen --skip x out", 2, "pvgen: --skip takes a bitmap id, not \"x\""},
+      {"pvgen", 2, "usage: pvgen"},
+      {"pvpictures --help", 0, "usage: pvpictures OUTDIR\n"},
+      {"pvpictures --bogus", 2, "pvpictures: unknown option \"--bogus\""},
+      {"pvpictures", 2, "usage: pvpictures OUTDIR"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(local_Run(c.command, root(), &out), c.code) << c.command << "\n" << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << c.command << "\n" << out;
+  }
+  // No option became a folder.
+  for (const char* folder : {"--help", "-h", "--bogus"}) EXPECT_FALSE(fs::exists(rootPath(folder))) << folder;
+  // Every step of the sheet script is in the help.
+  std::string help;
+  ASSERT_EQ(local_Run("prnhost sheet --help", root(), &help), 0);
+  for (const char* step : {"tab", "click", "dblclick", "rclick", "f1", "type", "settext", "leave", "choose", "key",
+                           "spin", "scroll", "track", "drag", "ok", "apply", "cancel", "help", "back", "next",
+                           "finish", "wait", "read", "page", "png", "expect"}) {
+    const bool listed = help.find("\n  " + std::string(step) + " ") != std::string::npos ||
+                        help.find("| " + std::string(step) + " ") != std::string::npos ||
+                        help.find("| " + std::string(step) + "\n") != std::string::npos ||
+                        help.find("\n  " + std::string(step) + "\n") != std::string::npos;
+    EXPECT_TRUE(listed) << step;
+  }
+}
+
+TEST_F(ToolsUserTest, PrintScriptTextsInQuotes) {
+  struct Case {
+    const char* line;
+    int code;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"text 10 10 \"hello world\"", 0, "DrvTextOut \"hello world\" "},
+      {"text 10 10 \"a \\\"quoted\\\" word\" red", 0, "DrvTextOut \"a \"quoted\" word\" "},
+      {"text 10 10 plain", 0, "DrvTextOut \"plain\" "},
+      {"text 10 10 \"hello world", 2, "case.txt:5: a text without its closing quote"},
+      {"text 10 10 hello world", 2, "case.txt:5: text: "},
+  };
+  for (const Case& c : cases) {
+    const std::string script =
+        std::string("enable\nsurface\nstartdoc Doc\nstartpage\n") + c.line + "\nsendpage\nenddoc\ndisablesurface\ndisable\n";
+    ASSERT_TRUE(test_WriteHostFile(rootPath("case.txt"), script));
+    std::string out;
+    EXPECT_EQ(local_Run("prnhost print --direct --root " + machine_ + " " + rootPath("case.txt"), root(), &out), c.code)
+        << c.line << "\n" << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << c.line << "\n" << out;
+  }
+}
+
+TEST_F(ToolsUserTest, DumpOfATruncatedDatabaseIsAFault) {
+  const std::string whole = machine_ + "/c/drv/ORIMC5.DDD";
+  const std::string bytes = test_ReadHostFile(whole);
+  ASSERT_GT(bytes.size(), 3000u);
+  ASSERT_TRUE(test_WriteHostFile(rootPath("cut/ORIMC5.DDD"), bytes.substr(0, bytes.size() / 3)));
+  std::string out;
+  EXPECT_EQ(local_Run("dddc --dump " + whole, root(), &out), 0) << out.substr(0, 400);
+  EXPECT_EQ(out.find("# body past the end of the file"), std::string::npos);
+  EXPECT_EQ(local_Run("dddc --dump " + rootPath("cut/ORIMC5.DDD"), root(), &out), 1);
+  // What could be read is dumped still, and the fault named.
+  EXPECT_NE(out.find("# body past the end of the file"), std::string::npos) << out.substr(0, 400);
+  EXPECT_NE(out.find("ORIMC5.DDD: "), std::string::npos);
+  EXPECT_NE(out.find("past the end of the file (the file is cut short)"), std::string::npos);
+  EXPECT_EQ(local_Run("dddc --dump " + rootPath("cut/ORIMC5.DDD") + " -o " + rootPath("cut.dddsrc"), root(), &out), 1);
+  EXPECT_NE(test_ReadHostFile(rootPath("cut.dddsrc")).find("# body past the end of the file"), std::string::npos);
+}
+
+TEST_F(ToolsUserTest, ADamagedDatabaseSaysWhyWithTracingOn) {
+  // A machine with the trace switch, and its database cut to a third.
+  const std::string traced = rootPath("traced");
+  ASSERT_EQ(test_InstallDriver(traced, TestSnmpCore::kFake, "--trace"), 0);
+  const std::string database = traced + "/c/drv/ORIMC5.DDD";
+  const std::string bytes = test_ReadHostFile(database);
+  ASSERT_TRUE(test_WriteHostFile(database, bytes.substr(0, bytes.size() / 3)));
+  ASSERT_TRUE(test_WriteHostFile(rootPath("doc.txt"), "enable\nsurface\nstartdoc Doc\nstartpage\nsendpage\nenddoc\ndisablesurface\ndisable\n"));
+  std::string out;
+  EXPECT_EQ(local_Run("prnhost print --root " + traced + " " + rootPath("doc.txt"), root(), &out), 1) << out;
+  const std::vector<std::string> why = local_LinesStarting(out, "trace: settings database c:\\drv\\ORIMC5.DDD: ");
+  ASSERT_EQ(why.size(), 1u) << out;
+  EXPECT_NE(why[0].find(" cannot be read: the file ends at " + std::to_string(bytes.size() / 3)), std::string::npos)
+      << why[0];
+  // The whole database says nothing.
+  ASSERT_TRUE(test_WriteHostFile(database, bytes));
+  EXPECT_EQ(local_Run("prnhost print --root " + traced + " " + rootPath("doc.txt"), root(), &out), 0) << out;
+  EXPECT_EQ(out.find("trace: settings database"), std::string::npos) << out;
+}
+
+}  // namespace
