@@ -102,7 +102,10 @@ void local_DrawRow(HWND window, List* list, HDC dc, int row, const RECT& rect, b
     draw.hDC = dc;
     draw.rcItem = rect;
     draw.itemData = item.data;
+    // The owner draws in the list's font, as the list's own rows are.
+    HGDIOBJ old = SelectObject(dc, ctl_FontOr(list->font));
     usr_SendToParent(window, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+    SelectObject(dc, old);
     return;
   }
   if (selected) FillRect(dc, &rect, GetSysColorBrush(COLOR_HIGHLIGHT));

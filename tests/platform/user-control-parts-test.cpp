@@ -190,8 +190,9 @@ TEST_F(ControlPartsTest, TheFocusRectangleGoesRoundTheLabelsText) {
   }
 }
 
-// The owner of an owner-drawn combo box draws its field in the control's
-// font: the text it measures there is as high as the dialog font's.
+// The owner of an owner-drawn combo box or list box draws its items in the
+// control's font: the text it measures there is as high as the dialog
+// font's (measured[0] the combo's, measured[1] the list's).
 INT_PTR CALLBACK local_OwnerProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
   static LONG* measured = nullptr;
   switch (message) {
@@ -199,13 +200,13 @@ INT_PTR CALLBACK local_OwnerProc(HWND dialog, UINT message, WPARAM, LPARAM lPara
       measured = reinterpret_cast<LONG*>(lParam);
       SendDlgItemMessageW(dialog, 41, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Letter"));
       SendDlgItemMessageW(dialog, 41, CB_SETCURSEL, 0, 0);
+      SendDlgItemMessageW(dialog, 40, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Letter"));
       return TRUE;
     case WM_DRAWITEM: {
       const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (draw->CtlType != ODT_COMBOBOX) return TRUE;
       SIZE size{};
       GetTextExtentPoint32W(draw->hDC, u"Letter", 6, &size);
-      if (measured != nullptr) *measured = size.cy;
+      if (measured != nullptr) measured[draw->CtlType == ODT_COMBOBOX ? 0 : 1] = size.cy;
       return TRUE;
     }
     default:
@@ -213,10 +214,10 @@ INT_PTR CALLBACK local_OwnerProc(HWND dialog, UINT message, WPARAM, LPARAM lPara
   }
 }
 
-TEST_F(ControlPartsTest, OwnerDrawnComboItemsGetTheDialogsFont) {
-  LONG measured = -1;
+TEST_F(ControlPartsTest, OwnerDrawnItemsGetTheDialogsFont) {
+  LONG measured[2] = {-1, -1};
   HWND dialog = CreateDialogParamW(module_, MAKEINTRESOURCEW(100), nullptr, local_OwnerProc,
-                                   reinterpret_cast<LPARAM>(&measured));
+                                   reinterpret_cast<LPARAM>(measured));
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(plat_PaintTree(dialog));
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
@@ -227,7 +228,8 @@ TEST_F(ControlPartsTest, OwnerDrawnComboItemsGetTheDialogsFont) {
   GetTextMetricsW(dc, &metric);
   SelectObject(dc, old);
   DeleteDC(dc);
-  EXPECT_EQ(measured, metric.tmHeight);
+  EXPECT_EQ(measured[0], metric.tmHeight);
+  EXPECT_EQ(measured[1], metric.tmHeight);
   DestroyWindow(dialog);
 }
 
