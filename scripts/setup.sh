@@ -2,7 +2,8 @@
 # Installs what the build and the tests need, from the distribution's packages.
 set -euo pipefail
 need=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev googletest libbenchmark-dev libcups2-dev clang
-  libclang-rt-14-dev icc-profiles-free colord-data liblcms2-utils snmpd iproute2 util-linux libpng-dev)
+  libclang-rt-14-dev icc-profiles-free colord-data liblcms2-utils snmpd iproute2 util-linux libpng-dev
+  libfreetype-dev fonts-liberation2 fonts-wqy-microhei)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

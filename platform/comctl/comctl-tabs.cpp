@@ -25,7 +25,7 @@ struct Tabs {
 LONG local_TabHeight(const Tabs* t) { return ctl_FontHeight(t->font) + 6; }
 
 LONG local_TabWidth(const Tabs* t, const Tab& tab) {
-  return static_cast<LONG>(tab.text.size()) * ctl_FontAdvance(t->font) + 12;
+  return ctl_TextWidth(t->font, tab.text) + 12;
 }
 
 RECT local_TabRect(const Tabs* t, int index) {

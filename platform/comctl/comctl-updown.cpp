@@ -119,6 +119,9 @@ void local_Paint(HWND window) {
     FillRect(dc, r, GetSysColorBrush(COLOR_BTNFACE));
     ctl_Edge(dc, *r, false);
   }
+  const bool disabled = (usr_Style(window) & WS_DISABLED) != 0;
+  ctl_Arrow(dc, first, horizontal ? CTL_ARROW_LEFT : CTL_ARROW_UP, disabled);
+  ctl_Arrow(dc, second, horizontal ? CTL_ARROW_RIGHT : CTL_ARROW_DOWN, disabled);
   EndPaint(window, &paint);
 }
 

@@ -1,10 +1,20 @@
-// The glyph table: characters 0x20 to 0x7E as 5 × 7 pictures of our own
-// (each row's bits 4 to 0 are its columns from left to right).
+// The built-in bitmap font of the 32-bit tree, which draws no pictures and
+// links no font engine: characters 0x20 to 0x7E as 5 × 7 pictures of our
+// own scaled to the cell, every other character a framed box, one advance
+// of half the height (two for East Asian wide characters).
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
 
-extern const uint8_t gdc_kGlyphs[95][7];
+#include "gdidc-private.h"
 
-const uint8_t gdc_kGlyphs[95][7] = {
+namespace {
+
+// Each row's bits 4 to 0 are its columns from left to right.
+const uint8_t kGlyphs[95][7] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // space
     {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},  // !
     {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00},  // "
@@ -101,3 +111,90 @@ const uint8_t gdc_kGlyphs[95][7] = {
     {0x08, 0x04, 0x04, 0x02, 0x04, 0x04, 0x08},  // }
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00},  // ~
 };
+
+bool local_IsWide(WCHAR c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+}  // namespace
+
+struct GdcRealFont {
+  GdcMetric metric{};
+  bool bold = false;
+  std::unordered_map<WCHAR, GdcGlyph> pictures;
+};
+
+namespace {
+
+std::recursive_mutex g_lock;
+std::map<std::tuple<LONG, LONG, bool>, std::unique_ptr<GdcRealFont>> g_fonts;
+
+}  // namespace
+
+GdcMetric gdc_Metric(const LOGFONTW& font) {
+  GdcMetric m{};
+  m.height = font.lfHeight == 0 ? 16 : std::labs(font.lfHeight);
+  m.height = std::clamp<LONG>(m.height, 1, 4096);
+  m.descent = m.height / 5;
+  m.ascent = m.height - m.descent;
+  m.advance = font.lfWidth != 0 ? std::clamp<LONG>(std::labs(font.lfWidth), 1, 4096) : (m.height + 1) / 2;
+  m.maxAdvance = 2 * m.advance;
+  m.underlineTop = std::min<LONG>(m.ascent + 1, m.height - 1);
+  m.strikeTop = m.ascent / 2 + 1;
+  const bool bold = font.lfWeight >= FW_SEMIBOLD;
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  auto& slot = g_fonts[std::make_tuple(m.height, m.advance, bold)];
+  if (!slot) {
+    slot = std::make_unique<GdcRealFont>();
+    slot->bold = bold;
+    slot->metric = m;
+    slot->metric.real = slot.get();
+  }
+  return slot->metric;
+}
+
+LONG gdc_CharAdvance(const GdcMetric& metric, WCHAR c) { return local_IsWide(c) ? 2 * metric.advance : metric.advance; }
+
+const GdcGlyph* gdc_Glyph(const GdcMetric& metric, WCHAR c) {
+  static const GdcGlyph empty{};
+  auto* font = const_cast<GdcRealFont*>(metric.real);
+  if (font == nullptr) return &empty;
+  std::lock_guard<std::recursive_mutex> guard(g_lock);
+  auto found = font->pictures.find(c);
+  if (found != font->pictures.end()) return &found->second;
+  const GdcMetric& m = font->metric;
+  const LONG advance = gdc_CharAdvance(m, c);
+  GdcGlyph glyph;
+  glyph.width = std::max<LONG>(1, advance - 1) + (font->bold ? 1 : 0);
+  glyph.rows = std::max<LONG>(1, m.ascent - 1);
+  glyph.top = m.ascent - 1;
+  glyph.bits.assign(static_cast<size_t>(glyph.width * glyph.rows), 0);
+  auto plot = [&](LONG u, LONG v) {
+    if (u >= 0 && u < glyph.width && v >= 0 && v < glyph.rows) glyph.bits[static_cast<size_t>(v * glyph.width + u)] = 1;
+  };
+  const LONG cellWidth = std::max<LONG>(1, advance - 1);
+  if (c >= 0x20 && c <= 0x7E) {
+    const uint8_t* rows = kGlyphs[c - 0x20];
+    for (LONG v = 0; v < glyph.rows; ++v) {
+      const uint8_t bits = rows[v * 7 / glyph.rows];
+      for (LONG u = 0; u < cellWidth; ++u) {
+        if ((bits >> (4 - static_cast<int>(u * 5 / cellWidth))) & 1) {
+          plot(u, v);
+          if (font->bold) plot(u + 1, v);
+        }
+      }
+    }
+  } else if (c > 0x20) {
+    for (LONG u = 0; u < cellWidth; ++u) {
+      plot(u, 0);
+      plot(u, glyph.rows - 1);
+    }
+    for (LONG v = 0; v < glyph.rows; ++v) {
+      plot(0, v);
+      plot(cellWidth - 1, v);
+    }
+  }
+  return &font->pictures.emplace(c, std::move(glyph)).first->second;
+}

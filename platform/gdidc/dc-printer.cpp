@@ -300,7 +300,7 @@ BOOL local_TextOut(GdcContext* dc, int x, int y, UINT options, const RECT* rect,
   item.colour = gdc_Resolve(dc, dc->state.textColour);
   for (UINT i = 0; text && i < count && i < 127; ++i) item.text[i] = text[i];
   for (int i = 0; i < 31 && logFont.lfFaceName[i]; ++i) item.face[i] = logFont.lfFaceName[i];
-  item.height = m.height;
+  item.height = logFont.lfHeight == 0 ? 16 : std::labs(logFont.lfHeight);
   item.weight = logFont.lfWeight;
   item.escapement = logFont.lfEscapement;
   gdc_Record(dc, item);

@@ -1,4 +1,4 @@
-// Text: the one metric of every face, the glyph drawing, TextOutW and
+// Text: the glyph drawing, TextOutW and
 // ExtTextOutW, DrawTextW, extents and metrics.
 #include <algorithm>
 #include <cmath>
@@ -6,16 +6,7 @@
 
 #include "gdidc-private.h"
 
-extern const uint8_t gdc_kGlyphs[95][7];
-
 namespace {
-
-// East Asian wide characters take two advances.
-bool local_IsWide(WCHAR c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-         (c >= 0xFFE0 && c <= 0xFFE6);
-}
 
 struct TextStyle {
   GdcMetric metric;
@@ -41,36 +32,15 @@ LONG local_Width(const GdcMetric& metric, const WCHAR* text, UINT count, const I
   return width;
 }
 
-// Calls plot(u, v) for every pixel of character c in a cell whose top
-// left is (u0, 0) of the text's own space.
+// Calls plot(u, v) for every pixel of character c whose pen stands at
+// (u0, baseline) of the text's own space.
 template <typename Plot>
-void local_Glyph(WCHAR c, LONG u0, LONG advance, const TextStyle& style, Plot plot) {
-  const GdcMetric& m = style.metric;
-  const LONG glyphWidth = std::max<LONG>(1, advance - 1);
-  const LONG glyphHeight = std::max<LONG>(1, m.ascent - 1);
-  if (c >= 0x20 && c <= 0x7E) {
-    const uint8_t* rows = gdc_kGlyphs[c - 0x20];
-    const LONG width = glyphWidth;
-    for (LONG v = 0; v < glyphHeight; ++v) {
-      const uint8_t bits = rows[v * 7 / glyphHeight];
-      for (LONG u = 0; u < width; ++u) {
-        const int column = static_cast<int>(u * 5 / width);
-        if ((bits >> (4 - column)) & 1) {
-          plot(u0 + u, 1 + v);
-          if (style.bold) plot(u0 + u + 1, 1 + v);
-        }
-      }
-    }
-  } else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
-    // Other characters: a framed box.
-    const LONG right = std::max<LONG>(1, advance - 1);
-    for (LONG u = 0; u < right; ++u) {
-      plot(u0 + u, 1);
-      plot(u0 + u, glyphHeight);
-    }
-    for (LONG v = 1; v <= glyphHeight; ++v) {
-      plot(u0, v);
-      plot(u0 + right - 1, v);
+void local_Glyph(WCHAR c, LONG u0, const GdcMetric& m, Plot plot) {
+  const GdcGlyph* glyph = gdc_Glyph(m, c);
+  for (LONG row = 0; row < glyph->rows; ++row) {
+    const uint8_t* bits = glyph->bits.data() + static_cast<size_t>(row * glyph->width);
+    for (LONG column = 0; column < glyph->width; ++column) {
+      if (bits[column] != 0) plot(u0 + glyph->left + column, m.ascent - glyph->top + row);
     }
   }
 }
@@ -175,17 +145,12 @@ std::vector<TextLine> local_Layout(const GdcMetric& metric, std::u16string_view 
 
 }  // namespace
 
-GdcMetric gdc_Metric(const LOGFONTW& font) {
-  GdcMetric m{};
-  m.height = font.lfHeight == 0 ? 16 : std::labs(font.lfHeight);
-  m.height = std::clamp<LONG>(m.height, 1, 4096);
-  m.descent = m.height / 5;
-  m.ascent = m.height - m.descent;
-  m.advance = font.lfWidth != 0 ? std::clamp<LONG>(std::labs(font.lfWidth), 1, 4096) : (m.height + 1) / 2;
-  return m;
+SIZE gdc_BaseUnits(const LOGFONTW& font) {
+  const GdcMetric m = gdc_Metric(font);
+  LONG letters = 0;
+  for (WCHAR c = u'A'; c <= u'Z'; ++c) letters += gdc_CharAdvance(m, c) + gdc_CharAdvance(m, static_cast<WCHAR>(c + 32));
+  return SIZE{std::max<LONG>(1, (letters / 26 + 1) / 2), m.height};
 }
-
-LONG gdc_CharAdvance(const GdcMetric& metric, WCHAR c) { return local_IsWide(c) ? 2 * metric.advance : metric.advance; }
 
 BOOL gdc_RasterText(GdcContext* dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
                     const INT* dx) {
@@ -249,14 +214,16 @@ BOOL gdc_RasterText(GdcContext* dc, int x, int y, UINT options, const RECT* rect
   LONG u0 = 0;
   for (UINT i = 0; text != nullptr && i < count; ++i) {
     const LONG advance = dx != nullptr ? dx[i] : gdc_CharAdvance(m, text[i]);
-    local_Glyph(text[i], u0, gdc_CharAdvance(m, text[i]), style, [&](LONG u, LONG v) { put(u, v, foreground); });
+    local_Glyph(text[i], u0, m, [&](LONG u, LONG v) { put(u, v, foreground); });
     u0 += advance;
   }
   if (style.underline) {
-    for (LONG u = 0; u < width; ++u) put(u, std::min<LONG>(m.ascent + 1, m.height - 1), foreground);
+    for (LONG v = m.underlineTop; v < m.underlineTop + m.underlineSize; ++v)
+      for (LONG u = 0; u < width; ++u) put(u, v, foreground);
   }
   if (style.strikeOut) {
-    for (LONG u = 0; u < width; ++u) put(u, m.ascent / 2 + 1, foreground);
+    for (LONG v = m.strikeTop; v < m.strikeTop + m.underlineSize; ++v)
+      for (LONG u = 0; u < width; ++u) put(u, v, foreground);
   }
   PlatDrawItem item{};
   item.kind = PLAT_DRAW_TEXT;
@@ -264,7 +231,7 @@ BOOL gdc_RasterText(GdcContext* dc, int x, int y, UINT options, const RECT* rect
   item.colour = foreground;
   if (text != nullptr) local_CopyText(item.text, 128, text, count);
   local_CopyText(item.face, 32, font->font.lfFaceName, LF_FACESIZE);
-  item.height = m.height;
+  item.height = font->font.lfHeight == 0 ? 16 : std::labs(font->font.lfHeight);
   item.weight = font->font.lfWeight;
   item.escapement = style.escapement;
   gdc_Record(dc, item);
@@ -353,12 +320,15 @@ PLATAPI int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
         LONG u = 0;
         for (int k = 0; k < line.mnemonic; ++k) u += advances[static_cast<size_t>(k)];
         const LONG w = advances[static_cast<size_t>(line.mnemonic)];
-        const POINT from{left + u, y + m.ascent};
-        const POINT to{left + u + std::max<LONG>(1, w - 1), y + m.ascent};
+        // The access key's line stands where the font's underline does.
         HGDIOBJ savedPen = context->state.pen;
         HPEN pen = CreatePen(PS_SOLID, 1, context->state.textColour);
         context->state.pen = pen;
-        gdc_RasterLine(context, from, to);
+        for (LONG row = 0; row < m.underlineSize; ++row) {
+          const POINT from{left + u, y + m.underlineTop + row};
+          const POINT to{left + u + std::max<LONG>(1, w - 1), y + m.underlineTop + row};
+          gdc_RasterLine(context, from, to);
+        }
         context->state.pen = savedPen;
         DeleteObject(pen);
       }
@@ -445,8 +415,9 @@ PLATAPI BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
     metrics->tmHeight = m.height;
     metrics->tmAscent = m.ascent;
     metrics->tmDescent = m.descent;
+    metrics->tmInternalLeading = m.internalLeading;
     metrics->tmAveCharWidth = m.advance;
-    metrics->tmMaxCharWidth = 2 * m.advance;
+    metrics->tmMaxCharWidth = m.maxAdvance;
     metrics->tmWeight = font.lfWeight == 0 ? FW_NORMAL : font.lfWeight;
     metrics->tmDigitizedAspectX = gdc_Display().dpi;
     metrics->tmDigitizedAspectY = gdc_Display().dpi;

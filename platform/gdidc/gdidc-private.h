@@ -305,15 +305,40 @@ void gdc_Record(GdcContext* dc, const PlatDrawItem& item);
 const RGBQUAD* gdc_FixedTable(WORD bitsPixel, UINT* count);
 UINT gdc_Nearest(const RGBQUAD* table, UINT count, COLORREF colour);
 
-// Metric of a font (see gdi-draw.h).
+// Fonts (dc-fonts.cpp: outline fonts through FreeType; the 32-bit tree,
+// which draws no pictures, has the built-in bitmap font of dc-glyphs.cpp).
+// A realized font is a LOGFONTW's face files at its pixel size; realized
+// fonts and their glyphs live as long as the process.
+struct GdcRealFont;
+// Metric of a font, in pixels from the top of its cell.
 struct GdcMetric {
   LONG height;
   LONG ascent;
   LONG descent;
-  LONG advance;
+  LONG advance;  // the average character width
+  LONG maxAdvance = 0;
+  LONG internalLeading = 0;
+  LONG underlineTop = 0;  // the underline's first row
+  LONG underlineSize = 1;
+  LONG strikeTop = 0;
+  const GdcRealFont* real = nullptr;
 };
 GdcMetric gdc_Metric(const LOGFONTW& font);
 LONG gdc_CharAdvance(const GdcMetric& metric, WCHAR c);
+// The pixels of a character: rows × width bytes of 0 or 1, the first row
+// top rows above the baseline, the first column left of the pen.
+struct GdcGlyph {
+  LONG left = 0;
+  LONG top = 0;
+  LONG width = 0;
+  LONG rows = 0;
+  std::vector<uint8_t> bits;
+};
+// Never null; stays valid for the process.
+const GdcGlyph* gdc_Glyph(const GdcMetric& metric, WCHAR c);
+// The dialog base units of a font: the average width of the 52 Latin
+// letters, rounded, and the cell height.
+SIZE gdc_BaseUnits(const LOGFONTW& font);
 
 // a × b / c rounded half away from zero, as MulDiv (which writes to the
 // engine log) answers; -1 for c 0 or a result out of range.

@@ -154,8 +154,20 @@ void local_Paint(HWND window, Button* state) {
     RECT label{mark.right + 4, client.top, client.right, client.bottom};
     if ((usr_Style(window) & BS_LEFTTEXT) != 0) label = RECT{client.left, client.top, mark.left - 4, client.bottom};
     ctl_DrawText(window, dc, state->font, text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE, disabled);
+    if (focused) {
+      // The focus rectangle goes round the label's text, not through it.
+      RECT extent = label;
+      HGDIOBJ old = SelectObject(dc, ctl_FontOr(state->font));
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+      SelectObject(dc, old);
+      const LONG height = extent.bottom - extent.top;
+      RECT focus{label.left - 1, label.top + (label.bottom - label.top - height) / 2 - 1,
+                 std::min(label.right, extent.right + 1), 0};
+      focus.bottom = focus.top + height + 2;
+      if (!text.empty()) DrawFocusRect(dc, &focus);
+    }
   }
-  if (focused && type != BS_GROUPBOX) {
+  if (focused && push) {
     RECT focus = client;
     InflateRect(&focus, -3, -3);
     DrawFocusRect(dc, &focus);

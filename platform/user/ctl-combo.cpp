@@ -93,6 +93,7 @@ void local_Paint(HWND window, Combo* combo) {
   RECT button{field.right - arrow, field.top + 1, field.right - 1, field.bottom - 1};
   FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
   ctl_Edge(dc, button, combo->dropped);
+  ctl_Arrow(dc, button, CTL_ARROW_DOWN, disabled);
   RECT inner{field.left + 2, field.top + 2, button.left - 1, field.bottom - 2};
   if (combo->edit == nullptr) {
     const bool focused = GetFocus() == window;
@@ -109,7 +110,10 @@ void local_Paint(HWND window, Combo* combo) {
       draw.itemData = combo->items.Valid(static_cast<WPARAM>(combo->current))
                           ? combo->items.items[static_cast<size_t>(combo->current)].data
                           : 0;
+      // The owner draws in the control's font, as the list's text is.
+      HGDIOBJ old = SelectObject(dc, ctl_FontOr(combo->font));
       usr_SendToParent(window, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+      SelectObject(dc, old);
     } else if (combo->items.Valid(static_cast<WPARAM>(combo->current))) {
       if (focused) FillRect(dc, &inner, GetSysColorBrush(COLOR_HIGHLIGHT));
       HGDIOBJ old = SelectObject(dc, ctl_FontOr(combo->font));

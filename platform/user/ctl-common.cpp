@@ -38,10 +38,41 @@ LONG ctl_FontHeight(HFONT font) {
 LONG ctl_FontAdvance(HFONT font) {
   LOGFONTW logical{};
   GetObjectW(ctl_FontOr(font), sizeof(logical), &logical);
-  return gdc_Metric(logical).advance;
+  return gdc_BaseUnits(logical).cx;
+}
+
+LONG ctl_TextWidth(HFONT font, std::u16string_view text) {
+  LOGFONTW logical{};
+  GetObjectW(ctl_FontOr(font), sizeof(logical), &logical);
+  const GdcMetric m = gdc_Metric(logical);
+  LONG width = 0;
+  for (char16_t c : text) width += gdc_CharAdvance(m, c);
+  return width;
 }
 
 void ctl_Edge(HDC dc, RECT rect, bool sunken) { DrawEdge(dc, &rect, sunken ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT); }
+
+void ctl_Arrow(HDC dc, RECT rect, CtlArrow direction, bool disabled) {
+  const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+  const bool vertical = direction == CTL_ARROW_UP || direction == CTL_ARROW_DOWN;
+  // The base of the triangle is odd, so its tip is one pixel.
+  LONG base = std::min(vertical ? width : height, 2 * (vertical ? height : width)) / 2;
+  base = std::max<LONG>(1, base | 1);
+  const LONG depth = (base + 1) / 2;
+  const LONG cx = rect.left + width / 2, cy = rect.top + height / 2;
+  HBRUSH brush = GetSysColorBrush(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+  for (LONG step = 0; step < depth; ++step) {
+    const LONG half = (base - 1) / 2 - step;
+    RECT line{};
+    switch (direction) {
+      case CTL_ARROW_DOWN: line = RECT{cx - half, cy - depth / 2 + step, cx + half + 1, cy - depth / 2 + step + 1}; break;
+      case CTL_ARROW_UP: line = RECT{cx - half, cy + depth / 2 - step, cx + half + 1, cy + depth / 2 - step + 1}; break;
+      case CTL_ARROW_RIGHT: line = RECT{cx - depth / 2 + step, cy - half, cx - depth / 2 + step + 1, cy + half + 1}; break;
+      case CTL_ARROW_LEFT: line = RECT{cx + depth / 2 - step, cy - half, cx + depth / 2 - step + 1, cy + half + 1}; break;
+    }
+    FillRect(dc, &line, brush);
+  }
+}
 
 int ctl_Compare(std::u16string_view a, std::u16string_view b) {
   const size_t n = std::min(a.size(), b.size());

@@ -105,9 +105,9 @@ void local_Paint(HWND window, Edit* e) {
   ctl_DrawText(window, dc, e->font, shown, inner, format, disabled);
   // The selection, inverted while the edit has the focus.
   if (GetFocus() == window && local_Low(e) != local_High(e) && !local_Multiline(window)) {
-    const LONG advance = ctl_FontAdvance(e->font);
-    RECT mark{inner.left + static_cast<LONG>(local_Low(e)) * advance, inner.top,
-              inner.left + static_cast<LONG>(local_High(e)) * advance, inner.bottom};
+    const std::u16string_view view(shown);
+    RECT mark{inner.left + ctl_TextWidth(e->font, view.substr(0, local_Low(e))), inner.top,
+              inner.left + ctl_TextWidth(e->font, view.substr(0, local_High(e))), inner.bottom};
     InvertRect(dc, &mark);
   }
   EndPaint(window, &paint);

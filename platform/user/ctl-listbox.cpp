@@ -102,14 +102,17 @@ void local_DrawRow(HWND window, List* list, HDC dc, int row, const RECT& rect, b
     draw.hDC = dc;
     draw.rcItem = rect;
     draw.itemData = item.data;
+    // The owner draws in the list's font, as the list's own rows are.
+    HGDIOBJ old = SelectObject(dc, ctl_FontOr(list->font));
     usr_SendToParent(window, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+    SelectObject(dc, old);
     return;
   }
   if (selected) FillRect(dc, &rect, GetSysColorBrush(COLOR_HIGHLIGHT));
   HGDIOBJ old = SelectObject(dc, ctl_FontOr(list->font));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  // Tab stops are dialog units of the font's advance.
+  // Tab stops are dialog units of the font's average width.
   const LONG advance = ctl_FontAdvance(list->font);
   LONG x = rect.left + 2;
   size_t stop = 0;
@@ -118,7 +121,7 @@ void local_DrawRow(HWND window, List* list, HDC dc, int row, const RECT& rect, b
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != u'\t') continue;
     TextOutW(dc, x, rect.top, text.c_str() + start, static_cast<int>(i - start));
-    x += static_cast<LONG>(i - start) * advance;
+    x += ctl_TextWidth(list->font, std::u16string_view(text).substr(start, i - start));
     if (i < text.size() && (usr_Style(window) & LBS_USETABSTOPS) != 0) {
       LONG next = 0;
       while (stop < list->tabStops.size() && (next = rect.left + 2 + list->tabStops[stop] * advance / 4) <= x) ++stop;

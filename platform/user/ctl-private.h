@@ -22,12 +22,19 @@ HBRUSH ctl_ParentBrush(HWND control, HDC dc, UINT message);
 // when disabled, transparent background.
 void ctl_DrawText(HWND control, HDC dc, HFONT font, std::u16string_view text, RECT rect, UINT format, bool disabled);
 
-// The cell height of a font (its metric).
+// The cell height of a font, its average character width (the base unit
+// of tab stops) and the width of a run of text in it.
 LONG ctl_FontHeight(HFONT font);
 LONG ctl_FontAdvance(HFONT font);
+LONG ctl_TextWidth(HFONT font, std::u16string_view text);
 
 // A raised or sunken 3-D frame (DrawEdge's look).
 void ctl_Edge(HDC dc, RECT rect, bool sunken);
+
+// The solid arrow of a button (combo box, scroll bar, up-down) centred in
+// rect, in the button text's colour (grey when disabled).
+enum CtlArrow { CTL_ARROW_UP, CTL_ARROW_DOWN, CTL_ARROW_LEFT, CTL_ARROW_RIGHT };
+void ctl_Arrow(HDC dc, RECT rect, CtlArrow direction, bool disabled);
 
 // Case-insensitive comparisons of item texts, as the real lists sort.
 int ctl_Compare(std::u16string_view a, std::u16string_view b);

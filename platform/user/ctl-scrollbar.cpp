@@ -49,14 +49,24 @@ void local_Paint(HWND window, const Bar& bar) {
   const LONG arrow = std::min(thick, length / 2);
   RECT first = vertical ? RECT{0, 0, thick, arrow} : RECT{0, 0, arrow, thick};
   RECT last = vertical ? RECT{0, length - arrow, thick, length} : RECT{length - arrow, 0, length, thick};
+  const bool disabled = (usr_Style(window) & WS_DISABLED) != 0;
   for (RECT* r : {&first, &last}) {
     FillRect(dc, r, GetSysColorBrush(COLOR_BTNFACE));
     ctl_Edge(dc, *r, false);
   }
+  ctl_Arrow(dc, first, vertical ? CTL_ARROW_UP : CTL_ARROW_LEFT, disabled);
+  ctl_Arrow(dc, last, vertical ? CTL_ARROW_DOWN : CTL_ARROW_RIGHT, disabled);
+  // The track between the arrows is the light checker of the system's bars.
   const LONG track = length - 2 * arrow;
-  if (track > arrow && bar.max > bar.min) {
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE);
+  for (LONG along = arrow; along < arrow + track; ++along)
+    for (LONG across = 0; across < thick; ++across)
+      SetPixel(dc, vertical ? across : along, vertical ? along : across, ((along + across) & 1) != 0 ? light : face);
+  if (track > arrow && bar.max > bar.min && !disabled) {
     const LONG thumb = std::max<LONG>(arrow, bar.page > 0 ? track * static_cast<LONG>(bar.page) / (bar.max - bar.min + 1) : arrow);
-    const LONG at = arrow + (track - thumb) * (bar.pos - bar.min) / std::max(1, bar.max - bar.min);
+    // The last position puts the thumb at the end of the track.
+    const int last = bar.page > 0 ? bar.max - static_cast<int>(bar.page) + 1 : bar.max;
+    const LONG at = arrow + (track - thumb) * (bar.pos - bar.min) / std::max(1, last - bar.min);
     RECT box = vertical ? RECT{0, at, thick, at + thumb} : RECT{at, 0, at + thumb, thick};
     FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
     ctl_Edge(dc, box, false);

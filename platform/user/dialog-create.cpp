@@ -80,10 +80,9 @@ HFONT local_Font(const RsbDialog& d, LONG* baseX, LONG* baseY) {
   } else {
     GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(logical), &logical);
   }
-  // The base units are the font's advance and cell height.
-  const LONG h = logical.lfHeight == 0 ? 16 : std::labs(logical.lfHeight);
-  *baseX = logical.lfWidth != 0 ? std::labs(logical.lfWidth) : (h + 1) / 2;
-  *baseY = h;
+  const SIZE units = gdc_BaseUnits(logical);
+  *baseX = units.cx;
+  *baseY = units.cy;
   return font;
 }
 
@@ -245,5 +244,10 @@ PLATAPI BOOL MapDialogRect(HWND dialog, LPRECT rect) {
   return TRUE;
 }
 
-// GetDialogBaseUnits: the base units of the system font (8 × 16).
-PLATAPI LONG GetDialogBaseUnits(void) { return MAKELONG(8, 16); }
+// GetDialogBaseUnits: the base units of the system font.
+PLATAPI LONG GetDialogBaseUnits(void) {
+  LOGFONTW logical{};
+  GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(logical), &logical);
+  const SIZE units = gdc_BaseUnits(logical);
+  return MAKELONG(units.cx, units.cy);
+}

@@ -525,8 +525,8 @@ TEST_F(WizardTest, EveryMessageOfTheWizardInTheLanguageAskedFor) {
   ASSERT_TRUE(plat_SetAnsiCodePage(1252));
 }
 
-// Pictures of the wizard's pages and of the dialogs, in English and
-// Japanese, kept beside the test program for a person to look at.
+// Pictures of the wizard's pages and of the dialogs, in each of the
+// module's languages, kept beside the test program for a person to look at.
 TEST_F(WizardTest, PicturesOfThePagesAndDialogs) {
   const std::string folder = test_PictureFolder("devconfig");
   std::filesystem::create_directories(folder);
@@ -537,7 +537,10 @@ TEST_F(WizardTest, PicturesOfThePagesAndDialogs) {
     const char16_t* retrieving;
     const char16_t* details;
   } cases[] = {{1033, "en", kSearchCaption, kRetrieveCaption, u"Search Details"},
-               {1041, "ja", u"プリンタの検索中", u"プリンタ情報の取得", u"検索方法の詳細"}};
+               {1041, "ja", u"プリンタの検索中", u"プリンタ情報の取得", u"検索方法の詳細"},
+               {2052, "zh-cn", u"正在搜索打印机", u"获得打印机信息", u"搜索详情"},
+               {1028, "zh-tw", u"正在搜尋印表機", u"取得印表機資訊", u"搜尋詳細內容"},
+               {1042, "ko", u"프린터 검색 중", u"프린터 정보 취득", u"세부사항 검색"}};
   for (const Case& c : cases) {
     std::vector<std::string> written;
     auto picture = [&](HWND window, const char* what) {

@@ -256,7 +256,8 @@ TEST_F(PrinterDcTest, StateCallsWorkAndDrawingAnswersFalse) {
 // On a page, text becomes the driver's text call with a font and a string
 // of the engine's glyphs along the escapement, polygons and ellipses its
 // path calls with the pen (a hollow brush fills nothing); each call is in
-// the context's display list. Text is measured with the built-in metrics.
+// the context's display list. Text is measured with the font's own metric
+// at the page's pixel size.
 TEST_F(PrinterDcTest, TextAndFiguresOnAPageGoToTheDriver) {
   HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
   ASSERT_NE(dc, nullptr);
@@ -271,9 +272,18 @@ TEST_F(PrinterDcTest, TextAndFiguresOnAPageGoToTheDriver) {
   std::memcpy(logFont.lfFaceName, u"Arial", 12);
   HFONT font = CreateFontIndirectW(&logFont);
   HGDIOBJ oldFont = SelectObject(dc, font);
+  TEXTMETRICW metric{};
+  ASSERT_TRUE(GetTextMetricsW(dc, &metric));
+  // 40 pixels of characters: the cell adds the face's leading.
+  EXPECT_EQ(metric.tmHeight - metric.tmInternalLeading, 40);
+  EXPECT_GT(metric.tmAscent, 30);
+  EXPECT_LT(metric.tmAscent, 40);
+  INT widths[2] = {};
+  ASSERT_TRUE(GetCharWidth32W(dc, u'A', u'B', widths));
+  EXPECT_GT(widths[0], 20) << "a bold capital is wider than half the height";
   RECT measured{0, 0, 0, 0};
-  EXPECT_EQ(DrawTextW(dc, u"AB", -1, &measured, DT_CALCRECT | DT_NOCLIP), 40);
-  EXPECT_EQ(measured.right, 40) << "two advances of half the height";
+  EXPECT_EQ(DrawTextW(dc, u"AB", -1, &measured, DT_CALCRECT | DT_NOCLIP), metric.tmHeight);
+  EXPECT_EQ(measured.right, widths[0] + widths[1]);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0x11, 0x22, 0x33));
   EXPECT_TRUE(TextOutW(dc, 100, 200, u"AB", 2));
@@ -292,8 +302,11 @@ TEST_F(PrinterDcTest, TextAndFiguresOnAPageGoToTheDriver) {
   const std::vector<std::string> log = driverLog();
   ASSERT_EQ(log.size(), 3u) << test_ReadHostFile(rootPath("log/recdriver.log"));
   // Turned a quarter to the left, the glyphs climb from the reference
-  // point, which lies an ascent (32) to the right of the baseline.
-  EXPECT_EQ(log[0].rfind("TextOut text=AB face=Arial glyphs=[41@132,200 42@132,180] ", 0), 0u) << log[0];
+  // point, which lies an ascent to the right of the baseline.
+  const std::string glyphs = "TextOut text=AB face=Arial glyphs=[41@" + std::to_string(100 + metric.tmAscent) +
+                             ",200 42@" + std::to_string(100 + metric.tmAscent) + "," +
+                             std::to_string(200 - widths[0]) + "] ";
+  EXPECT_EQ(log[0].rfind(glyphs, 0), 0u) << log[0];
   EXPECT_NE(log[0].find(" clip=trivial opaque=none extra=none fore=solid:112233 mix=0x0D0D"), std::string::npos)
       << log[0];
   EXPECT_EQ(log[1].rfind("StrokePath clip=trivial path=[", 0), 0u) << log[1];
@@ -305,7 +318,8 @@ TEST_F(PrinterDcTest, TextAndFiguresOnAPageGoToTheDriver) {
   PlatDrawItem item{};
   ASSERT_TRUE(plat_DrawGet(dc, 0, &item));
   EXPECT_EQ(item.kind, static_cast<DWORD>(PLAT_DRAW_TEXT));
-  EXPECT_EQ(local_RectText(item.rect), "100,200,140,240");
+  EXPECT_EQ(local_RectText(item.rect), "100,200," + std::to_string(100 + widths[0] + widths[1]) + "," +
+                                           std::to_string(200 + metric.tmHeight));
   EXPECT_EQ(std::u16string(item.text), u"AB");
   EXPECT_EQ(std::u16string(item.face), u"Arial");
   EXPECT_EQ(item.colour, RGB(0x11, 0x22, 0x33));

@@ -4,6 +4,7 @@
 // mirrored contexts, the display list, and the objects and state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -254,36 +255,42 @@ TEST_F(GdiDrawingTest, PaletteIndexFollowsTheSelectedPalette) {
 }
 
 TEST_F(GdiDrawingTest, DrawTextCalcRectFollowsTheMetricAtTheResolution) {
+  LONG previousCell = 0, previousWidth = 0;
   for (UINT dpi : {96u, 120u}) {
     SCOPED_TRACE(dpi);
     ASSERT_TRUE(plat_SetDisplay(dpi, 32, 0, 0));
     Canvas canvas(200, 100);
     const LONG h = (8 * static_cast<LONG>(dpi) + 36) / 72;  // 8 points: 11 or 13 pixels
-    const LONG advance = (h + 1) / 2;
     HFONT font = CreateFontW(-h, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
     HGDIOBJ old = SelectObject(canvas.dc, font);
-    RECT rect{5, 5, 5 + 6 * advance, 5};
-    EXPECT_EQ(DrawTextW(canvas.dc, u"Hello world", -1, &rect, DT_CALCRECT | DT_SINGLELINE), h);
-    EXPECT_EQ(rect, (RECT{5, 5, 5 + 11 * advance, 5 + h}));
-    // Broken at the space into two lines of the width it had.
-    rect = RECT{5, 5, 5 + 6 * advance, 5};
-    EXPECT_EQ(DrawTextW(canvas.dc, u"Hello world", -1, &rect, DT_CALCRECT | DT_WORDBREAK), 2 * h);
-    EXPECT_EQ(rect, (RECT{5, 5, 5 + 5 * advance, 5 + 2 * h}));
-    // "&" marks a mnemonic unless DT_NOPREFIX.
-    rect = RECT{0, 0, 0, 0};
-    DrawTextW(canvas.dc, u"&File", -1, &rect, DT_CALCRECT);
-    EXPECT_EQ(rect.right, 4 * advance);
-    rect = RECT{0, 0, 0, 0};
-    DrawTextW(canvas.dc, u"&File", -1, &rect, DT_CALCRECT | DT_NOPREFIX);
-    EXPECT_EQ(rect.right, 5 * advance);
-    SIZE extent{};
-    EXPECT_TRUE(GetTextExtentPoint32W(canvas.dc, u"a\u3042", 2, &extent));
-    EXPECT_EQ(extent.cx, 3 * advance);  // the East Asian character takes two
-    EXPECT_EQ(extent.cy, h);
     TEXTMETRICW metrics{};
-    EXPECT_TRUE(GetTextMetricsW(canvas.dc, &metrics));
-    EXPECT_EQ(metrics.tmAscent, h - h / 5);
-    EXPECT_EQ(metrics.tmDescent, h / 5);
+    ASSERT_TRUE(GetTextMetricsW(canvas.dc, &metrics));
+    EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, h) << "the characters are the 8 points asked";
+    EXPECT_EQ(metrics.tmHeight, metrics.tmAscent + metrics.tmDescent);
+    EXPECT_GT(metrics.tmAscent, 3 * metrics.tmDescent);
+    const LONG cell = metrics.tmHeight;
+    SIZE hello{}, whole{};
+    GetTextExtentPoint32W(canvas.dc, u"Hello", 5, &hello);
+    GetTextExtentPoint32W(canvas.dc, u"Hello world", 11, &whole);
+    EXPECT_EQ(whole.cy, cell);
+    RECT rect{5, 5, 5 + hello.cx + 2, 5};
+    EXPECT_EQ(DrawTextW(canvas.dc, u"Hello world", -1, &rect, DT_CALCRECT | DT_SINGLELINE), cell);
+    EXPECT_EQ(rect, (RECT{5, 5, 5 + whole.cx, 5 + cell}));
+    // Broken at the space into two lines; the rectangle is the wider line's.
+    SIZE world{};
+    GetTextExtentPoint32W(canvas.dc, u"world", 5, &world);
+    rect = RECT{5, 5, 5 + std::max(hello.cx, world.cx) + 2, 5};
+    EXPECT_EQ(DrawTextW(canvas.dc, u"Hello world", -1, &rect, DT_CALCRECT | DT_WORDBREAK), 2 * cell);
+    EXPECT_EQ(rect, (RECT{5, 5, 5 + std::max(hello.cx, world.cx), 5 + 2 * cell}));
+    // The East Asian character is wider than the Latin one.
+    SIZE a{}, wide{};
+    EXPECT_TRUE(GetTextExtentPoint32W(canvas.dc, u"a", 1, &a));
+    EXPECT_TRUE(GetTextExtentPoint32W(canvas.dc, u"a\u3042", 2, &wide));
+    EXPECT_GT(wide.cx - a.cx, a.cx);
+    EXPECT_GT(cell, previousCell);
+    EXPECT_GT(whole.cx, previousWidth);
+    previousCell = cell;
+    previousWidth = whole.cx;
     SelectObject(canvas.dc, old);
     DeleteObject(font);
   }
@@ -312,7 +319,10 @@ TEST_F(GdiDrawingTest, TextDrawsInItsColourAndIsListed) {
   EXPECT_EQ(std::u16string(item.face), u"Arial");
   EXPECT_EQ(item.height, 16);
   EXPECT_EQ(item.weight, FW_BOLD);
-  EXPECT_EQ(item.rect, (RECT{2, 3, 10, 19}));
+  SIZE extent{};
+  GetTextExtentPoint32W(canvas.dc, u"H", 1, &extent);
+  EXPECT_GT(extent.cx, 16 / 2) << "a bold capital is wider than half the cell";
+  EXPECT_EQ(item.rect, (RECT{2, 3, 2 + extent.cx, 3 + 16}));
   // A font with an escapement of 90 degrees writes upward from its point.
   HFONT up = CreateFontW(16, 0, 900, 900, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
   SelectObject(canvas.dc, up);

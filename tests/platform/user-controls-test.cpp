@@ -114,7 +114,7 @@ TEST_F(UserControlsTest, EveryClassTemplateGivesIdsStylesAndPixelRectangles) {
       {61, u"msctls_trackbar32", 120, 130, 80, 20, 0x50010000, 0}, {62, u"SysTreeView32", 210, 10, 80, 60, 0x50810000, 0},
       {63, u"SysTabControl32", 210, 130, 80, 40, 0x50010000, 0},
   };
-  // MS Shell Dlg at 8 points and 96 dots per inch: base units 6 × 11.
+  // MS Shell Dlg at 8 points and 96 dots per inch: base units 6 × 13.
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
     HWND control = Item(row.id);
@@ -125,8 +125,8 @@ TEST_F(UserControlsTest, EveryClassTemplateGivesIdsStylesAndPixelRectangles) {
     RECT rect{};
     GetWindowRect(control, &rect);
     MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&rect), 2);
-    const LONG left = test_Units(row.x, 6, 4), top = test_Units(row.y, 11, 8);
-    EXPECT_EQ(rect, (RECT{left, top, left + test_Units(row.cx, 6, 4), top + test_Units(row.cy, 11, 8)}));
+    const LONG left = test_Units(row.x, 6, 4), top = test_Units(row.y, 13, 8);
+    EXPECT_EQ(rect, (RECT{left, top, left + test_Units(row.cx, 6, 4), top + test_Units(row.cy, 13, 8)}));
   }
   // An icon and a bitmap named by the text take their picture's size.
   RECT icon{}, bitmap{};

@@ -68,16 +68,18 @@ TEST_F(UserDialogsTest, PlainTemplateGivesIdsStylesAndPixelRectangles) {
   HWND dialog = CreateDialogParamW(module_, MAKEINTRESOURCEW(101), nullptr, test_DialogProc, 0);
   ASSERT_NE(dialog, nullptr) << GetLastError();
   EXPECT_EQ(std::u16string(plat_WindowClassName(dialog)), u"#32770");
-  // 8 points at 96 dots per inch: cell height 11, advance 6.
+  // 8 points at 96 dots per inch: the font's cell height 13 (11 pixels of
+  // characters and their leading), its average width 6.
   RECT units{0, 0, 4, 8};
   ASSERT_TRUE(MapDialogRect(dialog, &units));
-  EXPECT_EQ(units, (RECT{0, 0, 6, 11}));
-  EXPECT_EQ(test_Rect(dialog), (RECT{15, 28, 15 + 300, 28 + 138}));
+  EXPECT_EQ(units, (RECT{0, 0, 6, 13}));
+  // The template's 10, 20, 200 × 100 units.
+  EXPECT_EQ(test_Rect(dialog), (RECT{15, 33, 15 + 300, 33 + 163}));
   struct Row {
     int id;
     RECT rect;
   };
-  for (const Row& row : {Row{1, {15, 96, 90, 115}}, Row{2, {105, 96, 180, 115}}, Row{3, {15, 14, 165, 31}}}) {
+  for (const Row& row : {Row{1, {15, 114, 90, 137}}, Row{2, {105, 114, 180, 137}}, Row{3, {15, 16, 165, 36}}}) {
     SCOPED_TRACE(row.id);
     HWND control = GetDlgItem(dialog, row.id);
     ASSERT_NE(control, nullptr);
@@ -114,8 +116,9 @@ TEST_F(UserDialogsTest, ExtendedTemplateCarriesFontWeightAndHelpIds) {
   EXPECT_EQ(GetWindowContextHelpId(GetDlgItem(dialog, 1)), 4001u);
   EXPECT_EQ(GetWindowContextHelpId(GetDlgItem(dialog, 5)), 4005u);
   EXPECT_NE(GetWindowLongPtrW(GetDlgItem(dialog, 5), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
-  // DS_CENTER: base units 8 × 15 make 320 × 113 pixels, centred on 1024 × 768.
-  EXPECT_EQ(test_Rect(dialog), (RECT{352, 327, 672, 440}));
+  // DS_CENTER: the bold face's base units 9 × 18 make 360 × 135 pixels,
+  // centred on 1024 × 768.
+  EXPECT_EQ(test_Rect(dialog), (RECT{332, 316, 692, 451}));
   EXPECT_TRUE(DestroyWindow(dialog));
 }
 

@@ -494,18 +494,19 @@ TEST_F(FontSubstRows, RowsPairEveryTrueTypeFaceWithItsDeviceFont) {
   const LONG stop = ((heading.right + 4) * 1000 + thousand.right / 2) / thousand.right;
   plat_DrawClear(item(1223));
   plat_PaintTree(item(1223));
-  LONG advance = 0;
+  // Tab stops count in the dialog font's base units: 1000 units across are
+  // 250 of its average widths.
+  const LONG baseX = thousand.right / 250;
   LONG second = -1;
   for (DWORD i = 0; i < plat_DrawCount(item(1223)); ++i) {
     PlatDrawItem drawn{};
     ASSERT_TRUE(plat_DrawGet(item(1223), i, &drawn));
     if (drawn.kind != PLAT_DRAW_TEXT) continue;
     const std::u16string t = drawn.text;
-    if (t == u"Arial") advance = (drawn.rect.right - drawn.rect.left) / 5;
     if (t == u"Courier") second = drawn.rect.left;
   }
-  ASSERT_GT(advance, 0);
-  EXPECT_EQ(second, 2 + stop * advance / 4);
+  ASSERT_GT(baseX, 0);
+  EXPECT_EQ(second, 2 + stop * baseX / 4);
 
   // Cancel leaves the printer's table.
   ASSERT_TRUE(plat_Click(item(1308)));

@@ -48,6 +48,7 @@ struct Item {
   COLORREF colour;
   std::u16string text;
   LONG height, weight, escapement;
+  std::u16string face;
 };
 
 std::vector<Item> local_Items(HANDLE owner, DWORD kind) {
@@ -55,7 +56,7 @@ std::vector<Item> local_Items(HANDLE owner, DWORD kind) {
   for (DWORD i = 0; i < plat_DrawCount(owner); ++i) {
     PlatDrawItem d{};
     if (!plat_DrawGet(owner, i, &d) || d.kind != kind) continue;
-    items.push_back(Item{d.kind, d.rect, d.colour & 0xFFFFFF, d.text, d.height, d.weight, d.escapement});
+    items.push_back(Item{d.kind, d.rect, d.colour & 0xFFFFFF, d.text, d.height, d.weight, d.escapement, d.face});
   }
   return items;
 }
@@ -160,21 +161,28 @@ class StampPreviewTest : public SheetTest {
 
 // Where the Part puts the stamp of the fixture (48 points bold, "DRAFT",
 // boxed, 45 degrees, centred) on the portrait page area, worked out from
-// its steps with the built-in font metrics: the copies' text points and
-// the bounding box of each frame.
+// its steps with the extent of "DRAFT" in the face it was drawn in: the
+// copies' text points and the bounding box of each frame.
 struct Expected {
   LONG height;
   std::vector<POINT> texts;
   std::vector<RECT> frames;
 };
 
-Expected local_Expected(bool italic, WORD anchor, const StampPreviewPage& area) {
+Expected local_Expected(bool italic, WORD anchor, const StampPreviewPage& area, const std::u16string& face) {
   Expected e{};
   const double scaledSize = 400 * kScale;  // MulDiv(48, 600, 72) x s
   e.height = std::max<LONG>(4, static_cast<LONG>(scaledSize));
-  const LONG advance = (e.height + 1) / 2;
-  float w = static_cast<float>(5 * advance);
-  const float h = static_cast<float>(e.height);
+  HDC measure = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFontW(-e.height, 0, 0, 0, FW_BOLD, italic, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
+  HGDIOBJ old = SelectObject(measure, font);
+  SIZE extent{};
+  GetTextExtentPoint32W(measure, u"DRAFT", 5, &extent);
+  SelectObject(measure, old);
+  DeleteObject(font);
+  DeleteDC(measure);
+  float w = static_cast<float>(extent.cx);
+  const float h = static_cast<float>(extent.cy);
   if (italic) w += h * 0.2679492f;
   const float p = static_cast<float>(std::max<LONG>(1, static_cast<LONG>(scaledSize * 0.06)));
   const LaySize box{static_cast<float>(w * 1.2 + p), static_cast<float>(h * 1.2 + p)};
@@ -218,10 +226,10 @@ TEST_F(StampPreviewTest, TheStampIsDrawnOnThePageAndCopiedOnce) {
     setNumber(308, c.italic ? 1 : 0);
     setNumber(1288, c.repeat ? 1 : 0);
     ASSERT_TRUE(paint(STPV_PAGE_PREVIEW));
-    const Expected e = local_Expected(c.italic, c.repeat ? LAY_ANCHOR_TILES : 0x202, STPV_PORTRAIT);
     const std::vector<Item> texts = local_Items(memory_, PLAT_DRAW_TEXT);
-    ASSERT_EQ(texts.size(), e.texts.size());
     ASSERT_FALSE(texts.empty());
+    const Expected e = local_Expected(c.italic, c.repeat ? LAY_ANCHOR_TILES : 0x202, STPV_PORTRAIT, texts[0].face);
+    ASSERT_EQ(texts.size(), e.texts.size());
     if (c.repeat) {
       EXPECT_GT(texts.size(), 1u) << "tiles over the page area";
     }

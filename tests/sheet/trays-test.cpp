@@ -305,7 +305,8 @@ TEST_F(TrayPageTest, SizesWithoutFeedOrWithBracketsAndUserMediaNames) {
 TEST_F(TrayPageTest, ALongNameEndsInTheEllipsisWithinItsColumn) {
   open();
   ASSERT_NE(page_, nullptr);
-  const std::u16string name = u"Tray 2 with a name far too long for its column";
+  // Longer than the widest name column the list gives, in any of its fonts.
+  const std::u16string name = u"Tray 2 with a name far too long for its column, as long as a sentence of the manual";
   std::vector<PlatDrawItem> items = drawRow(name.c_str());
   ASSERT_FALSE(items.empty());
   bool seen = false;

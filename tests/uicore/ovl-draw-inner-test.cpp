@@ -108,7 +108,10 @@ TEST_F(OverlayDrawTest, CentredTextWithoutFrame) {
   EXPECT_EQ(drawn[0].kind, DWORD{PLAT_DRAW_TEXT});
   EXPECT_EQ(std::u16string(drawn[0].text), u"DRAFT");
   EXPECT_EQ(drawn[0].colour, kRed);
-  EXPECT_EQ(drawn[0].height, size.cy);
+  // The list names the characters' height the scaled font asks; its box is
+  // the measured cell.
+  EXPECT_EQ(drawn[0].height, MulDiv(f.lfHeight, kDpi, 72));
+  EXPECT_EQ(drawn[0].rect.bottom - drawn[0].rect.top, size.cy);
   EXPECT_EQ(drawn[0].rect.left, near(kSide / 2 - size.cx / 2.0));
   EXPECT_EQ(drawn[0].rect.top, near(kSide / 2 - size.cy / 2.0));
   expectGivenBack();
@@ -168,7 +171,8 @@ TEST_F(OverlayDrawTest, EscapementTurnsTheText) {
   const auto drawn = items();
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].escapement, 900);
-  EXPECT_EQ(drawn[0].height, size.cy);
+  EXPECT_EQ(drawn[0].height, MulDiv(f.lfHeight, kDpi, 72));
+  EXPECT_EQ(drawn[0].rect.bottom - drawn[0].rect.top, size.cy);
   expectGivenBack();
 }
 

@@ -251,8 +251,14 @@ constexpr HelpPair kHelp23[] = {{1267, 4100}, {1223, 4100}, {1318, 4105}, {1319,
 constexpr ControlList kList23 = {kRecords23, static_cast<LONG>(std::size(kRecords23)), 4150, kHelp23, nullptr, 0,
                                  23};
 
-constexpr PageSlotCallback kOwn23[] = {{1, fsub_InitDialog}, {0, fsub_CommandCallback}, {20, fsub_DestroyDialog}};
-constexpr PageProcedureParams kProcedure23 = {23, UI_KIND_SUBDIALOG, kOwn23, 3};
+// The records' own handlers answer 1 for a message they do not serve, so
+// the paint slot's broadcast would answer WM_PAINT for the dialog and its
+// body would never be erased: the dialog paints itself.
+INT_PTR local_PaintItself(HWND, UINT, WPARAM, LPARAM, LONG, PageMessageInfo*) { return 0; }
+
+constexpr PageSlotCallback kOwn23[] = {
+    {1, fsub_InitDialog}, {0, fsub_CommandCallback}, {20, fsub_DestroyDialog}, {18, local_PaintItself}};
+constexpr PageProcedureParams kProcedure23 = {23, UI_KIND_SUBDIALOG, kOwn23, 4};
 
 }  // namespace
 

@@ -629,8 +629,14 @@ constexpr HelpPair kHelp24[] = {{1273, 4200},  {1286, 4200},  {1320, 4205},  {12
 constexpr ControlList kList24 = {kRecords24, static_cast<LONG>(std::size(kRecords24)), 4270, kHelp24, kReadOnly24,
                                  0, 24};
 
-constexpr PageSlotCallback kOwn24[] = {{1, upap_InitDialog}, {0, upap_CommandCallback}, {20, upap_DestroyDialog}};
-constexpr PageProcedureParams kProcedure24 = {24, UI_KIND_SUBDIALOG, kOwn24, 3};
+// The records' own handlers answer 1 for a message they do not serve, so
+// the paint slot's broadcast would answer WM_PAINT for the dialog and its
+// body would never be erased: the dialog paints itself.
+INT_PTR local_PaintItself(HWND, UINT, WPARAM, LPARAM, LONG, PageMessageInfo*) { return 0; }
+
+constexpr PageSlotCallback kOwn24[] = {
+    {1, upap_InitDialog}, {0, upap_CommandCallback}, {20, upap_DestroyDialog}, {18, local_PaintItself}};
+constexpr PageProcedureParams kProcedure24 = {24, UI_KIND_SUBDIALOG, kOwn24, 4};
 
 }  // namespace
 

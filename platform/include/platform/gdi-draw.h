@@ -10,12 +10,15 @@
 // LAYOUT_RTL (a window context of a WS_EX_LAYOUTRTL window has it) mirrors x
 // about its width: logical x 0 is the right-most pixel.
 //
-// Text: every face has one metric. The cell height h is |lfHeight| (16 for
-// 0); the advance of a character is |lfWidth| when given, else (h + 1) / 2,
-// and twice that for East Asian wide characters; ascent h - h / 5, descent
-// h / 5. Characters 0x20 to 0x7E are drawn from a small bitmap table
-// scaled to the cell, other characters as a framed box; a font with an
-// escapement draws along its angle (tenths of a degree, counter-clockwise).
+// Text: drawn and measured with FreeType from the outline fonts of the
+// machine (scripts/setup.sh installs them), monochrome. The faces programs
+// ask for map to Liberation Sans, Serif or Mono, and East Asian faces to
+// WenQuanYi Micro Hei, which also draws the East Asian characters of the
+// Latin faces. A negative lfHeight is the characters' height (the em), a
+// positive one the cell's (16 for 0); lfWidth stretches to that average
+// width. Ascent and descent are the face's Windows ascent and descent at the
+// size, rounded up. A font with an escapement draws along its angle (tenths
+// of a degree, counter-clockwise).
 //
 // The fixed 256-colour table (GetDIBits into 8 bits, and the display's
 // palette at depth 8): entries 0 to 215 are the colour cube of the levels 0,
@@ -603,7 +606,7 @@ typedef struct PlatDrawItem {
   HINSTANCE module;    // its module
   WCHAR text[128];     // TEXT: the characters (cut to 127)
   WCHAR face[32];      // TEXT: the font's face
-  LONG height;         // TEXT: the font's cell height
+  LONG height;         // TEXT: the height the font asks (|lfHeight|, 16 for 0)
   LONG weight;         // TEXT: the font's weight
   LONG escapement;     // TEXT: tenths of a degree
 } PlatDrawItem;
