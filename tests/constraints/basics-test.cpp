@@ -90,7 +90,7 @@ TEST(CstCompare, FlagsStringsAndBadOperands) {
     EXPECT_EQ(cst_CompareValues(op, 2, nullptr, 2, a.p(2)), 6);
     EXPECT_EQ(cst_CompareValues(op, 2, a.p(2), 2, nullptr), 6);
   }
-  // The Part's examples: operator 4 with R = 10.
+  // The documented examples: operator 4 with R = 10.
   Raw ten = local_Raw(2, 10);
   EXPECT_EQ(cst_CompareValues(4, 2, ten.p(2), 2, local_Raw(2, 10).p(2)), 9);
   EXPECT_EQ(cst_CompareValues(4, 2, ten.p(2), 2, local_Raw(2, 9).p(2)), 9);

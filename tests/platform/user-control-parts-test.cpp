@@ -55,8 +55,7 @@ class ControlPartsTest : public WindowSystemTest {
     return out;
   }
   void picture(const std::string& name) {
-    const std::string folder = test_ProgramFolder() + "/pictures";
-    std::filesystem::create_directories(folder);
+    const std::string folder = test_PictureFolder("controls");
     std::string why;
     EXPECT_TRUE(pngw_WriteWindow(parent_, folder + "/" + name + ".png", &why)) << why;
   }

@@ -39,7 +39,7 @@ const ControlList kPreviewList = {kPreviewRecords, kPreviewCount, 0, kNoHelp, kN
 const PageEntry kPreviewEntry = {kPreviewPage, &kPreviewList, nullptr};
 const PageProcedureParams kPreviewDialog = {kPreviewPage, UI_KIND_SUBDIALOG, nullptr, 0};
 
-// The Part's scale at 600 dots per inch: 106 pixels for 202 mm.
+// The preview's scale at 600 dots per inch: 106 pixels for 202 mm.
 constexpr double kScale = 106.0 / (600 * 202 / 25.4);
 
 struct Item {
@@ -159,7 +159,7 @@ class StampPreviewTest : public SheetTest {
   LONG gdiStart_ = 0;
 };
 
-// Where the Part puts the stamp of the fixture (48 points bold, "DRAFT",
+// Where the stamp placement puts the stamp of the fixture (48 points bold, "DRAFT",
 // boxed, 45 degrees, centred) on the portrait page area, worked out from
 // its steps with the extent of "DRAFT" in the face it was drawn in: the
 // copies' text points and the bounding box of each frame.

@@ -13,7 +13,7 @@ namespace {
 constexpr DDMID kUser = 1296, kHost = 1297, kDocument = 1298, kPage = 1299, kDate = 1300, kTime = 1301;
 constexpr char16_t kDocName[] = u"Quarterly report";
 
-// The 768 bytes the Part lays out, built here field by field.
+// The 768 bytes of the stamp record, built here field by field.
 struct ExpectedBlock {
   std::vector<BYTE> bytes = std::vector<BYTE>(PESC_STAMP_BYTES, 0);
   ExpectedBlock& present(DWORD v) {
