@@ -211,9 +211,10 @@ int cst_GetTrayLimits(DdmSession* session, int trayType, WORD key, DddSizePair* 
 BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* width, LONG* length) {
   if (!local_Usable(context) || !width || !length) return FALSE;
   if (cmn_IsCustomPaperCode(paperCode)) {
+    // Only the size is wanted: the slot's default name (a resource text
+    // formatted at each call) is not made.
     CustomPaperEntry entry{};
-    WCHAR name[PAPER_SLOT_NAME_CHARS] = {};
-    if (!ddm_GetCustomPaper(context->devmode, context->printerData, &paperCode, CMN_TYPE_WORD, &entry, name))
+    if (!ddm_GetCustomPaper(context->devmode, context->printerData, &paperCode, CMN_TYPE_WORD, &entry, nullptr))
       return FALSE;
     *width = entry.width;
     *length = entry.length;

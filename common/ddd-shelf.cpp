@@ -3,6 +3,7 @@
 // body. See ddd-internal.h for what a borrower may do.
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "ddd-internal.h"
 #include "platform/platform.h"
@@ -10,6 +11,9 @@
 struct DddShelf {
   UINT codePage = 0;
   std::unordered_map<uint64_t, DddRecord*> records;
+  // The records lent by position, [parse mode != 0][directory slot][index
+  // - 1]: a position of the open file names the same record until it goes.
+  std::vector<DddRecord*> byPosition[2][DDD_DIRECTORY_TYPES];
   ~DddShelf() {
     for (auto& entry : records) ddd_FreeRecord(&entry.second, -1);
   }
@@ -70,11 +74,30 @@ int local_BorrowFound(int mode, DddFile* main, DddFile* linked, int type, bool b
                       DddRecord** out) {
   if (!out) return DDD_ERR_BAD;
   *out = nullptr;
+  const int slot = !byKey && index > 0 && index <= 0xFFFF ? ddd_DirectorySlot(static_cast<uint16_t>(type)) : -1;
+  if (slot >= 0) {
+    DddShelf* shelf = local_Shelf(main);
+    const std::vector<DddRecord*>* lent = shelf ? &shelf->byPosition[mode != 0][slot] : nullptr;
+    if (lent && index <= lent->size() && (*lent)[index - 1]) {
+      *out = (*lent)[index - 1];
+      return DDD_OK;
+    }
+  }
   BYTE file = 0;
   WORD found = 0;
   DWORD offset = 0;
-  const int status = ddd_FindEntry(main, type, byKey, index, key, &file, &found, &offset);
-  return status == DDD_OK ? local_BorrowEntry(mode, main, linked, file, offset, type, out) : status;
+  int status = ddd_FindEntry(main, type, byKey, index, key, &file, &found, &offset);
+  if (status == DDD_OK) status = local_BorrowEntry(mode, main, linked, file, offset, type, out);
+  if (status == DDD_OK && slot >= 0) {
+    // On the shelf the record was lent from (made anew after a change of
+    // code page, its positions go with it).
+    if (DddShelf* shelf = local_Shelf(main)) {
+      std::vector<DddRecord*>& lent = shelf->byPosition[mode != 0][slot];
+      if (lent.size() < index) lent.resize(index, nullptr);
+      lent[index - 1] = *out;
+    }
+  }
+  return status;
 }
 
 }  // namespace
