@@ -317,7 +317,7 @@ PLATAPI ULONG XLATEOBJ_iXlate(XLATEOBJ* xo, ULONG colour) {
     case PLAT_XLATE_IDENTITY_ALPHA: result = colour; break;
     default: result = colour < xo->cEntries ? xo->pulXlate[colour] : 0; break;
   }
-  gdi_Log("XLATEOBJ_iXlate(%s, 0x%08X) = 0x%08X", gdi_DescribeXlate(xo).c_str(), colour, result);
+  gdi_LogRepeated("XLATEOBJ_iXlate(%s, 0x%08X) = 0x%08X", gdi_DescribeXlate(xo).c_str(), colour, result);
   return result;
 }
 

@@ -136,6 +136,12 @@ GdiSurface* gdi_SurfaceOf(const SURFOBJ* so);
 
 // gdi_Log: one line of the engine log (a printf format).
 void gdi_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// gdi_LogRepeated: the same for a line that often comes many times in a row
+// (a translation per pixel or row): a run of identical ones is one line that
+// ends in " (x<count>)".
+void gdi_LogRepeated(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// gdi_LogFlush: writes the lines gathered so far (the end of a document).
+void gdi_LogFlush();
 
 // Readable descriptions of arguments for log lines.
 std::string gdi_DescribeSurface(const SURFOBJ* so);
