@@ -44,6 +44,7 @@ std::string g_logPendingPath;  // the log they belong to
 pid_t g_logPendingOwner = 0;   // a forked child drops what its parent gathered
 std::string g_runLine;         // the line of the current run, without its end
 unsigned long g_runCount = 0;
+std::string g_runKey;          // what makes the run's line, when its caller gave it
 constexpr size_t kLogPendingBytes = size_t{1} << 16;
 
 void local_CloseLogLocked() {
@@ -59,6 +60,7 @@ void local_EndRunLocked() {
   g_logPending += '\n';
   g_runCount = 0;
   g_runLine.clear();
+  g_runKey.clear();
 }
 
 void local_FlushLogLocked() {
@@ -236,13 +238,20 @@ void gdi_Log(const char* format, ...) {
   local_AppendLogLocked(std::move(line), false);
 }
 
-void gdi_LogRepeated(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string line = local_Format(format, args);
-  va_end(args);
+bool gdi_LogRepeat(const void* key, size_t keyBytes) {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  if (g_runCount == 0 || g_liveDevices == 0 || g_logPendingOwner != getpid()) return false;
+  if (g_runKey.size() != keyBytes || std::memcmp(g_runKey.data(), key, keyBytes) != 0) return false;
+  const size_t rootChars = g_logPendingPath.size() - std::strlen("/log/engine.log");
+  if (g_logPendingPath.compare(0, rootChars, plat_GetMachineRoot()) != 0) return false;
+  ++g_runCount;
+  return true;
+}
+
+void gdi_LogRepeatedText(const void* key, size_t keyBytes, std::string line) {
   std::lock_guard<std::mutex> guard(g_logLock);
   local_AppendLogLocked(std::move(line), true);
+  if (g_runCount == 1) g_runKey.assign(static_cast<const char*>(key), keyBytes);
 }
 
 void gdi_LogFlush() {
