@@ -145,3 +145,34 @@ TEST_F(SpoolerTest, AnotherProcessesWritesAreSeenThroughAKeptCopy) {
             0);
   EXPECT_EQ(local_HelpFile(printer_), u"c:\\driver\\second.hlp");
 }
+
+TEST_F(SpoolerTest, AFormAnotherProcessAddsIsSeenThroughTheKeptList) {
+  auto formExists = [this](const char16_t* name) {
+    DWORD needed = 0;
+    GetFormW(printer_, const_cast<LPWSTR>(name), 1, nullptr, 0, &needed);
+    return needed > 0;
+  };
+  EXPECT_TRUE(formExists(u"A4"));
+  local_LetFilesSettle();
+  // Twice: the second answer comes from the kept list.
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(formExists(u"Kept Form"));
+  ASSERT_EQ(local_InOtherProcess([] {
+              HANDLE own = local_OpenOwn();
+              FORM_INFO_1W form{FORM_USER, const_cast<LPWSTR>(u"Kept Form"), PLAT_FORM_SIZE{100000, 150000},
+                                PLAT_FORM_RECT{0, 0, 100000, 150000}};
+              BOOL ok = AddFormW(own, 1, reinterpret_cast<BYTE*>(&form));
+              ClosePrinter(own);
+              return ok ? 0 : 1;
+            }),
+            0);
+  EXPECT_TRUE(formExists(u"Kept Form"));
+  local_LetFilesSettle();
+  ASSERT_EQ(local_InOtherProcess([] {
+              HANDLE own = local_OpenOwn();
+              BOOL ok = DeleteFormW(own, const_cast<LPWSTR>(u"Kept Form"));
+              ClosePrinter(own);
+              return ok ? 0 : 1;
+            }),
+            0);
+  EXPECT_FALSE(formExists(u"Kept Form"));
+}
