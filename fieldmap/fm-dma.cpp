@@ -2,6 +2,7 @@
 // system code page, 60-byte LOGFONTA fonts, write-only password fields.
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "fieldmap/extid-tables.h"
 #include "fieldmap/ksp.h"
@@ -103,7 +104,9 @@ size_t local_StrNLen(const CHAR* text, size_t limit) {
 
 }  // namespace
 
-WORD dma_ConvertFuncID(WORD dmaid) {
+namespace {
+
+WORD local_SearchFuncID(WORD dmaid) {
   for (const DmaIdRange* range = SerchConvertFuncID_Tbl.data(); range->runs != nullptr; ++range) {
     if (dmaid < range->first || dmaid > range->last) continue;
     for (const DmaIdRun* run = range->runs; run->first != 0; ++run) {
@@ -113,6 +116,19 @@ WORD dma_ConvertFuncID(WORD dmaid) {
     return 0;
   }
   return 0;
+}
+
+}  // namespace
+
+// Every DMAID's DDMID, worked out once from the range table: a listing
+// probes all 65,535 DMAIDs, each then one look-up.
+WORD dma_ConvertFuncID(WORD dmaid) {
+  static const std::vector<WORD> table = [] {
+    std::vector<WORD> all(0x10000);
+    for (DWORD id = 0; id <= 0xFFFF; ++id) all[id] = local_SearchFuncID(static_cast<WORD>(id));
+    return all;
+  }();
+  return table[dmaid];
 }
 
 DWORD dma_PasswordCapacity(WORD dmaid) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 namespace storefile {
@@ -109,7 +110,52 @@ bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes) {
   return true;
 }
 
+namespace {
+
+int64_t local_Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+Stamp local_StampOf(const struct stat& info) {
+  Stamp stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<uint64_t>(info.st_dev);
+  stamp.inode = static_cast<uint64_t>(info.st_ino);
+  stamp.size = static_cast<uint64_t>(info.st_size);
+  stamp.modified = local_Nanoseconds(info.st_mtim);
+  stamp.changed = local_Nanoseconds(info.st_ctim);
+  return stamp;
+}
+
+}  // namespace
+
+Stamp StampOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return Stamp{};
+  return local_StampOf(info);
+}
+
+int64_t Now() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return local_Nanoseconds(t);
+}
+
+bool Settled(const Stamp& stamp, int64_t readAt) {
+  if (!stamp.exists) return true;
+  // Kernel ticks are at most 10 ms; a file system that keeps whole seconds
+  // shows no nanoseconds at all.
+  const bool wholeSeconds = stamp.modified % 1000000000 == 0 && stamp.changed % 1000000000 == 0;
+  const int64_t margin = wholeSeconds ? int64_t{2000000000} : int64_t{50000000};
+  const int64_t latest = stamp.modified > stamp.changed ? stamp.modified : stamp.changed;
+  return latest < readAt - margin;
+}
+
 bool ReadRegular(const std::string& path, std::vector<std::byte>* bytes, size_t limit) {
+  Stamp ignored;
+  return ReadRegularStamped(path, bytes, limit, &ignored);
+}
+
+bool ReadRegularStamped(const std::string& path, std::vector<std::byte>* bytes, size_t limit, Stamp* stamp) {
+  *stamp = Stamp{};
   bytes->clear();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
@@ -118,6 +164,7 @@ bool ReadRegular(const std::string& path, std::vector<std::byte>* bytes, size_t 
     close(fd);
     return false;
   }
+  *stamp = local_StampOf(info);
   bytes->resize(static_cast<size_t>(info.st_size));
   size_t done = 0;
   bool ok = true;

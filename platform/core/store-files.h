@@ -4,8 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace storefile {
@@ -28,5 +33,70 @@ std::string ScratchName(const std::string& prefix);
 // Removes from folder the scratch files "<name>.tmp.<pid>.<n>" and the
 // scratch folders "deleted.<pid>.<n>" whose process no longer exists.
 void SweepStale(const std::string& folder);
+
+// What tells one content of a file (or folder) from the next without reading
+// it: a file replaced by rename has a new inode, one changed in place a new
+// size or change time.
+struct Stamp {
+  bool exists = false;
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modified = 0, changed = 0;  // nanoseconds since 1970
+  bool operator==(const Stamp&) const = default;
+};
+
+// The stamp of path now (exists false when there is nothing there).
+Stamp StampOf(const std::string& path);
+// The clock the file system stamps files with, in nanoseconds since 1970.
+int64_t Now();
+// Whether a copy read at readAt (Now() before the read) with this stamp stays
+// good for as long as the stamp stays the same. The file system's clock runs
+// in ticks, so a file changed again within the tick of its last change could
+// keep its stamp: a copy of a file that recent is read again next time.
+bool Settled(const Stamp& stamp, int64_t readAt);
+
+// ReadRegular that also gives the stamp of the file it read.
+bool ReadRegularStamped(const std::string& path, std::vector<std::byte>* bytes, size_t limit, Stamp* stamp);
+
+// Decoded store files kept in memory by path, each read again when its
+// file's stamp has changed, so a write of any process is seen at the next
+// call. load(path, &stamp) reads the file, sets its stamp as read and gives
+// the decoded value.
+template <typename T>
+class StampedCache {
+ public:
+  using Load = std::function<std::shared_ptr<const T>(const std::string& path, Stamp* stamp)>;
+
+  std::shared_ptr<const T> Get(const std::string& path, const Load& load) {
+    const int64_t readAt = Now();
+    const Stamp now = StampOf(path);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      auto it = entries_.find(path);
+      if (it != entries_.end() && it->second.settled && it->second.stamp == now) return it->second.value;
+    }
+    Stamp read;
+    std::shared_ptr<const T> value = load(path, &read);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (entries_.size() >= kMaxEntries) entries_.clear();
+    entries_[path] = Entry{read, Settled(read, readAt), value};
+    return value;
+  }
+
+  // Drops every copy (the machine root changed, or a test resets the process).
+  void Clear() {
+    std::lock_guard<std::mutex> guard(lock_);
+    entries_.clear();
+  }
+
+ private:
+  static constexpr size_t kMaxEntries = 4096;
+  struct Entry {
+    Stamp stamp;
+    bool settled = false;
+    std::shared_ptr<const T> value;
+  };
+  std::mutex lock_;
+  std::unordered_map<std::string, Entry> entries_;
+};
 
 }  // namespace storefile

@@ -302,17 +302,30 @@ PLATAPI BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LP
   }
   std::string host;
   if (!local_Host(path, &host)) return FALSE;
-  struct stat linkInfo;
-  if (lstat(host.c_str(), &linkInfo) != 0) {
+  // One statx for the entry itself; a link's target takes one more.
+  struct statx linkInfo;
+  if (statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &linkInfo) != 0) {
     SetLastError(files_MissingError(host));
     return FALSE;
   }
-  bool isLink = S_ISLNK(linkInfo.st_mode);
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) st = linkInfo;
+  bool isLink = S_ISLNK(linkInfo.stx_mode);
+  struct statx target = linkInfo;
+  const bool hasTarget =
+      !isLink || statx(AT_FDCWD, host.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &target) == 0;
+  if (!hasTarget) target = linkInfo;
+  struct stat st {};
+  st.st_mode = target.stx_mode;
+  st.st_size = static_cast<off_t>(target.stx_size);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   data.dwFileAttributes = files_Attributes(host, st, isLink);
-  files_Times(-1, host, false, &data.ftCreationTime, &data.ftLastAccessTime, &data.ftLastWriteTime);
+  if (hasTarget) {
+    auto convert = [](const struct statx_timestamp& stamp) {
+      return kern_TicksToFileTime(kern_UnixToTicks(stamp.tv_sec, stamp.tv_nsec));
+    };
+    data.ftCreationTime = (target.stx_mask & STATX_BTIME) ? convert(target.stx_btime) : convert(target.stx_mtime);
+    data.ftLastAccessTime = convert(target.stx_atime);
+    data.ftLastWriteTime = convert(target.stx_mtime);
+  }
   uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
   data.nFileSizeLow = static_cast<DWORD>(size);

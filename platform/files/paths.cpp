@@ -10,10 +10,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "../core/store-files.h"
 #include "files-private.h"
 #include "platform/machine.h"
 
@@ -69,6 +71,32 @@ void local_Push(std::vector<std::u16string>& parts, std::u16string_view text) {
   }
 }
 
+// A host folder's entry names as listed, kept per folder while the
+// folder's stamp (which every creation, removal or rename in it changes)
+// stays the same, so a name looked up without regard to case costs one
+// stat once the folder has settled.
+struct FolderListing {
+  std::vector<std::pair<std::u16string, std::string>> entries;  // as UTF-16, as listed
+};
+
+storefile::StampedCache<FolderListing>& local_Listings() {
+  static auto* cache = new storefile::StampedCache<FolderListing>;
+  return *cache;
+}
+
+std::shared_ptr<const FolderListing> local_List(const std::string& folder) {
+  return local_Listings().Get(folder.empty() ? "/" : folder, [](const std::string& path, storefile::Stamp* stamp) {
+    // The stamp before the listing: a change during it is seen next time.
+    *stamp = storefile::StampOf(path);
+    auto listing = std::make_shared<FolderListing>();
+    if (DIR* dir = opendir(path.c_str())) {
+      while (struct dirent* item = readdir(dir)) listing->entries.emplace_back(kern_Utf8ToUtf16(item->d_name), item->d_name);
+      closedir(dir);
+    }
+    return std::shared_ptr<const FolderListing>(std::move(listing));
+  });
+}
+
 // The matching entry of a host folder, exact first, then ignoring case.
 bool local_MatchEntry(const std::string& folder, const std::u16string& name, std::string* entry) {
   std::string exact = kern_Utf16ToUtf8(name);
@@ -77,19 +105,14 @@ bool local_MatchEntry(const std::string& folder, const std::u16string& name, std
     *entry = exact;
     return true;
   }
-  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
-  if (!dir) return false;
-  bool found = false;
-  while (struct dirent* item = readdir(dir)) {
-    std::u16string candidate = kern_Utf8ToUtf16(item->d_name);
+  std::shared_ptr<const FolderListing> listing = local_List(folder);
+  for (const auto& [candidate, listed] : listing->entries) {
     if (kern_WEqualNoCase(candidate, name)) {
-      *entry = item->d_name;
-      found = true;
-      break;
+      *entry = listed;
+      return true;
     }
   }
-  closedir(dir);
-  return found;
+  return false;
 }
 
 // Lexical normalisation of an absolute host path: no ".", "..", "//".
@@ -165,11 +188,24 @@ bool files_ToHost(std::u16string_view path, std::string* host, DWORD* error) {
     out = "";
   } else {
     out = std::string(plat_GetMachineRoot()) + "/" + static_cast<char>(full[0]);
-    // Drive c: always exists; other letters only when their folder does.
-    if (full[0] == u'c') mkdir(out.c_str(), 0777);
   }
   std::vector<std::u16string> parts;
   local_Push(parts, std::u16string_view(full).substr(3));
+  // A path spelled as the host has it needs no look-up of its parts.
+  if (!out.empty() && !parts.empty()) {
+    std::string exact = out;
+    for (const std::u16string& part : parts) {
+      exact += '/';
+      exact += kern_Utf16ToUtf8(part);
+    }
+    struct stat info;
+    if (lstat(exact.c_str(), &info) == 0) {
+      *host = exact;
+      return true;
+    }
+  }
+  // Drive c: always exists; other letters only when their folder does.
+  if (full[0] == u'c') mkdir(out.c_str(), 0777);
   bool exists = true;
   for (const std::u16string& part : parts) {
     std::string entry;

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <unistd.h>
+
 #include "gdi-private.h"
 #include "platform/machine.h"
 
@@ -28,17 +30,96 @@ std::unordered_map<const void*, RegistryEntry>& local_Registry() {
 std::mutex g_logLock;
 std::string g_logPath;
 // While devices live the log stays open (opened again by each new device's
-// first line, or when the machine root moves); with none, each line opens
-// and closes it. Each line is flushed as it is written. Under g_logLock.
+// first line, or when the machine root moves) and its lines are gathered in
+// call order and written at the end of a document, when the last device
+// goes, when a reader asks for the log's path, when the machine root moves,
+// every 64 KB and at exit. A run of identical translation lines is one line
+// with its count. With no device, each line is written at once and the log
+// closed. Under g_logLock.
 FILE* g_logFile = nullptr;
 std::string g_logFilePath;
 unsigned g_liveDevices = 0;
+std::string g_logPending;      // lines not yet written
+std::string g_logPendingPath;  // the log they belong to
+pid_t g_logPendingOwner = 0;   // a forked child drops what its parent gathered
+std::string g_runLine;         // the line of the current run, without its end
+unsigned long g_runCount = 0;
+std::string g_runKey;          // what makes the run's line, when its caller gave it
+constexpr size_t kLogPendingBytes = size_t{1} << 16;
 
 void local_CloseLogLocked() {
   if (g_logFile != nullptr) fclose(g_logFile);
   g_logFile = nullptr;
   g_logFilePath.clear();
 }
+
+void local_EndRunLocked() {
+  if (g_runCount == 0) return;
+  g_logPending += g_runLine;
+  if (g_runCount > 1) g_logPending += " (x" + std::to_string(g_runCount) + ")";
+  g_logPending += '\n';
+  g_runCount = 0;
+  g_runLine.clear();
+  g_runKey.clear();
+}
+
+void local_FlushLogLocked() {
+  local_EndRunLocked();
+  if (g_logPending.empty()) return;
+  if (g_logPendingOwner != getpid()) {
+    g_logPending.clear();
+    return;
+  }
+  const std::string& path = g_logPendingPath;
+  if (g_logFile == nullptr || g_logFilePath != path) {
+    local_CloseLogLocked();
+    std::error_code ignored;
+    std::filesystem::create_directories(path.substr(0, path.rfind('/')), ignored);
+    g_logFile = fopen(path.c_str(), "abe");
+    if (g_logFile != nullptr) g_logFilePath = path;
+  }
+  if (g_logFile != nullptr) {
+    fwrite(g_logPending.data(), 1, g_logPending.size(), g_logFile);
+    fflush(g_logFile);
+  }
+  g_logPending.clear();
+}
+
+// One line (without its end) into the log; a repeatable one may join a run.
+void local_AppendLogLocked(std::string line, bool repeatable) {
+  const std::string path = std::string(plat_GetMachineRoot()) + "/log/engine.log";
+  if ((!g_logPending.empty() || g_runCount) && (path != g_logPendingPath || g_logPendingOwner != getpid()))
+    local_FlushLogLocked();
+  g_logPendingPath = path;
+  g_logPendingOwner = getpid();
+  if (repeatable && g_runCount > 0 && line == g_runLine) {
+    ++g_runCount;
+  } else {
+    local_EndRunLocked();
+    if (repeatable) {
+      g_runLine = std::move(line);
+      g_runCount = 1;
+    } else {
+      g_logPending += line;
+      g_logPending += '\n';
+    }
+  }
+  if (g_liveDevices == 0) {
+    local_FlushLogLocked();
+    local_CloseLogLocked();
+  } else if (g_logPending.size() >= kLogPendingBytes) {
+    local_FlushLogLocked();
+  }
+}
+
+// What is gathered reaches the file when the process ends normally.
+struct LogAtExit {
+  ~LogAtExit() {
+    std::lock_guard<std::mutex> guard(g_logLock);
+    local_FlushLogLocked();
+    local_CloseLogLocked();
+  }
+} g_logAtExit;
 
 std::mutex g_driverLock;
 std::vector<DRVFN> g_driverTable;
@@ -53,7 +134,10 @@ void local_DestroyHandleObject(void* object) {
     case GDI_KIND_DEVICE: {
       delete static_cast<GdiDevice*>(base);
       std::lock_guard<std::mutex> guard(g_logLock);
-      if (g_liveDevices > 0 && --g_liveDevices == 0) local_CloseLogLocked();
+      if (g_liveDevices > 0 && --g_liveDevices == 0) {
+        local_FlushLogLocked();
+        local_CloseLogLocked();
+      }
       break;
     }
     default: break;
@@ -115,41 +199,64 @@ GdiSurface* gdi_SurfaceOf(const SURFOBJ* so) {
 
 PLATAPI const char* plat_EngLogPath(void) {
   std::lock_guard<std::mutex> guard(g_logLock);
+  // A reader of the file sees every line so far.
+  local_FlushLogLocked();
   g_logPath = std::string(plat_GetMachineRoot()) + "/log/engine.log";
   return g_logPath.c_str();
 }
 
-void gdi_Log(const char* format, ...) {
+namespace {
+
+std::string local_Format(const char* format, va_list args) {
   char buffer[2048];
-  va_list args;
-  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
   int length = vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  if (length < 0) return;
+  if (length < 0) {
+    va_end(again);
+    return std::string();
+  }
   std::string line(buffer, std::min<size_t>(static_cast<size_t>(length), sizeof buffer - 1));
   if (static_cast<size_t>(length) >= sizeof buffer) {
     // A long line (a large table) is written whole.
     std::vector<char> big(static_cast<size_t>(length) + 1);
-    va_start(args, format);
-    vsnprintf(big.data(), big.size(), format, args);
-    va_end(args);
+    vsnprintf(big.data(), big.size(), format, again);
     line.assign(big.data(), static_cast<size_t>(length));
   }
-  line += '\n';
+  va_end(again);
+  return line;
+}
+
+}  // namespace
+
+void gdi_Log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string line = local_Format(format, args);
+  va_end(args);
   std::lock_guard<std::mutex> guard(g_logLock);
-  std::string folder = std::string(plat_GetMachineRoot()) + "/log";
-  std::string path = folder + "/engine.log";
-  if (g_logFile == nullptr || g_logFilePath != path) {
-    local_CloseLogLocked();
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    g_logFile = fopen(path.c_str(), "abe");
-    if (g_logFile == nullptr) return;
-    g_logFilePath = path;
-  }
-  fwrite(line.data(), 1, line.size(), g_logFile);
-  fflush(g_logFile);
-  if (g_liveDevices == 0) local_CloseLogLocked();
+  local_AppendLogLocked(std::move(line), false);
+}
+
+bool gdi_LogRepeat(const void* key, size_t keyBytes) {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  if (g_runCount == 0 || g_liveDevices == 0 || g_logPendingOwner != getpid()) return false;
+  if (g_runKey.size() != keyBytes || std::memcmp(g_runKey.data(), key, keyBytes) != 0) return false;
+  const size_t rootChars = g_logPendingPath.size() - std::strlen("/log/engine.log");
+  if (g_logPendingPath.compare(0, rootChars, plat_GetMachineRoot()) != 0) return false;
+  ++g_runCount;
+  return true;
+}
+
+void gdi_LogRepeatedText(const void* key, size_t keyBytes, std::string line) {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  local_AppendLogLocked(std::move(line), true);
+  if (g_runCount == 1) g_runKey.assign(static_cast<const char*>(key), keyBytes);
+}
+
+void gdi_LogFlush() {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  local_FlushLogLocked();
 }
 
 const char* gdi_Pointer(const void* pointer) { return pointer == nullptr ? "null" : "ptr"; }
@@ -265,11 +372,13 @@ PLATAPI HDEV plat_EngCreateDevice(void) {
     // Counted before the handle is made: a handle that cannot be made
     // destroys its device, which counts it off again.
     std::lock_guard<std::mutex> guard(g_logLock);
+    local_FlushLogLocked();
     local_CloseLogLocked();
     ++g_liveDevices;
   }
   HANDLE handle = gdi_NewHandle(new GdiDevice());
   gdi_Log("plat_EngCreateDevice() = %s", gdi_DescribeHandle(handle).c_str());
+  gdi_LogFlush();  // the log is open from the device's first line on
   return static_cast<HDEV>(handle);
 }
 

@@ -317,7 +317,32 @@ PLATAPI ULONG XLATEOBJ_iXlate(XLATEOBJ* xo, ULONG colour) {
     case PLAT_XLATE_IDENTITY_ALPHA: result = colour; break;
     default: result = colour < xo->cEntries ? xo->pulXlate[colour] : 0; break;
   }
-  gdi_Log("XLATEOBJ_iXlate(%s, 0x%08X) = 0x%08X", gdi_DescribeXlate(xo).c_str(), colour, result);
+  // The line is made of the record's description, the colour and the result.
+  const ULONG key[7] = {xo != nullptr ? 1u : 0u, xo != nullptr ? static_cast<ULONG>(xo->flXlate) : 0u,
+                        xo != nullptr ? xo->iSrcType : 0u, xo != nullptr ? xo->iDstType : 0u,
+                        xo != nullptr ? xo->cEntries : 0u, colour, result};
+  if (gdi_LogRepeat(key, sizeof key)) return result;
+  // One line per pixel of an image: made by hand, the record's description
+  // kept while the record's fields stay the same.
+  thread_local ULONG describedKey[5] = {2, 0, 0, 0, 0};
+  thread_local std::string described;
+  if (std::memcmp(describedKey, key, sizeof describedKey) != 0) {
+    described = gdi_DescribeXlate(xo);
+    std::memcpy(describedKey, key, sizeof describedKey);
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  auto hex8 = [](std::string& out, ULONG v) {
+    for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kHex[(v >> shift) & 0xF]);
+  };
+  std::string line;
+  line.reserve(described.size() + 48);
+  line += "XLATEOBJ_iXlate(";
+  line += described;
+  line += ", 0x";
+  hex8(line, colour);
+  line += ") = 0x";
+  hex8(line, result);
+  gdi_LogRepeatedText(key, sizeof key, std::move(line));
   return result;
 }
 

@@ -136,6 +136,16 @@ GdiSurface* gdi_SurfaceOf(const SURFOBJ* so);
 
 // gdi_Log: one line of the engine log (a printf format).
 void gdi_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line that often comes many times in a row (a translation per pixel or
+// row): a run of identical ones is one line that ends in " (x<count>)".
+// gdi_LogRepeat: counts one more line of the current run when keyBytes of
+// key (everything such a line is made of) are the run's; false otherwise,
+// and the caller logs its line (made, without its end) with
+// gdi_LogRepeatedText, which starts a run of that key.
+bool gdi_LogRepeat(const void* key, size_t keyBytes);
+void gdi_LogRepeatedText(const void* key, size_t keyBytes, std::string line);
+// gdi_LogFlush: writes the lines gathered so far (the end of a document).
+void gdi_LogFlush();
 
 // Readable descriptions of arguments for log lines.
 std::string gdi_DescribeSurface(const SURFOBJ* so);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../gdi/gdi-private.h"
 #include "../kernel/kernel-private.h"
 #include "gdidc-private.h"
 #include "platform/gdi-builders.h"
@@ -572,6 +573,7 @@ PLATAPI int EndDoc(HDC dc) {
   const bool spooled = EndDocPrinter(job->printer) != FALSE;
   job->jobId = 0;
   if (events) local_Event(job, dc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr);
+  gdi_LogFlush();  // a finished document's engine log is whole in the file
   return ready && ended && spooled ? 1 : SP_ERROR;
 }
 
@@ -585,6 +587,7 @@ PLATAPI int AbortDoc(HDC dc) {
   if (auto end = local_Entry<PFN_END_DOC>(job, INDEX_DrvEndDoc)) end(job->target, ED_ABORTDOC);
   AbortPrinter(job->printer);
   job->jobId = 0;
+  gdi_LogFlush();
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "gdidc-private.h"
 
@@ -105,6 +106,58 @@ PlatDrawItem local_Item(DWORD kind, const RECT& rect) {
 }
 
 // Puts one pixel of a pen or brush through the context's ROP2.
+// Bytes of one pixel for a whole-byte format (8, 16, 24, 32 bits); 0 otherwise.
+size_t local_PixelBytes(const GdcSurface& surface) {
+  switch (surface.bitsPixel) {
+    case 8: return 1;
+    case 16: return 2;
+    case 24: return 3;
+    case 32: return 4;
+    default: return 0;
+  }
+}
+
+BYTE* local_PixelAt(const GdcSurface& surface, LONG x, LONG y, size_t bytes) {
+  return surface.bits + static_cast<ptrdiff_t>(surface.originY + y) * surface.stride +
+         static_cast<ptrdiff_t>(surface.originX + x) * static_cast<ptrdiff_t>(bytes);
+}
+
+// The device rectangles of box that may be drawn: box within the area, cut
+// to each visible rectangle. The visible rectangles may overlap, so only
+// writes that do not read the destination may use them.
+std::vector<RECT> local_DrawableParts(const GdcSurface& surface, const RECT& box) {
+  std::vector<RECT> parts;
+  if (surface.bits == nullptr) return parts;
+  const RECT area{std::max<LONG>(box.left, 0), std::max<LONG>(box.top, 0), std::min<LONG>(box.right, surface.width),
+                  std::min<LONG>(box.bottom, surface.height)};
+  for (const RECT& r : surface.visible) {
+    RECT part{std::max(area.left, r.left), std::max(area.top, r.top), std::min(area.right, r.right),
+              std::min(area.bottom, r.bottom)};
+    if (part.left < part.right && part.top < part.bottom) parts.push_back(part);
+  }
+  return parts;
+}
+
+// Fills the drawable pixels of box with one colour in whole rows: the first
+// pixel is written as usual and its bytes copied along the row and down.
+// False (nothing drawn) for formats below a byte a pixel.
+bool local_FillSpans(const GdcSurface& surface, const RECT& box, COLORREF colour) {
+  const size_t bytes = local_PixelBytes(surface);
+  if (bytes == 0) return false;
+  for (const RECT& part : local_DrawableParts(surface, box)) {
+    gdc_WritePixel(surface, part.left, part.top, colour);
+    BYTE* first = local_PixelAt(surface, part.left, part.top, bytes);
+    const size_t width = static_cast<size_t>(part.right - part.left);
+    for (size_t i = 1; i < width; ++i) std::memcpy(first + i * bytes, first, bytes);
+    for (LONG y = part.top + 1; y < part.bottom; ++y)
+      std::memcpy(local_PixelAt(surface, part.left, y, bytes), first, width * bytes);
+  }
+  return true;
+}
+
+// Whether a ROP3 result never depends on the destination.
+bool local_IgnoresDestination(BYTE rop) { return ((rop >> 1) & 0x55) == (rop & 0x55); }
+
 void local_Plot(GdcContext* dc, const GdcSurface& surface, LONG x, LONG y, COLORREF colour) {
   if (!gdc_Drawable(dc, surface, x, y)) return;
   if (dc->state.rop2 == R2_COPYPEN) {
@@ -201,6 +254,14 @@ BOOL local_PatBlt(GdcContext* dc, int x, int y, int width, int height, DWORD rop
   item.rop = rop;
   gdc_Record(dc, item);
   const GdcSurface surface = gdc_SurfaceOf(dc);
+  // One colour everywhere (no pattern, or a solid one) and no destination
+  // read: whole rows.
+  const bool solid = !pattern || (brush != nullptr && brush->brush.lbStyle == BS_SOLID);
+  if (solid && local_IgnoresDestination(code)) {
+    COLORREF p = 0;
+    if (pattern) local_BrushPixel(dc, brush, 0, 0, &p);
+    if (local_FillSpans(surface, device, local_Rop3(code, p, 0, 0))) return TRUE;
+  }
   for (LONG py = device.top; py < device.bottom; ++py)
     for (LONG px = device.left; px < device.right; ++px) {
       if (!gdc_Drawable(dc, surface, px, py)) continue;
@@ -221,6 +282,41 @@ COLORREF local_SourceColour(GdcContext* target, const GdcSurface& targetSurface,
     return pixel == gdc_Resolve(source, source->state.bkColour) ? RGB(255, 255, 255) : 0;
   }
   return pixel;
+}
+
+// A plain copy (SRCCOPY, no stretch, no mirror) between surfaces of the same
+// direct-colour format whose source lies wholly on its bits: row by row
+// with memcpy, through a copy of the source since both may be one surface.
+// False (nothing drawn) for any other case.
+bool local_CopyRows(const GdcSurface& target, const RECT& device, const GdcSurface& from, const RECT& sourceDevice,
+                    bool flipX, bool flipY) {
+  const size_t bytes = local_PixelBytes(target);
+  if (bytes < 2 || from.bitsPixel != target.bitsPixel || from.mono || target.mono || flipX || flipY) return false;
+  const LONG width = device.right - device.left, height = device.bottom - device.top;
+  if (sourceDevice.right - sourceDevice.left != width || sourceDevice.bottom - sourceDevice.top != height) return false;
+  if (!gdc_Readable(from, sourceDevice.left, sourceDevice.top) ||
+      !gdc_Readable(from, sourceDevice.right - 1, sourceDevice.bottom - 1))
+    return false;
+  const size_t rowBytes = static_cast<size_t>(width) * bytes;
+  std::vector<BYTE> picked(rowBytes * static_cast<size_t>(height));
+  for (LONG y = 0; y < height; ++y)
+    std::memcpy(picked.data() + static_cast<size_t>(y) * rowBytes,
+                local_PixelAt(from, sourceDevice.left, sourceDevice.top + y, bytes), rowBytes);
+  for (const RECT& part : local_DrawableParts(target, device)) {
+    const size_t partBytes = static_cast<size_t>(part.right - part.left) * bytes;
+    for (LONG y = part.top; y < part.bottom; ++y) {
+      const BYTE* row = picked.data() + static_cast<size_t>(y - device.top) * rowBytes +
+                        static_cast<size_t>(part.left - device.left) * bytes;
+      BYTE* out = local_PixelAt(target, part.left, y, bytes);
+      std::memcpy(out, row, partBytes);
+      // What a pixel write leaves in the bits a colour does not use.
+      if (bytes == 4)
+        for (size_t i = 3; i < partBytes; i += 4) out[i] = 0;
+      else if (bytes == 2)
+        for (size_t i = 1; i < partBytes; i += 2) out[i] &= 0x7F;
+    }
+  }
+  return true;
 }
 
 BOOL local_StretchBlt(GdcContext* dc, int x, int y, int width, int height, GdcContext* source, int sx, int sy, int sw,
@@ -261,6 +357,8 @@ BOOL local_StretchBlt(GdcContext* dc, int x, int y, int width, int height, GdcCo
     from = gdc_SurfaceOf(source);
     sourceDevice = gdc_RectToDevice(source, sourceRect);
   }
+  if (source != nullptr && code == 0xCC && local_CopyRows(target, device, from, sourceDevice, flipX, flipY))
+    return TRUE;
   // Copy the source first: the source and target may be the same surface.
   std::vector<COLORREF> picked;
   if (source != nullptr && local_UsesSource(code)) {
@@ -297,6 +395,10 @@ BOOL local_FillRect(GdcContext* dc, const RECT& rect, GdcBrush* brush) {
   item.rop = PATCOPY;
   gdc_Record(dc, item);
   const GdcSurface surface = gdc_SurfaceOf(dc);
+  COLORREF solid = 0;
+  if (brush != nullptr && brush->brush.lbStyle == BS_SOLID && local_BrushPixel(dc, brush, 0, 0, &solid) &&
+      local_FillSpans(surface, device, solid))
+    return TRUE;
   for (LONG y = device.top; y < device.bottom; ++y)
     for (LONG x = device.left; x < device.right; ++x) {
       COLORREF colour = 0;

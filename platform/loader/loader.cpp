@@ -359,13 +359,22 @@ LdrModule* local_Module(HMODULE handle) {
   return local_ByHandle(handle);
 }
 
+// The whole file, in blocks (a resource container runs to megabytes).
 bool local_ReadFile(const std::string& path, std::vector<std::byte>* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  out->resize(bytes.size());
-  if (!bytes.empty()) std::memcpy(out->data(), bytes.data(), bytes.size());
-  return true;
+  out->clear();
+  constexpr size_t kBlock = size_t{1} << 16;
+  size_t done = 0;
+  for (;;) {
+    out->resize(done + kBlock);
+    in.read(reinterpret_cast<char*>(out->data() + done), static_cast<std::streamsize>(kBlock));
+    const std::streamsize got = in.gcount();
+    done += got > 0 ? static_cast<size_t>(got) : 0;
+    if (!in) break;
+  }
+  out->resize(done);
+  return !in.bad();
 }
 
 bool local_StartsWith(const std::string& path, const char* magic, size_t length) {

@@ -4,6 +4,7 @@
 // ERROR_KEY_DELETED.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -282,8 +283,8 @@ LONG local_ReadValue(HKEY key, LPCWSTR name, regstore::Value* out) {
   std::string folder;
   LONG status = local_Resolve(key, KEY_QUERY_VALUE, &folder);
   if (status != ERROR_SUCCESS) return status;
-  std::vector<regstore::Value> values = regstore::ReadValues(folder);
-  const regstore::Value* value = local_FindValue(values, local_Name(name));
+  std::shared_ptr<const std::vector<regstore::Value>> values = regstore::LoadValues(folder);
+  const regstore::Value* value = local_FindValue(*values, local_Name(name));
   if (!value) return ERROR_FILE_NOT_FOUND;
   *out = *value;
   return ERROR_SUCCESS;
@@ -529,7 +530,8 @@ PLATAPI LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameCh
   std::string folder;
   LONG status = local_Resolve(key, KEY_ENUMERATE_SUB_KEYS, &folder);
   if (status != ERROR_SUCCESS) return status;
-  std::vector<std::u16string> names = regstore::ListSubkeys(folder);
+  std::shared_ptr<const std::vector<std::u16string>> listed = regstore::LoadSubkeys(folder);
+  const std::vector<std::u16string>& names = *listed;
   if (index >= names.size()) return ERROR_NO_MORE_ITEMS;
   status = local_CopyName(names[index], name, nameChars);
   if (status != ERROR_SUCCESS) return status;
@@ -549,9 +551,9 @@ PLATAPI LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameCh
   std::string folder;
   LONG status = local_Resolve(key, KEY_QUERY_VALUE, &folder);
   if (status != ERROR_SUCCESS) return status;
-  std::vector<regstore::Value> values = regstore::ReadValues(folder);
-  if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
-  const regstore::Value& value = values[index];
+  std::shared_ptr<const std::vector<regstore::Value>> values = regstore::LoadValues(folder);
+  if (index >= values->size()) return ERROR_NO_MORE_ITEMS;
+  const regstore::Value& value = (*values)[index];
   status = local_CopyName(value.name, name, nameChars);
   if (status != ERROR_SUCCESS) return status;
   if (type) *type = value.type;
@@ -564,9 +566,9 @@ PLATAPI LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameCha
   std::string folder;
   LONG status = local_Resolve(key, KEY_QUERY_VALUE, &folder);
   if (status != ERROR_SUCCESS) return status;
-  std::vector<regstore::Value> values = regstore::ReadValues(folder);
-  if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
-  regstore::Value value = values[index];
+  std::shared_ptr<const std::vector<regstore::Value>> values = regstore::LoadValues(folder);
+  if (index >= values->size()) return ERROR_NO_MORE_ITEMS;
+  regstore::Value value = (*values)[index];
   const std::string ansiName = local_ToAnsi(value.name.data(), value.name.size());
   if (!name || *nameChars <= ansiName.size()) {
     *nameChars = static_cast<DWORD>(ansiName.size());
@@ -598,8 +600,10 @@ PLATAPI LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classChars, 
   std::string folder;
   LONG status = local_Resolve(key, KEY_QUERY_VALUE, &folder);
   if (status != ERROR_SUCCESS) return status;
-  std::vector<std::u16string> names = regstore::ListSubkeys(folder);
-  std::vector<regstore::Value> stored = regstore::ReadValues(folder);
+  std::shared_ptr<const std::vector<std::u16string>> listed = regstore::LoadSubkeys(folder);
+  std::shared_ptr<const std::vector<regstore::Value>> loaded = regstore::LoadValues(folder);
+  const std::vector<std::u16string>& names = *listed;
+  const std::vector<regstore::Value>& stored = *loaded;
   DWORD longestKey = 0;
   for (const std::u16string& name : names) longestKey = std::max<DWORD>(longestKey, static_cast<DWORD>(name.size()));
   DWORD longestName = 0;

@@ -27,6 +27,12 @@
 // and a crash or a power cut loses no value whose write had returned. What a
 // killed writer leaves (values.dat.tmp.<pid>.<n>, a half-removed key
 // deleted.<pid>.<n>) is swept from a key's folder at its next write.
+//
+// Each process keeps the keys it has read in memory, each copy good while
+// its file's stamp (inode, size, times) is unchanged: a call costs one stat,
+// and a write of any process is seen at the next call. Subkey lists are kept
+// by the stamp of the key's folder, which every creation, removal or rename
+// of an entry in it changes.
 #include "registry-store.h"
 
 #include <fcntl.h>
@@ -125,10 +131,21 @@ uint32_t local_Checksum(std::span<const std::byte> bytes) {
   return hash;
 }
 
-std::vector<std::byte> local_ReadFile(const std::string& path) {
+std::vector<std::byte> local_ReadFile(const std::string& path, storefile::Stamp* stamp = nullptr) {
   std::vector<std::byte> bytes;
-  storefile::ReadRegular(path, &bytes, size_t{1} << 30);
+  storefile::Stamp ignored;
+  storefile::ReadRegularStamped(path, &bytes, size_t{1} << 30, stamp ? stamp : &ignored);
   return bytes;
+}
+
+storefile::StampedCache<std::vector<Value>>& local_ValueCache() {
+  static storefile::StampedCache<std::vector<Value>> cache;
+  return cache;
+}
+
+storefile::StampedCache<std::vector<std::u16string>>& local_SubkeyCache() {
+  static storefile::StampedCache<std::vector<std::u16string>> cache;
+  return cache;
 }
 
 // The body of a file with magic and a correct trailing checksum; empty span otherwise.
@@ -268,8 +285,9 @@ bool KeyExists(const std::string& folder) {
   return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::vector<Value> ReadValues(const std::string& folder) {
-  std::vector<std::byte> bytes = local_ReadFile(folder + "/" + kValuesFile);
+namespace {
+
+std::vector<Value> local_DecodeValues(const std::vector<std::byte>& bytes) {
   std::span<const std::byte> body = local_CheckedBody(bytes, "PRV1");
   std::vector<Value> values;
   if (body.empty()) return values;
@@ -284,6 +302,24 @@ std::vector<Value> ReadValues(const std::string& folder) {
   }
   if (!in.ok || in.at != body.size()) values.clear();
   return values;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<Value>> LoadValues(const std::string& folder) {
+  return local_ValueCache().Get(folder + "/" + kValuesFile, [](const std::string& path, storefile::Stamp* stamp) {
+    return std::make_shared<const std::vector<Value>>(local_DecodeValues(local_ReadFile(path, stamp)));
+  });
+}
+
+std::vector<Value> ReadValues(const std::string& folder) { return *LoadValues(folder); }
+
+std::shared_ptr<const std::vector<std::u16string>> LoadSubkeys(const std::string& folder) {
+  return local_SubkeyCache().Get(folder, [](const std::string& path, storefile::Stamp* stamp) {
+    // The folder's stamp before the listing: a change during it is seen next time.
+    *stamp = storefile::StampOf(path);
+    return std::make_shared<const std::vector<std::u16string>>(ListSubkeys(path));
+  });
 }
 
 std::vector<std::u16string> ListSubkeys(const std::string& folder) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,13 @@ bool KeyExists(const std::string& folder);
 
 // The values of a key in creation order; a missing or damaged file is an empty key.
 std::vector<Value> ReadValues(const std::string& folder);
+// The same, shared: the copy this process keeps while the key's file is unchanged.
+std::shared_ptr<const std::vector<Value>> LoadValues(const std::string& folder);
 // The subkey names of a key in creation order (folders the list lacks come
 // last, by folder name).
 std::vector<std::u16string> ListSubkeys(const std::string& folder);
+// The same, shared: kept while the key's folder is unchanged.
+std::shared_ptr<const std::vector<std::u16string>> LoadSubkeys(const std::string& folder);
 // The key's last write time as FILETIME ticks.
 uint64_t LastWrite(const std::string& folder);
 

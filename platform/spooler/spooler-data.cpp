@@ -8,7 +8,9 @@
 // UTF-16 length and units), u32 type, u32 size and the bytes; then a u32
 // FNV-1a checksum.
 #include <cstring>
+#include <memory>
 
+#include "../core/store-files.h"
 #include "platform/kernel.h"
 #include "spooler-internal.h"
 
@@ -91,8 +93,8 @@ DWORD local_GetValue(HANDLE printer, const std::u16string& key, LPCWSTR valueNam
   *needed = 0;
   if (!valueName) return ERROR_INVALID_PARAMETER;
   if (splint_ShouldFail(PLAT_SPL_FAIL_READ)) return ERROR_READ_FAULT;
-  std::vector<SplValue> values = splint_LoadData(record.name);
-  const SplValue* v = local_Find(values, key, valueName);
+  std::shared_ptr<const std::vector<SplValue>> values = splint_DataOf(record.name);
+  const SplValue* v = local_Find(*values, key, valueName);
   if (!v) return ERROR_FILE_NOT_FOUND;
   if (type) *type = v->type;
   *needed = static_cast<DWORD>(v->data.size());
@@ -101,34 +103,42 @@ DWORD local_GetValue(HANDLE printer, const std::u16string& key, LPCWSTR valueNam
   return ERROR_SUCCESS;
 }
 
-// The driver key's values, in enumeration order.
-std::vector<SplValue> local_DriverValues(const std::u16string& printer) {
-  std::vector<SplValue> values = splint_LoadData(printer);
-  std::erase_if(values, [](const SplValue& v) { return !v.key.empty(); });
-  return values;
+// The index-th value of the driver key, in enumeration order; null past the last.
+const SplValue* local_DriverValue(const std::vector<SplValue>& values, DWORD index) {
+  for (const SplValue& v : values) {
+    if (!v.key.empty()) continue;
+    if (index-- == 0) return &v;
+  }
+  return nullptr;
 }
 
 
 }  // namespace
 
-std::vector<SplValue> splint_LoadData(const std::u16string& printer) {
-  std::vector<std::byte> file;
-  std::span<const std::byte> body;
-  if (!splint_ReadWhole(splint_PrinterDataFile(printer), &file) || !splint_Unseal(kMagic, file, &body)) return {};
-  SplReader in{body};
-  uint32_t count = in.u32();
-  std::vector<SplValue> values;
-  for (uint32_t i = 0; i < count && in.ok; ++i) {
-    SplValue v;
-    v.key = in.text();
-    v.name = in.text();
-    v.type = in.u32();
-    v.data = in.blob(in.u32());
-    if (in.ok) values.push_back(std::move(v));
-  }
-  if (!in.ok) return {};
-  return values;
+std::shared_ptr<const std::vector<SplValue>> splint_DataOf(const std::u16string& printer) {
+  static storefile::StampedCache<std::vector<SplValue>> cache;
+  return cache.Get(splint_PrinterDataFile(printer), [](const std::string& path, storefile::Stamp* stamp) {
+    auto values = std::make_shared<std::vector<SplValue>>();
+    std::vector<std::byte> file;
+    std::span<const std::byte> body;
+    if (!storefile::ReadRegularStamped(path, &file, size_t{1} << 30, stamp) || !splint_Unseal(kMagic, file, &body))
+      return std::shared_ptr<const std::vector<SplValue>>(std::move(values));
+    SplReader in{body};
+    uint32_t count = in.u32();
+    for (uint32_t i = 0; i < count && in.ok; ++i) {
+      SplValue v;
+      v.key = in.text();
+      v.name = in.text();
+      v.type = in.u32();
+      v.data = in.blob(in.u32());
+      if (in.ok) values->push_back(std::move(v));
+    }
+    if (!in.ok) values->clear();
+    return std::shared_ptr<const std::vector<SplValue>>(std::move(values));
+  });
 }
+
+std::vector<SplValue> splint_LoadData(const std::u16string& printer) { return *splint_DataOf(printer); }
 
 PLATAPI DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size) {
   return local_SetValue(printer, std::u16string(), valueName, type, data, size);
@@ -177,9 +187,10 @@ PLATAPI DWORD EnumPrinterDataW(HANDLE printer, DWORD index, LPWSTR valueName, DW
   if (!nameNeeded || !dataNeeded) return ERROR_INVALID_PARAMETER;
   *nameNeeded = 0;
   *dataNeeded = 0;
-  std::vector<SplValue> values = local_DriverValues(record.name);
-  if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
-  const SplValue& v = values[index];
+  std::shared_ptr<const std::vector<SplValue>> values = splint_DataOf(record.name);
+  const SplValue* found = local_DriverValue(*values, index);
+  if (!found) return ERROR_NO_MORE_ITEMS;
+  const SplValue& v = *found;
   *nameNeeded = splint_StringBytes(v.name);
   *dataNeeded = static_cast<DWORD>(v.data.size());
   if (type) *type = v.type;

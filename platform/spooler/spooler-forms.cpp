@@ -6,8 +6,10 @@
 // micrometres; then a u32 FNV-1a checksum.
 #include <array>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
+#include "../core/store-files.h"
 #include "platform/kernel.h"
 #include "platform/machine.h"
 #include "spooler-internal.h"
@@ -164,10 +166,13 @@ constexpr char kMagic[4] = {'P', 'S', 'F', '1'};
 
 std::string local_FormsFile() { return splint_SpoolFolder() + "/forms.dat"; }
 
-std::vector<Form> local_LoadUserForms() {
+std::vector<Form> local_LoadUserForms(storefile::Stamp* stamp = nullptr) {
   std::vector<std::byte> file;
   std::span<const std::byte> body;
-  if (!splint_ReadWhole(local_FormsFile(), &file) || !splint_Unseal(kMagic, file, &body)) return {};
+  storefile::Stamp ignored;
+  if (!storefile::ReadRegularStamped(local_FormsFile(), &file, size_t{1} << 30, stamp ? stamp : &ignored) ||
+      !splint_Unseal(kMagic, file, &body))
+    return {};
   SplReader in{body};
   uint32_t count = in.u32();
   std::vector<Form> forms;
@@ -198,15 +203,20 @@ bool local_StoreUserForms(const std::vector<Form>& forms) {
 }
 
 // Every form in enumeration order: built-in ones first.
-std::vector<Form> local_AllForms() {
-  std::vector<Form> forms;
-  forms.reserve(kBuiltin.size());
-  for (const BuiltinForm& b : kBuiltin) {
-    forms.push_back(
-        Form{b.name, FORM_BUILTIN, PLAT_FORM_SIZE{b.width, b.length}, PLAT_FORM_RECT{0, 0, b.width, b.length}});
-  }
-  for (Form& f : local_LoadUserForms()) forms.push_back(std::move(f));
-  return forms;
+// The built-in forms and then the user forms, kept while the forms file's
+// stamp is unchanged.
+std::shared_ptr<const std::vector<Form>> local_AllForms() {
+  static storefile::StampedCache<std::vector<Form>> cache;
+  return cache.Get(local_FormsFile(), [](const std::string&, storefile::Stamp* stamp) {
+    auto forms = std::make_shared<std::vector<Form>>();
+    forms->reserve(kBuiltin.size());
+    for (const BuiltinForm& b : kBuiltin) {
+      forms->push_back(
+          Form{b.name, FORM_BUILTIN, PLAT_FORM_SIZE{b.width, b.length}, PLAT_FORM_RECT{0, 0, b.width, b.length}});
+    }
+    for (Form& f : local_LoadUserForms(stamp)) forms->push_back(std::move(f));
+    return std::shared_ptr<const std::vector<Form>>(std::move(forms));
+  });
 }
 
 const Form* local_Find(const std::vector<Form>& forms, const std::u16string& name) {
@@ -331,9 +341,9 @@ PLATAPI BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD bufferS
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  std::vector<Form> all = local_AllForms();
+  std::shared_ptr<const std::vector<Form>> all = local_AllForms();
   std::vector<const Form*> list;
-  for (const Form& f : all) list.push_back(&f);
+  for (const Form& f : *all) list.push_back(&f);
   *needed = local_PackedSize(list);
   if (!forms || bufferSize < *needed) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -355,8 +365,8 @@ PLATAPI BOOL GetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form,
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  std::vector<Form> all = local_AllForms();
-  const Form* f = formName ? local_Find(all, formName) : nullptr;
+  std::shared_ptr<const std::vector<Form>> all = local_AllForms();
+  const Form* f = formName ? local_Find(*all, formName) : nullptr;
   if (!f) {
     SetLastError(ERROR_INVALID_FORM_NAME);
     return FALSE;
@@ -394,8 +404,8 @@ PLATAPI BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form) {
   }
   if (splrec_ShouldFail(PLAT_SPL_CALL_ADDFORM)) return FALSE;
   SplWriteLock lock;
-  std::vector<Form> all = local_AllForms();
-  if (local_Find(all, info.pName)) {
+  std::shared_ptr<const std::vector<Form>> all = local_AllForms();
+  if (local_Find(*all, info.pName)) {
     SetLastError(ERROR_FILE_EXISTS);
     return FALSE;
   }

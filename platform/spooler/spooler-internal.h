@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -166,6 +167,8 @@ struct SplValue {
 // A printer's values of every key in the order they were first written
 // (spooler-data.cpp); a missing or damaged file is a printer without data.
 std::vector<SplValue> splint_LoadData(const std::u16string& printer);
+// The same, shared: the copy this process keeps while the data file is unchanged.
+std::shared_ptr<const std::vector<SplValue>> splint_DataOf(const std::u16string& printer);
 
 // Test hooks (spooler-hooks.cpp): whether this call of the kind
 // (PLAT_SPL_FAIL_WRITE / _READ / _DELETE) is the one set up to fail; counts the call.

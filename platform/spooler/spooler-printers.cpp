@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "../core/store-files.h"
 #include "platform/codepage.h"
 #include "platform/handles.h"
 #include "platform/machine.h"
@@ -119,9 +121,7 @@ std::vector<BYTE> local_FromHex(const std::string& hex) {
   return out;
 }
 
-bool local_LoadFile(const std::string& path, PrinterInfo& info) {
-  std::vector<std::byte> bytes;
-  if (!splint_ReadWhole(path, &bytes)) return false;
+bool local_DecodeFile(const std::vector<std::byte>& bytes, PrinterInfo& info) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   std::string line;
   while (std::getline(in, line)) {
@@ -154,6 +154,25 @@ bool local_LoadFile(const std::string& path, PrinterInfo& info) {
     else if (key == "serial") info.serial = strtoull(line.c_str() + eq + 1, nullptr, 10);
   }
   return !info.name.empty();
+}
+
+// A printer file as last read by this process, read again once the file's stamp changes.
+struct LoadedPrinter {
+  bool found = false;
+  PrinterInfo info;
+};
+
+bool local_LoadFile(const std::string& path, PrinterInfo& info) {
+  static storefile::StampedCache<LoadedPrinter> cache;
+  std::shared_ptr<const LoadedPrinter> loaded = cache.Get(path, [](const std::string& file, storefile::Stamp* stamp) {
+    auto fresh = std::make_shared<LoadedPrinter>();
+    std::vector<std::byte> bytes;
+    fresh->found = storefile::ReadRegularStamped(file, &bytes, size_t{1} << 30, stamp) && local_DecodeFile(bytes, fresh->info);
+    return std::shared_ptr<const LoadedPrinter>(std::move(fresh));
+  });
+  if (!loaded->found) return false;
+  info = loaded->info;
+  return true;
 }
 
 bool local_Load(const std::u16string& name, PrinterInfo& info) { return local_LoadFile(local_FileOf(name), info); }

@@ -2,8 +2,10 @@
 // first line and kept open until the last device goes, every line is in the
 // file as soon as its call returns, and a new machine root gets its own log.
 #include <dirent.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -79,6 +81,7 @@ TEST_F(EngineLogTest, ANewMachineRootGetsItsOwnLogWhileADeviceLives) {
   ASSERT_TRUE(plat_SetMachineRoot(other.c_str()));
   void* block = EngAllocMem(0, 2, 7);
   EngFreeMem(block);
+  plat_EngLogPath();  // writes out the lines gathered while the device lives
   EXPECT_EQ(test_Lines(test_ReadHostFile(other + "/log/engine.log")),
             (std::vector<std::string>{"EngAllocMem(flags=0x0, size=2, tag=0x00000007) = ptr", "EngFreeMem(ptr)"}));
   EXPECT_EQ(local_OpenCount(first), 0);
@@ -88,4 +91,68 @@ TEST_F(EngineLogTest, ANewMachineRootGetsItsOwnLogWhileADeviceLives) {
   EXPECT_EQ(local_OpenCount(first), 0);
   std::error_code ignored;
   std::filesystem::remove_all(other, ignored);
+}
+
+// While a device lives the lines are gathered and written in call order at
+// the end (here: the device's deletion); a run of one translation repeated
+// is one line with its count, and a forked child never writes its parent's
+// gathered lines. Two runs give the same log.
+TEST_F(EngineLogTest, AFinishedRunsLogIsWholeAndInCallOrder) {
+  const ULONG table[2] = {0x00ABCDEF, 0x00010203};
+  auto run = [&table]() {
+    HDEV device = plat_EngCreateDevice();
+    XLATEOBJ* xo = plat_BuildXlate(PLAT_XLATE_TABLE, table, 2);
+    for (int i = 0; i < 5; ++i) XLATEOBJ_iXlate(xo, 0);
+    XLATEOBJ_iXlate(xo, 1);
+    void* block = EngAllocMem(0, 16, 0x31323334);
+    XLATEOBJ_iXlate(xo, 1);
+    XLATEOBJ_iXlate(xo, 1);
+    EngFreeMem(block);
+    // A forked child ends at once: what the parent gathered is not its own.
+    const pid_t child = fork();
+    if (child == 0) {
+      XLATEOBJ_iXlate(xo, 0);
+      exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    plat_FreeXlate(xo);
+    plat_EngDeleteDevice(device);
+  };
+  // The device lines carry handle values; the rest is compared whole.
+  auto calls = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+      if (line.rfind("plat_Eng", 0) != 0 && line.rfind("plat_BuildXlate", 0) != 0 &&
+          line.rfind("plat_FreeXlate", 0) != 0)
+        kept.push_back(line);
+    }
+    return kept;
+  };
+  run();
+  const std::vector<std::string> first = EngineLog();
+  const std::string xlate = "XLATEOBJ_iXlate(xlate{fl=0x2,src=1,dst=8,entries=2}, ";
+  const std::vector<std::string> expected = {
+      xlate + "0x00000000) = 0x00ABCDEF (x5)",
+      xlate + "0x00000001) = 0x00010203",
+      "EngAllocMem(flags=0x0, size=16, tag=0x31323334) = ptr",
+      xlate + "0x00000001) = 0x00010203 (x2)",
+      "EngFreeMem(ptr)",
+      xlate + "0x00000000) = 0x00ABCDEF",
+  };
+  // The child's own line is in the file once (written at its exit, before
+  // the parent's gathered lines); the parent's lines follow in call order.
+  std::vector<std::string> parent = calls(first);
+  auto childLine = std::find(parent.begin(), parent.end(), expected[5]);
+  ASSERT_NE(childLine, parent.end());
+  parent.erase(childLine);
+  EXPECT_EQ(parent, std::vector<std::string>(expected.begin(), expected.begin() + 5));
+  EXPECT_EQ(first.back().rfind("plat_EngDeleteDevice(", 0), 0u) << first.back();
+
+  // A second run in a fresh log gives the same lines.
+  std::filesystem::remove(rootPath("log/engine.log"));
+  run();
+  const std::vector<std::string> second = EngineLog();
+  EXPECT_EQ(calls(second), calls(first));
+  EXPECT_EQ(second.size(), first.size());
 }

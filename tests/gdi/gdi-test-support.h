@@ -18,7 +18,11 @@ inline std::vector<std::string> test_Lines(const std::string& text) {
 
 class EngineTest : public MachineTest {
  protected:
-  std::vector<std::string> EngineLog() const { return test_Lines(test_ReadHostFile(rootPath("log/engine.log"))); }
+  // Asking for the log's path writes out the lines the engine has gathered.
+  std::vector<std::string> EngineLog() const {
+    plat_EngLogPath();
+    return test_Lines(test_ReadHostFile(rootPath("log/engine.log")));
+  }
   std::string LastEngineLine() const {
     auto lines = EngineLog();
     return lines.empty() ? std::string() : lines.back();

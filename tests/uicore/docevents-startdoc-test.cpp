@@ -303,3 +303,44 @@ TEST_F(StartDocTest, PageBlockByTheMarginRules) {
   scriptEscapes("0x5010 -1\n");
   EXPECT_EQ(print({}).second, 0);
 }
+
+// The page block is read once per job and paper: every page of a document
+// carries the block of its first page, even when the margins are saved
+// again meanwhile; the next document reads them afresh.
+TEST_F(StartDocTest, PageBlocksAreReadOncePerJob) {
+  HANDLE printer = openPrinter(kRecPrinter);
+  const std::vector<BYTE> plain = defaultDevmode();
+  DEVMODEW pub;
+  std::memcpy(&pub, plain.data(), sizeof pub);
+  const WORD paper = static_cast<WORD>(pub.dmPaperSize);
+  auto save = [&](WORD m1, WORD m2, WORD m3, WORD m4) {
+    PaperMarginEntry entry{paper, 0, MarginRect{m1, m2, m3, m4}};
+    PaperMarginList list{&entry, MRG_ENTRY_BYTES, 1};
+    ASSERT_EQ(mrg_SaveMarginArray(printer, &list), MRG_OK);
+  };
+  save(21, 22, 23, 24);
+  const std::vector<BYTE> first = local_Bytes({paper & 0xFF, paper >> 8, 23, 0, 24, 0, 21, 0, 22, 0});
+  const std::vector<BYTE> later = local_Bytes({paper & 0xFF, paper >> 8, 33, 0, 34, 0, 31, 0, 32, 0});
+  scriptEscapes("");
+  removeLog("recdriver-escapes.log");
+  HDC dc = CreateDCW(nullptr, kRecPrinter, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Three pages", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(StartPage(dc), 1);
+    EndPage(dc);
+    if (i == 0) save(31, 32, 33, 34);
+  }
+  EndDoc(dc);
+  // The same context's next document reads the saved margins.
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  EXPECT_EQ(StartPage(dc), 1);
+  EndPage(dc);
+  EndDoc(dc);
+  EXPECT_TRUE(DeleteDC(dc));
+  const std::vector<EscapeRecord> blocks = sent(PESC_SET_TRAY_INFO);
+  ASSERT_EQ(blocks.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(blocks[static_cast<size_t>(i)].input, first) << "page " << i + 1;
+  EXPECT_EQ(blocks[3].input, later);
+}

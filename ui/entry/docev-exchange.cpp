@@ -138,6 +138,7 @@ int docev_OnStartDocPre(HANDLE printer, HDC dc, const void* docInfo, DWORD docIn
   context->faxJob = 0;
   context->documentStarted = 0;
   context->sharedWarningConfirmed = 0;
+  context->pageBlockKept = 0;  // a new job reads its papers' blocks afresh
   std::memset(context->documentName, 0, sizeof context->documentName);
   std::memset(context->userName, 0, sizeof context->userName);
   std::memset(context->stampText, 0, sizeof context->stampText);
@@ -188,18 +189,30 @@ int docev_OnStartPage(HANDLE printer, HDC dc) {
                    DOCEV_DEFAULT_MARGIN};
   LONG paper = 0;
   DWORD driverPaper = 0;
-  if (docev_ReadNumber(devmode, nullptr, kPaperSize, &paper) &&
-      spl_FindDriverPaperForForm(printer, static_cast<DWORD>(paper), &driverPaper) == 1) {
-    LONG perUser = 0;
-    docev_ReadNumber(devmode, nullptr, kMarginsPerUser, &perUser);
-    // The per-user store is named by the driver data.
-    DdmSession* session = perUser != 0 ? ddm_OpenSession(printer) : nullptr;
-    WORD margins[4];
-    if (docev_GetPaperMargins(printer, session, static_cast<WORD>(driverPaper), perUser != 0, margins) == 0) {
-      block[0] = static_cast<WORD>(driverPaper);
-      std::memcpy(block + 1, margins, sizeof margins);
+  LONG perUser = 0;
+  const bool hasPaper = docev_ReadNumber(devmode, nullptr, kPaperSize, &paper);
+  if (hasPaper) docev_ReadNumber(devmode, nullptr, kMarginsPerUser, &perUser);
+  JobEventContext* context = docev_FindContext(printer);
+  if (context && context->pageBlockKept && hasPaper && context->pagePaper == paper &&
+      context->pagePerUser == perUser) {
+    std::memcpy(block, context->pageBlock, sizeof block);
+  } else {
+    if (hasPaper && spl_FindDriverPaperForForm(printer, static_cast<DWORD>(paper), &driverPaper) == 1) {
+      // The per-user store is named by the driver data.
+      DdmSession* session = perUser != 0 ? ddm_OpenSession(printer) : nullptr;
+      WORD margins[4];
+      if (docev_GetPaperMargins(printer, session, static_cast<WORD>(driverPaper), perUser != 0, margins) == 0) {
+        block[0] = static_cast<WORD>(driverPaper);
+        std::memcpy(block + 1, margins, sizeof margins);
+      }
+      if (session) ddm_CloseSession(session);
     }
-    if (session) ddm_CloseSession(session);
+    if (context && hasPaper) {
+      context->pageBlockKept = 1;
+      context->pagePaper = paper;
+      context->pagePerUser = perUser;
+      std::memcpy(context->pageBlock, block, sizeof block);
+    }
   }
   BYTE bytes[PESC_TRAY_INFO_BYTES];
   auto out = std::as_writable_bytes(std::span(bytes));

@@ -63,6 +63,12 @@ struct JobEventContext {
   BYTE* faxData;
   BYTE escapeState[PESC_ESCAPE_STATE_BYTES];
   JobEventContext* next;
+  // The tray block of the job's last page and the paper setting it is for:
+  // the form's driver paper and its margins are read once per job and paper.
+  DWORD pageBlockKept;
+  LONG pagePaper;
+  LONG pagePerUser;
+  WORD pageBlock[5];
 };
 
 inline DriverDevmode* docev_Devmode(JobEventContext* context) {
