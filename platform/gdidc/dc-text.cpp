@@ -125,15 +125,14 @@ std::vector<TextLine> local_Layout(const GdcMetric& metric, std::u16string_view 
       }
       continue;
     }
-    if ((format & DT_SINGLELINE) == 0 && c == u'\n') {
+    // A carriage return, a line feed and the pair of them each end a line
+    // (on one line they are spaces).
+    if ((format & DT_SINGLELINE) == 0 && (c == u'\r' || c == u'\n')) {
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
       paragraphs.emplace_back();
       continue;
     }
-    if (c == u'\r') {
-      if ((format & DT_SINGLELINE) == 0) continue;
-      c = u' ';
-    }
-    if (c == u'\n') c = u' ';
+    if (c == u'\r' || c == u'\n') c = u' ';
     paragraphs.back().text.push_back(c);
   }
   const bool expandTabs = (format & DT_EXPANDTABS) != 0;

@@ -166,8 +166,8 @@ TEST_F(DupGuideTest, BothLayoutsInBothLanguages) {
   // The English texts as written.
   EXPECT_EQ(String(2001, 1033), u"Setting Method for Manual Duplex");
   EXPECT_EQ(String(2016, 1033),
-            u"2. Next stack the prints and set them as they are (with the blank side face up) into the paper tray."
-            u"\r\n\r\n3. Press the [Set] button. Pages are printed in the order of page 1, then page 3.");
+            u"2. Next stack the prints and set them as they are (with the blank side face up) into the paper tray. "
+            u"\r\r3. Press the [Set] button. Pages are printed in the order of page 1, then page 3.");
   EXPECT_EQ(String(2020, 1033), u"For printing multiples copies");
   EXPECT_EQ(String(2020, 1041), dup_W("複数部数プリントする場合"));
   EXPECT_EQ(String(2008, 1033), u"The [Ready] indicator blinks when the even pages (rear sides) have finished printing.");

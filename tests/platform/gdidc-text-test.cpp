@@ -152,6 +152,9 @@ TEST_F(GdiTextTest, WrappedTextIsAsHighAsItsLines) {
       {u"Paper size", canvas.Extent(u"Paper "), 2},
       {u"Print on both sides of the paper", canvas.Extent(u"Print on both"), 3},
       {u"One\nTwo", 300, 2},
+      {u"One\rTwo", 300, 2},
+      {u"One\r\nTwo", 300, 2},
+      {u"One \r\rThree", 300, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
