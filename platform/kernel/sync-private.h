@@ -1,9 +1,10 @@
 // Private to the kernel's synchronisation files: the waitable objects of
 // this process and the one lock with its condition variable that all their
 // state sits under. Named objects also hold their file across processes
-// (kernel-objects.h); a wait that includes one, or an outside waitable,
-// watches their files and is woken by changes here through its own
-// descriptor.
+// (kernel-objects.h); a wait that includes a named event, or an outside
+// waitable, watches their files and is woken by changes here through its
+// own descriptor; one that includes a named mutex also looks again every
+// few milliseconds.
 #pragma once
 
 #include <condition_variable>
