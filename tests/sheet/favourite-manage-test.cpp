@@ -1,8 +1,14 @@
 // The manage-favourites dialog run modally over a sheet of the sample
 // printer with the presets and own favourites in the registry: the enable
 // rules, moves, delete, renaming, OK and Cancel, a failing write, imports
-// that Cancel takes back, and the rows' icons; and a picture of the dialog
-// with its summary tree.
+// that Cancel takes back, a favourite another process saves while the
+// dialog is open, and the rows' icons; and a picture of the dialog with its
+// summary tree.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,8 +67,9 @@ class ManageFavouritesTest : public SheetTest {
     state_.printerName = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(kSheetPrinter));
     state_.permission = 1;
     state_.sheetMode = UI_SHEET_DOCUMENT;
-    const PageEntry* pages[] = {&PageEntry36};
-    state_.pageTable = ui_CreatePageTable(pages, 1);
+    // The save dialog's page too, for another sheet's save.
+    const PageEntry* pages[] = {&PageEntry36, &PageEntry35};
+    state_.pageTable = ui_CreatePageTable(pages, 2);
     ASSERT_NE(state_.pageTable, nullptr);
     set_ = defaultsSet();
     sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
@@ -478,6 +485,103 @@ TEST_F(ManageFavouritesTest, ImportsAfterADeleteAreTakenBackByCancelAndKeptByOk)
   EXPECT_EQ(stored(5), u"Four");
   EXPECT_EQ(stored(4), u"Four");
   EXPECT_EQ(usr_GetFavoriteMarginCount(printer_, session_, 4), 1u);
+}
+
+namespace {
+
+// A child's exit code within timeoutMs; -2 (killed) at the time-out.
+int local_Reap(pid_t child, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -2;
+    }
+    usleep(2000);
+  }
+}
+
+}  // namespace
+
+TEST_F(ManageFavouritesTest, OkKeepsAFavouriteAnotherProcessSavedWhileTheDialogWasOpen) {
+  // Another sheet of the same user, in a process of its own, saves "Other"
+  // from the same catalog once told to.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(go[1]);
+    char c = 0;
+    if (read(go[0], &c, 1) != 1) _exit(3);
+    if (ddd_GetNamedText(&session_->main, 0, &state_.driverString30) != DDD_OK) _exit(4);
+    plat_ScriptBegin();
+    inside(PLAT_MODAL_DIALOG, [](HWND dialog) {
+      plat_SetText(GetDlgItem(dialog, 1698), u"Other");
+      plat_Click(GetDlgItem(dialog, 1092));
+    });
+    const INT_PTR answer = DialogBoxParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(FAV_SAVE_TEMPLATE), nullptr,
+                                           fav_SaveDialogProc, reinterpret_cast<LPARAM>(sheet_));
+    _exit(answer == 1 && !HasFailure() ? 0 : 1);
+  }
+  close(go[0]);
+  const INT_PTR result = run(
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 1707);
+        // Four deleted, Three to the top.
+        plat_ChooseIndex(list, 3, FALSE);
+        plat_Click(GetDlgItem(dialog, 1708));
+        plat_ChooseIndex(list, 2, FALSE);
+        plat_Click(GetDlgItem(dialog, 1710));
+        plat_Click(GetDlgItem(dialog, 1710));
+        EXPECT_EQ(local_Rows(list), (std::vector<std::u16string>{u"Three", u"Standard", u"Eco"}));
+        // The other sheet saves and ends while the dialog is open.
+        EXPECT_EQ(write(go[1], "g", 1), 1);
+        close(go[1]);
+        EXPECT_EQ(local_Reap(child, 60000), 0);
+        EXPECT_EQ(index(), (std::vector<WORD>{5, 1, 2, 3, 4}));
+        plat_Click(GetDlgItem(dialog, 1092));
+      },
+      [&] { answer(PLAT_MODAL_MESSAGEBOX, IDOK); });
+  EXPECT_EQ(result, 1);
+  // The dialog's rows in its order, the deleted one out, the other sheet's
+  // favourite after them.
+  EXPECT_EQ(index(), (std::vector<WORD>{3, 1, 2, 5}));
+  EXPECT_EQ(stored(5), u"Other");
+  EXPECT_EQ(stored(3), u"Three");
+  // The stored list: the maximum's numbers, the unused ones 0.
+  std::vector<WORD> raw(kMaximum + 1, 0xFFFF);
+  DWORD read = 0;
+  ASSERT_TRUE(usr_GetFavoriteIndex(printer_, session_, raw.data(), kMaximum, &read));
+  std::vector<WORD> expected(kMaximum, 0);
+  expected[0] = 3;
+  expected[1] = 1;
+  expected[2] = 2;
+  expected[3] = 5;
+  EXPECT_EQ(std::vector<WORD>(raw.begin(), raw.begin() + kMaximum), expected);
+}
+
+TEST_F(ManageFavouritesTest, OkWarnsAndStaysWhenTheOthersFavouritesLeaveNoRoomForTheRows) {
+  const INT_PTR result = run(
+      [&](HWND dialog) {
+        // Meanwhile the stored list filled with others' favourites, and
+        // lost Four: the rows and the others' favourites are one too many.
+        std::vector<WORD> full = {1, 2, 3};
+        for (WORD n = 5; full.size() < static_cast<size_t>(kMaximum); ++n) full.push_back(n);
+        writeIndex(full);
+        plat_Click(GetDlgItem(dialog, 1092));
+        EXPECT_FALSE(plat_ModalEnded(dialog));
+        EXPECT_EQ(index(), full);
+        plat_Click(GetDlgItem(dialog, 1091));
+      },
+      [&] { answer(PLAT_MODAL_MESSAGEBOX, IDOK); });
+  EXPECT_EQ(result, 2);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find(u"26"), std::u16string::npos) << test_Ascii(boxes()[0]);
+  EXPECT_EQ(index().size(), static_cast<size_t>(kMaximum));
 }
 
 TEST_F(ManageFavouritesTest, EachPresetRowShowsItsOwnOptionsIcon) {

@@ -2,6 +2,7 @@
 // their stored order with the summary of the chosen one, moved, deleted,
 // renamed and commented in the dialog's rows until OK writes them; the
 // import and export buttons over the favourite file.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -187,19 +188,56 @@ void local_DropImports(ControlContext* context, const std::vector<FavoriteListEn
   catalog->importedCount = 0;
 }
 
-// The names, comments and order of the rows into the registry.
-bool local_SaveAllEntries(ControlContext* context, const std::vector<FavoriteListEntry*>& rows, LONG maximum) {
+// The order to store: the rows' numbers, then those of the stored order
+// list that the catalog did not hold (favourites another sheet saved while
+// the dialog was open) in their stored order. A number the catalog held and
+// no row holds was deleted here and stays out. False (order empty) on bad
+// arguments, false with order filled when the two do not fit in maximum.
+bool local_MergedOrder(ControlContext* context, const std::vector<FavoriteListEntry*>& rows, LONG maximum,
+                       std::vector<WORD>* order) {
+  UiState* state = ui_GetUiState(ctx_GetWindow(context));
+  FavoriteCatalog* catalog = local_Catalog(context);
+  if (!state || !catalog || maximum <= 0 || static_cast<LONG>(rows.size()) > maximum) return false;
+  order->assign(static_cast<size_t>(maximum), 0);
+  size_t used = 0;
+  for (const FavoriteListEntry* row : rows) (*order)[used++] = static_cast<WORD>(row->number);
+  std::vector<WORD> stored(static_cast<size_t>(maximum) + 1, 0);
+  DWORD read = 0;
+  // No order list yet: nobody else has stored one.
+  if (!usr_GetFavoriteIndex(state->printer, ctx_GetDriverData(context), stored.data(), static_cast<DWORD>(maximum),
+                            &read))
+    return true;
+  for (LONG i = 0; i < maximum && stored[static_cast<size_t>(i)] != 0; ++i) {
+    const WORD n = stored[static_cast<size_t>(i)];
+    bool known = std::find(order->begin(), order->begin() + static_cast<std::ptrdiff_t>(used), n) !=
+                 order->begin() + static_cast<std::ptrdiff_t>(used);
+    for (LONG k = 0; !known && k < lst_GetCount(catalog->entries); ++k)
+      known = static_cast<const FavoriteEntry*>(lst_At(catalog->entries, k))->number == n;
+    if (known) continue;
+    if (used >= static_cast<size_t>(maximum)) return false;
+    (*order)[used++] = n;
+  }
+  return true;
+}
+
+// The names, comments and order of the rows into the registry, under the
+// favourites lock so that a favourite another sheet stores meanwhile keeps
+// its place in the order list. 1 when stored, 0 on a failure, -1 when the
+// order list would not hold both the rows and the other sheets' favourites.
+int local_SaveAllEntries(ControlContext* context, const std::vector<FavoriteListEntry*>& rows, LONG maximum) {
   UiState* state = ui_GetUiState(ctx_GetWindow(context));
   DdmSession* session = ctx_GetDriverData(context);
-  if (!state || maximum <= 0 || static_cast<LONG>(rows.size()) > maximum) return false;
-  std::vector<WORD> numbers(static_cast<size_t>(maximum), 0);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (!usr_SaveFavorite(state->printer, session, static_cast<int>(rows[i]->number), nullptr, rows[i]->name,
-                          rows[i]->comment ? rows[i]->comment : u"", nullptr))
-      return false;
-    numbers[i] = static_cast<WORD>(rows[i]->number);
+  if (!state || maximum <= 0 || static_cast<LONG>(rows.size()) > maximum) return 0;
+  FavoritesLock lock(state->printer);
+  if (!lock.held()) return 0;
+  std::vector<WORD> numbers;
+  if (!local_MergedOrder(context, rows, maximum, &numbers)) return numbers.empty() ? 0 : -1;
+  for (const FavoriteListEntry* row : rows) {
+    if (!usr_SaveFavorite(state->printer, session, static_cast<int>(row->number), nullptr, row->name,
+                          row->comment ? row->comment : u"", nullptr))
+      return 0;
   }
-  return usr_SetFavoriteIndex(state->printer, session, numbers.data(), static_cast<DWORD>(maximum)) != FALSE;
+  return usr_SetFavoriteIndex(state->printer, session, numbers.data(), static_cast<DWORD>(maximum)) ? 1 : 0;
 }
 
 // The catalog's entries made afresh from the rows, in row order.
@@ -701,7 +739,12 @@ LONG fav_ManageOkHandler(ControlContext* context, UINT message, WPARAM wParam, L
   if (row < 0) row = local_RowOfNumber(list, 1);
   if (row < 0) row = 0;
   if (!pg_WriteNumber(context, kChosen, row)) return 0;
-  if (!local_SaveAllEntries(context, rows, catalog->maximum)) return 0;
+  const int saved = local_SaveAllEntries(context, rows, catalog->maximum);
+  if (saved < 0) {
+    fav_WarnCatalogFull(ctx_GetWindow(context), catalog->maximum);
+    SetFocus(list);
+  }
+  if (saved <= 0) return 0;
   local_DropImports(context, rows);
   if (!local_RebuildCatalog(catalog, rows)) return 0;
   const LONG answer = pg_CallDefault(context, message, wParam, lParam, record, extra);

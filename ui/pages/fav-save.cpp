@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "common/lock.h"
 #include "common/migrate.h"
 #include "common/session.h"
 #include "common/usr.h"
@@ -141,21 +140,6 @@ bool local_WasListed(const WORD* numbers, LONG maximum, LONG n, FavoriteCatalog*
   }
   return false;
 }
-
-// The user's favourites lock of the printer while it lives: the free number
-// and the order list are read and written under it, so sheets of other
-// processes saving at the same time never take the same number.
-class FavoritesLock {
- public:
-  explicit FavoritesLock(HANDLE printer) : lock_(cmn_LockPrinter(printer, CMN_LOCK_FAVORITES, CMN_LOCK_WAIT_MS)) {}
-  ~FavoritesLock() { cmn_UnlockPrinter(lock_); }
-  FavoritesLock(const FavoritesLock&) = delete;
-  FavoritesLock& operator=(const FavoritesLock&) = delete;
-  bool held() const { return lock_ != nullptr; }
-
- private:
-  HANDLE lock_;
-};
 
 }  // namespace
 

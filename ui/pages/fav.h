@@ -3,6 +3,7 @@
 // dialog, the rows of the manage dialog and the export file.
 #pragma once
 
+#include "common/lock.h"
 #include "sheet.h"
 
 constexpr int FAV_NAME_CHARS = 33;
@@ -15,6 +16,22 @@ constexpr LONG FAV_OWN_EXTRA = 23;
 constexpr DDMID FAV_OWN_MARGINS_ID = 387;
 constexpr DDMID FAV_PER_USER_ID = 463;
 constexpr DDMID FAV_ORIENTATION_ID = 7;
+
+// The user's favourites lock of the printer while it lives: the free number
+// and the order list are read and written under it, so sheets of other
+// processes saving or managing at the same time never take the same number
+// or write over each other's order list.
+class FavoritesLock {
+ public:
+  explicit FavoritesLock(HANDLE printer) : lock_(cmn_LockPrinter(printer, CMN_LOCK_FAVORITES, CMN_LOCK_WAIT_MS)) {}
+  ~FavoritesLock() { cmn_UnlockPrinter(lock_); }
+  FavoritesLock(const FavoritesLock&) = delete;
+  FavoritesLock& operator=(const FavoritesLock&) = delete;
+  bool held() const { return lock_ != nullptr; }
+
+ private:
+  HANDLE lock_;
+};
 
 // One favourite of the catalog; its data in the catalog's list.
 struct FavoriteEntry {
