@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/lock.h"
 #include "common/spl.h"
 #include "common/text.h"
 #include "platform/kernel.h"
@@ -39,6 +40,21 @@ const SplChunkNames* local_Kind(DWORD kind) {
   return kind < PrinterDataChunkTable.size() ? &PrinterDataChunkTable[kind] : nullptr;
 }
 
+// The printer's data lock over one whole write, read or deletion: a value
+// takes K + 2 calls, and another process's calls between them would mix
+// two values into one.
+class ChunkLock {
+ public:
+  explicit ChunkLock(HANDLE printer) : lock_(cmn_LockPrinter(printer, CMN_LOCK_PRINTER_DATA, CMN_LOCK_WAIT_MS)) {}
+  ~ChunkLock() { cmn_UnlockPrinter(lock_); }
+  ChunkLock(const ChunkLock&) = delete;
+  ChunkLock& operator=(const ChunkLock&) = delete;
+  bool held() const { return lock_ != nullptr; }
+
+ private:
+  HANDLE lock_;
+};
+
 }  // namespace
 
 // spl_SetChunkedDataNamed: writes data as sizeName + stem chunks.
@@ -48,11 +64,11 @@ BOOL spl_SetChunkedDataNamed(HANDLE printer, const void* data, DWORD size, const
   if (local_ChunkCount(size) > SPL_MAX_CHUNKS) return FALSE;
   const DWORD chunks = static_cast<DWORD>(local_ChunkCount(size));
   // The size value goes first and comes back last, so a write that stops
-  // half way leaves the data reading as missing. The value takes K + 2 calls
-  // with no lock around them, though: two writers of the same printer's data
-  // can interleave, and a reader can then take chunks of both as one buffer
-  // (each chunk still has the size it should). The layout is kept as it is
-  // because other versions of the driver read it.
+  // half way leaves the data reading as missing. Writers and readers of the
+  // printer's data take its lock for the whole sequence, since the layout
+  // (kept as other versions of the driver read it) is many values.
+  ChunkLock lock(printer);
+  if (!lock.held()) return FALSE;
   DWORD status = DeletePrinterDataW(printer, const_cast<LPWSTR>(sizeName));
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return FALSE;
   const BYTE* bytes = static_cast<const BYTE*>(data);
@@ -75,6 +91,8 @@ BOOL spl_GetChunkedDataNamed(HANDLE printer, DWORD* size, const WCHAR* sizeName,
                              BOOL useCallerBuffer) {
   if (!printer || !size || !holder || !local_NamesUsable(sizeName, stem)) return FALSE;
   if (useCallerBuffer && !*holder) return FALSE;
+  ChunkLock lock(printer);
+  if (!lock.held()) return FALSE;
   DWORD total = 0;
   if (!local_ReadSize(printer, sizeName, &total) || total == 0) return FALSE;
   // The stored size is outside input: bound it before anything is allocated.
@@ -104,6 +122,8 @@ BOOL spl_GetChunkedDataNamed(HANDLE printer, DWORD* size, const WCHAR* sizeName,
 // spl_DeleteChunkedDataNamed: removes sizeName + stem chunks (see spl_DeleteChunkedData).
 BOOL spl_DeleteChunkedDataNamed(HANDLE printer, const WCHAR* sizeName, const WCHAR* stem) {
   if (!printer || !local_NamesUsable(sizeName, stem)) return FALSE;
+  ChunkLock lock(printer);
+  if (!lock.held()) return FALSE;
   DWORD total = 0;
   if (!local_ReadSize(printer, sizeName, &total)) return TRUE;
   if (total == 0 || local_ChunkCount(total) > SPL_MAX_CHUNKS) return FALSE;

@@ -189,6 +189,27 @@ BOOL usr_DeleteFavoriteMargins(HANDLE printer, DdmSession* session, int n) {
   return usr_DeleteUserKey(printer, session, subkey);
 }
 
+// usr_DeleteFavorite: favourite n's margin key, then its own key.
+BOOL usr_DeleteFavorite(HANDLE printer, DdmSession* session, int n) {
+  WCHAR margins[40], subkey[40];
+  if (!local_FavoriteKey(n, true, margins, 40) || !local_FavoriteKey(n, false, subkey, 40)) return FALSE;
+  if (!usr_FavoriteStored(printer, session, n)) return TRUE;
+  usr_DeleteUserKey(printer, session, margins);  // a favourite without margins has none
+  return usr_DeleteUserKey(printer, session, subkey);
+}
+
+// usr_FavoriteStored: opens favourite n's key without creating it.
+BOOL usr_FavoriteStored(HANDLE printer, DdmSession* session, int n) {
+  WCHAR subkey[40], path[USR_KEY_PATH_CHARS];
+  if (!local_FavoriteKey(n, false, subkey, 40) ||
+      !usr_GetUserKeyPath(printer, session, subkey, path, USR_KEY_PATH_CHARS))
+    return FALSE;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
+  RegCloseKey(key);
+  return TRUE;
+}
+
 // usr_SaveFavoriteMargins: the papers whose margin is not the default,
 // into favourite n's margin key, and their count. 1, or 0.
 BOOL usr_SaveFavoriteMargins(HANDLE printer, DdmSession* session, const WCHAR* machinePrefix, int n,

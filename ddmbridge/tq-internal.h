@@ -28,6 +28,23 @@ std::u16string ddm_Wide(const CHAR* text);
 bool local_ChunkedSizeFits(DWORD size);
 bool local_GetPrinterDriverData(HANDLE printer, BYTE* target, const CHAR* name, DWORD size);
 bool local_SetPrinterDriverData(HANDLE printer, const BYTE* data, const CHAR* name, DWORD size);
+// The printer's data lock shared with the driver's settings core, held
+// around every whole chunked write and read; null when it was not had in
+// its bounded wait. ddm_UnlockPrinterData lets it go (nothing for null).
+HANDLE ddm_LockPrinterData(HANDLE printer);
+void ddm_UnlockPrinterData(HANDLE lock);
+// The printer's data lock while it lives.
+class PrinterDataLock {
+ public:
+  explicit PrinterDataLock(HANDLE printer) : lock_(ddm_LockPrinterData(printer)) {}
+  ~PrinterDataLock() { ddm_UnlockPrinterData(lock_); }
+  PrinterDataLock(const PrinterDataLock&) = delete;
+  PrinterDataLock& operator=(const PrinterDataLock&) = delete;
+  bool held() const { return lock_ != nullptr; }
+
+ private:
+  HANDLE lock_;
+};
 // Chunked printer data with its REG_DWORD size value.
 bool local_SetChunkedData(HANDLE printer, const BYTE* data, DWORD size, const CHAR* valueName, const CHAR* sizeName);
 bool local_MakeRegKeyForCurrentUserData(HANDLE printer, std::string* path);

@@ -112,6 +112,8 @@ bool local_GetUpgradedPrnData(HANDLE printer, const std::string& configFile, DWO
 // local_GetRegPrnData: the chunked "PrinterData" of "PrinterDataSize"
 // bytes, in a buffer of at least the printer-data buffer's size.
 bool local_GetRegPrnData(HANDLE printer, BYTE** data, DWORD* size) {
+  const PrinterDataLock lock(printer);
+  if (!lock.held()) return false;
   BYTE bytes[4] = {};
   DWORD needed = 0, type = 0;
   char sizeName[] = "PrinterDataSize";

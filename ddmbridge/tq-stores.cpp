@@ -104,6 +104,8 @@ bool local_SetPrinterDriverData(HANDLE printer, const BYTE* data, const CHAR* na
 // missing, never as a mix of two versions.
 bool local_SetChunkedData(HANDLE printer, const BYTE* data, DWORD size, const CHAR* valueName, const CHAR* sizeName) {
   if (!local_ChunkedSizeFits(size)) return false;
+  const PrinterDataLock lock(printer);
+  if (!lock.held()) return false;
   const DWORD status = DeletePrinterDataW(printer, ddm_Wide(sizeName).data());
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return false;
   if (!local_SetPrinterDriverData(printer, data, valueName, size)) return false;
@@ -189,6 +191,8 @@ bool local_GetRegData(HANDLE printer, bool perUser, DWORD driverVersion, const C
       if (present) return read;
     }
   }
+  const PrinterDataLock lock(printer);
+  if (!lock.held()) return false;
   DWORD total = 0;
   if (!local_ReadPrinterDword(printer, sizeName, &total) || total == 0 || !local_ChunkedSizeFits(total))
     return false;

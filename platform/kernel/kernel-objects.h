@@ -118,6 +118,11 @@ bool kern_SharedTake(KernShared* shared);
 void kern_SharedLockState(KernShared* shared, bool lock);
 bool kern_SharedIsSetLocked(KernShared* shared);
 void kern_SharedTakeLocked(KernShared* shared);
+// A mutex's ownership across processes: TryOwn takes it when no other
+// process owns it (never waits; *abandoned when its last owner ended while
+// holding it); LetGo gives it up, marked abandoned or released.
+bool kern_SharedMutexTryOwn(KernShared* shared, bool* abandoned);
+void kern_SharedMutexLetGo(KernShared* shared, bool abandoned);
 
 // ---------------------------------------------------- outside waitables
 

@@ -7,6 +7,10 @@
 // The state is changed under an open-file-description lock of its four
 // bytes, so a test-and-clear is one step across processes; a change is
 // written in place, which is what waits of other processes watch.
+// A mutex is owned across processes through an open-file-description lock
+// of bytes 8-11 (unused by mutexes), which the system lets go when the
+// owner's process ends; its state is 1 while an owner holds it, so a taker
+// that finds it still 1 knows the last owner ended without releasing.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,6 +34,7 @@ struct KernShared {
 namespace {
 
 constexpr char kMagic[4] = {'D', 'R', 'V', 'O'};
+constexpr off_t kOwnerAt = 8;
 constexpr off_t kStateAt = 12;
 constexpr size_t kHeadBytes = 20;
 constexpr size_t kLongestName = 32767;
@@ -213,6 +218,32 @@ bool kern_SharedTake(KernShared* shared) {
 void kern_SharedLockState(KernShared* shared, bool lock) { local_LockState(shared->fd, lock); }
 
 bool kern_SharedIsSetLocked(KernShared* shared) { return local_ReadState(shared->fd); }
+
+bool kern_SharedMutexTryOwn(KernShared* shared, bool* abandoned) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = kOwnerAt;
+  range.l_len = 4;
+  int status;
+  while ((status = fcntl(shared->fd, F_OFD_SETLK, &range)) != 0 && errno == EINTR) {
+  }
+  if (status != 0) return false;
+  *abandoned = local_ReadState(shared->fd);
+  local_WriteState(shared->fd, true);
+  return true;
+}
+
+void kern_SharedMutexLetGo(KernShared* shared, bool abandoned) {
+  local_WriteState(shared->fd, abandoned);
+  struct flock range {};
+  range.l_type = F_UNLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = kOwnerAt;
+  range.l_len = 4;
+  while (fcntl(shared->fd, F_OFD_SETLK, &range) != 0 && errno == EINTR) {
+  }
+}
 
 void kern_SharedTakeLocked(KernShared* shared) {
   if (!shared->manualReset) local_WriteState(shared->fd, false);

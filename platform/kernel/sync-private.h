@@ -1,9 +1,10 @@
 // Private to the kernel's synchronisation files: the waitable objects of
 // this process and the one lock with its condition variable that all their
 // state sits under. Named objects also hold their file across processes
-// (kernel-objects.h); a wait that includes one, or an outside waitable,
-// watches their files and is woken by changes here through its own
-// descriptor.
+// (kernel-objects.h); a wait that includes a named event, or an outside
+// waitable, watches their files and is woken by changes here through its
+// own descriptor; one that includes a named mutex also looks again every
+// few milliseconds.
 #pragma once
 
 #include <condition_variable>
@@ -29,6 +30,8 @@ struct Waitable {
   DWORD owner = 0;
   DWORD recursion = 0;
   bool abandoned = false;
+  bool fileOwned = false;      // a named one: this process owns its file lock
+  bool fileAbandoned = false;  // ... and found it left by an ended owner
   // semaphore
   LONG count = 0;
   LONG maximum = 0;
@@ -72,8 +75,12 @@ DWORD kern_SyncThreadId();
 
 // For waits (lock held): whether the object would satisfy a wait now, and
 // taking what a satisfied wait takes (true when a mutex was abandoned).
+// For a named mutex no thread here owns, being ready takes its ownership
+// across processes already; kern_SyncUnready gives it back when the wait
+// does not take the object after all.
 bool kern_SyncReady(Waitable* object, DWORD self);
 bool kern_SyncAcquire(Waitable* object, DWORD self);
+void kern_SyncUnready(Waitable* object);
 // Ready and acquired in one step (one step across processes for a named
 // event); *abandoned for a mutex whose owner ended.
 bool kern_SyncTryTake(Waitable* object, DWORD self, bool* abandoned);

@@ -22,6 +22,9 @@ namespace {
 
 // Without inotify a watching wait looks again this often.
 constexpr int kFallbackPollMs = 20;
+// A wait that includes a named mutex looks again this often: another
+// process lets go of it (or ends) without anything to watch.
+constexpr int kMutexPollMs = 2;
 
 std::atomic<uint64_t>& local_ExternalKinds() {
   static std::atomic<uint64_t> kinds{0};
@@ -99,6 +102,8 @@ bool local_TakeAll(const std::vector<Waitable*>& objects, DWORD self, bool* aban
   *abandoned = false;
   if (all) {
     for (Waitable* object : objects) *abandoned = kern_SyncAcquire(object, self) || *abandoned;
+  } else {
+    for (Waitable* object : objects) kern_SyncUnready(object);
   }
   for (KernShared* one : shared) kern_SharedLockState(one, false);
   return all;
@@ -153,6 +158,7 @@ PLATAPI DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wa
   // Each object is looked up and held under the lock, so a close during
   // the wait only drops the handle, never the object.
   std::vector<std::string> paths;
+  bool sharedMutex = false;
   for (DWORD i = 0; i < count; ++i) {
     objects[i] = kern_SyncAnyObject(handles[i]);
     if (!objects[i]) {
@@ -161,12 +167,16 @@ PLATAPI DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wa
       return WAIT_FAILED;
     }
     ++objects[i]->refs;
+    sharedMutex = sharedMutex || (objects[i]->kind == WK_MUTEX && objects[i]->shared);
     std::string path = kern_SyncWatchPath(objects[i]);
     if (!path.empty()) paths.push_back(std::move(path));
   }
+  // The watch starts only when the first look finds nothing ready (closing
+  // an inotify descriptor takes the system milliseconds); the objects are
+  // looked at again once it watches, so no change is missed.
   FileWatch watch;
   const bool watching = !paths.empty();
-  if (watching) watch.Begin(paths);
+  bool begun = false;
   const DWORD self = kern_SyncThreadId();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   DWORD result = WAIT_TIMEOUT;
@@ -194,22 +204,31 @@ PLATAPI DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wa
       milliseconds = 0;
       continue;
     }
+    if (watching && !begun) {
+      watch.Begin(paths);
+      begun = true;
+      continue;
+    }
     if (watching) {
       int timeout = -1;
       if (milliseconds != INFINITE) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
         timeout = static_cast<int>(std::min<long long>(left, 1 << 30));
       }
+      if (sharedMutex && (timeout < 0 || timeout > kMutexPollMs)) timeout = kMutexPollMs;
       guard.unlock();
       watch.Wait(timeout);
       guard.lock();
+    } else if (sharedMutex) {
+      const auto soon = now + std::chrono::milliseconds(kMutexPollMs);
+      state.changed.wait_until(guard, milliseconds == INFINITE ? soon : std::min(soon, deadline));
     } else if (milliseconds == INFINITE) {
       state.changed.wait(guard);
     } else {
       state.changed.wait_until(guard, deadline);
     }
   }
-  if (watching) watch.End();
+  if (begun) watch.End();
   for (Waitable* object : objects) kern_SyncReleaseLocked(object);
   return result;
 }

@@ -45,6 +45,8 @@ struct OwnedMutexes {
       mutex->owner = 0;
       mutex->recursion = 0;
       mutex->abandoned = true;
+      if (mutex->fileOwned) kern_SharedMutexLetGo(mutex->shared, true);
+      mutex->fileOwned = false;
       local_ReleaseLocked(mutex);
     }
     held.clear();
@@ -205,7 +207,13 @@ DWORD kern_SyncThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 bool kern_SyncReady(Waitable* object, DWORD self) {
   switch (object->kind) {
     case WK_EVENT: return object->shared ? kern_SharedIsSetLocked(object->shared) : object->signaled;
-    case WK_MUTEX: return object->owner == 0 || object->owner == self;
+    case WK_MUTEX:
+      if (object->owner == self) return true;
+      if (object->owner != 0) return false;
+      if (object->shared && !object->fileOwned) {
+        object->fileOwned = kern_SharedMutexTryOwn(object->shared, &object->fileAbandoned);
+      }
+      return !object->shared || object->fileOwned;
     case WK_SEMAPHORE: return object->count > 0;
     case WK_THREAD: return object->finished;
     case WK_EXTERNAL: return object->ops->ready(object->external, false);
@@ -220,8 +228,12 @@ bool kern_SyncAcquire(Waitable* object, DWORD self) {
       else if (!object->manualReset) object->signaled = false;
       return false;
     case WK_MUTEX: {
-      bool abandoned = object->abandoned;
+      if (object->owner != self && object->shared && !object->fileOwned) {
+        object->fileOwned = kern_SharedMutexTryOwn(object->shared, &object->fileAbandoned);
+      }
+      bool abandoned = object->abandoned || object->fileAbandoned;
       object->abandoned = false;
+      object->fileAbandoned = false;
       if (object->owner != self) {
         object->owner = self;
         object->recursion = 0;
@@ -241,6 +253,13 @@ bool kern_SyncAcquire(Waitable* object, DWORD self) {
       return false;
   }
   return false;
+}
+
+void kern_SyncUnready(Waitable* object) {
+  if (object->kind != WK_MUTEX || object->owner != 0 || !object->fileOwned) return;
+  kern_SharedMutexLetGo(object->shared, object->fileAbandoned);
+  object->fileOwned = false;
+  object->fileAbandoned = false;
 }
 
 bool kern_SyncTryTake(Waitable* object, DWORD self, bool* abandoned) {
@@ -419,6 +438,8 @@ PLATAPI BOOL ReleaseMutex(HANDLE handle) {
   }
   if (--mutex->recursion == 0) {
     mutex->owner = 0;
+    if (mutex->fileOwned) kern_SharedMutexLetGo(mutex->shared, false);
+    mutex->fileOwned = false;
     auto& held = t_owned.held;
     for (auto it = held.begin(); it != held.end(); ++it) {
       if (*it == mutex) {

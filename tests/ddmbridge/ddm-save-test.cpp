@@ -1,6 +1,10 @@
 // Saving field-map sessions: what reaches the spooler and the registry,
-// compared with golden text, and what a reopened session reads back.
+// compared with golden text, and what a reopened session reads back; the
+// printer's data lock the save shares with the driver.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -9,6 +13,7 @@
 
 #include "ddm-fixture.h"
 #include "ddm-seed.h"
+#include "common/lock.h"
 #include "common/ndev.h"
 #include "host-print.h"
 
@@ -149,3 +154,41 @@ TEST_F(DdmSaveTest, SavesWriteOnlyWhatTheFieldMapCanName) {
 }
 
 }  // namespace
+
+// The back end writes the printer's chunked data under the lock the
+// driver's settings core takes: while another process holds it the save
+// fails after its bounded wait; once that process is killed it goes on.
+TEST_F(DdmSaveTest, TheSaveWaitsForTheDriversPrinterDataLock) {
+  DDMHANDLE h = open(kPrinterA, DDM_MODE_ADMINISTRATOR);
+  ASSERT_NE(h, nullptr);
+  change(h);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    HANDLE printer = nullptr;
+    HANDLE lock = OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)
+                      ? cmn_LockPrinter(printer, CMN_LOCK_PRINTER_DATA, CMN_LOCK_WAIT_MS)
+                      : nullptr;
+    if (write(ready[1], lock ? "y" : "n", 1) != 1) _exit(2);
+    sleep(60);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  plat_SetWaitScale(2);
+  EXPECT_NE(ddm_.saveData(h), 1);
+  plat_SetWaitScale(100);
+  kill(holder, SIGKILL);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(ddm_.saveData(h), 1);
+  close(h);
+  DDMHANDLE again = open(kPrinterA, DDM_MODE_ADMINISTRATOR);
+  ASSERT_NE(again, nullptr);
+  expectChanged(again, true);
+}

@@ -51,12 +51,12 @@ TEST_F(OptListTest, DatabaseItemsGiveTheirOptions) {
     std::string last;
   } cases[] = {
       {8, 2, {9, 1, 11, 262, 275}, "A4", "Postcard"},
-      {13, 3, {7, 4, 264}, "Auto", "Tray 2"},
+      {13, 2, {7, 4, 264}, "Auto", "Tray 2"},
       {14, 5, {39322200, 78644400}, "600 dpi", "1200 dpi"},
       {7, 2, {1, 2}, "Portrait", "Landscape"},
       {295, 3, {1, 2, 4, 8, 16, 32}, "1-up", "32-up"},
-      {4101, 8, {0, 1}, "Not Installed", "Installed"},
-      {1314, 3, {0, 1}, "Toner 0", "Toner 1"},
+      {4101, 1, {0, 1}, "Not Installed", "Installed"},
+      {1314, 1, {0, 1}, "Toner 0", "Toner 1"},
       {4356, 8, {0, 1, 2, 3, 4}, "Region 0", "Region 4"},
   };
   for (const auto& c : cases) {

@@ -93,6 +93,32 @@ TEST_F(SharedObjects, MutexExistsWhileAnyProcessHoldsIt) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST_F(SharedObjects, MutexIsOwnedByOneProcessAtATime) {
+  EXPECT_EQ(Ask("mutex DrvOwned"), "created");
+  HANDLE mine = CreateMutexW(nullptr, FALSE, u"DrvOwned");
+  ASSERT_NE(mine, nullptr);
+  // The peer owns it: this process waits until the peer releases.
+  EXPECT_EQ(Ask("wait DrvOwned 0"), "wait 0");
+  EXPECT_EQ(WaitForSingleObject(mine, 100), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(Ask("release DrvOwned"), "done");
+  EXPECT_EQ(WaitForSingleObject(mine, 5000), WAIT_OBJECT_0);
+  // Now this process owns it (recursively) and the peer waits in vain.
+  EXPECT_EQ(WaitForSingleObject(mine, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(Ask("wait DrvOwned 50"), "wait 258");
+  EXPECT_EQ(Ask("release DrvOwned"), "error 288") << "the peer does not own it";
+  EXPECT_TRUE(ReleaseMutex(mine));
+  EXPECT_EQ(Ask("wait DrvOwned 50"), "wait 258") << "still owned once";
+  EXPECT_TRUE(ReleaseMutex(mine));
+  EXPECT_EQ(Ask("wait DrvOwned 5000"), "wait 0");
+  // A peer that ends while it owns the mutex leaves it abandoned, not held.
+  test_PeerKill(&peer_);
+  EXPECT_EQ(WaitForSingleObject(mine, 5000), static_cast<DWORD>(WAIT_ABANDONED));
+  EXPECT_TRUE(ReleaseMutex(mine));
+  EXPECT_EQ(WaitForSingleObject(mine, 0), WAIT_OBJECT_0) << "released, not abandoned, this time";
+  EXPECT_TRUE(ReleaseMutex(mine));
+  CloseHandle(mine);
+}
+
 TEST_F(SharedObjects, NameSpacesAndKindsAreKeptApart) {
   EXPECT_EQ(Ask("mutex Global\\DrvSpace"), "created");
   // A session name and a global one of the same text are two objects.

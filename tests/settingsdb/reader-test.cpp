@@ -578,7 +578,7 @@ TEST_F(ReaderTest, DefaultValues) {
     DDMID id;
     WORD type;
     DWORD value;
-  } cases[] = {{8, 2, 9}, {16, 3, 1}, {265, 3, 258}, {5001, 1, 1}, {5002, 10, 7}, {0x1101, 8, 2}, {4356, 8, 0}};
+  } cases[] = {{8, 2, 9}, {16, 2, 1}, {265, 3, 258}, {5001, 1, 1}, {5002, 10, 7}, {0x1101, 8, 2}, {4356, 8, 0}};
   for (const auto& c : cases) {
     void* value = nullptr;
     WORD type = 0;

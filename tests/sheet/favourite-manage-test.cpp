@@ -1,7 +1,8 @@
 // The manage-favourites dialog run modally over a sheet of the sample
 // printer with the presets and own favourites in the registry: the enable
-// rules, moves, delete, renaming, OK and Cancel, a failing write, and the
-// rows' icons; and a picture of the dialog with its summary tree.
+// rules, moves, delete, renaming, OK and Cancel, a failing write, imports
+// that Cancel takes back, and the rows' icons; and a picture of the dialog
+// with its summary tree.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "page-entries.h"
 #include "pngw.h"
 #include "sheet-fixture.h"
+#include "sht.h"
 #include "ui-utils.h"
 
 namespace {
@@ -371,6 +373,111 @@ TEST_F(ManageFavouritesTest, AnExportKeepsTheSheetsFileNameAlsoWhenCancelled) {
                             nullptr);
   EXPECT_NE(file, INVALID_HANDLE_VALUE);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+// The manage dialog's file of favourite 4 ("Four"), written by its export,
+// with a secure job without its user text added, which the checks after
+// an import correct (their question comes up).
+std::u16string local_ExportFour(const std::function<INT_PTR(std::function<void(HWND)>, std::function<void()>)>& run) {
+  const std::u16string path = u"c:\\favourites\\Four.fav";
+  run(
+      [&](HWND dialog) {
+        plat_ChooseIndex(GetDlgItem(dialog, 1707), 3, FALSE);
+        plat_Click(GetDlgItem(dialog, 1716));
+        plat_Click(GetDlgItem(dialog, 1091));
+      },
+      [&] { favTest_Answer(PLAT_MODAL_SAVEFILE, IDOK, path.c_str()); });
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  std::string text(static_cast<size_t>(GetFileSize(file, nullptr)), '\0');
+  DWORD done = 0;
+  EXPECT_TRUE(ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr));
+  const size_t margins = text.find("[Paper Margin]");
+  text.insert(margins == std::string::npos ? text.size() : margins, "[334]\r\nData=1\r\n");
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  EXPECT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr));
+  CloseHandle(file);
+  return path;
+}
+
+TEST_F(ManageFavouritesTest, ImportsAfterADeleteAreTakenBackByCancelAndKeptByOk) {
+  // Favourite 4 keeps margins of its own.
+  const MarginRect margin{10, 20, 30, 40};
+  ASSERT_TRUE(usr_SetFavoriteMargin(printer_, session_, 4, 9, &margin, 1));
+  ASSERT_TRUE(usr_SetFavoriteMarginCount(printer_, session_, 4, 1));
+  auto runner = [this](std::function<void(HWND)> fn, std::function<void()> more) {
+    return run(std::move(fn), std::move(more));
+  };
+  const std::u16string path = local_ExportFour(runner);
+  const std::vector<std::string> before = sht_UserValues();
+  ASSERT_FALSE(before.empty());
+  // Delete Four, import it back (its check question answered either way),
+  // then Cancel: the store is as it was, byte for byte.
+  auto deleteAndImport = [&](HWND dialog, size_t rowsAfter) {
+    HWND list = GetDlgItem(dialog, 1707);
+    plat_ChooseIndex(list, 3, FALSE);
+    plat_Click(GetDlgItem(dialog, 1708));
+    plat_Click(GetDlgItem(dialog, 1715));
+    EXPECT_EQ(local_Rows(list).size(), rowsAfter);
+  };
+  for (INT_PTR question : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(question);
+    plat_ModalClear();
+    run([&](HWND dialog) {
+          deleteAndImport(dialog, question == IDOK ? 4u : 3u);
+          plat_Click(GetDlgItem(dialog, 1091));
+        },
+        [&] {
+          answer(PLAT_MODAL_MESSAGEBOX, IDOK);
+          answer(PLAT_MODAL_OPENFILE, IDOK, path.c_str());
+          answer(PLAT_MODAL_MESSAGEBOX, question);
+          // A refused file leaves the file dialog open for another choice.
+          if (question == IDCANCEL) answer(PLAT_MODAL_OPENFILE, IDCANCEL);
+        });
+    EXPECT_EQ(sht_UserValues(), before);
+    EXPECT_EQ(index(), (std::vector<WORD>{1, 2, 3, 4}));
+    EXPECT_EQ(stored(4), u"Four");
+    EXPECT_EQ(usr_GetFavoriteMarginCount(printer_, session_, 4), 1u);
+  }
+
+  // A file the import refuses changes nothing either.
+  const std::u16string broken = u"c:\\favourites\\Broken.fav";
+  HANDLE file = CreateFileW(broken.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const char text[] = "[Header]\r\nModel Name=Other\r\n";
+  DWORD done = 0;
+  WriteFile(file, text, sizeof text - 1, &done, nullptr);
+  CloseHandle(file);
+  plat_ModalClear();
+  run([&](HWND dialog) {
+        plat_Click(GetDlgItem(dialog, 1715));
+        EXPECT_EQ(local_Rows(GetDlgItem(dialog, 1707)).size(), 4u);
+        plat_Click(GetDlgItem(dialog, 1092));
+      },
+      [&] {
+        answer(PLAT_MODAL_OPENFILE, IDOK, broken.c_str());
+        answer(PLAT_MODAL_MESSAGEBOX, IDOK);
+        answer(PLAT_MODAL_OPENFILE, IDCANCEL);
+      });
+  EXPECT_EQ(sht_UserValues(), before);
+
+  // OK keeps the import under a number the store did not use; favourite
+  // 4's stored settings stay, unlisted, as those of any deleted favourite.
+  plat_ModalClear();
+  run([&](HWND dialog) {
+        deleteAndImport(dialog, 4u);
+        plat_Click(GetDlgItem(dialog, 1092));
+      },
+      [&] {
+        answer(PLAT_MODAL_MESSAGEBOX, IDOK);
+        answer(PLAT_MODAL_OPENFILE, IDOK, path.c_str());
+        answer(PLAT_MODAL_MESSAGEBOX, IDOK);
+      });
+  EXPECT_EQ(index(), (std::vector<WORD>{1, 2, 3, 5}));
+  EXPECT_EQ(stored(5), u"Four");
+  EXPECT_EQ(stored(4), u"Four");
+  EXPECT_EQ(usr_GetFavoriteMarginCount(printer_, session_, 4), 1u);
 }
 
 TEST_F(ManageFavouritesTest, EachPresetRowShowsItsOwnOptionsIcon) {

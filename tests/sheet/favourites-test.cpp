@@ -1,5 +1,12 @@
 // The favourites of a sheet: the catalog's records, the save dialog, the
 // save at close, and the export file with its import.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -288,6 +295,66 @@ TEST_F(FavouritesTest, ASaveTakesTheSmallestFreeNumberFirstInTheOrder) {
   EXPECT_EQ(std::u16string(entry->comment), u"two\r\nlines");
   EXPECT_EQ(entry->flag, 1);
   EXPECT_TRUE(boxes().empty());
+}
+
+namespace {
+
+// A child's exit code within timeoutMs; -2 (killed) at the time-out.
+int local_Reap(pid_t child, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -2;
+    }
+    usleep(2000);
+  }
+}
+
+}  // namespace
+
+TEST_F(FavouritesTest, TwoProcessesSavingAtOnceKeepBothFavourites) {
+  importPresets();
+  writeIndex({1, 2});
+  buildCatalog();
+  // Each round two sheets of the same user, in two processes, save a new
+  // favourite at the same moment from the same catalog.
+  constexpr int kRounds = 12;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    writeIndex({1, 2});
+    for (int n = 3; n <= 6; ++n) usr_DeleteFavorite(printer_, session_, n);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t children[2] = {};
+    const char16_t* names[2] = {u"Left", u"Right"};
+    for (int i = 0; i < 2; ++i) {
+      children[i] = fork();
+      ASSERT_GE(children[i], 0);
+      if (children[i] == 0) {
+        close(go[1]);
+        char c = 0;
+        if (read(go[0], &c, 1) != 1) _exit(3);
+        const INT_PTR answer = runSave(typeAndSave(names[i], u"", false));
+        _exit(answer == 1 && !HasFailure() ? 0 : 1);
+      }
+    }
+    close(go[0]);
+    // Both start together.
+    ASSERT_EQ(write(go[1], "gg", 2), 2);
+    close(go[1]);
+    for (pid_t child : children) EXPECT_EQ(local_Reap(child, 60000), 0);
+    const std::vector<WORD> numbers = index();
+    ASSERT_EQ(numbers.size(), 4u);
+    EXPECT_EQ(std::vector<WORD>(numbers.begin() + 2, numbers.end()), (std::vector<WORD>{1, 2}));
+    std::vector<std::u16string> saved = {storedName(numbers[0]), storedName(numbers[1])};
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, (std::vector<std::u16string>{u"Left", u"Right"}));
+    if (HasFailure()) break;
+  }
 }
 
 TEST_F(FavouritesTest, ASameNameReplacesTheOwnFavouriteUnderTheSmallestFreeNumber) {
@@ -722,9 +789,47 @@ TEST_F(FavouriteFileTest, AnExportedFavouriteComesBackEqualInPortraitAndLandscap
     EXPECT_EQ(margin.m3, 30);
     EXPECT_EQ(margin.m4, 40);
     EXPECT_EQ(usr_GetFavoriteMarginCount(printer_, session_, 3), 1u);
+    // What the manage dialog's Cancel does with it.
+    EXPECT_TRUE(usr_DeleteFavorite(printer_, session_, 3));
+    EXPECT_FALSE(usr_FavoriteStored(printer_, session_, 3));
+    catalog_->importedCount = 0;
   }
   dm_FreeDevmode(back);
   dm_FreeDevmode(mine);
+}
+
+TEST_F(FavouriteFileTest, AFileWithoutAnOrientationTakesFavouriteOnesAndARefusalStoresNothing) {
+  // Favourite 1 (the sample's first preset) has orientation -2, which no
+  // margin conversion knows: margins in a file without its own orientation
+  // cannot be taken, and the import is refused.
+  loadFavourite(1, favourite_);
+  ASSERT_EQ(numberIn(favourite_, 7), -2);
+  makeMine(1);
+  show(u"Mine", u"first");
+  ASSERT_TRUE(fav_ExportFile(dialog_, session_, 5, reinterpret_cast<const WCHAR*>(path_.c_str())));
+  std::string file = local_FileText(path_);
+  const size_t orientation = file.find("[7]\r\nData=1\r\n");
+  ASSERT_NE(orientation, std::string::npos);
+  file.erase(orientation, std::strlen("[7]\r\nData=1\r\n"));
+  ASSERT_NE(file.find("[Paper Margin]"), std::string::npos);
+  local_WriteFile(path_, file);
+  addRow(1, u"Standard");
+  addRow(2, u"Eco");
+  addRow(5, u"Mine");
+  const std::vector<std::string> before = sht_UserValues();
+  plat_ModalClear();
+  plat_ScriptBegin();
+  answer(PLAT_MODAL_MESSAGEBOX, IDOK);
+  ControlContext context{};
+  ctx_Init(&context, dialog_, nullptr, 36, WM_COMMAND, UI_KIND_SUBDIALOG);
+  EXPECT_EQ(fav_ImportCallback(&context, reinterpret_cast<const WCHAR*>(path_.c_str()), 0, 0), 0);
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  EXPECT_EQ(rows(), 3);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find(path_), std::u16string::npos) << test_Ascii(boxes()[0]);
+  EXPECT_EQ(sht_UserValues(), before);
+  EXPECT_FALSE(usr_FavoriteStored(printer_, session_, 3));
 }
 
 TEST_F(FavouriteFileTest, MalformedFilesGiveTheirMessageAndNoRow) {
@@ -838,16 +943,19 @@ TEST_F(FavouriteFileTest, CheckMessagesOfAnImportAskWhetherToKeepTheCorrection) 
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].find(loaded(4714)), std::u16string::npos) << test_Ascii(boxes()[0]);
     EXPECT_NE(boxes()[0].find(u"Mine"), std::u16string::npos);
-    loadFavourite(3, back);
     if (choice == IDCANCEL) {
-      // Stored already, but not listed; its number is free again.
+      // Refused: nothing of the file stays stored.
       EXPECT_EQ(added, 0);
       EXPECT_EQ(rows(), 3);
-      EXPECT_EQ(numberIn(back, 334), 1);
+      EXPECT_FALSE(usr_FavoriteStored(printer_, session_, 3));
+      EXPECT_EQ(catalog_->importedCount, 0);
     } else {
+      loadFavourite(3, back);
       EXPECT_EQ(added, 1);
       EXPECT_EQ(rows(), 4);
       EXPECT_EQ(numberIn(back, 334), 0);
+      ASSERT_EQ(catalog_->importedCount, 1);
+      EXPECT_EQ(catalog_->imported[0], 3);
     }
   }
   dm_FreeDevmode(back);

@@ -815,7 +815,10 @@ TEST_F(PaperPageTest, RestoreAlsoResetsTheSettingsThatGoWithTheDefaults) {
   };
   const Case cases[] = {
       {0, 1, 2, 1, 1, 0, 0, 0},  // every rule applies
-      {1, 1, 1, 1, 0, 1, 1, 0},  // none applies
+      // Colour mode is one of the page's own settings: its reset to colour
+      // comes first, so a fold set under gray goes back too.
+      {1, 1, 1, 1, 0, 1, 0, 0},
+      {1, 1, 1, 0, 0, 1, 0, 0},  // none applies
       {1, 1, 0, 0, 1, 1, 0, 0},  // only the output mode differs
   };
   for (const Case& c : cases) {

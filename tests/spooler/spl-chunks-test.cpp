@@ -1,9 +1,17 @@
 // Chunked printer data over the spooler stand-in: the chunk layout and its
-// limits, the write order that keeps an interrupted write unreadable, and
-// the readers' refusals of stored sizes that do not fit.
+// limits, the write order that keeps an interrupted write unreadable, the
+// readers' refusals of stored sizes that do not fit, and writers and readers
+// in several processes.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "common/fax.h"
+#include "common/lock.h"
 #include "common/margins.h"
 #include "common/ndev.h"
 #include "common/spl.h"
@@ -322,4 +330,171 @@ TEST_F(ChunkTest, TheFirstDeletionMustSucceedOrFindNothing) {
   EXPECT_FALSE(spl_SetChunkedData(printer_, other.data(), 1000, SPL_KIND_PRINTERDATA));
   EXPECT_FALSE(spl_DeleteChunkedData(printer_, SPL_KIND_PRINTERDATA));
   EXPECT_EQ(read(SPL_KIND_PRINTERDATA), data);
+}
+
+// ------------------------------------------------------ several processes
+
+namespace {
+
+constexpr DWORD kRaceBytes = 5 * 768;  // five whole chunks
+
+// The value writer id writes the seq-th time: one 32-bit tag all through.
+std::vector<BYTE> local_Tagged(DWORD id, DWORD seq) {
+  std::vector<BYTE> bytes(kRaceBytes);
+  const DWORD tag = id << 24 | (seq & 0xFFFFFF);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(tag >> (8 * (i % 4)));
+  return bytes;
+}
+
+// Whether a value read back is one write's whole.
+bool local_OneWrite(const std::vector<BYTE>& bytes) {
+  if (bytes.size() != kRaceBytes) return false;
+  for (size_t i = 4; i < bytes.size(); ++i)
+    if (bytes[i] != bytes[i % 4]) return false;
+  return true;
+}
+
+int local_Reap(pid_t child, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -2;
+    }
+    usleep(2000);
+  }
+}
+
+}  // namespace
+
+class ChunkProcessTest : public ChunkTest {
+ protected:
+  void TearDown() override {
+    for (pid_t child : children_) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    plat_SetWaitScale(100);
+    ChunkTest::TearDown();
+  }
+  // A writer process: writes its tagged value over and over on its own
+  // handle for at most seconds, until it is killed; 1 byte to ready once
+  // it has written once.
+  pid_t startWriter(DWORD id, int seconds, int ready) {
+    const pid_t child = fork();
+    if (child != 0) {
+      if (child > 0) children_.push_back(child);
+      return child;
+    }
+    HANDLE mine = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &mine, nullptr)) _exit(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (DWORD seq = 0; std::chrono::steady_clock::now() < end; ++seq) {
+      const std::vector<BYTE> value = local_Tagged(id, seq);
+      if (!spl_SetChunkedData(mine, value.data(), kRaceBytes, SPL_KIND_PRINTERDATA)) _exit(4);
+      if (seq == 0 && ready >= 0 && write(ready, "r", 1) != 1) _exit(5);
+      // A moment between writes, as writers of settings have.
+      usleep(2000);
+    }
+    _exit(0);
+  }
+  // A process that takes the printer's data lock and then waits to be killed.
+  pid_t startHolder(int ready) {
+    const pid_t child = fork();
+    if (child != 0) {
+      if (child > 0) children_.push_back(child);
+      return child;
+    }
+    HANDLE mine = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &mine, nullptr)) _exit(3);
+    HANDLE lock = cmn_LockPrinter(mine, CMN_LOCK_PRINTER_DATA, CMN_LOCK_WAIT_MS);
+    if (write(ready, lock ? "y" : "n", 1) != 1) _exit(5);
+    sleep(60);
+    _exit(0);
+  }
+  void forget(pid_t child) { children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end()); }
+  static void awaitByte(int fd, char expected) {
+    char c = 0;
+    ASSERT_EQ(::read(fd, &c, 1), 1);
+    ASSERT_EQ(c, expected);
+  }
+
+  std::vector<pid_t> children_;
+};
+
+TEST_F(ChunkProcessTest, TwoWritersAndAReaderNeverMixTwoValues) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_GT(startWriter(1, 60, ready[1]), 0);
+  ASSERT_GT(startWriter(2, 60, ready[1]), 0);
+  close(ready[1]);
+  awaitByte(ready[0], 'r');
+  awaitByte(ready[0], 'r');
+  close(ready[0]);
+  int whole = 0, mixed = 0;
+  DWORD firstWriter = 0, secondWriter = 0;
+  for (int i = 0; i < 1500; ++i) {
+    BOOL ok = FALSE;
+    const std::vector<BYTE> value = read(SPL_KIND_PRINTERDATA, &ok);
+    if (!ok) continue;
+    if (!local_OneWrite(value)) {
+      ++mixed;
+      continue;
+    }
+    ++whole;
+    (value[3] == 1 ? firstWriter : secondWriter)++;
+  }
+  EXPECT_EQ(mixed, 0) << "reads of chunks of two writes";
+  // Under the lock no read finds a write half done.
+  EXPECT_EQ(whole, 1500);
+  EXPECT_GT(firstWriter + secondWriter, 0u);
+  for (pid_t child : std::vector<pid_t>(children_)) {
+    kill(child, SIGKILL);
+    EXPECT_EQ(local_Reap(child, 10000), -1);
+    forget(child);
+  }
+}
+
+TEST_F(ChunkProcessTest, AHeldLockTimesOutAndAKilledHolderLetsItGo) {
+  const std::vector<BYTE> first = local_Tagged(7, 1), second = local_Tagged(7, 2);
+  ASSERT_TRUE(spl_SetChunkedData(printer_, first.data(), kRaceBytes, SPL_KIND_PRINTERDATA));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = startHolder(ready[1]);
+  ASSERT_GT(holder, 0);
+  awaitByte(ready[0], 'y');
+  // Held by a live process: the bounded wait ends, nothing is written or read.
+  plat_SetWaitScale(2);
+  EXPECT_FALSE(spl_SetChunkedData(printer_, second.data(), kRaceBytes, SPL_KIND_PRINTERDATA));
+  BOOL ok = TRUE;
+  EXPECT_TRUE(read(SPL_KIND_PRINTERDATA, &ok).empty());
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(spl_DeleteChunkedData(printer_, SPL_KIND_PRINTERDATA));
+  plat_SetWaitScale(100);
+  // Killed while it holds the lock: the next writer has it at once.
+  kill(holder, SIGKILL);
+  EXPECT_EQ(local_Reap(holder, 10000), -1);
+  forget(holder);
+  ASSERT_TRUE(spl_SetChunkedData(printer_, second.data(), kRaceBytes, SPL_KIND_PRINTERDATA));
+  EXPECT_EQ(read(SPL_KIND_PRINTERDATA), second);
+
+  // Writers killed at any point of their writes never keep the lock either.
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t writer = startWriter(static_cast<DWORD>(round + 1), 30, ready[1]);
+    ASSERT_GT(writer, 0);
+    awaitByte(ready[0], 'r');
+    usleep(static_cast<useconds_t>(1000 * (round * 3 + 1)));
+    kill(writer, SIGKILL);
+    EXPECT_EQ(local_Reap(writer, 10000), -1);
+    forget(writer);
+    const std::vector<BYTE> after = local_Tagged(9, static_cast<DWORD>(round));
+    ASSERT_TRUE(spl_SetChunkedData(printer_, after.data(), kRaceBytes, SPL_KIND_PRINTERDATA));
+    EXPECT_EQ(read(SPL_KIND_PRINTERDATA), after);
+  }
+  close(ready[0]);
+  close(ready[1]);
 }

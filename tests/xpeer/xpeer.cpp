@@ -11,6 +11,7 @@
 //   set NAME / reset NAME      SetEvent / ResetEvent of a held event: "done"
 //   wait NAME MS               WaitForSingleObject: "wait <result>"
 //   close NAME                 closes the held handle: "closed"
+//   release NAME               ReleaseMutex of a held mutex: "done" or "error <code>"
 //   atom-add TEXT              GlobalAddAtomW: "atom <n>" (0 with the error)
 //   atom-find TEXT             GlobalFindAtomW: "atom <n>"
 //   atom-delete N              GlobalDeleteAtom: "deleted <answer>"
@@ -154,6 +155,8 @@ bool local_Command(const std::vector<std::string>& a) {
     local_Answer(c == "set" ? SetEvent(g_held[arg(1)]) : ResetEvent(g_held[arg(1)]));
   } else if (c == "wait") {
     local_Say("wait " + std::to_string(WaitForSingleObject(g_held[arg(1)], static_cast<DWORD>(atol(arg(2).c_str())))));
+  } else if (c == "release") {
+    local_Answer(ReleaseMutex(g_held[arg(1)]));
   } else if (c == "close") {
     CloseHandle(g_held[arg(1)]);
     g_held.erase(arg(1));

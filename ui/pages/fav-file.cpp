@@ -136,17 +136,35 @@ std::u16string local_DialogText(HWND dialog, LONG id, int chars) {
   return text;
 }
 
-// The smallest favourite number no row of the manage dialog's list uses.
-LONG local_FreeNumber(HWND dialog, LONG maximum) {
-  HWND list = GetDlgItem(dialog, FAV_MANAGE_LIST);
+bool local_RowUses(HWND list, LONG n) {
   const LRESULT rows = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
-  for (LONG n = 1; n <= maximum; ++n) {
-    bool used = false;
-    for (LRESULT row = 0; row < rows && !used; ++row) {
-      const auto* entry = reinterpret_cast<const FavoriteListEntry*>(SendMessageW(list, LB_GETITEMDATA, row, 0));
-      used = entry && reinterpret_cast<LRESULT>(entry) != LB_ERR && entry->number == n;
+  for (LRESULT row = 0; row < rows; ++row) {
+    const auto* entry = reinterpret_cast<const FavoriteListEntry*>(SendMessageW(list, LB_GETITEMDATA, row, 0));
+    if (entry && reinterpret_cast<LRESULT>(entry) != LB_ERR && entry->number == n) return true;
+  }
+  return false;
+}
+
+// The smallest favourite number that no row of the manage dialog's list
+// and no entry of the stored order list uses (a favourite deleted in the
+// dialog stays stored until OK), one with nothing stored under it first:
+// what the import writes there, a Cancel can then take back whole.
+LONG local_FreeNumber(HWND dialog, HANDLE printer, DdmSession* session, LONG maximum) {
+  HWND list = GetDlgItem(dialog, FAV_MANAGE_LIST);
+  std::vector<WORD> stored(static_cast<size_t>(maximum) + 1, 0);
+  DWORD read = 0;
+  if (!usr_GetFavoriteIndex(printer, session, stored.data(), static_cast<DWORD>(maximum), &read)) read = 0;
+  auto listed = [&](LONG n) {
+    for (DWORD i = 0; i < read && stored[i] != 0; ++i)
+      if (stored[i] == n) return true;
+    return false;
+  };
+  for (bool untouched : {true, false}) {
+    for (LONG n = 1; n <= maximum; ++n) {
+      if (local_RowUses(list, n) || listed(n)) continue;
+      if (untouched && usr_FavoriteStored(printer, session, static_cast<int>(n))) continue;
+      return n;
     }
-    if (!used) return n;
   }
   return 0;
 }
@@ -249,9 +267,8 @@ BOOL fav_ImportFile(HWND dialog, const WCHAR* path, DriverDevmode* devmode, WCHA
   HANDLE printer = state->printer;
   DdmSession* session = state->session;
   DriverDevmode* current = sheet->current->devmode;
-  const LONG n = local_FreeNumber(dialog, catalog->maximum);
+  const LONG n = local_FreeNumber(dialog, printer, session, catalog->maximum);
   if (n == 0) return FALSE;
-  usr_DeleteFavoriteMargins(printer, session, static_cast<int>(n));  // none stored is no failure
 
   // The values go into a copy of the printer data: the sheet's own stays
   // as it is.
@@ -289,23 +306,29 @@ BOOL fav_ImportFile(HWND dialog, const WCHAR* path, DriverDevmode* devmode, WCHA
   if (!local_SetNumber(kDrvVersion, devmode, data, 3, 2, file.drvVersion) ||
       !local_SetNumber(kDdmVersion, devmode, data, 3, 2, file.ddmVersion))
     return FALSE;
-  const DWORD own = 1;
-  if (!usr_SaveFavorite(printer, session, static_cast<int>(n), reinterpret_cast<const BYTE*>(devmode), file.name,
-                        file.comment, &own))
-    return FALSE;
+  // The margins are given in the orientation of the settings: the file's
+  // own, or favourite 1's when the file has none.
   LONG orientation = 0;
   if (file.marginCount > 0 && !dm_GetNumber(FAV_ORIENTATION_ID, devmode, data, &orientation)) return FALSE;
-  for (LONG i = 0; i < file.marginCount; ++i) {
+  // Nothing is stored before here; from here on a failure takes away what
+  // was written, so a refused file leaves no favourite behind.
+  const int stored = static_cast<int>(n);
+  const DWORD own = 1;
+  bool written = usr_DeleteFavorite(printer, session, stored) &&
+                 usr_SaveFavorite(printer, session, stored, reinterpret_cast<const BYTE*>(devmode), file.name,
+                                  file.comment, &own);
+  for (LONG i = 0; written && i < file.marginCount; ++i) {
     const FavoriteImportMargin& margin = file.margins[i];
     // The caller's order is top, bottom, right, left.
     const MarginRect rect{margin.top, margin.bottom, margin.right, margin.left};
-    if (!usr_SetFavoriteMargin(printer, session, static_cast<int>(n), margin.paper, &rect,
-                               static_cast<int>(orientation)))
-      return FALSE;
+    written = usr_SetFavoriteMargin(printer, session, stored, margin.paper, &rect, static_cast<int>(orientation));
   }
-  if (file.marginCount > 0 &&
-      !usr_SetFavoriteMarginCount(printer, session, static_cast<int>(n), static_cast<DWORD>(file.marginCount)))
+  if (written && file.marginCount > 0)
+    written = usr_SetFavoriteMarginCount(printer, session, stored, static_cast<DWORD>(file.marginCount));
+  if (!written) {
+    usr_DeleteFavorite(printer, session, stored);
     return FALSE;
+  }
   lstrcpynW(name, file.name, FAV_NAME_CHARS);
   lstrcpynW(comment, file.comment, FAV_COMMENT_CHARS);
   *number = n;
@@ -349,10 +372,12 @@ LONG fav_ImportCallback(ControlContext* context, const WCHAR* path, WORD nameOff
       GlobalFree(text);
     }
     chk_FreeMessages(&messages);
-    if (answer != IDOK) return 0;
-    if (!usr_SaveFavorite(state->printer, state->session, static_cast<int>(n),
-                          reinterpret_cast<const BYTE*>(imported.devmode), nullptr, nullptr, nullptr))
+    if (answer != IDOK || !usr_SaveFavorite(state->printer, state->session, static_cast<int>(n),
+                                            reinterpret_cast<const BYTE*>(imported.devmode), nullptr, nullptr,
+                                            nullptr)) {
+      usr_DeleteFavorite(state->printer, state->session, static_cast<int>(n));
       return 0;
+    }
   }
 
   HWND list = GetDlgItem(dialog, FAV_MANAGE_LIST);
@@ -360,9 +385,11 @@ LONG fav_ImportCallback(ControlContext* context, const WCHAR* path, WORD nameOff
   const int commentChars = lstrlenW(comment) + 1;
   WCHAR* copy = entry ? static_cast<WCHAR*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(commentChars) * sizeof(WCHAR)))
                       : nullptr;
-  if (!list || !entry || !copy) {
+  FavoriteCatalog* catalog = ui_GetFavoriteCatalog(state);
+  if (!list || !entry || !copy || !catalog || catalog->importedCount >= FAV_MAX_IMPORTS) {
     if (copy) GlobalFree(copy);
     if (entry) GlobalFree(entry);
+    usr_DeleteFavorite(state->printer, state->session, static_cast<int>(n));
     return 0;
   }
   lstrcpynW(entry->name, name, FAV_ENTRY_NAME_CHARS);
@@ -375,7 +402,10 @@ LONG fav_ImportCallback(ControlContext* context, const WCHAR* path, WORD nameOff
     if (row >= 0) SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
     GlobalFree(copy);
     GlobalFree(entry);
+    usr_DeleteFavorite(state->printer, state->session, static_cast<int>(n));
     return 0;
   }
+  // Stored but not listed until OK: Cancel takes it away again.
+  catalog->imported[catalog->importedCount++] = static_cast<WORD>(n);
   return 1;
 }

@@ -171,6 +171,22 @@ void local_FreeRows(HWND list) {
   }
 }
 
+// The favourites this run of the dialog imported and no row lists (all of
+// them when it is cancelled) taken out of the store again; the catalog
+// forgets its imports.
+void local_DropImports(ControlContext* context, const std::vector<FavoriteListEntry*>& rows) {
+  FavoriteCatalog* catalog = local_Catalog(context);
+  UiState* state = ui_GetUiState(ctx_GetWindow(context));
+  if (!catalog) return;
+  for (LONG i = 0; state && i < catalog->importedCount; ++i) {
+    const LONG n = catalog->imported[i];
+    bool listed = false;
+    for (const FavoriteListEntry* row : rows) listed = listed || row->number == n;
+    if (!listed) usr_DeleteFavorite(state->printer, ctx_GetDriverData(context), static_cast<int>(n));
+  }
+  catalog->importedCount = 0;
+}
+
 // The names, comments and order of the rows into the registry.
 bool local_SaveAllEntries(ControlContext* context, const std::vector<FavoriteListEntry*>& rows, LONG maximum) {
   UiState* state = ui_GetUiState(ctx_GetWindow(context));
@@ -461,12 +477,15 @@ LONG fav_ManageListHandler(ControlContext* context, UINT message, WPARAM wParam,
   (void)extra;
   if (!local_Catalog(context)) return 1;
   if (message == WM_INITDIALOG) {
+    local_Catalog(context)->importedCount = 0;
     local_FillManageList(context);
   } else if (message == WM_DRAWITEM) {
     local_DrawListItem(context, record, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
   } else if (pg_IsNotify(message, lParam, PSN_SETACTIVE) || local_IsCommand(message, wParam, record, LBN_SELCHANGE)) {
     local_ShowRow(context);
   } else if (message == WM_DESTROY) {
+    // Closed without OK: the imports go again.
+    local_DropImports(context, {});
     local_FreeRows(local_ListOf(context));
   }
   return 0;
@@ -683,6 +702,7 @@ LONG fav_ManageOkHandler(ControlContext* context, UINT message, WPARAM wParam, L
   if (row < 0) row = 0;
   if (!pg_WriteNumber(context, kChosen, row)) return 0;
   if (!local_SaveAllEntries(context, rows, catalog->maximum)) return 0;
+  local_DropImports(context, rows);
   if (!local_RebuildCatalog(catalog, rows)) return 0;
   const LONG answer = pg_CallDefault(context, message, wParam, lParam, record, extra);
   local_FreeRows(list);
@@ -691,6 +711,9 @@ LONG fav_ManageOkHandler(ControlContext* context, UINT message, WPARAM wParam, L
 
 LONG fav_CancelHandler(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                        const ControlRecord* record, const void* extra) {
-  if (message == WM_COMMAND && LOWORD(wParam) == record->controlId) local_FreeRows(local_ListOf(context));
+  if (message == WM_COMMAND && LOWORD(wParam) == record->controlId) {
+    local_DropImports(context, {});
+    local_FreeRows(local_ListOf(context));
+  }
   return pg_CallDefault(context, message, wParam, lParam, record, extra);
 }

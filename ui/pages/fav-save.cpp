@@ -2,10 +2,10 @@
 // offered in its list) and a comment, stored as a new favourite of the
 // user with the sheet's settings and paper margins.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/lock.h"
 #include "common/migrate.h"
 #include "common/session.h"
 #include "common/usr.h"
@@ -142,13 +142,20 @@ bool local_WasListed(const WORD* numbers, LONG maximum, LONG n, FavoriteCatalog*
   return false;
 }
 
-void local_DeleteFavorite(HANDLE printer, DdmSession* session, LONG n) {
-  char narrow[32];
-  snprintf(narrow, sizeof narrow, "Favorite\\UserSel%02d", static_cast<int>(n));
-  WCHAR subkey[32] = {};
-  for (int i = 0; narrow[i]; ++i) subkey[i] = static_cast<WCHAR>(narrow[i]);
-  usr_DeleteUserKey(printer, session, subkey);
-}
+// The user's favourites lock of the printer while it lives: the free number
+// and the order list are read and written under it, so sheets of other
+// processes saving at the same time never take the same number.
+class FavoritesLock {
+ public:
+  explicit FavoritesLock(HANDLE printer) : lock_(cmn_LockPrinter(printer, CMN_LOCK_FAVORITES, CMN_LOCK_WAIT_MS)) {}
+  ~FavoritesLock() { cmn_UnlockPrinter(lock_); }
+  FavoritesLock(const FavoritesLock&) = delete;
+  FavoritesLock& operator=(const FavoritesLock&) = delete;
+  bool held() const { return lock_ != nullptr; }
+
+ private:
+  HANDLE lock_;
+};
 
 }  // namespace
 
@@ -242,7 +249,7 @@ BOOL fav_AddFavorite(ControlContext* context, HANDLE printer, FavoriteCatalog* c
   }
   if (!stored || !usr_SetFavoriteIndex(printer, context->session, order.data(), static_cast<DWORD>(maximum))) {
     // A number nobody used keeps nothing of the failed save.
-    if (!local_WasListed(numbers, maximum, n, catalog)) local_DeleteFavorite(printer, context->session, n);
+    if (!local_WasListed(numbers, maximum, n, catalog)) usr_DeleteFavorite(printer, context->session, n);
     fav_FreeEntry(entry);
     return FALSE;
   }
@@ -373,20 +380,30 @@ LONG fav_SaveOkHandler(ControlContext* context, UINT message, WPARAM wParam, LPA
   }
   const LONG maximum = local_Maximum(context, catalog);
   if (maximum <= 0) return 0;
-  std::vector<WORD> numbers(static_cast<size_t>(maximum) + 1, 0);
-  DWORD read = 0;
-  // No order list yet: no favourite is taken.
-  if (!usr_GetFavoriteIndex(state->printer, context->session, numbers.data(), static_cast<DWORD>(maximum), &read))
-    std::fill(numbers.begin(), numbers.end(), 0);
   const FavoriteEntry* old = local_FindByName(catalog, catalog->name);
-  const LONG replaced = fav_RemoveSameName(catalog, catalog->name, numbers.data());
-  if (replaced == 0) return 1;
-  const LONG held = lst_GetCount(catalog->entries) - (replaced > 0 ? 1 : 0);
-  if (held >= maximum) {
+  LONG replaced = -1;
+  bool full = false;
+  {
+    // The stored order list as it is now, not as the sheet found it.
+    FavoritesLock lock(state->printer);
+    if (!lock.held()) return 0;
+    std::vector<WORD> numbers(static_cast<size_t>(maximum) + 1, 0);
+    DWORD read = 0;
+    // No order list yet: no favourite is taken.
+    if (!usr_GetFavoriteIndex(state->printer, context->session, numbers.data(), static_cast<DWORD>(maximum), &read))
+      std::fill(numbers.begin(), numbers.end(), 0);
+    replaced = fav_RemoveSameName(catalog, catalog->name, numbers.data());
+    if (replaced == 0) return 1;
+    LONG stored = 0;
+    while (stored < maximum && numbers[static_cast<size_t>(stored)] != 0) ++stored;
+    full = std::max(lst_GetCount(catalog->entries) - (replaced > 0 ? 1 : 0), stored) >= maximum;
+    if (!full && !fav_AddFavorite(context, state->printer, catalog, catalog->name, numbers.data())) return 0;
+  }
+  // The warning waits for no lock.
+  if (full) {
     fav_WarnCatalogFull(dialog, maximum);
     return 1;
   }
-  if (!fav_AddFavorite(context, state->printer, catalog, catalog->name, numbers.data())) return 0;
   if (replaced > 0) fav_DropEntry(catalog, old);
   return pg_CallDefault(context, message, wParam, lParam, record, extra);
 }

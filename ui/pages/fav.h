@@ -24,6 +24,9 @@ struct FavoriteEntry {
   LONG number;     // n of the favourite's registry key
 };
 
+// Favourites one run of the manage dialog may import.
+constexpr LONG FAV_MAX_IMPORTS = 100;
+
 struct FavoriteCatalog {
   DriverDevmode* workDevmode;  // only while the manage dialog runs
   KeyedList* entries;          // FavoriteEntry, in the order of the user's index
@@ -37,6 +40,10 @@ struct FavoriteCatalog {
   LONG ignoreNextSelection;
   LONG cancelled;
   LONG dropped;
+  // The favourites the manage dialog imported: stored, listed only by its
+  // OK, deleted again by anything else that closes it.
+  WORD imported[FAV_MAX_IMPORTS];
+  LONG importedCount;
 };
 
 // fav_CreateCatalog: an empty catalog attached to the state. Returns 1, or
@@ -170,12 +177,15 @@ BOOL fav_ReadImport(const WCHAR* path, const WCHAR* modelName, DriverDevmode* ba
                     FavoriteImport* out);
 void fav_FreeImport(FavoriteImport* data);
 // fav_ImportFile: the file as a new own favourite under the smallest number
-// no row of the manage dialog uses: its settings into devmode (favourite
-// 1's with the sheet's device name and the file's values), stored with its
-// margins; name (33 characters), comment (257) and number out. 1, or 0.
+// that no row of the manage dialog and no entry of the stored order list
+// uses (one with nothing stored first): its settings into devmode
+// (favourite 1's with the sheet's device name and the file's values),
+// stored with its margins; name (33 characters), comment (257) and number
+// out. 1, or 0 with nothing stored under the number.
 BOOL fav_ImportFile(HWND dialog, const WCHAR* path, DriverDevmode* devmode, WCHAR* name, WCHAR* comment,
                     LONG* number);
 // fav_ImportCallback: the open-file dialog's callback of the import button:
 // imports the file (4716 when it fails), offers the check messages (4720)
-// and appends the favourite's row. 1 when a row was added.
+// and appends the favourite's row, noted among the catalog's imports. 1
+// when a row was added; otherwise nothing of the file stays stored.
 LONG fav_ImportCallback(ControlContext* context, const WCHAR* path, WORD nameOffset, WORD extensionOffset);

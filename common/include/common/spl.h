@@ -46,6 +46,11 @@ constexpr std::array<SplChunkNames, 5> PrinterDataChunkTable = {{
 constexpr DWORD SPL_PRINTERDATA_BUFFER_BYTES = 5312;
 
 // ------------------------------------------------------------ chunked data
+//
+// Each write, read and deletion holds the printer's data lock (common/lock.h)
+// for its whole sequence of spooler calls, so processes writing and reading
+// the same printer's values never see a mix of two writes; one that cannot
+// have the lock within CMN_LOCK_WAIT_MS answers 0 and does nothing.
 
 // spl_SetChunkedData: writes size bytes of data as kind 0-4.
 // printer, data and size must be set and K <= 99 (else 0, nothing written).

@@ -172,6 +172,12 @@ BOOL usr_SetFavoriteMarginCount(HANDLE printer, DdmSession* session, int n, DWOR
 DWORD usr_GetFavoriteMarginCount(HANDLE printer, DdmSession* session, int n);
 // usr_DeleteFavoriteMargins: deletes the favourite's margin key. 1, or 0.
 BOOL usr_DeleteFavoriteMargins(HANDLE printer, DdmSession* session, int n);
+// usr_DeleteFavorite: deletes favourite n's key with its margin key. 1 when
+// nothing of it is left (none stored is no failure), 0 otherwise.
+BOOL usr_DeleteFavorite(HANDLE printer, DdmSession* session, int n);
+// usr_FavoriteStored: whether favourite n (0-99) has a key in the store;
+// nothing is created.
+BOOL usr_FavoriteStored(HANDLE printer, DdmSession* session, int n);
 
 // usr_SaveFavoriteMargins: deletes favourite n's margin key, then for each
 // paper of the settings database (the options of DDMID 8) whose current

@@ -277,8 +277,10 @@ typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
 // A named object is one object for every process of its name space: it
 // lives while any process holds a handle to it (a process that ends lets
 // go of its handles). Events share their state across processes (SetEvent
-// in one wakes a wait in another); mutexes and semaphores are shared as
-// names only, their ownership and count are each process's own. The
+// in one wakes a wait in another); a mutex is owned by one thread of all
+// the processes (a process that ends holding it leaves it abandoned: the
+// next wait answers WAIT_ABANDONED); semaphores are shared as names only,
+// their count is each process's own. The
 // security attributes' descriptor decides who else may open the object:
 // a DACL granting Everyone GENERIC_ALL (or a null DACL) lets every user,
 // anything else (or no descriptor) only the user.

@@ -1,0 +1,78 @@
+// The printer's data lock, the same named mutex the driver's settings core
+// takes around its chunked values ("Global\PrnDrvData.<printer>", each '\'
+// of the printer's name as '/', open to every user), so that the back end
+// and the driver never mix their chunks in one value.
+#include <string>
+
+#include "tq-internal.h"
+
+namespace {
+
+constexpr char16_t kLockPrefix[] = u"Global\\PrnDrvData.";
+constexpr DWORD kLockWaitMs = 5000;
+
+// The name of the printer's lock; empty when the printer is unknown.
+std::u16string local_LockName(HANDLE printer) {
+  DWORD needed = 0;
+  if (GetPrinterW(printer, 4, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
+  BYTE* info = static_cast<BYTE*>(ddm_Alloc(needed));
+  if (!info) return {};
+  std::u16string name;
+  if (GetPrinterW(printer, 4, info, needed, &needed)) {
+    PRINTER_INFO_4W four;
+    memcpy(&four, info, sizeof four);
+    name = kLockPrefix;
+    for (const WCHAR* c = four.pPrinterName ? four.pPrinterName : u""; *c; ++c) name += *c == u'\\' ? u'/' : *c;
+  }
+  ddm_Free(info);
+  return name;
+}
+
+// A descriptor whose DACL grants Everyone the mutex, in a LocalAlloc block.
+void* local_EveryoneDescriptor() {
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) return nullptr;
+  SECURITY_DESCRIPTOR absolute;
+  const DWORD aclBytes = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone));
+  const DWORD aclSize = (aclBytes + 3) & ~3u;
+  PACL acl = static_cast<PACL>(LocalAlloc(LPTR, aclSize));
+  void* descriptor = nullptr;
+  DWORD length = 0;
+  if (acl && InitializeSecurityDescriptor(&absolute, SECURITY_DESCRIPTOR_REVISION) &&
+      InitializeAcl(acl, aclSize, ACL_REVISION) && AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, everyone) &&
+      SetSecurityDescriptorDacl(&absolute, TRUE, acl, FALSE)) {
+    MakeSelfRelativeSD(&absolute, nullptr, &length);
+    descriptor = LocalAlloc(LPTR, length);
+    if (descriptor && !MakeSelfRelativeSD(&absolute, descriptor, &length)) {
+      LocalFree(descriptor);
+      descriptor = nullptr;
+    }
+  }
+  if (acl) LocalFree(acl);
+  FreeSid(everyone);
+  return descriptor;
+}
+
+}  // namespace
+
+HANDLE ddm_LockPrinterData(HANDLE printer) {
+  const std::u16string name = local_LockName(printer);
+  if (name.empty()) return nullptr;
+  void* descriptor = local_EveryoneDescriptor();
+  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+  HANDLE mutex = CreateMutexW(descriptor ? &attributes : nullptr, FALSE, name.c_str());
+  if (descriptor) LocalFree(descriptor);
+  if (!mutex) return nullptr;
+  // An owner that ended holding it leaves it abandoned: it is ours then.
+  const DWORD waited = WaitForSingleObject(mutex, kLockWaitMs);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return mutex;
+  CloseHandle(mutex);
+  return nullptr;
+}
+
+void ddm_UnlockPrinterData(HANDLE lock) {
+  if (!lock) return;
+  ReleaseMutex(lock);
+  CloseHandle(lock);
+}
