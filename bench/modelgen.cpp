@@ -218,12 +218,15 @@ bool local_Write(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+constexpr int kSampleCount = -1;
+
 bool local_Args(int argc, char** argv, Options* o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string key = argv[i];
     std::string value = argv[i + 1];
-    if (key == "--options") o->items = atoi(value.c_str());
-    else if (key == "--rules") o->rules = atoi(value.c_str());
+    // "sample" keeps the sample's own count, which grows with the sample.
+    if (key == "--options") o->items = value == "sample" ? kSampleCount : atoi(value.c_str());
+    else if (key == "--rules") o->rules = value == "sample" ? kSampleCount : atoi(value.c_str());
     else if (key == "--touch") o->touch = atoi(value.c_str());
     else if (key == "--sample") o->sample = value;
     else if (key == "--source") o->source = value;
@@ -231,7 +234,8 @@ bool local_Args(int argc, char** argv, Options* o) {
     else if (key == "--info") o->info = value;
     else return false;
   }
-  return o->items > 0 && o->rules >= 0 && !o->source.empty() && !o->info.empty();
+  const bool counts = (o->items > 0 || o->items == kSampleCount) && (o->rules >= 0 || o->rules == kSampleCount);
+  return counts && (o->items != kSampleCount || !o->sample.empty()) && !o->source.empty() && !o->info.empty();
 }
 
 }  // namespace
@@ -259,6 +263,8 @@ int main(int argc, char** argv) {
     base = text.str();
     local_ScanSample(base, &used, &sampleItems, &sampleRules, &keys);
   }
+  if (o.items == kSampleCount) o.items = sampleItems;
+  if (o.rules == kSampleCount) o.rules = sampleRules;
   const int addItems = o.items - sampleItems;
   const int addRules = o.rules - sampleRules;
   std::vector<Item> candidates = local_Candidates(used);

@@ -1,6 +1,6 @@
 // The settings engine side by side with the open printing stack's PPD engine
 // (libcups), in one process pinned to one CPU, on models of equal size: the
-// sample model (305 options, 23 constraint records) against a PPD of the
+// sample model (its own options and constraint records) against a PPD of the
 // same counts, and the sample grown to 340 / 400 and 400 / 1000 against PPDs
 // of the same counts. Each row runs ours and the peer in interleaved rounds
 // (see bench-rounds.h) and reports the median of the per-round ratios
@@ -204,7 +204,7 @@ int local_FullCheck(Model* m, BYTE* errors) {
 }
 
 // The sample and its grown copies: row key, database, PPD, info file.
-const char* const kSampleModels[][4] = {{"305", "ORIMC5.DDD", "ORIMC5.PPD", nullptr},
+const char* const kSampleModels[][4] = {{"sample", "ORIMC5.DDD", "ORIMC5.PPD", nullptr},
                                         {"340", "G340.DDD", "G340.PPD", "G340.info"},
                                         {"400", "G400.DDD", "G400.PPD", "G400.info"}};
 
@@ -253,9 +253,9 @@ bool local_Setup() {
   // setting is the flag setting 5001 (records late).
   for (auto& [key, m] : g_machine.models) {
     m.early = Change{16, CMN_TYPE_SHORT, 2, "Opt2", "C2"};
-    if (key == "305") m.late = Change{5001, CMN_TYPE_FLAGS, 1, "Opt41", "C2"};
+    if (key == "sample") m.late = Change{5001, CMN_TYPE_FLAGS, 1, "Opt41", "C2"};
   }
-  Model& sample = g_machine.models["305"];
+  Model& sample = g_machine.models["sample"];
   // The sample's conflict: 2-Sided off with a custom paper narrower than its
   // record allows (records c4 and c13, whose actions put back the default
   // paper); its mirror in the PPD is the constraint Opt2 C2 / Opt3 C3,
