@@ -4,6 +4,11 @@
 // straight into the field map with the session's record; the list reports
 // its ratio to it.
 //
+// The session row (built with libcups) times a whole session in interleaved
+// rounds: open, the list, a read of every listed setting and the close,
+// against libcups opening the PPD of the same sample, marking its defaults
+// and asking every option for its marked choice.
+//
 // The machine is made by the print host's install step under $TMPDIR, the
 // sample printer seeded as the user-interface module leaves it, with the
 // user-interface module double as its configuration module.
@@ -12,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,13 @@
 #include "common/module.h"
 #include "ddm-seed.h"
 #include "ddmbridge/ddmbridge.h"
+
+#ifdef DRV_BENCH_SAMPLE_PPD
+#include <cups/ppd.h>
+
+#include "bench-report.h"
+#include "bench-rounds.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -28,6 +41,11 @@ struct BenchLibrary {
   bool ready = false;
   std::string error;
   PFN_DdmDLL_GetSupportIDList getSupportIDList = nullptr;
+  PFN_DdmDLL_Initialize initialize = nullptr;
+  PFN_DdmDLL_Handle termination = nullptr;
+  PFN_DdmDLL_GetValue getValue = nullptr;
+  PFN_DdmDLL_GetStringData getStringData = nullptr;
+  PFN_DdmDLL_GetLogFontData getLogFontData = nullptr;
   DDMHANDLE session = nullptr;
   DdmAccessRecord record{};  // the session's image: the field map's entry points
 };
@@ -71,6 +89,15 @@ BenchLibrary local_Make() {
       reinterpret_cast<void*>(GetProcAddress(library, "DdmDLL_ExtractData")));
   b.getSupportIDList = reinterpret_cast<PFN_DdmDLL_GetSupportIDList>(
       reinterpret_cast<void*>(GetProcAddress(library, "DdmDLL_GetSupportIDList")));
+  b.initialize = initialize;
+  b.termination = reinterpret_cast<PFN_DdmDLL_Handle>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DdmDLL_Termination")));
+  b.getValue = reinterpret_cast<PFN_DdmDLL_GetValue>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DdmDLL_GetValue")));
+  b.getStringData = reinterpret_cast<PFN_DdmDLL_GetStringData>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DdmDLL_GetStringData")));
+  b.getLogFontData = reinterpret_cast<PFN_DdmDLL_GetLogFontData>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DdmDLL_GetLogFontData")));
   b.session = initialize && extract && b.getSupportIDList ? initialize("Orim Office") : nullptr;
   DWORD size = sizeof b.record;
   if (!b.session || extract(b.session, &size, &b.record) != DDM_OK) {
@@ -139,8 +166,79 @@ void BM_GetSupportIDList(benchmark::State& state) {
   if (g_floorSeconds > 0) state.counters["ratio_to_field_map"] = seconds / g_floorSeconds;
 }
 
+#ifdef DRV_BENCH_SAMPLE_PPD
+constexpr WORD kFirstPasswordId = 0x9001, kLastPasswordId = 0x9008;
+
+// One whole session: open, list, read every listed setting as the kind it
+// answers to, close. False when a call fails or nothing is listed.
+bool local_Session(BenchLibrary& b, std::vector<WORD>& ids, std::vector<CHAR>& text) {
+  if (!b.termination || !b.getValue || !b.getStringData || !b.getLogFontData) return false;
+  DDMHANDLE session = b.initialize("Orim Office");
+  if (!session) return false;
+  DWORD size = 0;
+  WORD count = 0;
+  bool ok = b.getSupportIDList(session, DDM_KIND_SETTINGS, &size, &count, nullptr) == DDM_ERR_MORE_DATA &&
+            size <= ids.size() * sizeof(WORD) &&
+            b.getSupportIDList(session, DDM_KIND_SETTINGS, &size, &count, ids.data()) == DDM_OK && count > 0;
+  for (WORD i = 0; ok && i < count; ++i) {
+    DWORD value = 0;
+    if (b.getValue(session, ids[i], &value) == DDM_OK) continue;
+    DWORD bytes = 0;
+    if (b.getStringData(session, ids[i], nullptr, &bytes) == DDM_ERR_MORE_DATA) {
+      if (bytes > text.size()) text.resize(bytes);
+      // The password settings answer the size query but never give their text.
+      const INT read = b.getStringData(session, ids[i], text.data(), &bytes);
+      ok = read == DDM_OK || (ids[i] >= kFirstPasswordId && ids[i] <= kLastPasswordId && read == DDM_ERR_FAILED);
+      continue;
+    }
+    LOGFONTA font{};
+    bytes = sizeof font;
+    b.getLogFontData(session, ids[i], &font, &bytes);
+  }
+  return b.termination(session) == DDM_OK && ok;
+}
+
+// libcups's side: the PPD opened, its defaults marked, every option's
+// marked choice looked up, closed.
+bool local_PeerSession() {
+  ppd_file_t* ppd = ppdOpenFile(DRV_BENCH_SAMPLE_PPD);
+  if (!ppd) return false;
+  ppdMarkDefaults(ppd);
+  int marked = 0;
+  for (ppd_option_t* option = ppdFirstOption(ppd); option; option = ppdNextOption(ppd))
+    marked += ppdFindMarkedChoice(ppd, option->keyword) ? 1 : 0;
+  benchmark::DoNotOptimize(marked);
+  ppdClose(ppd);
+  return marked > 0;
+}
+
+void local_RegisterSession() {
+  auto ids = std::make_shared<std::vector<WORD>>(0x10000);
+  auto text = std::make_shared<std::vector<CHAR>>(4096);
+  bench_RegisterPair(
+      "session vs libcups", [] { return local_Library().ready; },
+      [ids, text] { return local_Session(local_Library(), *ids, *text); }, local_PeerSession, nullptr);
+}
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_FieldMapProbes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetSupportIDList)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+#ifdef DRV_BENCH_SAMPLE_PPD
+  bench_PinToOneCpu();
+  local_RegisterSession();
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+#ifdef DRV_BENCH_SAMPLE_PPD
+  bench_PrintPairs();
+  return bench_PairFailures() != 0 ? 1 : 0;
+#else
+  return 0;
+#endif
+}

@@ -7,17 +7,25 @@
 // plays every side back with pcr_Play; the floor is a memcpy of the bytes
 // recorded for N pages. Counters: time per page and recorded bytes per page;
 // the table at the end gives record + replay over direct for each N and back
-// end, and the floor over direct.
+// end, and the floor over direct. The paired rows time record + replay of 10,
+// 50 and 200 pages in interleaved rounds against direct printing and against
+// the file-system floor (direct printing plus writing the bytes the pages
+// record to a file and reading them back once), on the do-nothing back end.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench-report.h"
+#include "bench-rounds.h"
 #include "hba.h"
 #include "hbif.h"
 #include "ost.h"
@@ -208,6 +216,80 @@ bool local_Page(OutputStream* s) {
   return ok;
 }
 
+// One job of pages printed directly.
+bool local_DirectJob(OutputStream* s, long pages) {
+  bool ok = pcw_StartJob(s, 0x40, 0, 0) == 0;
+  for (long p = 0; ok && p < pages; ++p) ok = local_Page(s);
+  return pcw_EndJob(s) == 0 && ok;
+}
+
+// One job whose pages are recorded as sides of the work file and played
+// back; *recorded gets the bytes the pages took in the work file.
+bool local_RecordReplayJob(OutputStream* s, long pages, std::vector<BYTE>& chunk, double* recorded) {
+  bool ok = pcw_StartJob(s, 0x40, 0, 0) == 0;
+  ok = ok && ost_BeginStore(s, 0, PST_ENTRY_BYTES, 8) == 0;
+  for (long p = 0; ok && p < pages; ++p) {
+    ok = ost_BeginSideRecord(s, static_cast<WORD>(p)) == 0;
+    ok = ok && local_Page(s);
+    ok = ost_EndSideRecord(s) == 0 && ok;
+  }
+  if (recorded) *recorded = static_cast<double>(wkf_Size(&s->workFile));
+  for (long p = 0; ok && p < pages; ++p) {
+    ok = ost_BeginSideRead(s, static_cast<WORD>(p)) == 0;
+    ok = ok && pcr_Play(s, PCR_CHUNK_BYTES, chunk.data()) == 0;
+    RecordHeader header{};
+    ok = ok && ost_ReadRecordHeader(s, &header) == OST_SIDE_END;
+  }
+  ok = ost_EndStore(s) == 0 && ok;
+  return pcw_EndJob(s) == 0 && ok;
+}
+
+// The bytes written to a new file, read back whole in 64 KB blocks and the
+// file deleted: what storing the pages costs the file system at least.
+bool local_FileRoundTrip(const std::string& path, const std::vector<BYTE>& bytes, std::vector<BYTE>& back) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ok = ok && lseek(fd, 0, SEEK_SET) == 0;
+  for (size_t at = 0; ok && at < bytes.size(); at += 65536) {
+    const size_t n = bytes.size() - at < 65536 ? bytes.size() - at : 65536;
+    ok = read(fd, back.data() + at, n) == static_cast<ssize_t>(n);
+  }
+  close(fd);
+  unlink(path.c_str());
+  return ok;
+}
+
+// The interleaved rows of record + replay against direct and the floor.
+void local_RegisterPairs() {
+  for (long pages : {10L, 50L, 200L}) {
+    struct Row {
+      std::vector<BYTE> chunk = std::vector<BYTE>(PCR_CHUNK_BYTES);
+      std::vector<BYTE> bytes, back;
+      std::string file;
+    };
+    auto row = std::make_shared<Row>();
+    auto prepare = [row, pages] {
+      BenchSession& session = local_Session(1);
+      if (!session.ready) return false;
+      double recorded = 0;
+      if (!local_RecordReplayJob(session.stream, pages, row->chunk, &recorded) || recorded <= 0) return false;
+      row->bytes.assign(static_cast<size_t>(recorded), 0x5A);
+      row->back.resize(row->bytes.size());
+      row->file = session.root + "/floor.bin";
+      return true;
+    };
+    auto ours = [row, pages] { return local_RecordReplayJob(local_Session(1).stream, pages, row->chunk, nullptr); };
+    auto direct = [pages] { return local_DirectJob(local_Session(1).stream, pages); };
+    auto floor = [row, pages] {
+      return local_DirectJob(local_Session(1).stream, pages) && local_FileRoundTrip(row->file, row->bytes, row->back);
+    };
+    const std::string n = std::to_string(pages);
+    bench_RegisterPair("replay " + n + " vs direct", prepare, ours, direct, nullptr);
+    bench_RegisterPair("replay " + n + " vs file floor", prepare, ours, floor, nullptr);
+  }
+}
+
 void BM_Direct(benchmark::State& state) {
   BenchSession& session = local_Session(state.range(1));
   if (!session.ready) {
@@ -217,10 +299,7 @@ void BM_Direct(benchmark::State& state) {
   OutputStream* s = session.stream;
   const long pages = state.range(0);
   for (auto _ : state) {
-    bool ok = pcw_StartJob(s, 0x40, 0, 0) == 0;
-    for (long p = 0; ok && p < pages; ++p) ok = local_Page(s);
-    ok = pcw_EndJob(s) == 0 && ok;
-    if (!ok) {
+    if (!local_DirectJob(s, pages)) {
       state.SkipWithError("a writer failed");
       return;
     }
@@ -240,23 +319,7 @@ void BM_RecordReplay(benchmark::State& state) {
   std::vector<BYTE> chunk(PCR_CHUNK_BYTES);
   double recordedBytes = 0;
   for (auto _ : state) {
-    bool ok = pcw_StartJob(s, 0x40, 0, 0) == 0;
-    ok = ok && ost_BeginStore(s, 0, PST_ENTRY_BYTES, 8) == 0;
-    for (long p = 0; ok && p < pages; ++p) {
-      ok = ost_BeginSideRecord(s, static_cast<WORD>(p)) == 0;
-      ok = ok && local_Page(s);
-      ok = ost_EndSideRecord(s) == 0 && ok;
-    }
-    recordedBytes = static_cast<double>(wkf_Size(&s->workFile));
-    for (long p = 0; ok && p < pages; ++p) {
-      ok = ost_BeginSideRead(s, static_cast<WORD>(p)) == 0;
-      ok = ok && pcr_Play(s, PCR_CHUNK_BYTES, chunk.data()) == 0;
-      RecordHeader header{};
-      ok = ok && ost_ReadRecordHeader(s, &header) == OST_SIDE_END;
-    }
-    ok = ost_EndStore(s) == 0 && ok;
-    ok = pcw_EndJob(s) == 0 && ok;
-    if (!ok) {
+    if (!local_RecordReplayJob(s, pages, chunk, &recordedBytes)) {
       state.SkipWithError("recording or replay failed");
       return;
     }
@@ -307,5 +370,8 @@ int main(int argc, char** argv) {
   bench_PinToOneCpu();
   BenchRatioReporter reporter;
   local_Register(&reporter);
-  return bench_Run(argc, argv, reporter);
+  local_RegisterPairs();
+  const int code = bench_Run(argc, argv, reporter);
+  bench_PrintPairs();
+  return code != 0 ? code : bench_PairFailures() != 0 ? 1 : 0;
 }
