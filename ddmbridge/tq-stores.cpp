@@ -143,9 +143,6 @@ HKEY local_OpenCurrentUserData(HANDLE printer, const CHAR* subkey, bool create) 
                : RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
     if (status == ERROR_SUCCESS) break;
     key = nullptr;
-    // A key that is not there is no passing failure: a user who never saved
-    // settings of his own must not wait through every try at each open.
-    if (!create && (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND)) break;
     Sleep(kTryPauseMs);
   }
   if (key && create && printer && !subkey) local_regSetAttribute(printer, key);
