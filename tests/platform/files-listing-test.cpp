@@ -13,21 +13,13 @@
 #include <thread>
 
 #include "machine-fixture.h"
+#include "peer-process.h"
 
 namespace {
 
 class FolderListing : public MachineTest {};
 
 void local_LetFilesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
-
-template <typename Work>
-int local_InOtherProcess(Work work) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(work());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 bool local_Exists(const char16_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -54,7 +46,7 @@ TEST_F(FolderListing, ChangesOfAnotherProcessAreSeenAtTheNextLookUp) {
       {"removed", folder + "/Moved.TXT", "", nullptr, u"c:\\data\\MOVED.txt"},
   };
   for (const Step& step : kSteps) {
-    ASSERT_EQ(local_InOtherProcess([&step] {
+    ASSERT_EQ(test_InOtherProcess([&step] {
                 if (step.from.empty()) return test_WriteHostFile(step.to, "new") ? 0 : 1;
                 if (step.to.empty()) return unlink(step.from.c_str()) == 0 ? 0 : 1;
                 return rename(step.from.c_str(), step.to.c_str()) == 0 ? 0 : 1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine-fixture.h"
+#include "peer-process.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ class RegistryKept : public MachineTest {
 // Past the tick within which a file's stamp could repeat: copies read from
 // now on are kept.
 void local_LetFilesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
-
-// Runs work in a second process (a fork on the same machine root); its exit code.
-template <typename Work>
-int local_InOtherProcess(Work work) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(work());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 HKEY local_Create(const char16_t* path) {
   HKEY key = nullptr;
@@ -133,7 +124,7 @@ TEST_F(RegistryKept, AnotherProcessesWritesAreSeenAtTheNextCall) {
        2, {u"Level"}, {u"Second"}},
   };
   for (const Change& c : kChanges) {
-    ASSERT_EQ(local_InOtherProcess(c.write), 0) << c.what;
+    ASSERT_EQ(test_InOtherProcess(c.write), 0) << c.what;
     EXPECT_EQ(local_Dword(key, u"Level"), c.level) << c.what;
     EXPECT_EQ(local_ValueNames(key), c.values) << c.what;
     EXPECT_EQ(local_Subkeys(key), c.subkeys) << c.what;
@@ -149,7 +140,7 @@ TEST_F(RegistryKept, AnotherProcessesWritesAreSeenAtTheNextCall) {
   }
 
   // A key removed by the other process answers so at once.
-  ASSERT_EQ(local_InOtherProcess([] { return static_cast<int>(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept")); }),
+  ASSERT_EQ(test_InOtherProcess([] { return static_cast<int>(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept")); }),
             0);
   LONG status = ERROR_SUCCESS;
   local_Dword(key, u"Level", &status);

@@ -33,6 +33,7 @@
 #include "sheet-fixture.h"
 #include "sht.h"
 #include "ui-utils.h"
+#include "peer-process.h"
 
 namespace {
 
@@ -487,25 +488,6 @@ TEST_F(ManageFavouritesTest, ImportsAfterADeleteAreTakenBackByCancelAndKeptByOk)
   EXPECT_EQ(usr_GetFavoriteMarginCount(printer_, session_, 4), 1u);
 }
 
-namespace {
-
-// A child's exit code within timeoutMs; -2 (killed) at the time-out.
-int local_Reap(pid_t child, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -2;
-    }
-    usleep(2000);
-  }
-}
-
-}  // namespace
-
 TEST_F(ManageFavouritesTest, OkKeepsAFavouriteAnotherProcessSavedWhileTheDialogWasOpen) {
   // Another sheet of the same user, in a process of its own, saves "Other"
   // from the same catalog once told to.
@@ -541,7 +523,7 @@ TEST_F(ManageFavouritesTest, OkKeepsAFavouriteAnotherProcessSavedWhileTheDialogW
         // The other sheet saves and ends while the dialog is open.
         EXPECT_EQ(write(go[1], "g", 1), 1);
         close(go[1]);
-        EXPECT_EQ(local_Reap(child, 60000), 0);
+        EXPECT_EQ(test_ReapChild(child, 60000), 0);
         EXPECT_EQ(index(), (std::vector<WORD>{5, 1, 2, 3, 4}));
         plat_Click(GetDlgItem(dialog, 1092));
       },

@@ -26,6 +26,7 @@
 #include "pngw.h"
 #include "sheet-fixture.h"
 #include "sht.h"
+#include "peer-process.h"
 
 namespace {
 
@@ -297,25 +298,6 @@ TEST_F(FavouritesTest, ASaveTakesTheSmallestFreeNumberFirstInTheOrder) {
   EXPECT_TRUE(boxes().empty());
 }
 
-namespace {
-
-// A child's exit code within timeoutMs; -2 (killed) at the time-out.
-int local_Reap(pid_t child, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -2;
-    }
-    usleep(2000);
-  }
-}
-
-}  // namespace
-
 TEST_F(FavouritesTest, TwoProcessesSavingAtOnceKeepBothFavourites) {
   importPresets();
   writeIndex({1, 2});
@@ -346,7 +328,7 @@ TEST_F(FavouritesTest, TwoProcessesSavingAtOnceKeepBothFavourites) {
     // Both start together.
     ASSERT_EQ(write(go[1], "gg", 2), 2);
     close(go[1]);
-    for (pid_t child : children) EXPECT_EQ(local_Reap(child, 60000), 0);
+    for (pid_t child : children) EXPECT_EQ(test_ReapChild(child, 60000), 0);
     const std::vector<WORD> numbers = index();
     ASSERT_EQ(numbers.size(), 4u);
     EXPECT_EQ(std::vector<WORD>(numbers.begin() + 2, numbers.end()), (std::vector<WORD>{1, 2}));

@@ -17,6 +17,7 @@
 #include "common/spl.h"
 #include "common/text.h"
 #include "spooler-fixture.h"
+#include "peer-process.h"
 
 namespace {
 
@@ -354,20 +355,6 @@ bool local_OneWrite(const std::vector<BYTE>& bytes) {
   return true;
 }
 
-int local_Reap(pid_t child, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -2;
-    }
-    usleep(2000);
-  }
-}
-
 }  // namespace
 
 class ChunkProcessTest : public ChunkTest {
@@ -453,7 +440,7 @@ TEST_F(ChunkProcessTest, TwoWritersAndAReaderNeverMixTwoValues) {
   EXPECT_GT(firstWriter + secondWriter, 0u);
   for (pid_t child : std::vector<pid_t>(children_)) {
     kill(child, SIGKILL);
-    EXPECT_EQ(local_Reap(child, 10000), -1);
+    EXPECT_EQ(test_ReapChild(child, 10000), -1);
     forget(child);
   }
 }
@@ -476,7 +463,7 @@ TEST_F(ChunkProcessTest, AHeldLockTimesOutAndAKilledHolderLetsItGo) {
   plat_SetWaitScale(100);
   // Killed while it holds the lock: the next writer has it at once.
   kill(holder, SIGKILL);
-  EXPECT_EQ(local_Reap(holder, 10000), -1);
+  EXPECT_EQ(test_ReapChild(holder, 10000), -1);
   forget(holder);
   ASSERT_TRUE(spl_SetChunkedData(printer_, second.data(), kRaceBytes, SPL_KIND_PRINTERDATA));
   EXPECT_EQ(read(SPL_KIND_PRINTERDATA), second);
@@ -489,7 +476,7 @@ TEST_F(ChunkProcessTest, AHeldLockTimesOutAndAKilledHolderLetsItGo) {
     awaitByte(ready[0], 'r');
     usleep(static_cast<useconds_t>(1000 * (round * 3 + 1)));
     kill(writer, SIGKILL);
-    EXPECT_EQ(local_Reap(writer, 10000), -1);
+    EXPECT_EQ(test_ReapChild(writer, 10000), -1);
     forget(writer);
     const std::vector<BYTE> after = local_Tagged(9, static_cast<DWORD>(round));
     ASSERT_TRUE(spl_SetChunkedData(printer_, after.data(), kRaceBytes, SPL_KIND_PRINTERDATA));

@@ -13,20 +13,11 @@
 #include "common/text.h"
 #include "common/spl.h"
 #include "spooler-fixture.h"
+#include "peer-process.h"
 
 namespace {
 
 void local_LetFilesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
-
-// Runs work in a second process (a fork on the same machine root); its exit code.
-template <typename Work>
-int local_InOtherProcess(Work work) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(work());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 // The other process's own handle of the printer.
 HANDLE local_OpenOwn() {
@@ -99,7 +90,7 @@ TEST_F(SpoolerTest, AnotherProcessesWritesAreSeenThroughAKeptCopy) {
   const DWORD valuesBefore = local_Enumerated(printer_);
 
   // A value of the driver's key.
-  ASSERT_EQ(local_InOtherProcess([] {
+  ASSERT_EQ(test_InOtherProcess([] {
               HANDLE own = local_OpenOwn();
               DWORD two = 2;
               DWORD status = SetPrinterDataW(own, const_cast<LPWSTR>(u"Level"), REG_DWORD,
@@ -112,7 +103,7 @@ TEST_F(SpoolerTest, AnotherProcessesWritesAreSeenThroughAKeptCopy) {
   local_LetFilesSettle();
 
   // A value under a key of its own, and one more value to enumerate.
-  ASSERT_EQ(local_InOtherProcess([] {
+  ASSERT_EQ(test_InOtherProcess([] {
               HANDLE own = local_OpenOwn();
               DWORD zero = 0;
               DWORD a = SetPrinterDataExW(own, u"DsDriver", u"printColor", REG_DWORD,
@@ -129,7 +120,7 @@ TEST_F(SpoolerTest, AnotherProcessesWritesAreSeenThroughAKeptCopy) {
 
   // Chunked data of another size and other bytes.
   const std::vector<BYTE> secondChunks = test_Pattern(3100, 7, 2, 9);
-  ASSERT_EQ(local_InOtherProcess([&secondChunks] {
+  ASSERT_EQ(test_InOtherProcess([&secondChunks] {
               HANDLE own = local_OpenOwn();
               BOOL ok = spl_SetChunkedData(own, secondChunks.data(), static_cast<DWORD>(secondChunks.size()),
                                            SPL_KIND_PRINTERDATA);
@@ -141,7 +132,7 @@ TEST_F(SpoolerTest, AnotherProcessesWritesAreSeenThroughAKeptCopy) {
   local_LetFilesSettle();
 
   // The printer's driver information.
-  ASSERT_EQ(local_InOtherProcess([] { return plat_SpoolerSetHelpFile(u"Orim Office", u"c:\\driver\\second.hlp") ? 0 : 1; }),
+  ASSERT_EQ(test_InOtherProcess([] { return plat_SpoolerSetHelpFile(u"Orim Office", u"c:\\driver\\second.hlp") ? 0 : 1; }),
             0);
   EXPECT_EQ(local_HelpFile(printer_), u"c:\\driver\\second.hlp");
 }
@@ -156,7 +147,7 @@ TEST_F(SpoolerTest, AFormAnotherProcessAddsIsSeenThroughTheKeptList) {
   local_LetFilesSettle();
   // Twice: the second answer comes from the kept list.
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(formExists(u"Kept Form"));
-  ASSERT_EQ(local_InOtherProcess([] {
+  ASSERT_EQ(test_InOtherProcess([] {
               HANDLE own = local_OpenOwn();
               FORM_INFO_1W form{FORM_USER, const_cast<LPWSTR>(u"Kept Form"), PLAT_FORM_SIZE{100000, 150000},
                                 PLAT_FORM_RECT{0, 0, 100000, 150000}};
@@ -167,7 +158,7 @@ TEST_F(SpoolerTest, AFormAnotherProcessAddsIsSeenThroughTheKeptList) {
             0);
   EXPECT_TRUE(formExists(u"Kept Form"));
   local_LetFilesSettle();
-  ASSERT_EQ(local_InOtherProcess([] {
+  ASSERT_EQ(test_InOtherProcess([] {
               HANDLE own = local_OpenOwn();
               BOOL ok = DeleteFormW(own, const_cast<LPWSTR>(u"Kept Form"));
               ClosePrinter(own);

@@ -144,6 +144,12 @@ int test_PeerWait(PeerProcess* peer, int timeoutMs) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int test_ReapChild(pid_t child, int timeoutMs) {
+  PeerProcess peer;
+  peer.pid = child;
+  return test_PeerWait(&peer, timeoutMs);
+}
+
 void test_PeerKill(PeerProcess* peer) {
   if (peer->pid > 0) {
     kill(peer->pid, SIGKILL);

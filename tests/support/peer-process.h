@@ -5,6 +5,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -37,6 +38,19 @@ void test_PeerKill(PeerProcess* peer);
 // answers the exit code (-3 when it could not start).
 int test_PeerRun(const std::string& program, const std::vector<std::string>& args, std::vector<std::string>* lines,
                  int timeoutMs = 10000);
+
+// test_ReapChild: the exit code of a forked child within timeoutMs; -1 when
+// it did not exit normally, -2 at the time-out (it is killed then).
+int test_ReapChild(pid_t child, int timeoutMs);
+// test_InOtherProcess: runs work in a forked child (on the same machine
+// root) and answers its exit code, or -1 when it could not run or end.
+template <typename Work>
+int test_InOtherProcess(Work work) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(work());
+  if (pid < 0) return -1;
+  return test_ReapChild(pid, 60000);
+}
 
 // Kills and reaps the peer when the scope ends (a test that failed early).
 class PeerGuard {
