@@ -1,12 +1,13 @@
 // The paper page's zoom and copies edits over the sample model's items: the
-// manual-zoom box, the zoom's checks when the edit loses the focus, and the
-// copies limit each sheet takes from its own model.
+// manual-zoom box, the zoom's checks when the edit loses the focus, the
+// copies label, and the copies limit each sheet takes from its own model.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/defaults.h"
 #include "common/module.h"
+#include "label-texts.h"
 #include "page-entries.h"
 #include "sheet-spy.h"
 #include "ui-utils.h"
@@ -202,6 +203,41 @@ TEST_F(PaperItemsTest, TheCopiesEditTakesTypedAndSpunCountsAndRefusesThoseOutsid
   }
   // The count a closed sheet hands back is in the devmode's copies field.
   EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(sheet_->current->devmode)->dmCopies, 5);
+}
+
+TEST_F(PaperItemsTest, TheCopiesLabelKeepsItsWholeTextWhileNamedListsComposeTheirLabels) {
+  open();
+  if (HasFatalFailure()) return;
+  // The copies list comes from its item's own operations and has no name:
+  // its label reads the template's text, not the access key alone.
+  const OptionList* copies = ui_FindSheetOptionList(first_.page, 12);
+  ASSERT_NE(copies, nullptr);
+  EXPECT_TRUE(copies->name == nullptr || copies->name[0] == 0);
+  EXPECT_EQ(windowText(item(1327)), u"&Copies:");
+  // The paper size's list is named by the settings database: its label is
+  // that name with the access key and the suffix, as before.
+  const OptionList* paper = ui_FindSheetOptionList(first_.page, 8);
+  ASSERT_NE(paper, nullptr);
+  ASSERT_NE(paper->name, nullptr);
+  WCHAR composed[UI_LABEL_CHARS] = {};
+  ASSERT_TRUE(ui_ComposeLabelText(cmn_GetResourceModule(), composed, paper->name, 9113, 466, nullptr));
+  EXPECT_EQ(windowText(item(1174)), std::u16string(composed));
+  EXPECT_NE(windowText(item(1174)), u"Original Size");
+  // A refresh for the copies (typed, then spun) leaves the label whole.
+  plat_SetText(item(kCopies), u"");
+  SetFocus(item(kCopies));
+  plat_Type(u"4");
+  SetFocus(item(kZoom));
+  plat_Pump();
+  ASSERT_EQ(numberOf(sheet_->current, 12), 4);
+  EXPECT_EQ(windowText(item(1327)), u"&Copies:");
+  ASSERT_TRUE(plat_Spin(item(1029), 1));
+  ASSERT_EQ(numberOf(sheet_->current, 12), 5);
+  EXPECT_EQ(windowText(item(1327)), u"&Copies:");
+  // A second activation writes the labels again.
+  activatePage(first_.page);
+  EXPECT_EQ(windowText(item(1327)), u"&Copies:");
+  EXPECT_EQ(windowText(item(1174)), std::u16string(composed));
 }
 
 namespace {

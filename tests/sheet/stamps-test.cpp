@@ -371,6 +371,24 @@ TEST_F(StampPageTest, ChoosingAUserStampLoadsItAndTheEmptyEntryClearsIt) {
   EXPECT_EQ(test_Ascii(local_Text(current(), 299)), "");
 }
 
+TEST_F(StampPageTest, TheListLabelKeepsItsWholeTextAtActivationAndAfterAChoice) {
+  // The stamp list is shaped by its item's own operations and has no name,
+  // so its label is not reduced to the suffix: it reads the template's text
+  // when the page opens and after a choice refreshed the page.
+  const StampRecord user = local_Stamp(u"User One", u"Chosen text");
+  ASSERT_EQ(stp_SaveStamp(printer_, &user, session_), STP_OK);
+  const ShtResult result = run("read 1363\nchoose 1361 \"User One\"\nread 1363\nread 1361\nok\n");
+  EXPECT_TRUE(result.ok);
+  ASSERT_EQ(result.reads.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_NE(result.reads[i].find("text=\"&Stamps:\" enabled visible"), std::string::npos) << result.reads[i];
+  }
+  // The choice went in, so the second read followed a refresh.
+  EXPECT_EQ(result.reads[2].find("selection=0 "), std::string::npos) << result.reads[2];
+  ASSERT_NE(current(), nullptr);
+  EXPECT_EQ(test_Ascii(local_Text(current(), 297)), "User One");
+}
+
 TEST_F(StampPageTest, ADoubleClickOpensTheEditDialogWhileEditIsEnabled) {
   const StampRecord user = local_Stamp(u"User One", u"Chosen text");
   ASSERT_EQ(stp_SaveStamp(printer_, &user, session_), STP_OK);

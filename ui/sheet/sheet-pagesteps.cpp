@@ -190,7 +190,8 @@ BOOL ui_SetLabelDisplayState(HWND label, const ControlRecord* record, LONG permi
 
 // ui_UpdateLabels: the label of each record with a label window, from its
 // option list's name or its driver-data item (mode 0 at activation, 1 on
-// refresh, which rewrites only the labels the refresh concerns).
+// refresh, which rewrites only the labels the refresh concerns). A list
+// without a name leaves its label's text as the template has it.
 BOOL ui_UpdateLabels(ControlContext* context, const ControlRecord* records, LONG count, LONG mode) {
   if (!context) return FALSE;
   HWND window = context->window;
@@ -213,8 +214,11 @@ BOOL ui_UpdateLabels(ControlContext* context, const ControlRecord* records, LONG
     } else if (list && ui_GetSettingDisplayState(window, id, &state, nullptr)) {
       stateRead = true;
       if (mode == UI_LABELS_REFRESH && state == UI_STATE_HIDDEN && record->accessKeyTextId == UI_NONE) continue;
+      // A list shaped by its item's own operations has no name: its label
+      // keeps the template's text instead of shrinking to its access key.
       LONG suffix = local_Type(record) == CTL_CHECKBOX ? UI_NONE : static_cast<LONG>(kSuffixSetting);
-      write = ui_ComposeLabelText(resources, text, list->name, record->accessKeyTextId, suffix, nullptr);
+      if (list->name && list->name[0] != 0)
+        write = ui_ComposeLabelText(resources, text, list->name, record->accessKeyTextId, suffix, nullptr);
     } else if (id >= UI_FIRST_UNSTORED_ID && id < kEmptyLabel) {
       write = local_ItemLabel(context, record, id, text, &state, &stateRead);
     }
