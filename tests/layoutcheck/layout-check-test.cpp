@@ -1,0 +1,245 @@
+// The layout check over every dialog template of every resource module the
+// build makes, in each language a module holds: each template built by the
+// platform's dialog manager and measured with its fonts (layout-measure.h),
+// the labels of each page's control list as the sheet's own tables name
+// them, and the pages of each sheet of one size. Templates still to be laid
+// out are listed in kSkipped; a skipped template that passes fails the
+// check too, so the list only shrinks.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../platform/resources/rsb-format.h"
+#include "ctl-buttons.h"
+#include "fav-manage.h"
+#include "fav.h"
+#include "layout-measure.h"
+#include "machine-fixture.h"
+#include "page-entries.h"
+#include "pages-device.h"
+#include "pages-doc.h"
+#include "sheet.h"
+#include "stamp-pages.h"
+
+namespace {
+
+// The resource modules the build makes that hold dialogs (a library carries
+// its container inside). The picture program's container is built for this
+// test from the program's own source. `sheet` marks the driver's resource
+// modules, whose templates the sheet's tables use.
+struct Module {
+  const char* file;
+  bool library;
+  bool sheet;
+};
+constexpr Module kModules[] = {
+    {"texbank.rsb", false, true},
+    {"texbank-rtl.rsb", false, true},
+    {"devconfig.dll", true, false},
+    {"duplexaid.rsb", false, false},
+    {"layout-pvpictures.rsb", false, false},
+    {"models/orimc5.rsb", false, false},
+    {"models/orimc5x.rsb", false, false},
+    {"models/orimc5l.rsb", false, false},
+};
+
+// Templates not yet laid out on the convention, by module and id (every
+// language of the module).
+struct Skipped {
+  const char* module;
+  DWORD id;
+  const char* reason;
+};
+constexpr Skipped kSkipped[] = {
+    {"texbank.rsb", 509, "not yet laid out: a label above the row of its list"},
+    {"texbank.rsb", 512, "not yet laid out: the last group box runs over the rows above it"},
+    {"texbank.rsb", 529, "not yet laid out: the unit group over the shift check box"},
+    {"texbank-rtl.rsb", 509, "not yet laid out: a label above the row of its list"},
+    {"texbank-rtl.rsb", 512, "not yet laid out: the last group box runs over the rows above it"},
+    {"texbank-rtl.rsb", 529, "not yet laid out: the unit group over the shift check box"},
+    {"duplexaid.rsb", 102, "not yet laid out: the step text under the button beside it"},
+};
+
+bool local_IsSkipped(const std::string& module, DWORD id) {
+  for (const Skipped& s : kSkipped)
+    if (module == s.module && id == s.id) return true;
+  return false;
+}
+
+// The sheet's tables: the control list of each template, and the pages of
+// each sheet (the document sheet, the device sheet with their variants, the
+// paper-size sub-sheet).
+struct SheetTables {
+  std::map<DWORD, const ControlList*> lists;
+  std::vector<std::pair<const char*, std::vector<DWORD>>> sheets;
+};
+
+void local_AddEntries(std::map<LONG, const ControlList*>* byIndex, const PageEntry* entry) {
+  if (entry == nullptr) return;
+  byIndex->emplace(entry->pageIndex, entry->controls);
+  if (entry->descriptor == nullptr || entry->descriptor->subEntries == nullptr) return;
+  for (WORD i = 0; i < entry->descriptor->subCount; ++i) local_AddEntries(byIndex, entry->descriptor->subEntries[i]);
+}
+
+// The sub-dialogs the push buttons of a list open (buttons on the engine's
+// own handler, whose parameters are the button's record).
+void local_AddButtonDialogs(std::vector<const PageDescriptor*>* descriptors, const ControlList* list) {
+  if (list == nullptr) return;
+  for (LONG i = 0; i < list->count; ++i) {
+    const ControlRecord& record = list->records[i];
+    if ((record.type & 0xFFFF) != CTL_PUSHBUTTON || record.handler != nullptr || record.extra == nullptr) continue;
+    const auto* button = static_cast<const ButtonParams*>(record.extra);
+    if (button->action != CTL_ACTION_SUBDIALOG || button->target == nullptr) continue;
+    descriptors->push_back(static_cast<const SubDialogTarget*>(button->target)->descriptor);
+  }
+}
+
+SheetTables local_SheetTables() {
+  SheetTables tables;
+  std::vector<const PageEntry*> roots(std::begin(DocumentRootPages), std::end(DocumentRootPages));
+  roots.insert(roots.end(), std::begin(DeviceRootPages), std::end(DeviceRootPages));
+  // The variants some printers take instead of a root, and the stamp page.
+  roots.push_back(&PageEntry3Class2);
+  roots.push_back(&PageEntry46);
+  roots.push_back(&PageEntry17);
+
+  std::map<LONG, const ControlList*> byIndex;
+  std::vector<const PageDescriptor*> dialogs = {&PaperOptionsDialog,  &JobKindDialogs[0],    &JobKindDialogs[1],
+                                                &JobKindDialogs[2],   &JobKindDialogs[3],    &UserPaperDialog,
+                                                &FontSubstDialog,     &FavoriteManageDialog, &FavoriteSaveDialog,
+                                                &AccountDetailsDialog, &SourceDialogs[0],    &SourceDialogs[1],
+                                                &SourceDialogs[2],    &StampAddDialog,       &StampEditDialog,
+                                                &StampOptionsDialog,  &PaperSizeSheetPages[0], &PaperSizeSheetPages[1],
+                                                &PaperSizeSheetPages[2]};
+  for (const PageEntry* root : roots) {
+    tables.lists[root->descriptor->templateId] = root->controls;
+    local_AddEntries(&byIndex, root);
+  }
+  for (const auto& [index, list] : byIndex) local_AddButtonDialogs(&dialogs, list);
+  for (const PageDescriptor* descriptor : dialogs) {
+    auto found = byIndex.find(descriptor->pageIndex);
+    if (found != byIndex.end()) tables.lists.emplace(descriptor->templateId, found->second);
+  }
+
+  std::vector<DWORD> document;
+  for (const PageEntry* root : DocumentRootPages) document.push_back(root->descriptor->templateId);
+  document.push_back(PageEntry3Class2.descriptor->templateId);
+  std::vector<DWORD> device;
+  for (const PageEntry* root : DeviceRootPages) device.push_back(root->descriptor->templateId);
+  device.push_back(PageEntry46.descriptor->templateId);
+  std::vector<DWORD> paperSize;
+  for (const PageDescriptor& page : PaperSizeSheetPages) paperSize.push_back(page.templateId);
+  tables.sheets = {{"document sheet", document}, {"device sheet", device}, {"paper-size sheet", paperSize}};
+  return tables;
+}
+
+struct Loaded {
+  std::string file;
+  HMODULE module = nullptr;
+  std::string bytes;  // a container file's bytes
+  RsbImage image;
+  bool sheet = false;
+};
+
+class LayoutCheck : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&init);
+  }
+  void TearDown() override {
+    for (Loaded& loaded : loaded_)
+      if (loaded.module != nullptr) FreeLibrary(loaded.module);
+    MachineTest::TearDown();
+  }
+
+  // Loads a module of the build folder and reads its container.
+  Loaded* load(const Module& module) {
+    Loaded& loaded = loaded_.emplace_back();
+    loaded.file = module.file;
+    loaded.sheet = module.sheet;
+    WCHAR program[1024];
+    const DWORD length = GetModuleFileNameW(nullptr, program, 1024);
+    std::u16string path(program, length);
+    std::u16string name = test_W(module.file);
+    for (char16_t& c : name)
+      if (c == u'/') c = u'\\';
+    path = path.substr(0, path.find_last_of(u'\\') + 1) + name;
+    loaded.module = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    if (loaded.module == nullptr) return nullptr;
+    std::span<const std::byte> bytes;
+    if (module.library) {
+      auto* image = reinterpret_cast<const DrvResourceImage*>(GetProcAddress(loaded.module, DRV_RESOURCE_IMAGE_SYMBOL));
+      if (image == nullptr) return nullptr;
+      bytes = {reinterpret_cast<const std::byte*>(image->data), image->size};
+    } else {
+      loaded.bytes = test_ReadHostFile(test_ProgramFolder() + "/" + module.file);
+      bytes = {reinterpret_cast<const std::byte*>(loaded.bytes.data()), loaded.bytes.size()};
+    }
+    if (!rsb_Parse(bytes, &loaded.image)) return nullptr;
+    return &loaded;
+  }
+
+  std::vector<Loaded> loaded_;
+};
+
+}  // namespace
+
+TEST_F(LayoutCheck, EveryTemplateOfEveryModule) {
+  loaded_.reserve(std::size(kModules));
+  const SheetTables tables = local_SheetTables();
+  std::vector<LayFault> faults;
+  std::set<std::pair<std::string, DWORD>> seen;
+  size_t templates = 0;
+  for (const Module& module : kModules) {
+    Loaded* loaded = load(module);
+    ASSERT_NE(loaded, nullptr) << module.file << ": not loaded, error " << GetLastError();
+    std::map<DWORD, std::pair<int, int>> sizes;
+    for (const RsbEntry& entry : loaded->image.entries) {
+      if (entry.kind != RSB_KIND_DIALOG) continue;
+      ++templates;
+      LayTemplate dialog{module.file, loaded->module, entry.id, entry.language, rsb_Payload(loaded->image, entry),
+                         nullptr};
+      if (module.sheet) {
+        auto found = tables.lists.find(entry.id);
+        if (found != tables.lists.end()) dialog.controls = found->second;
+      }
+      int cx = 0;
+      int cy = 0;
+      if (lay_TemplateSize(dialog.bytes, &cx, &cy)) sizes[entry.id] = {cx, cy};
+      seen.insert({module.file, entry.id});
+      lay_CheckTemplate(dialog, &faults);
+    }
+    if (!module.sheet) continue;
+    for (const auto& [sheet, pages] : tables.sheets) {
+      ASSERT_TRUE(sizes.count(pages[0])) << module.file << ": " << sheet << " page " << pages[0] << " missing";
+      const auto first = sizes[pages[0]];
+      for (DWORD page : pages) {
+        ASSERT_TRUE(sizes.count(page)) << module.file << ": " << sheet << " page " << page << " missing";
+        const auto size = sizes[page];
+        if (size == first) continue;
+        faults.push_back({LAY_PAGE_SIZE, module.file, page, 0, -1, -1,
+                          std::string(sheet) + ": " + std::to_string(size.first) + " x " +
+                              std::to_string(size.second) + " DLU, its first page " + std::to_string(pages[0]) +
+                              " is " + std::to_string(first.first) + " x " + std::to_string(first.second)});
+      }
+    }
+  }
+  EXPECT_GT(templates, 60u);
+
+  std::set<std::pair<std::string, DWORD>> failing;
+  for (const LayFault& fault : faults) {
+    failing.insert({fault.module, fault.templateId});
+    if (!local_IsSkipped(fault.module, fault.templateId)) ADD_FAILURE() << lay_Describe(fault);
+  }
+  // The skip list holds only templates that still fail.
+  for (const Skipped& s : kSkipped) {
+    EXPECT_TRUE(seen.count({s.module, s.id})) << s.module << " dialog " << s.id << " is skipped but not built";
+    EXPECT_TRUE(failing.count({s.module, s.id})) << s.module << " dialog " << s.id
+                                                 << " passes now: take it off the skip list";
+  }
+}
