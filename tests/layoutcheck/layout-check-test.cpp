@@ -14,6 +14,7 @@
 
 #include "../../platform/resources/rsb-format.h"
 #include "ctl-buttons.h"
+#include "dup.h"
 #include "fav-manage.h"
 #include "fav.h"
 #include "layout-measure.h"
@@ -46,6 +47,26 @@ constexpr Module kModules[] = {
     {"models/orimc5l.rsb", false, false},
 };
 
+// Fonts the programs give controls at run time: the wizard pages' titles
+// in bold 9 points.
+constexpr LayFont kWizardTitle[] = {{2103, u"MS Shell Dlg", 9, 700}, {0, nullptr, 0, 0}};
+struct RunFonts {
+  const char* module;
+  DWORD id;
+  const LayFont* fonts;
+};
+constexpr RunFonts kRunFonts[] = {
+    {"devconfig.dll", 3002, kWizardTitle},
+    {"devconfig.dll", 3003, kWizardTitle},
+    {"devconfig.dll", 3004, kWizardTitle},
+};
+
+const LayFont* local_RunFonts(const std::string& module, DWORD id) {
+  for (const RunFonts& r : kRunFonts)
+    if (module == r.module && id == r.id) return r.fonts;
+  return nullptr;
+}
+
 // Templates not yet laid out on the convention, by module and id (every
 // language of the module).
 struct Skipped {
@@ -60,7 +81,7 @@ constexpr Skipped kSkipped[] = {
     {"texbank-rtl.rsb", 509, "not yet laid out: a label above the row of its list"},
     {"texbank-rtl.rsb", 512, "not yet laid out: the last group box runs over the rows above it"},
     {"texbank-rtl.rsb", 529, "not yet laid out: the unit group over the shift check box"},
-    {"duplexaid.rsb", 102, "not yet laid out: the step text under the button beside it"},
+    {"duplexaid.rsb", 102, "the guide's fixed positions: note 1002 runs 7 under button 1016"},
 };
 
 bool local_IsSkipped(const std::string& module, DWORD id) {
@@ -212,7 +233,7 @@ TEST_F(LayoutCheck, EveryTemplateOfEveryModule) {
       int cy = 0;
       if (lay_TemplateSize(dialog.bytes, &cx, &cy)) sizes[entry.id] = {cx, cy};
       seen.insert({module.file, entry.id});
-      lay_CheckTemplate(dialog, &faults);
+      lay_CheckTemplate(dialog, &faults, local_RunFonts(module.file, entry.id));
     }
     if (!module.sheet) continue;
     for (const auto& [sheet, pages] : tables.sheets) {
@@ -241,5 +262,53 @@ TEST_F(LayoutCheck, EveryTemplateOfEveryModule) {
     EXPECT_TRUE(seen.count({s.module, s.id})) << s.module << " dialog " << s.id << " is skipped but not built";
     EXPECT_TRUE(failing.count({s.module, s.id})) << s.module << " dialog " << s.id
                                                  << " passes now: take it off the skip list";
+  }
+}
+
+// The duplex guides as the program fills them: both layouts in both
+// languages, with the texts for one copy and, after the button, for
+// several; measured with the program's texts and heading font.
+TEST_F(LayoutCheck, DuplexGuidesAsTheProgramFillsThem) {
+  loaded_.reserve(1);
+  Loaded* loaded = load({"duplexaid.rsb", false, false});
+  ASSERT_NE(loaded, nullptr);
+  g_dup.instance = loaded->module;
+  g_dup.listLock = CreateMutexW(nullptr, FALSE, nullptr);
+  g_dup.mainWindow =
+      CreateWindowExW(0, u"Static", u"owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  std::vector<LayFault> faults;
+  int guides = 0;
+  for (LANGID language : {LANGID{1033}, LANGID{1041}}) {
+    for (DWORD tray : {DWORD{4}, DWORD{1}}) {
+      const DWORD id = tray == 4 ? 102 : 103;
+      const RsbEntry* entry = rsb_FindLanguage(loaded->image, RSB_KIND_DIALOG, static_cast<uint16_t>(id), language);
+      ASSERT_NE(entry, nullptr) << id << " " << language;
+      const LayTemplate dialog{"duplexaid.rsb", loaded->module, id, language, rsb_Payload(loaded->image, *entry),
+                               nullptr};
+      std::u16string printer;
+      const std::string line = "/ID:" + std::to_string(++guides) + " /LOCALE:" + std::to_string(language) +
+                               " /TRAY:" + std::to_string(tray) + " /DUPLEX:2";
+      DupJobNode* job = dup_JobCreate(dup_ParseCommandLine(test_W(line.c_str())), &printer);
+      ASSERT_NE(job, nullptr);
+      dup_ShowJobGuide(job);
+      ASSERT_NE(job->jobGuide, nullptr);
+      lay_CheckDialog(dialog, job->jobGuide, &faults);
+      if (HWND button = GetDlgItem(job->jobGuide, 1016)) {
+        SendMessageW(job->jobGuide, WM_COMMAND, MAKEWPARAM(1016, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        lay_CheckDialog(dialog, job->jobGuide, &faults);
+      }
+      DestroyWindow(job->jobGuide);
+      dup_JobFree(job);
+    }
+  }
+  DestroyWindow(g_dup.mainWindow);
+  if (g_dup.headingFont) DeleteObject(g_dup.headingFont);
+  CloseHandle(g_dup.listLock);
+  g_dup = DupProcess{};
+  std::set<std::string> reported;
+  for (const LayFault& fault : faults) {
+    if (local_IsSkipped(fault.module, fault.templateId)) continue;
+    const std::string line = lay_Describe(fault);
+    if (reported.insert(line).second) ADD_FAILURE() << line;
   }
 }
