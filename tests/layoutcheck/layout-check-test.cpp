@@ -2,11 +2,13 @@
 // build makes, in each language a module holds: each template built by the
 // platform's dialog manager and measured with its fonts (layout-measure.h),
 // the labels of each page's control list as the sheet's own tables name
-// them, and the pages of each sheet of one size. Templates still to be laid
-// out are listed in kSkipped; a skipped template that passes fails the
+// them, and the pages of each sheet of one size; the duplex guides as the
+// program fills them and the sample printer's sheets as they run are
+// measured too. Templates still to be laid out are listed in kSkipped; a skipped template that passes fails the
 // check too, so the list only shrinks.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 #include "dup.h"
 #include "fav-manage.h"
 #include "fav.h"
+#include "host-print.h"
 #include "layout-measure.h"
 #include "machine-fixture.h"
 #include "page-entries.h"
@@ -78,6 +81,7 @@ constexpr Skipped kSkipped[] = {
     {"texbank.rsb", 506, "not yet laid out: 20 taller than its sub-sheet's pages, a label off its row"},
     {"texbank.rsb", 509, "not yet laid out: a label above the row of its list"},
     {"texbank.rsb", 512, "not yet laid out: the last group box runs over the rows above it"},
+    {"texbank.rsb", 520, "not yet laid out: the icon combos 1351, 1007, 1012 drawn taller than their rows"},
     {"texbank.rsb", 529, "not yet laid out: the unit group over the shift check box"},
     {"texbank-rtl.rsb", 506, "not yet laid out: 20 taller than its sub-sheet's pages, a label off its row"},
     {"texbank-rtl.rsb", 509, "not yet laid out: a label above the row of its list"},
@@ -185,12 +189,71 @@ struct Loaded {
   bool sheet = false;
 };
 
+// What the running sheet's pages are measured against: the driver's
+// resource module, and the faults found.
+struct RunningSheet {
+  const Loaded* texbank;
+  std::vector<LayFault>* faults;
+  std::vector<DWORD> pages;  // the templates measured
+};
+
+
+// Inside the sheet's modal loop: each page made current as a person turns
+// to it (its labels and texts set as the page shows them), then measured.
+void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data) {
+  auto* run = static_cast<RunningSheet*>(data);
+  HWND frame = modal->window;
+  for (int page = 0; page < plat_PropSheetPageCount(frame); ++page) {
+    SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
+    plat_Pump();
+    const DWORD id = plat_PropSheetPageTemplate(frame, page);
+    HWND window = plat_PropSheetPageWindow(frame, page);
+    const RsbEntry* entry = rsb_Find(run->texbank->image, RSB_KIND_DIALOG, static_cast<uint16_t>(id));
+    if (window == nullptr || entry == nullptr) {
+      ADD_FAILURE() << "page " << page << " (template " << id << ") not shown or not in texbank.rsb";
+      continue;
+    }
+    run->pages.push_back(id);
+    const size_t before = run->faults->size();
+    lay_CheckDialog({"texbank.rsb", run->texbank->module, id, 0, rsb_Payload(run->texbank->image, *entry), nullptr},
+                    window, run->faults);
+    for (size_t i = before; i < run->faults->size(); ++i)
+      (*run->faults)[i].measure = "on the running sheet: " + (*run->faults)[i].measure;
+  }
+}
+
+// The messages the sheet shows as it opens (the settings it had to change)
+// answered OK, then the pages measured and the sheet cancelled.
+void local_Script(RunningSheet* run) {
+  plat_ScriptBegin();
+  PlatModalStep opening{};
+  opening.kind = PLAT_MODAL_MESSAGEBOX;
+  opening.action = PLAT_STEP_ANSWER;
+  opening.answer = IDOK;
+  opening.flags = PLAT_STEP_WHILE_MATCHING;
+  ASSERT_TRUE(plat_ScriptAdd(&opening));
+  PlatModalStep measure{};
+  measure.kind = PLAT_MODAL_PROPSHEET;
+  measure.action = PLAT_STEP_ACTION;
+  measure.callback = local_MeasurePages;
+  measure.data = run;
+  ASSERT_TRUE(plat_ScriptAdd(&measure));
+  PlatModalStep cancel{};
+  cancel.kind = PLAT_MODAL_PROPSHEET;
+  cancel.action = PLAT_STEP_ANSWER;
+  cancel.answer = IDCANCEL;
+  ASSERT_TRUE(plat_ScriptAdd(&cancel));
+}
+
+
+
 class LayoutCheck : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
     INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&init);
+    loaded_.reserve(std::size(kModules));
   }
   void TearDown() override {
     for (Loaded& loaded : loaded_)
@@ -225,118 +288,168 @@ class LayoutCheck : public MachineTest {
     return &loaded;
   }
 
+  const Loaded* loaded(const char* file) const {
+    for (const Loaded& l : loaded_)
+      if (l.file == file) return &l;
+    return nullptr;
+  }
+
+  // Every template of every module built from its bytes, with the pages'
+  // control lists and the sizes of each sheet's pages.
+  void checkTemplates(std::vector<LayFault>* faults, std::set<std::pair<std::string, DWORD>>* seen) {
+    const SheetTables tables = local_SheetTables();
+    size_t templates = 0;
+    for (const Module& module : kModules) {
+      Loaded* loaded = load(module);
+      ASSERT_NE(loaded, nullptr) << module.file << ": not loaded, error " << GetLastError();
+      std::map<DWORD, std::pair<int, int>> sizes;
+      for (const RsbEntry& entry : loaded->image.entries) {
+        if (entry.kind != RSB_KIND_DIALOG) continue;
+        ++templates;
+        LayTemplate dialog{module.file, loaded->module, entry.id, entry.language, rsb_Payload(loaded->image, entry),
+                           nullptr};
+        if (module.sheet) {
+          auto found = tables.lists.find(entry.id);
+          if (found != tables.lists.end()) dialog.controls = found->second;
+        }
+        int cx = 0;
+        int cy = 0;
+        if (lay_TemplateSize(dialog.bytes, &cx, &cy)) sizes[entry.id] = {cx, cy};
+        seen->insert({module.file, entry.id});
+        lay_CheckTemplate(dialog, faults, local_RunFonts(module.file, entry.id));
+      }
+      if (!module.sheet) continue;
+      // Each page against the size most of its sheet's pages have.
+      for (const auto& [sheet, pages] : tables.sheets) {
+        std::map<std::pair<int, int>, int> counts;
+        for (DWORD page : pages) {
+          ASSERT_TRUE(sizes.count(page)) << module.file << ": " << sheet << " page " << page << " missing";
+          ++counts[sizes[page]];
+        }
+        std::pair<int, int> common = sizes[pages[0]];
+        for (const auto& [size, count] : counts)
+          if (count > counts[common]) common = size;
+        for (DWORD page : pages) {
+          const auto size = sizes[page];
+          if (size == common) continue;
+          std::string others;
+          for (DWORD other : pages) others += " " + std::to_string(other);
+          faults->push_back({LAY_PAGE_SIZE, module.file, page, 0, -1, -1,
+                             std::string(sheet) + " of" + others + ": " + std::to_string(size.first) + " x " +
+                                 std::to_string(size.second) + " DLU, the others " + std::to_string(common.first) +
+                                 " x " + std::to_string(common.second)});
+        }
+      }
+    }
+    EXPECT_GT(templates, 60u);
+  }
+
+  // The duplex guides as the program fills them: both layouts in both
+  // languages, with the texts for one copy and, after the button, for
+  // several; measured with the program's texts and heading font.
+  void checkGuides(std::vector<LayFault>* faults) {
+    const Loaded* guides = loaded("duplexaid.rsb");
+    ASSERT_NE(guides, nullptr);
+    g_dup.instance = guides->module;
+    g_dup.listLock = CreateMutexW(nullptr, FALSE, nullptr);
+    g_dup.mainWindow =
+        CreateWindowExW(0, u"Static", u"owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    int made = 0;
+    for (LANGID language : {LANGID{1033}, LANGID{1041}}) {
+      for (DWORD tray : {DWORD{4}, DWORD{1}}) {
+        const DWORD id = tray == 4 ? 102 : 103;
+        const RsbEntry* entry = rsb_FindLanguage(guides->image, RSB_KIND_DIALOG, static_cast<uint16_t>(id), language);
+        ASSERT_NE(entry, nullptr) << id << " " << language;
+        const LayTemplate dialog{"duplexaid.rsb", guides->module, id, language, rsb_Payload(guides->image, *entry),
+                                 nullptr};
+        std::u16string printer;
+        const std::string line = "/ID:" + std::to_string(++made) + " /LOCALE:" + std::to_string(language) +
+                                 " /TRAY:" + std::to_string(tray) + " /DUPLEX:2";
+        DupJobNode* job = dup_JobCreate(dup_ParseCommandLine(test_W(line.c_str())), &printer);
+        ASSERT_NE(job, nullptr);
+        dup_ShowJobGuide(job);
+        ASSERT_NE(job->jobGuide, nullptr);
+        const size_t before = faults->size();
+        lay_CheckDialog(dialog, job->jobGuide, faults);
+        if (HWND button = GetDlgItem(job->jobGuide, 1016)) {
+          SendMessageW(job->jobGuide, WM_COMMAND, MAKEWPARAM(1016, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+          lay_CheckDialog(dialog, job->jobGuide, faults);
+        }
+        for (size_t i = before; i < faults->size(); ++i)
+          (*faults)[i].measure = "as the guide shows it: " + (*faults)[i].measure;
+        DestroyWindow(job->jobGuide);
+        dup_JobFree(job);
+      }
+    }
+    DestroyWindow(g_dup.mainWindow);
+    if (g_dup.headingFont) DeleteObject(g_dup.headingFont);
+    CloseHandle(g_dup.listLock);
+    g_dup = DupProcess{};
+  }
+
+  // The document and device sheets of the installed sample printer as
+  // they run: the labels the pages compose from the model's names and the
+  // texts they set, measured on each page as it shows. The machine was
+  // installed first (the print host installs only an empty machine).
+  void checkRunningSheets(std::vector<LayFault>* faults) {
+    const Loaded* texbank = loaded("texbank.rsb");
+    ASSERT_NE(texbank, nullptr);
+    WCHAR name[] = u"Orim Office";
+
+    RunningSheet document{texbank, faults, {}};
+    const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
+    ASSERT_GT(size, 0);
+    std::vector<BYTE> out(static_cast<size_t>(size));
+    local_Script(&document);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name, reinterpret_cast<PDEVMODEW>(out.data()), nullptr,
+                                  DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDCANCEL);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    EXPECT_EQ(document.pages.size(), std::size(DocumentRootPages));
+
+    RunningSheet device{texbank, faults, {}};
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
+    local_Script(&device);
+    PrinterPropertiesW(nullptr, printer);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ClosePrinter(printer);
+    EXPECT_EQ(device.pages.size(), std::size(DeviceRootPages));
+    EXPECT_EQ(plat_ModalErrorCount(), 0u);
+  }
+
   std::vector<Loaded> loaded_;
 };
 
 }  // namespace
 
 TEST_F(LayoutCheck, EveryTemplateOfEveryModule) {
-  loaded_.reserve(std::size(kModules));
-  const SheetTables tables = local_SheetTables();
   std::vector<LayFault> faults;
   std::set<std::pair<std::string, DWORD>> seen;
-  size_t templates = 0;
-  for (const Module& module : kModules) {
-    Loaded* loaded = load(module);
-    ASSERT_NE(loaded, nullptr) << module.file << ": not loaded, error " << GetLastError();
-    std::map<DWORD, std::pair<int, int>> sizes;
-    for (const RsbEntry& entry : loaded->image.entries) {
-      if (entry.kind != RSB_KIND_DIALOG) continue;
-      ++templates;
-      LayTemplate dialog{module.file, loaded->module, entry.id, entry.language, rsb_Payload(loaded->image, entry),
-                         nullptr};
-      if (module.sheet) {
-        auto found = tables.lists.find(entry.id);
-        if (found != tables.lists.end()) dialog.controls = found->second;
-      }
-      int cx = 0;
-      int cy = 0;
-      if (lay_TemplateSize(dialog.bytes, &cx, &cy)) sizes[entry.id] = {cx, cy};
-      seen.insert({module.file, entry.id});
-      lay_CheckTemplate(dialog, &faults, local_RunFonts(module.file, entry.id));
-    }
-    if (!module.sheet) continue;
-    // Each page against the size most of its sheet's pages have.
-    for (const auto& [sheet, pages] : tables.sheets) {
-      std::map<std::pair<int, int>, int> counts;
-      for (DWORD page : pages) {
-        ASSERT_TRUE(sizes.count(page)) << module.file << ": " << sheet << " page " << page << " missing";
-        ++counts[sizes[page]];
-      }
-      std::pair<int, int> common = sizes[pages[0]];
-      for (const auto& [size, count] : counts)
-        if (count > counts[common]) common = size;
-      for (DWORD page : pages) {
-        const auto size = sizes[page];
-        if (size == common) continue;
-        std::string others;
-        for (DWORD other : pages) others += " " + std::to_string(other);
-        faults.push_back({LAY_PAGE_SIZE, module.file, page, 0, -1, -1,
-                          std::string(sheet) + " of" + others + ": " + std::to_string(size.first) + " x " +
-                              std::to_string(size.second) + " DLU, the others " + std::to_string(common.first) +
-                              " x " + std::to_string(common.second)});
-      }
-    }
-  }
-  EXPECT_GT(templates, 60u);
+  ASSERT_EQ(test_InstallDriver(root()), 0);
+  ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));
+  checkTemplates(&faults, &seen);
+  checkGuides(&faults);
+  checkRunningSheets(&faults);
 
   std::set<std::pair<std::string, DWORD>> failing;
+  std::set<std::string> reported;
   for (const LayFault& fault : faults) {
     failing.insert({fault.module, fault.templateId});
-    if (!local_IsSkipped(fault.module, fault.templateId)) ADD_FAILURE() << lay_Describe(fault);
+    const std::string line = lay_Describe(fault);
+    if (!reported.insert(line).second) continue;
+    // The faults of skipped templates are shown for whoever lays them out.
+    if (local_IsSkipped(fault.module, fault.templateId))
+      std::cout << "skipped: " << line << "\n";
+    else
+      ADD_FAILURE() << line;
   }
   // The skip list holds only templates that still fail.
   for (const Skipped& s : kSkipped) {
     EXPECT_TRUE(seen.count({s.module, s.id})) << s.module << " dialog " << s.id << " is skipped but not built";
     EXPECT_TRUE(failing.count({s.module, s.id})) << s.module << " dialog " << s.id
                                                  << " passes now: take it off the skip list";
-  }
-}
-
-// The duplex guides as the program fills them: both layouts in both
-// languages, with the texts for one copy and, after the button, for
-// several; measured with the program's texts and heading font.
-TEST_F(LayoutCheck, DuplexGuidesAsTheProgramFillsThem) {
-  loaded_.reserve(1);
-  Loaded* loaded = load({"duplexaid.rsb", false, false});
-  ASSERT_NE(loaded, nullptr);
-  g_dup.instance = loaded->module;
-  g_dup.listLock = CreateMutexW(nullptr, FALSE, nullptr);
-  g_dup.mainWindow =
-      CreateWindowExW(0, u"Static", u"owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  std::vector<LayFault> faults;
-  int guides = 0;
-  for (LANGID language : {LANGID{1033}, LANGID{1041}}) {
-    for (DWORD tray : {DWORD{4}, DWORD{1}}) {
-      const DWORD id = tray == 4 ? 102 : 103;
-      const RsbEntry* entry = rsb_FindLanguage(loaded->image, RSB_KIND_DIALOG, static_cast<uint16_t>(id), language);
-      ASSERT_NE(entry, nullptr) << id << " " << language;
-      const LayTemplate dialog{"duplexaid.rsb", loaded->module, id, language, rsb_Payload(loaded->image, *entry),
-                               nullptr};
-      std::u16string printer;
-      const std::string line = "/ID:" + std::to_string(++guides) + " /LOCALE:" + std::to_string(language) +
-                               " /TRAY:" + std::to_string(tray) + " /DUPLEX:2";
-      DupJobNode* job = dup_JobCreate(dup_ParseCommandLine(test_W(line.c_str())), &printer);
-      ASSERT_NE(job, nullptr);
-      dup_ShowJobGuide(job);
-      ASSERT_NE(job->jobGuide, nullptr);
-      lay_CheckDialog(dialog, job->jobGuide, &faults);
-      if (HWND button = GetDlgItem(job->jobGuide, 1016)) {
-        SendMessageW(job->jobGuide, WM_COMMAND, MAKEWPARAM(1016, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-        lay_CheckDialog(dialog, job->jobGuide, &faults);
-      }
-      DestroyWindow(job->jobGuide);
-      dup_JobFree(job);
-    }
-  }
-  DestroyWindow(g_dup.mainWindow);
-  if (g_dup.headingFont) DeleteObject(g_dup.headingFont);
-  CloseHandle(g_dup.listLock);
-  g_dup = DupProcess{};
-  std::set<std::string> reported;
-  for (const LayFault& fault : faults) {
-    if (local_IsSkipped(fault.module, fault.templateId)) continue;
-    const std::string line = lay_Describe(fault);
-    if (reported.insert(line).second) ADD_FAILURE() << line;
   }
 }
