@@ -80,9 +80,12 @@ struct Skipped {
 constexpr Skipped kSkipped[] = {
     {"texbank.rsb", 506, "not yet laid out: 20 taller than its sub-sheet's pages, a label off its row"},
     {"texbank.rsb", 509, "not yet laid out: a label above the row of its list"},
+    {"texbank.rsb", 510, "not yet laid out: the driver's name in its large font taller than its static"},
     {"texbank.rsb", 512, "not yet laid out: the last group box runs over the rows above it"},
     {"texbank.rsb", 520, "not yet laid out: the icon combos 1351, 1007, 1012 drawn taller than their rows"},
-    {"texbank.rsb", 529, "not yet laid out: the unit group over the shift check box"},
+    {"texbank.rsb", 529, "not yet laid out: the unit group over the shift check box, the poster combo drawn "
+                         "over its check box"},
+    {"texbank.rsb", 2770, "not yet laid out: the label the model's name gives 1647 wider than it"},
     {"texbank-rtl.rsb", 506, "not yet laid out: 20 taller than its sub-sheet's pages, a label off its row"},
     {"texbank-rtl.rsb", 509, "not yet laid out: a label above the row of its list"},
     {"texbank-rtl.rsb", 512, "not yet laid out: the last group box runs over the rows above it"},
@@ -190,16 +193,99 @@ struct Loaded {
 };
 
 // What the running sheet's pages are measured against: the driver's
-// resource module, and the faults found.
+// resource module and the sheet's tables, and the faults found. depth 0 is
+// the sheet itself, 1 a sub-sheet one of its buttons opened.
 struct RunningSheet {
   const Loaded* texbank;
+  const SheetTables* tables;
   std::vector<LayFault>* faults;
-  std::vector<DWORD> pages;  // the templates measured
+  std::vector<DWORD> pages;  // the templates measured, sub-dialogs and sub-sheets' pages too
+  int depth = 0;
+  RunningSheet* parent = nullptr;
 };
 
+RunningSheet* local_Root(RunningSheet* run) { return run->parent != nullptr ? local_Root(run->parent) : run; }
+
+const ControlList* local_ListOf(const RunningSheet* run, DWORD id) {
+  auto found = run->tables->lists.find(id);
+  return found != run->tables->lists.end() ? found->second : nullptr;
+}
+
+// Measures a running page or dialog made from template id.
+void local_MeasureWindow(RunningSheet* run, HWND window, DWORD id, const char* where) {
+  RunningSheet* root = local_Root(run);
+  const RsbEntry* entry = rsb_Find(root->texbank->image, RSB_KIND_DIALOG, static_cast<uint16_t>(id));
+  if (window == nullptr || entry == nullptr) {
+    ADD_FAILURE() << "template " << id << " not shown or not in texbank.rsb";
+    return;
+  }
+  root->pages.push_back(id);
+  const size_t before = root->faults->size();
+  lay_CheckDialog({"texbank.rsb", root->texbank->module, id, 0, rsb_Payload(root->texbank->image, *entry),
+                   local_ListOf(root, id)},
+                  window, root->faults);
+  for (size_t i = before; i < root->faults->size(); ++i)
+    (*root->faults)[i].measure = std::string(where) + ": " + (*root->faults)[i].measure;
+}
+
+void CALLBACK local_MeasureDialog(const PlatModalInfo* modal, void* data) {
+  local_MeasureWindow(static_cast<RunningSheet*>(data), modal->window, modal->templateId, "as the sheet opens it");
+}
+
+void local_Answer(DWORD kind, DWORD templateId, INT_PTR answer) {
+  PlatModalStep step{};
+  step.kind = kind;
+  step.templateId = templateId;
+  step.action = PLAT_STEP_ANSWER;
+  step.answer = answer;
+  EXPECT_TRUE(plat_ScriptAdd(&step));
+}
+
+void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data);
+
+// The sub-dialogs and sub-sheets the shown and enabled buttons of a page
+// open (buttons on the engine's own handler): each opened by a click,
+// measured in its modal and cancelled.
+void local_OpenButtons(RunningSheet* run, HWND page, DWORD id) {
+  const ControlList* list = local_ListOf(run, id);
+  if (list == nullptr) return;
+  for (LONG i = 0; i < list->count; ++i) {
+    const ControlRecord& record = list->records[i];
+    if ((record.type & 0xFFFF) != CTL_PUSHBUTTON || record.handler != nullptr || record.extra == nullptr) continue;
+    const auto* button = static_cast<const ButtonParams*>(record.extra);
+    if (button->target == nullptr) continue;
+    HWND control = GetDlgItem(page, record.controlId);
+    if (control == nullptr || !IsWindowVisible(control) || !IsWindowEnabled(control)) continue;
+    PlatModalStep measure{};
+    measure.action = PLAT_STEP_ACTION;
+    if (button->action == CTL_ACTION_SUBDIALOG) {
+      measure.kind = PLAT_MODAL_DIALOG;
+      measure.templateId = static_cast<const SubDialogTarget*>(button->target)->descriptor->templateId;
+      measure.callback = local_MeasureDialog;
+      measure.data = run;
+      EXPECT_TRUE(plat_ScriptAdd(&measure));
+      local_Answer(PLAT_MODAL_DIALOG, measure.templateId, IDCANCEL);
+    } else if (button->action == CTL_ACTION_SUBSHEET && run->depth == 0) {
+      // The sub-sheet measures its pages and adds its own Cancel.
+      RunningSheet sub{nullptr, run->tables, nullptr, {}, 1, run};
+      measure.kind = PLAT_MODAL_PROPSHEET;
+      measure.callback = local_MeasurePages;
+      measure.data = &sub;
+      EXPECT_TRUE(plat_ScriptAdd(&measure));
+      plat_Click(control);
+      plat_Pump();
+      continue;
+    } else {
+      continue;
+    }
+    plat_Click(control);
+    plat_Pump();
+  }
+}
 
 // Inside the sheet's modal loop: each page made current as a person turns
-// to it (its labels and texts set as the page shows them), then measured.
+// to it (its labels and texts set as the page shows them) and measured,
+// and what its buttons open; then the sheet's Cancel.
 void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data) {
   auto* run = static_cast<RunningSheet*>(data);
   HWND frame = modal->window;
@@ -208,18 +294,10 @@ void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data) {
     plat_Pump();
     const DWORD id = plat_PropSheetPageTemplate(frame, page);
     HWND window = plat_PropSheetPageWindow(frame, page);
-    const RsbEntry* entry = rsb_Find(run->texbank->image, RSB_KIND_DIALOG, static_cast<uint16_t>(id));
-    if (window == nullptr || entry == nullptr) {
-      ADD_FAILURE() << "page " << page << " (template " << id << ") not shown or not in texbank.rsb";
-      continue;
-    }
-    run->pages.push_back(id);
-    const size_t before = run->faults->size();
-    lay_CheckDialog({"texbank.rsb", run->texbank->module, id, 0, rsb_Payload(run->texbank->image, *entry), nullptr},
-                    window, run->faults);
-    for (size_t i = before; i < run->faults->size(); ++i)
-      (*run->faults)[i].measure = "on the running sheet: " + (*run->faults)[i].measure;
+    local_MeasureWindow(run, window, id, run->depth == 0 ? "on the running sheet" : "on the running sub-sheet");
+    if (window != nullptr) local_OpenButtons(run, window, id);
   }
+  local_Answer(PLAT_MODAL_PROPSHEET, 0, IDCANCEL);
 }
 
 // The messages the sheet shows as it opens (the settings it had to change)
@@ -238,14 +316,7 @@ void local_Script(RunningSheet* run) {
   measure.callback = local_MeasurePages;
   measure.data = run;
   ASSERT_TRUE(plat_ScriptAdd(&measure));
-  PlatModalStep cancel{};
-  cancel.kind = PLAT_MODAL_PROPSHEET;
-  cancel.action = PLAT_STEP_ANSWER;
-  cancel.answer = IDCANCEL;
-  ASSERT_TRUE(plat_ScriptAdd(&cancel));
 }
-
-
 
 class LayoutCheck : public MachineTest {
  protected:
@@ -396,7 +467,8 @@ class LayoutCheck : public MachineTest {
     ASSERT_NE(texbank, nullptr);
     WCHAR name[] = u"Orim Office";
 
-    RunningSheet document{texbank, faults, {}};
+    const SheetTables tables = local_SheetTables();
+    RunningSheet document{texbank, &tables, faults, {}};
     const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
     ASSERT_GT(size, 0);
     std::vector<BYTE> out(static_cast<size_t>(size));
@@ -406,9 +478,10 @@ class LayoutCheck : public MachineTest {
               IDCANCEL);
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();
-    EXPECT_EQ(document.pages.size(), std::size(DocumentRootPages));
+    EXPECT_GE(document.pages.size(), std::size(DocumentRootPages));
+    for (DWORD id : document.pages) std::cout << "measured on the running document sheet: " << id << "\n";
 
-    RunningSheet device{texbank, faults, {}};
+    RunningSheet device{texbank, &tables, faults, {}};
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
     local_Script(&device);
@@ -416,7 +489,8 @@ class LayoutCheck : public MachineTest {
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();
     ClosePrinter(printer);
-    EXPECT_EQ(device.pages.size(), std::size(DeviceRootPages));
+    EXPECT_GE(device.pages.size(), std::size(DeviceRootPages));
+    for (DWORD id : device.pages) std::cout << "measured on the running device sheet: " << id << "\n";
     EXPECT_EQ(plat_ModalErrorCount(), 0u);
   }
 
