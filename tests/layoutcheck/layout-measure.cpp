@@ -2,7 +2,6 @@
 #include "layout-measure.h"
 
 #include <algorithm>
-#include <cstring>
 #include <sstream>
 
 #include "../../platform/resources/rsb-format.h"
@@ -23,8 +22,8 @@ struct Placed {
   const RsbDialogControl* control;
   HWND window;
   RECT rect;     // in the dialog's client area, left to right
-  bool visible;  // WS_VISIBLE in the template
-  bool group;    // a group box
+  bool visible;  // the window has WS_VISIBLE
+  bool group;    // a group box or a frame round other controls
   bool combo;
   bool upDown;
 };
@@ -84,9 +83,17 @@ SIZE local_Extent(HDC dc, HFONT font, const std::u16string& text, UINT flags, LO
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
+std::u16string local_Text(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::u16string text(static_cast<size_t>(std::max(length, 0)) + 1, u'\0');
+  text.resize(static_cast<size_t>(std::max(GetWindowTextW(window, text.data(), length + 1), 0)));
+  return text;
+}
+
 void local_CheckText(const LayTemplate& dialog, HDC dc, const Placed& p, std::vector<LayFault>* faults) {
   const RsbDialogControl& c = *p.control;
-  if (c.title.empty()) return;
+  const std::u16string text = local_Text(p.window);
+  if (text.empty()) return;
   const LONG width = p.rect.right - p.rect.left;
   const LONG height = p.rect.bottom - p.rect.top;
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(p.window, WM_GETFONT, 0, 0));
@@ -123,17 +130,18 @@ void local_CheckText(const LayTemplate& dialog, HDC dc, const Placed& p, std::ve
   }
   std::ostringstream out;
   if (wrap) {
-    const SIZE extent = local_Extent(dc, font, c.title, DT_WORDBREAK | prefix, std::max<LONG>(room, 1));
+    const SIZE extent = local_Extent(dc, font, text, DT_WORDBREAK | prefix, std::max<LONG>(room, 1));
     if (extent.cx <= room && extent.cy <= height) return;
     out << what << " text wrapped at " << room << " is " << extent.cx << " x " << extent.cy << ", its control "
         << room << " x " << height;
   } else {
-    const SIZE extent = local_Extent(dc, font, c.title, DT_SINGLELINE | prefix, 0);
+    const SIZE extent = local_Extent(dc, font, text, DT_SINGLELINE | prefix, 0);
     if (extent.cx <= room && extent.cy <= height) return;
     out << what << " text is " << extent.cx << " x " << extent.cy << ", room " << room << " x " << height;
   }
   std::string title;
-  for (char16_t ch : c.title) title += ch < 0x80 ? static_cast<char>(ch) : '?';
+  for (char16_t ch : text.substr(0, 60)) title += ch < 0x80 ? static_cast<char>(ch) : '?';
+  if (text.size() > 60) title += "...";
   out << " \"" << title << "\"";
   local_Add(dialog, faults, LAY_TEXT, c.id, -1, out.str());
 }
@@ -185,41 +193,28 @@ void local_CheckLabels(const LayTemplate& dialog, const std::vector<Placed>& pla
   }
 }
 
-}  // namespace
-
-bool lay_TemplateSize(std::span<const std::byte> bytes, int* cx, int* cy) {
-  RsbDialog decoded;
-  if (!rsb_DecodeDialog(bytes, &decoded)) return false;
-  *cx = decoded.cx;
-  *cy = decoded.cy;
-  return true;
-}
-
-void lay_CheckTemplate(const LayTemplate& dialog, std::vector<LayFault>* faults) {
-  RsbDialog decoded;
-  if (!rsb_DecodeDialog(dialog.bytes, &decoded)) {
-    local_Add(dialog, faults, LAY_NOT_BUILT, -1, -1, "the bytes are no dialog template");
-    return;
-  }
-  const std::vector<std::byte> hidden = local_Hidden(dialog.bytes);
-  HWND window = CreateDialogIndirectParamW(dialog.instance, hidden.data(), nullptr, local_Quiet, 0);
-  if (window == nullptr) {
-    local_Add(dialog, faults, LAY_NOT_BUILT, -1, -1, "the dialog manager refused it, error " +
-                                                         std::to_string(GetLastError()));
-    return;
-  }
+// The controls of a built dialog, in template order, measured.
+void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decoded, std::vector<LayFault>* faults) {
   RECT client{0, 0, decoded.cx, decoded.cy};
   MapDialogRect(window, &client);
   RECT row{0, 0, 0, 14};
   MapDialogRect(window, &row);
   const bool mirrored = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
 
+  // Each child is the template's first control of its id not taken yet (a
+  // program may have destroyed some); shown is what the window is now.
   std::vector<Placed> placed;
-  HWND child = GetWindow(window, GW_CHILD);
-  for (const RsbDialogControl& control : decoded.controls) {
-    if (child == nullptr) break;
-    Placed p{&control, child, {}, (control.style & WS_VISIBLE) != 0, false, local_Is(control, u"ComboBox"),
-             local_Is(control, u"msctls_updown32")};
+  std::vector<bool> taken(decoded.controls.size(), false);
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const int id = GetDlgCtrlID(child);
+    size_t index = 0;
+    while (index < decoded.controls.size() && (taken[index] || decoded.controls[index].id != static_cast<uint16_t>(id)))
+      ++index;
+    if (index == decoded.controls.size()) continue;
+    taken[index] = true;
+    const RsbDialogControl& control = decoded.controls[index];
+    Placed p{&control, child, {}, (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) != 0, false,
+             local_Is(control, u"ComboBox"), local_Is(control, u"msctls_updown32")};
     // A group box, or a frame drawn round related controls.
     const DWORD staticType = control.style & SS_TYPEMASK;
     p.group = (local_Is(control, u"Button") && (control.style & BS_TYPEMASK) == BS_GROUPBOX) ||
@@ -238,7 +233,6 @@ void lay_CheckTemplate(const LayTemplate& dialog, std::vector<LayFault>* faults)
       p.rect.bottom = std::min(p.rect.bottom, p.rect.top + field);
     }
     placed.push_back(p);
-    child = GetWindow(child, GW_HWNDNEXT);
   }
 
   for (const Placed& p : placed) {
@@ -259,7 +253,58 @@ void lay_CheckTemplate(const LayTemplate& dialog, std::vector<LayFault>* faults)
   for (const Placed& p : placed) local_CheckText(dialog, dc, p, faults);
   ReleaseDC(window, dc);
   if (dialog.controls != nullptr) local_CheckLabels(dialog, placed, row.bottom, faults);
+}
+
+}  // namespace
+
+bool lay_TemplateSize(std::span<const std::byte> bytes, int* cx, int* cy) {
+  RsbDialog decoded;
+  if (!rsb_DecodeDialog(bytes, &decoded)) return false;
+  *cx = decoded.cx;
+  *cy = decoded.cy;
+  return true;
+}
+
+void lay_CheckTemplate(const LayTemplate& dialog, std::vector<LayFault>* faults, const LayFont* fonts) {
+  RsbDialog decoded;
+  if (!rsb_DecodeDialog(dialog.bytes, &decoded)) {
+    local_Add(dialog, faults, LAY_NOT_BUILT, -1, -1, "the bytes are no dialog template");
+    return;
+  }
+  const std::vector<std::byte> hidden = local_Hidden(dialog.bytes);
+  HWND window = CreateDialogIndirectParamW(dialog.instance, hidden.data(), nullptr, local_Quiet, 0);
+  if (window == nullptr) {
+    local_Add(dialog, faults, LAY_NOT_BUILT, -1, -1, "the dialog manager refused it, error " +
+                                                         std::to_string(GetLastError()));
+    return;
+  }
+  std::vector<HFONT> made;
+  for (const LayFont* f = fonts; f != nullptr && f->controlId != 0; ++f) {
+    HWND control = GetDlgItem(window, f->controlId);
+    if (control == nullptr) continue;
+    LOGFONTW logical{};
+    HDC screen = GetDC(nullptr);
+    logical.lfHeight = -MulDiv(f->points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    logical.lfWeight = f->weight;
+    const std::u16string face = f->face;
+    std::copy(face.begin(), face.begin() + std::min<size_t>(face.size(), LF_FACESIZE - 1), logical.lfFaceName);
+    HFONT font = CreateFontIndirectW(&logical);
+    made.push_back(font);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  local_Check(dialog, window, decoded, faults);
   DestroyWindow(window);
+  for (HFONT font : made) DeleteObject(font);
+}
+
+void lay_CheckDialog(const LayTemplate& dialog, HWND window, std::vector<LayFault>* faults) {
+  RsbDialog decoded;
+  if (!rsb_DecodeDialog(dialog.bytes, &decoded)) {
+    local_Add(dialog, faults, LAY_NOT_BUILT, -1, -1, "the bytes are no dialog template");
+    return;
+  }
+  local_Check(dialog, window, decoded, faults);
 }
 
 std::string lay_Describe(const LayFault& fault) {

@@ -46,8 +46,23 @@ struct LayTemplate {
   const ControlList* controls;       // the page's control list, or null
 };
 
-// lay_CheckTemplate: the faults of one template (appended to faults).
-void lay_CheckTemplate(const LayTemplate& dialog, std::vector<LayFault>* faults);
+// A font a program gives a control at run time, in points at the screen's
+// resolution.
+struct LayFont {
+  LONG controlId;
+  const char16_t* face;
+  int points;
+  LONG weight;
+};
+
+// lay_CheckTemplate: the faults of one template (appended to faults), its
+// controls with the template's texts, and with fonts (null or a list ended
+// by control id 0) given to the controls as the program gives them.
+void lay_CheckTemplate(const LayTemplate& dialog, std::vector<LayFault>* faults, const LayFont* fonts = nullptr);
+
+// lay_CheckDialog: the same for a dialog a program made from the template
+// and filled: its controls as they are, with their texts and fonts.
+void lay_CheckDialog(const LayTemplate& dialog, HWND window, std::vector<LayFault>* faults);
 
 // lay_TemplateSize: the dialog's size in dialog units from its bytes;
 // false for bytes that are no template.
