@@ -1,0 +1,529 @@
+// The layout check over every dialog template of every resource module the
+// build makes, in each language a module holds: each template built by the
+// platform's dialog manager and measured with its fonts (layout-measure.h),
+// the labels of each page's control list as the sheet's own tables name
+// them, and the pages of each sheet of one size; the duplex guides as the
+// program fills them and the sample printer's sheets as they run are
+// measured too. Templates still to be laid out are listed in kSkipped; a skipped template that passes fails the
+// check too, so the list only shrinks.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../platform/resources/rsb-format.h"
+#include "ctl-buttons.h"
+#include "dup.h"
+#include "fav-manage.h"
+#include "fav.h"
+#include "host-print.h"
+#include "layout-measure.h"
+#include "machine-fixture.h"
+#include "page-entries.h"
+#include "pages-device.h"
+#include "pages-doc.h"
+#include "sheet.h"
+#include "stamp-pages.h"
+
+namespace {
+
+// The resource modules the build makes that hold dialogs (a library carries
+// its container inside). The picture program's container is built for this
+// test from the program's own source. `sheet` marks the driver's resource
+// modules, whose templates the sheet's tables use.
+struct Module {
+  const char* file;
+  bool library;
+  bool sheet;
+};
+constexpr Module kModules[] = {
+    {"texbank.rsb", false, true},
+    {"texbank-rtl.rsb", false, true},
+    {"devconfig.dll", true, false},
+    {"duplexaid.rsb", false, false},
+    {"layout-pvpictures.rsb", false, false},
+    {"models/orimc5.rsb", false, false},
+    {"models/orimc5x.rsb", false, false},
+    {"models/orimc5l.rsb", false, false},
+};
+
+// Fonts the programs give controls at run time: the wizard pages' titles
+// in bold 9 points.
+constexpr LayFont kWizardTitle[] = {{2103, u"MS Shell Dlg", 9, 700}, {0, nullptr, 0, 0}};
+struct RunFonts {
+  const char* module;
+  DWORD id;
+  const LayFont* fonts;
+};
+constexpr RunFonts kRunFonts[] = {
+    {"devconfig.dll", 3002, kWizardTitle},
+    {"devconfig.dll", 3003, kWizardTitle},
+    {"devconfig.dll", 3004, kWizardTitle},
+};
+
+const LayFont* local_RunFonts(const std::string& module, DWORD id) {
+  for (const RunFonts& r : kRunFonts)
+    if (module == r.module && id == r.id) return r.fonts;
+  return nullptr;
+}
+
+// Templates not yet laid out on the convention, by module and id (every
+// language of the module).
+struct Skipped {
+  const char* module;
+  DWORD id;
+  const char* reason;
+};
+constexpr Skipped kSkipped[] = {
+    {"texbank.rsb", 506, "not yet laid out: 20 taller than its sub-sheet's pages, a label off its row"},
+    {"texbank.rsb", 509, "not yet laid out: a label above the row of its list"},
+    {"texbank.rsb", 510, "not yet laid out: the driver's name in its large font taller than its static"},
+    {"texbank.rsb", 512, "not yet laid out: the last group box runs over the rows above it"},
+    {"texbank.rsb", 520, "not yet laid out: the icon combos 1351, 1007, 1012 drawn taller than their rows"},
+    {"texbank.rsb", 529, "not yet laid out: the unit group over the shift check box, the poster combo drawn "
+                         "over its check box"},
+    {"texbank.rsb", 2770, "not yet laid out: the label the model's name gives 1647 wider than it"},
+    {"texbank-rtl.rsb", 506, "not yet laid out: 20 taller than its sub-sheet's pages, a label off its row"},
+    {"texbank-rtl.rsb", 509, "not yet laid out: a label above the row of its list"},
+    {"texbank-rtl.rsb", 512, "not yet laid out: the last group box runs over the rows above it"},
+    {"texbank-rtl.rsb", 529, "not yet laid out: the unit group over the shift check box"},
+    {"duplexaid.rsb", 102, "the guide's fixed positions: note 1002 runs 7 under button 1016"},
+};
+
+bool local_IsSkipped(const std::string& module, DWORD id) {
+  for (const Skipped& s : kSkipped)
+    if (module == s.module && id == s.id) return true;
+  return false;
+}
+
+// The sheet's tables: the control list of each template, and the pages of
+// each sheet (the document sheet, the device sheet with their variants, the
+// paper-size sub-sheet).
+struct SheetTables {
+  std::map<DWORD, const ControlList*> lists;
+  std::vector<std::pair<const char*, std::vector<DWORD>>> sheets;
+};
+
+void local_AddEntries(std::map<LONG, const ControlList*>* byIndex, const PageEntry* entry) {
+  if (entry == nullptr) return;
+  byIndex->emplace(entry->pageIndex, entry->controls);
+  if (entry->descriptor == nullptr || entry->descriptor->subEntries == nullptr) return;
+  for (WORD i = 0; i < entry->descriptor->subCount; ++i) local_AddEntries(byIndex, entry->descriptor->subEntries[i]);
+}
+
+// What the push buttons of a list open (buttons on the engine's own
+// handler, whose parameters are the button's record): sub-dialogs, and
+// sub-sheets whose entries bring their descriptors.
+struct Opened {
+  std::vector<const PageDescriptor*> dialogs;
+  std::vector<std::vector<const PageEntry*>> sheets;
+};
+
+void local_AddButtonTargets(Opened* opened, const ControlList* list) {
+  if (list == nullptr) return;
+  for (LONG i = 0; i < list->count; ++i) {
+    const ControlRecord& record = list->records[i];
+    if ((record.type & 0xFFFF) != CTL_PUSHBUTTON || record.handler != nullptr || record.extra == nullptr) continue;
+    const auto* button = static_cast<const ButtonParams*>(record.extra);
+    if (button->target == nullptr) continue;
+    if (button->action == CTL_ACTION_SUBDIALOG) {
+      opened->dialogs.push_back(static_cast<const SubDialogTarget*>(button->target)->descriptor);
+    } else if (button->action == CTL_ACTION_SUBSHEET) {
+      const auto* target = static_cast<const SubSheetTarget*>(button->target);
+      opened->sheets.emplace_back(target->subEntries, target->subEntries + target->count);
+    }
+  }
+}
+
+SheetTables local_SheetTables() {
+  SheetTables tables;
+  std::vector<const PageEntry*> roots(std::begin(DocumentRootPages), std::end(DocumentRootPages));
+  roots.insert(roots.end(), std::begin(DeviceRootPages), std::end(DeviceRootPages));
+  // The variants some printers take instead of a root, and the stamp page.
+  roots.push_back(&PageEntry3Class2);
+  roots.push_back(&PageEntry46);
+  roots.push_back(&PageEntry17);
+
+  std::map<LONG, const ControlList*> byIndex;
+  Opened opened;
+  opened.dialogs = {&PaperOptionsDialog,   &JobKindDialogs[0], &JobKindDialogs[1],    &JobKindDialogs[2],
+                    &JobKindDialogs[3],    &UserPaperDialog,   &FontSubstDialog,      &FavoriteManageDialog,
+                    &FavoriteSaveDialog,   &AccountDetailsDialog, &SourceDialogs[0],  &SourceDialogs[1],
+                    &SourceDialogs[2],     &StampAddDialog,    &StampEditDialog,      &StampOptionsDialog};
+  opened.sheets.emplace_back(std::begin(PaperSizeSheetEntries), std::end(PaperSizeSheetEntries));
+  for (const PageEntry* root : roots) {
+    tables.lists[root->descriptor->templateId] = root->controls;
+    local_AddEntries(&byIndex, root);
+  }
+  for (const auto& [index, list] : byIndex) local_AddButtonTargets(&opened, list);
+  for (const PageDescriptor* descriptor : opened.dialogs) {
+    auto found = byIndex.find(descriptor->pageIndex);
+    if (found != byIndex.end()) tables.lists.emplace(descriptor->templateId, found->second);
+  }
+
+  std::vector<DWORD> document;
+  for (const PageEntry* root : DocumentRootPages) document.push_back(root->descriptor->templateId);
+  document.push_back(PageEntry3Class2.descriptor->templateId);
+  std::vector<DWORD> device;
+  for (const PageEntry* root : DeviceRootPages) device.push_back(root->descriptor->templateId);
+  device.push_back(PageEntry46.descriptor->templateId);
+  tables.sheets = {{"document sheet", document}, {"device sheet", device}};
+  std::set<std::vector<DWORD>> subSheets;
+  for (const auto& entries : opened.sheets) {
+    std::vector<DWORD> pages;
+    for (const PageEntry* entry : entries) {
+      if (entry == nullptr || entry->descriptor == nullptr) continue;
+      pages.push_back(entry->descriptor->templateId);
+      tables.lists.emplace(entry->descriptor->templateId, entry->controls);
+    }
+    if (!pages.empty() && subSheets.insert(pages).second) tables.sheets.push_back({"sub-sheet", pages});
+  }
+  return tables;
+}
+
+struct Loaded {
+  std::string file;
+  HMODULE module = nullptr;
+  std::string bytes;  // a container file's bytes
+  RsbImage image;
+  bool sheet = false;
+};
+
+// What the running sheet's pages are measured against: the driver's
+// resource module and the sheet's tables, and the faults found. depth 0 is
+// the sheet itself, 1 a sub-sheet one of its buttons opened.
+struct RunningSheet {
+  const Loaded* texbank;
+  const SheetTables* tables;
+  std::vector<LayFault>* faults;
+  std::vector<DWORD> pages;  // the templates measured, sub-dialogs and sub-sheets' pages too
+  int depth = 0;
+  RunningSheet* parent = nullptr;
+};
+
+RunningSheet* local_Root(RunningSheet* run) { return run->parent != nullptr ? local_Root(run->parent) : run; }
+
+const ControlList* local_ListOf(const RunningSheet* run, DWORD id) {
+  auto found = run->tables->lists.find(id);
+  return found != run->tables->lists.end() ? found->second : nullptr;
+}
+
+// Measures a running page or dialog made from template id.
+void local_MeasureWindow(RunningSheet* run, HWND window, DWORD id, const char* where) {
+  RunningSheet* root = local_Root(run);
+  const RsbEntry* entry = rsb_Find(root->texbank->image, RSB_KIND_DIALOG, static_cast<uint16_t>(id));
+  if (window == nullptr || entry == nullptr) {
+    ADD_FAILURE() << "template " << id << " not shown or not in texbank.rsb";
+    return;
+  }
+  root->pages.push_back(id);
+  const size_t before = root->faults->size();
+  lay_CheckDialog({"texbank.rsb", root->texbank->module, id, 0, rsb_Payload(root->texbank->image, *entry),
+                   local_ListOf(root, id)},
+                  window, root->faults);
+  for (size_t i = before; i < root->faults->size(); ++i)
+    (*root->faults)[i].measure = std::string(where) + ": " + (*root->faults)[i].measure;
+}
+
+void CALLBACK local_MeasureDialog(const PlatModalInfo* modal, void* data) {
+  local_MeasureWindow(static_cast<RunningSheet*>(data), modal->window, modal->templateId, "as the sheet opens it");
+}
+
+void local_Answer(DWORD kind, DWORD templateId, INT_PTR answer) {
+  PlatModalStep step{};
+  step.kind = kind;
+  step.templateId = templateId;
+  step.action = PLAT_STEP_ANSWER;
+  step.answer = answer;
+  EXPECT_TRUE(plat_ScriptAdd(&step));
+}
+
+void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data);
+
+// The sub-dialogs and sub-sheets the shown and enabled buttons of a page
+// open (buttons on the engine's own handler): each opened by a click,
+// measured in its modal and cancelled.
+void local_OpenButtons(RunningSheet* run, HWND page, DWORD id) {
+  const ControlList* list = local_ListOf(run, id);
+  if (list == nullptr) return;
+  for (LONG i = 0; i < list->count; ++i) {
+    const ControlRecord& record = list->records[i];
+    if ((record.type & 0xFFFF) != CTL_PUSHBUTTON || record.handler != nullptr || record.extra == nullptr) continue;
+    const auto* button = static_cast<const ButtonParams*>(record.extra);
+    if (button->target == nullptr) continue;
+    HWND control = GetDlgItem(page, record.controlId);
+    if (control == nullptr || !IsWindowVisible(control) || !IsWindowEnabled(control)) continue;
+    PlatModalStep measure{};
+    measure.action = PLAT_STEP_ACTION;
+    if (button->action == CTL_ACTION_SUBDIALOG) {
+      measure.kind = PLAT_MODAL_DIALOG;
+      measure.templateId = static_cast<const SubDialogTarget*>(button->target)->descriptor->templateId;
+      measure.callback = local_MeasureDialog;
+      measure.data = run;
+      EXPECT_TRUE(plat_ScriptAdd(&measure));
+      local_Answer(PLAT_MODAL_DIALOG, measure.templateId, IDCANCEL);
+    } else if (button->action == CTL_ACTION_SUBSHEET && run->depth == 0) {
+      // The sub-sheet measures its pages and adds its own Cancel.
+      RunningSheet sub{nullptr, run->tables, nullptr, {}, 1, run};
+      measure.kind = PLAT_MODAL_PROPSHEET;
+      measure.callback = local_MeasurePages;
+      measure.data = &sub;
+      EXPECT_TRUE(plat_ScriptAdd(&measure));
+      plat_Click(control);
+      plat_Pump();
+      continue;
+    } else {
+      continue;
+    }
+    plat_Click(control);
+    plat_Pump();
+  }
+}
+
+// Inside the sheet's modal loop: each page made current as a person turns
+// to it (its labels and texts set as the page shows them) and measured,
+// and what its buttons open; then the sheet's Cancel.
+void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data) {
+  auto* run = static_cast<RunningSheet*>(data);
+  HWND frame = modal->window;
+  for (int page = 0; page < plat_PropSheetPageCount(frame); ++page) {
+    SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
+    plat_Pump();
+    const DWORD id = plat_PropSheetPageTemplate(frame, page);
+    HWND window = plat_PropSheetPageWindow(frame, page);
+    local_MeasureWindow(run, window, id, run->depth == 0 ? "on the running sheet" : "on the running sub-sheet");
+    if (window != nullptr) local_OpenButtons(run, window, id);
+  }
+  local_Answer(PLAT_MODAL_PROPSHEET, 0, IDCANCEL);
+}
+
+// The messages the sheet shows as it opens (the settings it had to change)
+// answered OK, then the pages measured and the sheet cancelled.
+void local_Script(RunningSheet* run) {
+  plat_ScriptBegin();
+  PlatModalStep opening{};
+  opening.kind = PLAT_MODAL_MESSAGEBOX;
+  opening.action = PLAT_STEP_ANSWER;
+  opening.answer = IDOK;
+  opening.flags = PLAT_STEP_WHILE_MATCHING;
+  ASSERT_TRUE(plat_ScriptAdd(&opening));
+  PlatModalStep measure{};
+  measure.kind = PLAT_MODAL_PROPSHEET;
+  measure.action = PLAT_STEP_ACTION;
+  measure.callback = local_MeasurePages;
+  measure.data = run;
+  ASSERT_TRUE(plat_ScriptAdd(&measure));
+}
+
+class LayoutCheck : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&init);
+    loaded_.reserve(std::size(kModules));
+  }
+  void TearDown() override {
+    for (Loaded& loaded : loaded_)
+      if (loaded.module != nullptr) FreeLibrary(loaded.module);
+    MachineTest::TearDown();
+  }
+
+  // Loads a module of the build folder and reads its container.
+  Loaded* load(const Module& module) {
+    Loaded& loaded = loaded_.emplace_back();
+    loaded.file = module.file;
+    loaded.sheet = module.sheet;
+    WCHAR program[1024];
+    const DWORD length = GetModuleFileNameW(nullptr, program, 1024);
+    std::u16string path(program, length);
+    std::u16string name = test_W(module.file);
+    for (char16_t& c : name)
+      if (c == u'/') c = u'\\';
+    path = path.substr(0, path.find_last_of(u'\\') + 1) + name;
+    loaded.module = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    if (loaded.module == nullptr) return nullptr;
+    std::span<const std::byte> bytes;
+    if (module.library) {
+      auto* image = reinterpret_cast<const DrvResourceImage*>(GetProcAddress(loaded.module, DRV_RESOURCE_IMAGE_SYMBOL));
+      if (image == nullptr) return nullptr;
+      bytes = {reinterpret_cast<const std::byte*>(image->data), image->size};
+    } else {
+      loaded.bytes = test_ReadHostFile(test_ProgramFolder() + "/" + module.file);
+      bytes = {reinterpret_cast<const std::byte*>(loaded.bytes.data()), loaded.bytes.size()};
+    }
+    if (!rsb_Parse(bytes, &loaded.image)) return nullptr;
+    return &loaded;
+  }
+
+  const Loaded* loaded(const char* file) const {
+    for (const Loaded& l : loaded_)
+      if (l.file == file) return &l;
+    return nullptr;
+  }
+
+  // Every template of every module built from its bytes, with the pages'
+  // control lists and the sizes of each sheet's pages.
+  void checkTemplates(std::vector<LayFault>* faults, std::set<std::pair<std::string, DWORD>>* seen) {
+    const SheetTables tables = local_SheetTables();
+    size_t templates = 0;
+    for (const Module& module : kModules) {
+      Loaded* loaded = load(module);
+      ASSERT_NE(loaded, nullptr) << module.file << ": not loaded, error " << GetLastError();
+      std::map<DWORD, std::pair<int, int>> sizes;
+      for (const RsbEntry& entry : loaded->image.entries) {
+        if (entry.kind != RSB_KIND_DIALOG) continue;
+        ++templates;
+        LayTemplate dialog{module.file, loaded->module, entry.id, entry.language, rsb_Payload(loaded->image, entry),
+                           nullptr};
+        if (module.sheet) {
+          auto found = tables.lists.find(entry.id);
+          if (found != tables.lists.end()) dialog.controls = found->second;
+        }
+        int cx = 0;
+        int cy = 0;
+        if (lay_TemplateSize(dialog.bytes, &cx, &cy)) sizes[entry.id] = {cx, cy};
+        seen->insert({module.file, entry.id});
+        lay_CheckTemplate(dialog, faults, local_RunFonts(module.file, entry.id));
+      }
+      if (!module.sheet) continue;
+      // Each page against the size most of its sheet's pages have.
+      for (const auto& [sheet, pages] : tables.sheets) {
+        std::map<std::pair<int, int>, int> counts;
+        for (DWORD page : pages) {
+          ASSERT_TRUE(sizes.count(page)) << module.file << ": " << sheet << " page " << page << " missing";
+          ++counts[sizes[page]];
+        }
+        std::pair<int, int> common = sizes[pages[0]];
+        for (const auto& [size, count] : counts)
+          if (count > counts[common]) common = size;
+        for (DWORD page : pages) {
+          const auto size = sizes[page];
+          if (size == common) continue;
+          std::string others;
+          for (DWORD other : pages) others += " " + std::to_string(other);
+          faults->push_back({LAY_PAGE_SIZE, module.file, page, 0, -1, -1,
+                             std::string(sheet) + " of" + others + ": " + std::to_string(size.first) + " x " +
+                                 std::to_string(size.second) + " DLU, the others " + std::to_string(common.first) +
+                                 " x " + std::to_string(common.second)});
+        }
+      }
+    }
+    EXPECT_GT(templates, 60u);
+  }
+
+  // The duplex guides as the program fills them: both layouts in both
+  // languages, with the texts for one copy and, after the button, for
+  // several; measured with the program's texts and heading font.
+  void checkGuides(std::vector<LayFault>* faults) {
+    const Loaded* guides = loaded("duplexaid.rsb");
+    ASSERT_NE(guides, nullptr);
+    g_dup.instance = guides->module;
+    g_dup.listLock = CreateMutexW(nullptr, FALSE, nullptr);
+    g_dup.mainWindow =
+        CreateWindowExW(0, u"Static", u"owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    int made = 0;
+    for (LANGID language : {LANGID{1033}, LANGID{1041}}) {
+      for (DWORD tray : {DWORD{4}, DWORD{1}}) {
+        const DWORD id = tray == 4 ? 102 : 103;
+        const RsbEntry* entry = rsb_FindLanguage(guides->image, RSB_KIND_DIALOG, static_cast<uint16_t>(id), language);
+        ASSERT_NE(entry, nullptr) << id << " " << language;
+        const LayTemplate dialog{"duplexaid.rsb", guides->module, id, language, rsb_Payload(guides->image, *entry),
+                                 nullptr};
+        std::u16string printer;
+        const std::string line = "/ID:" + std::to_string(++made) + " /LOCALE:" + std::to_string(language) +
+                                 " /TRAY:" + std::to_string(tray) + " /DUPLEX:2";
+        DupJobNode* job = dup_JobCreate(dup_ParseCommandLine(test_W(line.c_str())), &printer);
+        ASSERT_NE(job, nullptr);
+        dup_ShowJobGuide(job);
+        ASSERT_NE(job->jobGuide, nullptr);
+        const size_t before = faults->size();
+        lay_CheckDialog(dialog, job->jobGuide, faults);
+        if (HWND button = GetDlgItem(job->jobGuide, 1016)) {
+          SendMessageW(job->jobGuide, WM_COMMAND, MAKEWPARAM(1016, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+          lay_CheckDialog(dialog, job->jobGuide, faults);
+        }
+        for (size_t i = before; i < faults->size(); ++i)
+          (*faults)[i].measure = "as the guide shows it: " + (*faults)[i].measure;
+        DestroyWindow(job->jobGuide);
+        dup_JobFree(job);
+      }
+    }
+    DestroyWindow(g_dup.mainWindow);
+    if (g_dup.headingFont) DeleteObject(g_dup.headingFont);
+    CloseHandle(g_dup.listLock);
+    g_dup = DupProcess{};
+  }
+
+  // The document and device sheets of the installed sample printer as
+  // they run: the labels the pages compose from the model's names and the
+  // texts they set, measured on each page as it shows. The machine was
+  // installed first (the print host installs only an empty machine).
+  void checkRunningSheets(std::vector<LayFault>* faults) {
+    const Loaded* texbank = loaded("texbank.rsb");
+    ASSERT_NE(texbank, nullptr);
+    WCHAR name[] = u"Orim Office";
+
+    const SheetTables tables = local_SheetTables();
+    RunningSheet document{texbank, &tables, faults, {}};
+    const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
+    ASSERT_GT(size, 0);
+    std::vector<BYTE> out(static_cast<size_t>(size));
+    local_Script(&document);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name, reinterpret_cast<PDEVMODEW>(out.data()), nullptr,
+                                  DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDCANCEL);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    EXPECT_GE(document.pages.size(), std::size(DocumentRootPages));
+    for (DWORD id : document.pages) std::cout << "measured on the running document sheet: " << id << "\n";
+
+    RunningSheet device{texbank, &tables, faults, {}};
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
+    local_Script(&device);
+    PrinterPropertiesW(nullptr, printer);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    ClosePrinter(printer);
+    EXPECT_GE(device.pages.size(), std::size(DeviceRootPages));
+    for (DWORD id : device.pages) std::cout << "measured on the running device sheet: " << id << "\n";
+    EXPECT_EQ(plat_ModalErrorCount(), 0u);
+  }
+
+  std::vector<Loaded> loaded_;
+};
+
+}  // namespace
+
+TEST_F(LayoutCheck, EveryTemplateOfEveryModule) {
+  std::vector<LayFault> faults;
+  std::set<std::pair<std::string, DWORD>> seen;
+  ASSERT_EQ(test_InstallDriver(root()), 0);
+  ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));
+  checkTemplates(&faults, &seen);
+  checkGuides(&faults);
+  checkRunningSheets(&faults);
+
+  std::set<std::pair<std::string, DWORD>> failing;
+  std::set<std::string> reported;
+  for (const LayFault& fault : faults) {
+    failing.insert({fault.module, fault.templateId});
+    const std::string line = lay_Describe(fault);
+    if (!reported.insert(line).second) continue;
+    // The faults of skipped templates are shown for whoever lays them out.
+    if (local_IsSkipped(fault.module, fault.templateId))
+      std::cout << "skipped: " << line << "\n";
+    else
+      ADD_FAILURE() << line;
+  }
+  // The skip list holds only templates that still fail.
+  for (const Skipped& s : kSkipped) {
+    EXPECT_TRUE(seen.count({s.module, s.id})) << s.module << " dialog " << s.id << " is skipped but not built";
+    EXPECT_TRUE(failing.count({s.module, s.id})) << s.module << " dialog " << s.id
+                                                 << " passes now: take it off the skip list";
+  }
+}

@@ -1,0 +1,188 @@
+// The layout check itself: it passes a sound template and finds each kind of
+// fault in a changed copy (a small template built here, and the paper page
+// of the resource module).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../platform/resources/rsb-format.h"
+#include "layout-measure.h"
+#include "machine-fixture.h"
+#include "sheet.h"
+
+namespace {
+
+RsbDialogControl local_Control(uint16_t id, const char16_t* cls, const char16_t* title, int16_t x, int16_t y,
+                               int16_t cx, int16_t cy, uint32_t style) {
+  RsbDialogControl c;
+  c.id = id;
+  c.className = cls;
+  c.title = title;
+  c.x = x;
+  c.y = y;
+  c.cx = cx;
+  c.cy = cy;
+  c.style = style;
+  return c;
+}
+
+// A page on the convention: a label and its edit on one row, a label above
+// its combo, a check box, a group box round a radio button, an edit with
+// its up-down, and a push button.
+RsbDialog local_SoundPage() {
+  RsbDialog d;
+  d.style = 0x40C00044;
+  d.cx = 252;
+  d.cy = 218;
+  d.pointSize = 8;
+  d.faceName = u"MS Shell Dlg";
+  d.caption = u"Fixture";
+  d.controls = {
+      local_Control(100, u"Static", u"&Name:", 7, 9, 40, 8, 0x50020000),
+      local_Control(101, u"Edit", u"", 50, 7, 100, 12, 0x50810080),
+      local_Control(102, u"Static", u"&Kind:", 7, 24, 60, 8, 0x50020000),
+      local_Control(103, u"ComboBox", u"", 7, 34, 100, 80, 0x50210203),
+      local_Control(104, u"Button", u"&Both sides", 7, 52, 100, 10, 0x50010003),
+      local_Control(105, u"Button", u"Orientation", 7, 66, 120, 40, 0x50000007),
+      local_Control(106, u"Button", u"&Portrait", 14, 78, 100, 10, 0x50030009),
+      local_Control(107, u"Edit", u"", 140, 52, 30, 12, 0x50810080),
+      local_Control(108, u"msctls_updown32", u"", 170, 52, 10, 12, 0x50000036),
+      local_Control(109, u"Button", u"&Details...", 195, 197, 50, 14, 0x50010000),
+  };
+  return d;
+}
+
+// The control list of the fixture page: the edit labelled by 100, the combo
+// by 102, the check box by itself.
+const ControlRecord kRecords[] = {
+    {101, 0, nullptr, 0, nullptr, nullptr, 100, UI_NONE, nullptr},
+    {103, 0, nullptr, 0, nullptr, nullptr, 102, UI_NONE, nullptr},
+    {104, 0, nullptr, 0, nullptr, nullptr, 104, UI_NONE, nullptr},
+};
+const ControlList kList = {kRecords, 3, 0, nullptr, nullptr, 0, 9000};
+
+RsbDialogControl* local_Find(RsbDialog* d, uint16_t id) {
+  for (RsbDialogControl& c : d->controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+class LayoutMeasure : public MachineTest {
+ protected:
+  std::vector<LayFault> check(const RsbDialog& d, const ControlList* list, HMODULE instance = nullptr,
+                              DWORD id = 9000) {
+    const std::vector<std::byte> bytes = rsb_EncodeDialog(d);
+    std::vector<LayFault> faults;
+    lay_CheckTemplate({"fixture", instance, id, 0, bytes, list}, &faults);
+    for (const LayFault& f : faults) std::cout << "  " << lay_Describe(f) << "\n";
+    return faults;
+  }
+};
+
+}  // namespace
+
+TEST_F(LayoutMeasure, EachChangeGivesItsFault) {
+  EXPECT_TRUE(check(local_SoundPage(), &kList).empty());
+  struct Case {
+    const char* what;
+    std::function<void(RsbDialog*)> change;
+    LayFaultKind kind;
+    LONG first;
+    LONG second;
+  };
+  const Case cases[] = {
+      {"the check box moved onto the edit", [](RsbDialog* d) {
+         local_Find(d, 104)->x = 60;
+         local_Find(d, 104)->y = 8;
+       },
+       LAY_OVERLAP, 101, 104},
+      {"the button moved onto the up-down", [](RsbDialog* d) { local_Find(d, 109)->y = 52; local_Find(d, 109)->x = 175; },
+       LAY_OVERLAP, 108, 109},
+      {"the label's text lengthened past its control",
+       [](RsbDialog* d) { local_Find(d, 100)->title = u"&Name of the printer:"; }, LAY_TEXT, 100, -1},
+      {"the check box's text lengthened past its control",
+       [](RsbDialog* d) { local_Find(d, 104)->title = u"Print on &both sides of the paper"; }, LAY_TEXT, 104, -1},
+      {"the button's text lengthened past its control",
+       [](RsbDialog* d) { local_Find(d, 109)->title = u"&Details and more..."; }, LAY_TEXT, 109, -1},
+      {"the group box's title lengthened past its control",
+       [](RsbDialog* d) { local_Find(d, 105)->title = u"Orientation of the printed pages on the sheet"; }, LAY_TEXT,
+       105, -1},
+      {"a static wrapped into two lines in a one-line height",
+       [](RsbDialog* d) { local_Find(d, 102)->title = u"The kind of paper in the tray"; }, LAY_TEXT, 102, -1},
+      {"the button moved past the dialog's edge", [](RsbDialog* d) { local_Find(d, 109)->x = 210; }, LAY_OUTSIDE, 109,
+       -1},
+      {"the label moved below its edit", [](RsbDialog* d) { local_Find(d, 100)->y = 120; }, LAY_LABEL, 101, 100},
+      {"the label moved right of its combo", [](RsbDialog* d) {
+         local_Find(d, 102)->x = 120;
+         local_Find(d, 102)->y = 36;
+       },
+       LAY_LABEL, 103, 102},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RsbDialog d = local_SoundPage();
+    c.change(&d);
+    const std::vector<LayFault> faults = check(d, &kList);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].kind, c.kind);
+    EXPECT_EQ(faults[0].first, c.first);
+    EXPECT_EQ(faults[0].second, c.second);
+    EXPECT_EQ(faults[0].templateId, 9000u);
+  }
+}
+
+// The allowed overlaps: a control inside its group box, a combo's list
+// dropped over the controls below it, an up-down over its buddy; a hidden
+// control under a visible one is no fault either.
+TEST_F(LayoutMeasure, AllowedOverlapsAreNoFaults) {
+  RsbDialog d = local_SoundPage();
+  local_Find(&d, 103)->cy = 150;
+  local_Find(&d, 108)->x = 165;
+  d.controls.push_back(local_Control(110, u"Button", u"Hidden", 7, 7, 40, 14, 0x40010000));
+  EXPECT_TRUE(check(d, &kList).empty());
+  // Half out of the group box is an overlap.
+  local_Find(&d, 106)->y = 100;
+  const std::vector<LayFault> faults = check(d, &kList);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].kind, LAY_OVERLAP);
+}
+
+// The paper page of the resource module: sound as it is, and the same
+// faults once a combo is moved onto another and a label's text lengthened.
+TEST_F(LayoutMeasure, PaperPageOfTheResourceModule) {
+  WCHAR program[1024];
+  const DWORD length = GetModuleFileNameW(nullptr, program, 1024);
+  std::u16string path(program, length);
+  path = path.substr(0, path.find_last_of(u'\\') + 1) + u"texbank.rsb";
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(520), RT_DIALOG);
+  ASSERT_NE(found, nullptr);
+  const auto* data = static_cast<const std::byte*>(LockResource(LoadResource(module, found)));
+  RsbDialog page;
+  ASSERT_TRUE(rsb_DecodeDialog({data, SizeofResource(module, found)}, &page));
+  EXPECT_TRUE(check(page, nullptr, module, 520).empty());
+
+  RsbDialog moved = page;
+  RsbDialogControl* combo = local_Find(&moved, 1008);
+  const RsbDialogControl* other = local_Find(&moved, 1006);
+  ASSERT_TRUE(combo && other);
+  combo->y = static_cast<int16_t>(other->y + 4);
+  std::vector<LayFault> faults = check(moved, nullptr, module, 520);
+  ASSERT_FALSE(faults.empty());
+  EXPECT_EQ(faults[0].kind, LAY_OVERLAP);
+  EXPECT_EQ(faults[0].first, 1006);
+  EXPECT_EQ(faults[0].second, 1008);
+
+  RsbDialog longer = page;
+  RsbDialogControl* label = local_Find(&longer, 1174);
+  ASSERT_NE(label, nullptr);
+  label->title = u"Original Size of the Document";
+  faults = check(longer, nullptr, module, 520);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].kind, LAY_TEXT);
+  EXPECT_EQ(faults[0].first, 1174);
+  FreeLibrary(module);
+}
