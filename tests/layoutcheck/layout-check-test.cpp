@@ -79,10 +79,7 @@ struct Skipped {
 };
 constexpr Skipped kSkipped[] = {
     {"texbank.rsb", 520, "not yet laid out: the icon combos 1351, 1007, 1012 drawn taller than their rows"},
-    {"texbank.rsb", 529, "not yet laid out: the unit group over the shift check box, the poster combo drawn "
-                         "over its check box"},
     {"texbank.rsb", 2770, "not yet laid out: the label the model's name gives 1647 wider than it"},
-    {"texbank-rtl.rsb", 529, "not yet laid out: the unit group over the shift check box"},
     {"duplexaid.rsb", 102, "the guide's fixed positions: note 1002 runs 7 under button 1016"},
 };
 
