@@ -79,7 +79,6 @@ struct Skipped {
 };
 constexpr Skipped kSkipped[] = {
     {"texbank.rsb", 520, "not yet laid out: the icon combos 1351, 1007, 1012 drawn taller than their rows"},
-    {"texbank.rsb", 2770, "not yet laid out: the label the model's name gives 1647 wider than it"},
     {"duplexaid.rsb", 102, "the guide's fixed positions: note 1002 runs 7 under button 1016"},
 };
 
