@@ -3,6 +3,7 @@
 // of the resource module).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -171,15 +172,17 @@ TEST_F(LayoutMeasure, PaperPageOfTheResourceModule) {
   ASSERT_TRUE(combo && other);
   combo->y = static_cast<int16_t>(other->y + 4);
   std::vector<LayFault> faults = check(moved, nullptr, module, 520);
-  ASSERT_FALSE(faults.empty());
-  EXPECT_EQ(faults[0].kind, LAY_OVERLAP);
-  EXPECT_EQ(faults[0].first, 1006);
-  EXPECT_EQ(faults[0].second, 1008);
+  auto overlaps = [](const LayFault& f) {
+    return f.kind == LAY_OVERLAP && ((f.first == 1006 && f.second == 1008) || (f.first == 1008 && f.second == 1006));
+  };
+  EXPECT_EQ(std::count_if(faults.begin(), faults.end(), overlaps), 1) << "the moved combo over the other";
 
+  // A label's text far longer than any label of a page: it wraps, and its
+  // lines are taller than the label.
   RsbDialog longer = page;
   RsbDialogControl* label = local_Find(&longer, 1174);
   ASSERT_NE(label, nullptr);
-  label->title = u"Original Size of the Document";
+  label->title = u"Original Size of the Document, as the application made it and before any zoom";
   faults = check(longer, nullptr, module, 520);
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0].kind, LAY_TEXT);

@@ -2,7 +2,6 @@
 #include "layout-measure.h"
 
 #include <algorithm>
-#include <cstring>
 #include <sstream>
 
 #include "../../platform/resources/rsb-format.h"
@@ -23,8 +22,8 @@ struct Placed {
   const RsbDialogControl* control;
   HWND window;
   RECT rect;     // in the dialog's client area, left to right
-  bool visible;  // WS_VISIBLE in the template
-  bool group;    // a group box
+  bool visible;  // the window has WS_VISIBLE
+  bool group;    // a group box or a frame round other controls
   bool combo;
   bool upDown;
 };
