@@ -78,18 +78,7 @@ struct Skipped {
   const char* reason;
 };
 constexpr Skipped kSkipped[] = {
-    {"texbank.rsb", 506, "not yet laid out: 20 taller than its sub-sheet's pages, a label off its row"},
-    {"texbank.rsb", 509, "not yet laid out: a label above the row of its list"},
-    {"texbank.rsb", 510, "not yet laid out: the driver's name in its large font taller than its static"},
-    {"texbank.rsb", 512, "not yet laid out: the last group box runs over the rows above it"},
     {"texbank.rsb", 520, "not yet laid out: the icon combos 1351, 1007, 1012 drawn taller than their rows"},
-    {"texbank.rsb", 529, "not yet laid out: the unit group over the shift check box, the poster combo drawn "
-                         "over its check box"},
-    {"texbank.rsb", 2770, "not yet laid out: the label the model's name gives 1647 wider than it"},
-    {"texbank-rtl.rsb", 506, "not yet laid out: 20 taller than its sub-sheet's pages, a label off its row"},
-    {"texbank-rtl.rsb", 509, "not yet laid out: a label above the row of its list"},
-    {"texbank-rtl.rsb", 512, "not yet laid out: the last group box runs over the rows above it"},
-    {"texbank-rtl.rsb", 529, "not yet laid out: the unit group over the shift check box"},
     {"duplexaid.rsb", 102, "the guide's fixed positions: note 1002 runs 7 under button 1016"},
 };
 
