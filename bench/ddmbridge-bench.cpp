@@ -4,10 +4,14 @@
 // straight into the field map with the session's record; the list reports
 // its ratio to it.
 //
-// The session row (built with libcups) times a whole session in interleaved
+// The session rows (built with libcups) time a whole session in interleaved
 // rounds: open, the list, a read of every listed setting and the close,
 // against libcups opening the PPD of the same sample, marking its defaults
-// and asking every option for its marked choice.
+// and asking every option for its marked choice. The first row is a user
+// who has no per-user key yet: the open tries that key ten times, 10 ms
+// apart, before it goes on without it. The second row is the same user
+// after the first save of their own settings (a current-user session saved
+// for the user), which makes the key: the state of every later session.
 //
 // The machine is made by the print host's install step under $TMPDIR, the
 // sample printer seeded as the user-interface module leaves it, with the
@@ -42,6 +46,8 @@ struct BenchLibrary {
   std::string error;
   PFN_DdmDLL_GetSupportIDList getSupportIDList = nullptr;
   PFN_DdmDLL_Initialize initialize = nullptr;
+  PFN_DdmDLL_InitializeEx initializeEx = nullptr;
+  PFN_DdmDLL_Handle saveDataForUser = nullptr;
   PFN_DdmDLL_Handle termination = nullptr;
   PFN_DdmDLL_GetValue getValue = nullptr;
   PFN_DdmDLL_GetStringData getStringData = nullptr;
@@ -90,6 +96,10 @@ BenchLibrary local_Make() {
   b.getSupportIDList = reinterpret_cast<PFN_DdmDLL_GetSupportIDList>(
       reinterpret_cast<void*>(GetProcAddress(library, "DdmDLL_GetSupportIDList")));
   b.initialize = initialize;
+  b.initializeEx = reinterpret_cast<PFN_DdmDLL_InitializeEx>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DdmDLL_InitializeEx")));
+  b.saveDataForUser = reinterpret_cast<PFN_DdmDLL_Handle>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DdmDLL_SaveDataForUser")));
   b.termination = reinterpret_cast<PFN_DdmDLL_Handle>(
       reinterpret_cast<void*>(GetProcAddress(library, "DdmDLL_Termination")));
   b.getValue = reinterpret_cast<PFN_DdmDLL_GetValue>(
@@ -212,11 +222,24 @@ bool local_PeerSession() {
   return marked > 0;
 }
 
+// The user's first save of their own settings, as a program does it: a
+// current-user session saved for the user. It makes the per-user key.
+bool local_FirstUserSave(BenchLibrary& b) {
+  if (!b.ready || !b.initializeEx || !b.saveDataForUser) return false;
+  DDMHANDLE session = b.initializeEx("Orim Office", DDM_MODE_CURRENT_USER);
+  if (!session) return false;
+  const bool saved = b.saveDataForUser(session) == DDM_OK;
+  return b.termination(session) == DDM_OK && saved;
+}
+
 void local_RegisterSession() {
   auto ids = std::make_shared<std::vector<WORD>>(0x10000);
   auto text = std::make_shared<std::vector<CHAR>>(4096);
   bench_RegisterPair(
-      "session vs libcups", [] { return local_Library().ready; },
+      "session, no user key", [] { return local_Library().ready; },
+      [ids, text] { return local_Session(local_Library(), *ids, *text); }, local_PeerSession, nullptr);
+  bench_RegisterPair(
+      "session vs libcups", [] { return local_FirstUserSave(local_Library()); },
       [ids, text] { return local_Session(local_Library(), *ids, *text); }, local_PeerSession, nullptr);
 }
 #endif

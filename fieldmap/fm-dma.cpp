@@ -106,30 +106,25 @@ size_t local_StrNLen(const CHAR* text, size_t limit) {
 
 namespace {
 
-WORD local_SearchFuncID(WORD dmaid) {
-  for (const DmaIdRange* range = SerchConvertFuncID_Tbl.data(); range->runs != nullptr; ++range) {
-    if (dmaid < range->first || dmaid > range->last) continue;
-    for (const DmaIdRun* run = range->runs; run->first != 0; ++run) {
-      if (dmaid >= run->first && dmaid <= run->last)
-        return static_cast<WORD>(run->ddmid + (dmaid - run->first));
-    }
-    return 0;
+// Every DMAID's DDMID, worked out from the range table when the library is
+// built: a listing probes all 65,535 DMAIDs, three exports each, so each
+// conversion is one load with no guard in front of it. The rows are laid
+// down last to first, so the first row whose range holds a DMAID decides,
+// and a DMAID of a row that no run of it covers converts to nothing.
+constexpr std::array<WORD, 0x10000> kDdmidOfDmaid = [] {
+  std::array<WORD, 0x10000> all{};
+  for (size_t row = SerchConvertFuncID_Tbl.size() - 1; row-- > 0;) {
+    const DmaIdRange& range = SerchConvertFuncID_Tbl[row];
+    for (DWORD id = range.first; id <= range.last; ++id) all[id] = 0;
+    for (const DmaIdRun* run = range.runs; run->first != 0; ++run)
+      for (DWORD id = run->first; id <= run->last; ++id) all[id] = static_cast<WORD>(run->ddmid + (id - run->first));
   }
-  return 0;
-}
+  return all;
+}();
 
 }  // namespace
 
-// Every DMAID's DDMID, worked out once from the range table: a listing
-// probes all 65,535 DMAIDs, each then one look-up.
-WORD dma_ConvertFuncID(WORD dmaid) {
-  static const std::vector<WORD> table = [] {
-    std::vector<WORD> all(0x10000);
-    for (DWORD id = 0; id <= 0xFFFF; ++id) all[id] = local_SearchFuncID(static_cast<WORD>(id));
-    return all;
-  }();
-  return table[dmaid];
-}
+WORD dma_ConvertFuncID(WORD dmaid) { return kDdmidOfDmaid[dmaid]; }
 
 DWORD dma_PasswordCapacity(WORD dmaid) {
   if (dmaid < kFirstPasswordId ||
@@ -185,7 +180,7 @@ size_t dma_AnsiToWide(const CHAR* text, size_t inBytes, WCHAR* out, size_t outCh
 
 // DMA_GetValue: reads a numeric setting by DMAID, zero-extended to 32 bits.
 // value: out (null: -10). 1, or -1/-2/-7/-10.
-DRV_EXPORT LONG DMA_GetValue(const DdmAccessRecord* record, WORD dmaid, LONG* value) {
+[[gnu::noinline]] static LONG local_GetValue(const DdmAccessRecord* record, WORD dmaid, LONG* value) {
   WORD ddmid = 0;
   DmaFieldInfo info;
   const LONG rc = local_Resolve(record, dmaid, &ddmid, &info);
@@ -204,6 +199,14 @@ DRV_EXPORT LONG DMA_GetValue(const DdmAccessRecord* record, WORD dmaid, LONG* va
   for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(buffer[static_cast<size_t>(i)]) << (8 * i);
   *value = static_cast<LONG>(v);
   return DMA_SUCCESS;
+}
+
+// The export: a DMAID that converts to nothing answers before any frame is
+// set up, as a listing probes all 65,535 of them (so the text and font
+// exports below).
+DRV_EXPORT LONG DMA_GetValue(const DdmAccessRecord* record, WORD dmaid, LONG* value) {
+  if (kDdmidOfDmaid[dmaid] == 0) return DMA_ERR_NO_ID;
+  return local_GetValue(record, dmaid, value);
 }
 
 // DMA_SetValue: writes a numeric setting by DMAID with its storage type.
@@ -225,8 +228,7 @@ DRV_EXPORT LONG DMA_SetValue(const DdmAccessRecord* record, WORD dmaid, DWORD va
 
 // DMA_GetStringData: a text setting as ANSI text; null buffer with *length 0
 // asks for the capacity (-5). 1, or -1/-3/-5/-7/-10 (passwords: -10).
-DRV_EXPORT LONG DMA_GetStringData(const DdmAccessRecord* record, WORD dmaid, CHAR* buffer,
-                                  DWORD* length) {
+[[gnu::noinline]] static LONG local_GetStringData(const DdmAccessRecord* record, WORD dmaid, CHAR* buffer, DWORD* length) {
   WORD ddmid = 0;
   DmaFieldInfo info;
   const LONG rc = local_ResolveKind(record, dmaid, DDM_TYPE_WSTR, &ddmid, &info);
@@ -254,6 +256,12 @@ DRV_EXPORT LONG DMA_GetStringData(const DdmAccessRecord* record, WORD dmaid, CHA
   const size_t used = dma_WideToAnsi(info.address, info.byteSize / 2, buffer, capacity);
   std::memset(buffer + used, 0, capacity - used);
   return DMA_SUCCESS;
+}
+
+DRV_EXPORT LONG DMA_GetStringData(const DdmAccessRecord* record, WORD dmaid, CHAR* buffer,
+                                  DWORD* length) {
+  if (kDdmidOfDmaid[dmaid] == 0) return DMA_ERR_NO_ID;
+  return local_GetStringData(record, dmaid, buffer, length);
 }
 
 // DMA_SetStringData: stores ANSI text (at most length bytes, up to its NUL)
@@ -287,8 +295,7 @@ DRV_EXPORT LONG DMA_SetStringData(const DdmAccessRecord* record, WORD dmaid, con
 
 // DMA_GetLogFontData: a font setting as a 60-byte LOGFONTA; null buffer with
 // *size 0 asks for the size (60, -5). 1, or -1/-2/-3/-5/-10.
-DRV_EXPORT LONG DMA_GetLogFontData(const DdmAccessRecord* record, WORD dmaid, LOGFONTA* buffer,
-                                   DWORD* size) {
+[[gnu::noinline]] static LONG local_GetLogFontData(const DdmAccessRecord* record, WORD dmaid, LOGFONTA* buffer, DWORD* size) {
   WORD ddmid = 0;
   DmaFieldInfo info;
   const LONG rc = local_ResolveKind(record, dmaid, DDM_TYPE_LOGFONT, &ddmid, &info);
@@ -313,6 +320,12 @@ DRV_EXPORT LONG DMA_GetLogFontData(const DdmAccessRecord* record, WORD dmaid, LO
                  LF_FACESIZE);
   std::memcpy(buffer, &font, sizeof font);
   return DMA_SUCCESS;
+}
+
+DRV_EXPORT LONG DMA_GetLogFontData(const DdmAccessRecord* record, WORD dmaid, LOGFONTA* buffer,
+                                   DWORD* size) {
+  if (kDdmidOfDmaid[dmaid] == 0) return DMA_ERR_NO_ID;
+  return local_GetLogFontData(record, dmaid, buffer, size);
 }
 
 // DMA_SetLogFontData: sets a font setting from a LOGFONTA of size bytes

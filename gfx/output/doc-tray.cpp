@@ -149,12 +149,9 @@ int doc_LookupTrayPaperCode(SHORT tray, DdmSession* session, SHORT paperCode) {
   return code;
 }
 
-// doc_GetFeedTurned: 1 when the paper goes through the page set-up's tray
-// turned, else 0; -1 when the printer's session cannot be opened (or for a
-// null context). The session is opened once per printer and kept by the
-// context for the pages after it.
-int doc_GetFeedTurned(PdevContext* context) {
-  if (!context) return -1;
+// doc_PrinterSession: see the header.
+DdmSession* doc_PrinterSession(PdevContext* context) {
+  if (!context) return nullptr;
   if (context->feedSession && context->feedPrinter != context->printer) {
     ddm_CloseSession(context->feedSession);
     context->feedSession = nullptr;
@@ -163,7 +160,15 @@ int doc_GetFeedTurned(PdevContext* context) {
     context->feedSession = ddm_OpenSession(context->printer);
     context->feedPrinter = context->feedSession ? context->printer : nullptr;
   }
-  DdmSession* session = context->feedSession;
+  return context->feedSession;
+}
+
+// doc_GetFeedTurned: 1 when the paper goes through the page set-up's tray
+// turned, else 0; -1 when the printer's session cannot be opened (or for a
+// null context). The session is the context's kept one.
+int doc_GetFeedTurned(PdevContext* context) {
+  if (!context) return -1;
+  DdmSession* session = doc_PrinterSession(context);
   if (!session) return -1;
   DriverDevmode* devmode = pdev_Devmode(context);
   int turned = 0;

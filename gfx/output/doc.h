@@ -45,6 +45,12 @@ LONG doc_FormToPaperUnits(DWORD value);
 int doc_CanDuplexFrom(PdevContext* context, const PaperBlock* paper, SHORT tray);
 // 1 turned, 0 not turned, -1 when the printer's session cannot be opened.
 int doc_GetFeedTurned(PdevContext* context);
+// The settings session of the context's printer, opened at its first use
+// in the job and kept by the context until it is freed (or its printer
+// changes): what the job reads from the printer's database it reads once,
+// not once a page or once a record. Null when it cannot be opened; never
+// closed by the caller.
+DdmSession* doc_PrinterSession(PdevContext* context);
 // The record of a value under a key (an option leads on to the record it
 // refers to); null when not found.
 DddRecord* doc_LookupKeyRecord(DddFile* main, DddFile* linked, DDMID key, LONG value);

@@ -150,7 +150,7 @@ int hbif_LoadBackendFromPath(OutputStream* stream, DWORD* counter, WCHAR* path, 
 int hbif_LoadBackend(PdevContext* context, DWORD* counter, HbFunctionTable** out) {
   if (out) *out = nullptr;
   if (!context || !out) return -1;
-  WCHAR* path = ddd_GetDLLName(context->printer, 12);
+  WCHAR* path = hbif_DriverFilePath(context, 12);
   const int result = hbif_LoadBackendFromPath(context->output, counter, path, out);
   if (path) cmn_SafeGlobalFree(path);
   return result;

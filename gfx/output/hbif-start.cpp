@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/devmode-save.h"
+#include "common/devmode.h"
 #include "common/module.h"
 #include "common/session.h"
 #include "common/text.h"
@@ -100,18 +101,43 @@ bool local_FindInRecord(const DddRecord* record, LONG key, DWORD* value) {
 
 // Driver-data string n of the context's printer, or null (free with ddd_FreeMemory).
 WCHAR* local_DriverString(PdevContext* context, DWORD n) {
-  DdmSession* session = ddm_OpenSession(context->printer);
+  DdmSession* session = doc_PrinterSession(context);
   if (!session) return nullptr;
   WCHAR* text = nullptr;
   if (ddd_ReadTableString(&session->main, HBIF_DRIVER_STRINGS_TABLE, static_cast<int>(n), &text) != DDD_OK) {
     ddd_FreeMemory(text);
     text = nullptr;
   }
-  ddm_CloseSession(session);
   return text;
 }
 
 }  // namespace
+
+// hbif_DriverFilePath: see the header.
+WCHAR* hbif_DriverFilePath(PdevContext* context, DWORD n) {
+  if (!context || !context->printer) return nullptr;
+  DdmSession* session = doc_PrinterSession(context);
+  if (!session) return nullptr;
+  WCHAR* name = nullptr;
+  if (ddd_ReadTableString(&session->main, HBIF_DRIVER_STRINGS_TABLE, static_cast<int>(n), &name) != DDD_OK ||
+      !local_IsPlainName(name)) {
+    ddd_FreeMemory(name);
+    return nullptr;
+  }
+  WCHAR* directory = dm_GetDriverDirectory(context->printer);
+  WCHAR* path = nullptr;
+  if (directory) {
+    const size_t dirChars = local_Length(directory), nameChars = local_Length(name);
+    path = static_cast<WCHAR*>(GlobalAlloc(GPTR, (dirChars + nameChars + 1) * sizeof(WCHAR)));
+    if (path) {
+      memcpy(path, directory, dirChars * sizeof(WCHAR));
+      memcpy(path + dirChars, name, nameChars * sizeof(WCHAR));
+    }
+  }
+  cmn_SafeGlobalFree(directory);
+  ddd_FreeMemory(name);
+  return path;
+}
 
 // hbif_LookupPairedValue: the value the installed-option records pair with a key.
 // Each type-22 record's value list is read as consecutive {value, key} pairs
@@ -141,10 +167,8 @@ int hbif_MakeSettingsRecord(PdevContext* context, BackendJobBlock* block) {
   // The printer's database, as for the driver-data strings.
   DWORD paired = 0;
   const LONG key = pdev_GetEffective(context, HBIF_PAIRED_SETTING);
-  if (DdmSession* session = ddm_OpenSession(context->printer)) {
+  if (DdmSession* session = doc_PrinterSession(context))
     paired = hbif_LookupPairedValue(&session->main, &session->linked, key);
-    ddm_CloseSession(session);
-  }
   hbif_FillSettingsRecord(block->settings, hbif_ContextSource(context), paired);
   return 0;
 }
@@ -236,7 +260,7 @@ int hbif_MakeWorkArea(OutputStream* stream, BackendJobBlock* block) {
 // context (null or no stream: -1), block (null, or no bound table: -1). Returns 0, or -1 (also for a 0 handle).
 int hbif_Initialize(PdevContext* context, BackendJobBlock* block) {
   if (!context || !context->output || !block || !block->functions) return -1;
-  WCHAR* path = ddd_GetDLLName(context->printer, HBIF_STRING_RESOURCE);
+  WCHAR* path = hbif_DriverFilePath(context, HBIF_STRING_RESOURCE);
   if (!path) return -1;
   BYTE* resource = local_Take(context, HBIF_RESOURCE_BYTES);
   int result = -1;

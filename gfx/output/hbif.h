@@ -106,6 +106,11 @@ int hbif_BindBackend(OutputStream* stream, DWORD* counter, const WCHAR* path, Hb
 void hbif_UnbindBackend(OutputStream* stream, DWORD* counter, HbFunctionTable* table);
 int hbif_LoadBackendFromPath(OutputStream* stream, DWORD* counter, WCHAR* path, HbFunctionTable** out);
 int hbif_LoadBackend(PdevContext* context, DWORD* counter, HbFunctionTable** out);
+// hbif_DriverFilePath: the driver's directory followed by element n of the
+// database's file list (as ddd_GetDLLName gives it), read from the job's
+// kept session of the printer. A GlobalAlloc text, or null (no session, no
+// element, or a name that leaves the directory).
+WCHAR* hbif_DriverFilePath(PdevContext* context, DWORD n);
 
 void hbif_FreeWorkArea(OutputStream* stream, DWORD* counter, HbWorkArea* descriptor);
 

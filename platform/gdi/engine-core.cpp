@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include "gdi-private.h"
@@ -47,6 +48,20 @@ unsigned long g_runCount = 0;
 std::string g_runKey;          // what makes the run's line, when its caller gave it
 constexpr size_t kLogPendingBytes = size_t{1} << 16;
 
+// This process's id, kept current in a forked child by its fork handler:
+// the log asks for it at every line (a translation line per image row),
+// and getpid is a system call each time.
+pid_t g_selfPid = 0;
+pid_t local_SelfPid() {
+  static const bool known = [] {
+    g_selfPid = getpid();
+    pthread_atfork(nullptr, nullptr, [] { g_selfPid = getpid(); });
+    return true;
+  }();
+  (void)known;
+  return g_selfPid;
+}
+
 void local_CloseLogLocked() {
   if (g_logFile != nullptr) fclose(g_logFile);
   g_logFile = nullptr;
@@ -66,7 +81,7 @@ void local_EndRunLocked() {
 void local_FlushLogLocked() {
   local_EndRunLocked();
   if (g_logPending.empty()) return;
-  if (g_logPendingOwner != getpid()) {
+  if (g_logPendingOwner != local_SelfPid()) {
     g_logPending.clear();
     return;
   }
@@ -88,10 +103,10 @@ void local_FlushLogLocked() {
 // One line (without its end) into the log; a repeatable one may join a run.
 void local_AppendLogLocked(std::string line, bool repeatable) {
   const std::string path = std::string(plat_GetMachineRoot()) + "/log/engine.log";
-  if ((!g_logPending.empty() || g_runCount) && (path != g_logPendingPath || g_logPendingOwner != getpid()))
+  if ((!g_logPending.empty() || g_runCount) && (path != g_logPendingPath || g_logPendingOwner != local_SelfPid()))
     local_FlushLogLocked();
   g_logPendingPath = path;
-  g_logPendingOwner = getpid();
+  g_logPendingOwner = local_SelfPid();
   if (repeatable && g_runCount > 0 && line == g_runLine) {
     ++g_runCount;
   } else {
@@ -240,7 +255,7 @@ void gdi_Log(const char* format, ...) {
 
 bool gdi_LogRepeat(const void* key, size_t keyBytes) {
   std::lock_guard<std::mutex> guard(g_logLock);
-  if (g_runCount == 0 || g_liveDevices == 0 || g_logPendingOwner != getpid()) return false;
+  if (g_runCount == 0 || g_liveDevices == 0 || g_logPendingOwner != local_SelfPid()) return false;
   if (g_runKey.size() != keyBytes || std::memcmp(g_runKey.data(), key, keyBytes) != 0) return false;
   const size_t rootChars = g_logPendingPath.size() - std::strlen("/log/engine.log");
   if (g_logPendingPath.compare(0, rootChars, plat_GetMachineRoot()) != 0) return false;

@@ -80,7 +80,12 @@ bool local_WriteHead(int fd, const KernSharedInit& init, std::u16string_view nam
     bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
     bytes.push_back(static_cast<unsigned char>(unit >> 8));
   }
-  return ftruncate(fd, 0) == 0 && local_WriteAll(fd, bytes, 0);
+  // Written over whatever a dead process left, then cut to the head: a cut
+  // to zero bytes first would have the file system flush the file at its
+  // close, a disk write for every lock taken.
+  struct stat st {};
+  if (!local_WriteAll(fd, bytes, 0) || fstat(fd, &st) != 0) return false;
+  return st.st_size <= static_cast<off_t>(bytes.size()) || ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
 }
 
 // Reads the head of a file another process made; false when it is damaged

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,32 @@ TEST_F(SharedObjects, MutexExistsWhileAnyProcessHoldsIt) {
   CloseHandle(after);
   EXPECT_EQ(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, u"DrvMutex"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// The file a dead holder left is taken over by the next create and cut to
+// the new object's head, whatever it held past it.
+TEST_F(SharedObjects, AFileADeadHolderLeftIsTakenOverWhole) {
+  const std::vector<std::string> before = Files("Global");
+  EXPECT_EQ(Ask("mutex Global\\DrvLeftBehind"), "created");
+  std::string file;
+  for (const std::string& name : Files("Global"))
+    if (std::find(before.begin(), before.end(), name) == before.end()) file = rootPath("objects/Global/" + name);
+  ASSERT_FALSE(file.empty());
+  test_PeerKill(&peer_);
+  const std::string head = test_ReadHostFile(file);
+  ASSERT_GE(head.size(), 20u);
+  {
+    std::ofstream tail(file, std::ios::binary | std::ios::app);
+    tail << std::string(300, 'x');
+  }
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Global\\DrvLeftBehind");
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+  EXPECT_EQ(test_ReadHostFile(file), head);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(mutex);
+  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(SharedObjects, MutexIsOwnedByOneProcessAtATime) {

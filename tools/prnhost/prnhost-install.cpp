@@ -372,6 +372,11 @@ int prn_Install(const std::string& root, bool trace, bool monitor, const std::st
   const char16_t user[] = u"PrintUser";
   RegSetValueExW(key, u"DefaultUserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(user), sizeof user);
   RegCloseKey(key);
+  // The installing user's own hive, as on a machine the user is logged on
+  // to: without it the first job after the install makes it, a flushed
+  // registry write the jobs after it do not have.
+  HKEY hive = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &hive) == ERROR_SUCCESS) RegCloseKey(hive);
   if (monitor && local_RegisterMonitor() != 0) return 1;
   std::printf("wrote the Winlogon default user\n");
   if (trace) {
