@@ -2,6 +2,7 @@
 // files with the rescomp source that includes them.
 //
 //   pvgen [--test] [--skip N]... OUTDIR
+//   pvgen --model-pictures
 //
 // The plain form draws what each piece stands for, simply (a sheet with a
 // folded corner, pages with lines of text, binding-edge bars, staples,
@@ -12,6 +13,8 @@
 // picture lies where and whether magenta let the background through.
 // Bitmap 373 (the colour sample) and 374 (the pattern) are the same in
 // both forms. --skip leaves a bitmap out (for tests of a module without it).
+// --model-pictures prints the sample model's printer pictures as the
+// settings-database records its source holds.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "pvgen-model.h"
 #include "pvgen-pieces.h"
 
 namespace {
@@ -519,14 +523,19 @@ int main(int argc, char** argv) {
   bool test = false;
   std::string dir;
   std::set<uint32_t> skipped;
-  constexpr const char* kUsage = "usage: pvgen [--test] [--skip N]... OUTDIR\n";
+  constexpr const char* kUsage = "usage: pvgen [--test] [--skip N]... OUTDIR\n       pvgen --model-pictures\n";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::printf("%s  writes the preview bitmaps of the resource module into OUTDIR as bitmap-<id>.bmp with\n"
                   "  the rescomp source that names them; --test fills each with its own solid colour, --skip\n"
-                  "  leaves bitmap N out\n",
+                  "  leaves bitmap N out; --model-pictures prints the sample model's printer pictures as\n"
+                  "  settings-database records\n",
                   kUsage);
+      return 0;
+    }
+    if (arg == "--model-pictures") {
+      std::fputs(pvg_ModelPictureRecords().c_str(), stdout);
       return 0;
     }
     if (arg == "--test") {

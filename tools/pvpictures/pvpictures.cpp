@@ -71,10 +71,20 @@ std::vector<StateRow> local_Rows() {
   rows.push_back({"layout", "family0-pages-invalid", 1186, with(local_Pages(3, 1), {})});
   rows.push_back({"layout", "family0-pages4-right-to-left", 1186, local_Pages(4, 2), PVP_TEMPLATE_RTL});
 
-  rows.push_back({"model", "document-options-off", 1187, {}});
-  rows.push_back({"model", "document-options-on", 1187, {{16, 2}, {4097, 1}, {5123, 2}}});
-  rows.push_back({"model", "installed-options-off", 1310, {}});
-  rows.push_back({"model", "installed-options-on", 1310, {{4097, 1}, {5123, 2}, {4114, 1}}});
+  // The printer alone, then each of its units and document settings, then
+  // all (the sample's duplex unit 4101 and finisher 4103; the test model's
+  // option layers 4097, 5123 and 4114).
+  const std::vector<Setting> bare = {{16, 1}, {320, 0}, {4101, 0}, {4103, 0}};
+  rows.push_back({"model", "document-options-off", 1187, bare});
+  rows.push_back({"model", "document-two-sided", 1187, with(bare, {{16, 2}})});
+  rows.push_back({"model", "document-stapled", 1187, with(bare, {{320, 1}})});
+  rows.push_back({"model", "document-options-on", 1187,
+                  with(bare, {{16, 2}, {320, 1}, {4101, 1}, {4103, 1}, {4097, 1}, {5123, 2}})});
+  rows.push_back({"model", "installed-options-off", 1310, bare});
+  rows.push_back({"model", "installed-duplex-unit", 1310, with(bare, {{4101, 1}})});
+  rows.push_back({"model", "installed-finisher", 1310, with(bare, {{4103, 1}})});
+  rows.push_back({"model", "installed-options-on", 1310,
+                  with(bare, {{4101, 1}, {4103, 1}, {4097, 1}, {5123, 2}, {4114, 1}})});
   rows.push_back({"model", "base", 1217, {}});
 
   rows.push_back({"colourmode", "mono-1", 1285, {{270, 1}, {271, 1}}});
