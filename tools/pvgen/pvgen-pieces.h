@@ -122,6 +122,10 @@ inline constexpr int pvg_ColourModeOf(uint32_t id) {
   return 0;
 }
 
+// The paper page's three pictures (5135-5137), drawn for their 22 x 22
+// unit controls (33 x 35 pixels).
+inline constexpr int kPvgPaperPictureSide = 32;
+
 // The size of a bitmap in both forms.
 inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
   if (id == kPvgSheetUpright || id == kPvgSheetTurned) {
@@ -150,8 +154,16 @@ inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
     *width = 32;
     *height = 24;
   } else if (id >= 5135 && id <= 5137) {
-    *width = 24;
-    *height = 16;
+    *width = kPvgPaperPictureSide;
+    *height = kPvgPaperPictureSide;
+  } else if (id >= 7503 && id <= 7516) {
+    // Staples: room for two seven long, twelve apart.
+    *width = 20;
+    *height = 20;
+  } else if (id >= 7517 && id <= 7528) {
+    // Punch holes: a column of up to four.
+    *width = 5;
+    *height = 26;
   } else {
     *width = 20;
     *height = 14;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "pvgen-draw.h"
 #include "pvgen-model.h"
 #include "pvgen-pieces.h"
 
@@ -340,6 +341,148 @@ uint32_t local_PlainPixel(uint32_t id, int x, int y, int width, int height) {
   }
 }
 
+// The finishing marks of the page-layout preview, drawn from the piece's
+// top left where its row places it, on the transparent colour.
+constexpr uint32_t kStapleDark = 0x303030;
+constexpr uint32_t kStapleLight = 0x9098A0;
+constexpr uint32_t kBadgeBlue = 0x2050C0;
+
+// A staple: a bar of seven along its direction, two thick, lit on one side.
+void local_Staple(PvgCanvas& c, int x, int y, int dx, int dy) {
+  for (int k = 0; k < 7; ++k) {
+    pvg_Put(c, x + k * dx, y + k * dy, kStapleDark);
+    pvg_Put(c, x + k * dx + (dy != 0), y + k * dy + (dx != 0 && dy == 0), kStapleLight);
+  }
+}
+
+// Staples 7503-7516, a pair (upright sheet, turned sheet) per position:
+// the two corners (diagonal), two along a side edge, two along the top,
+// two close together (the saddle), one along a side edge, one along the
+// top or bottom edge.
+void local_DrawStaples(uint32_t id, PvgCanvas& c) {
+  const int v = static_cast<int>(id - 7503) / 2;
+  const int gap = (id - 7503) % 2 ? 10 : 12;
+  switch (v) {
+    case 0:
+      local_Staple(c, 0, 0, 1, 1);
+      break;
+    case 1:
+      local_Staple(c, 6, 0, -1, 1);
+      break;
+    case 2:
+      local_Staple(c, 0, 0, 0, 1);
+      local_Staple(c, 0, gap, 0, 1);
+      break;
+    case 3:
+      local_Staple(c, 0, 0, 1, 0);
+      local_Staple(c, gap, 0, 1, 0);
+      break;
+    case 4:
+      local_Staple(c, 0, 0, 0, 1);
+      local_Staple(c, 3, 0, 0, 1);
+      break;
+    case 5:
+      local_Staple(c, 0, 0, 0, 1);
+      break;
+    default:
+      local_Staple(c, 0, 0, 1, 0);
+      break;
+  }
+}
+
+// Punch holes 7517-7528 (row r = 2 (3 v + s) + t): a column of two, three
+// or four holes (s) down the punched edge, round (v 0) or slots (v 1),
+// closer on the turned (shorter) sheet (t).
+void local_DrawPunch(uint32_t id, PvgCanvas& c) {
+  const int r = static_cast<int>(id - 7517);
+  const int t = r % 2;
+  const int s = (r / 2) % 3;
+  const int v = r / 6;
+  const int step = t ? 6 : 7;
+  for (int n = 0; n < 2 + s; ++n) {
+    const int cy = 2 + n * step;
+    if (v == 0) {
+      pvg_Disc(c, 2, cy, 2, 0x000000);
+      pvg_Put(c, 1, cy - 1, 0x606060);
+    } else {
+      pvg_Fill(c, 1, cy - 2, 3, 5, 0x000000);
+    }
+  }
+}
+
+// The two-sided marks: two sheets, the back one showing, joined along the
+// binding edge by a blue bar (long edge 7202-7289, short edge 7290-7377)
+// in the document's orientation; a finished binding edge (F) adds a
+// staple to the bar. The colour marks (7378-7494) are a strip of the three
+// colours beside it.
+void local_DrawSides(uint32_t id, PvgCanvas& c) {
+  if (id >= 7378 && id <= 7494) {
+    const uint32_t hues[] = {0xE03030, 0x30B040, 0x3050E0};
+    for (int k = 0; k < 3; ++k) pvg_Fill(c, k * 3, 0, 3, 3, hues[k]);
+    return;
+  }
+  if (id >= 7495) {
+    // The binding marks: an arrow that turns the sheet over its long edge
+    // (from side to side) or its short edge (from top to bottom).
+    const int row = static_cast<int>(id - 7495);
+    const bool shortEdge = row >= 4;
+    const bool finished = row % 2 == 1;
+    pvg_Box(c, 0, 0, 14, 14, 0xFFFFFF, 0x204080);
+    if (shortEdge) {
+      pvg_Line(c, 3, 3, 10, 3, kBadgeBlue);
+      pvg_Line(c, 10, 3, 10, 10, kBadgeBlue);
+      pvg_Line(c, 3, 10, 10, 10, kBadgeBlue);
+      pvg_Line(c, 3, 9, 3, 11, kBadgeBlue);
+      pvg_Put(c, 2, 10, kBadgeBlue);
+    } else {
+      pvg_Line(c, 3, 10, 3, 3, kBadgeBlue);
+      pvg_Line(c, 3, 3, 10, 3, kBadgeBlue);
+      pvg_Line(c, 10, 3, 10, 10, kBadgeBlue);
+      pvg_Line(c, 9, 10, 11, 10, kBadgeBlue);
+      pvg_Put(c, 10, 11, kBadgeBlue);
+    }
+    if (finished) pvg_Fill(c, 6, 6, 2, 2, kStapleDark);
+    return;
+  }
+  const bool shortEdge = id >= 7290;
+  const uint32_t base = shortEdge ? (id >= 7298 ? 7298 : 7290) : (id >= 7210 ? 7210 : 7202);
+  const bool single = base == 7202 || base == 7290;
+  const uint32_t i = id - base;
+  const bool finished = ((i >> (single ? 1 : 2)) & 1) != 0;
+  const bool landscape = ((i >> (single ? 2 : 3)) & 1) != 0;
+  const int w = landscape ? 14 : 10;
+  const int h = landscape ? 10 : 13;
+  pvg_Box(c, 4, 0, w, h, 0xD0D8E8, 0x204080);
+  pvg_Box(c, 0, 1, w, h, 0xFFFFFF, 0x204080);
+  // The long edge of a portrait sheet is its side, of a landscape one its top.
+  const bool side = shortEdge == landscape;
+  if (side) {
+    pvg_Fill(c, 0, 1, 2, h, kBadgeBlue);
+  } else {
+    pvg_Fill(c, 0, 1, w, 2, kBadgeBlue);
+  }
+  if (finished) pvg_Fill(c, side ? 2 : w / 2, side ? h / 2 : 3, 2, 2, kStapleDark);
+}
+
+// The booklet pieces of family 2 (7529-7552): a folded booklet, its fold
+// down the middle (value 322 0) or across it (1), the cover shaded on the
+// side it opens to; each index of a slice its own shade of the cover.
+void local_DrawBooklet(uint32_t id, PvgCanvas& c) {
+  const int i = static_cast<int>(id - 7529);
+  const bool across = (i % 2) == 1;
+  const int w = c.width;
+  const int h = c.height;
+  pvg_Box(c, 0, 0, w, h, 0xFFFFFF, 0x000000);
+  const uint32_t cover = 0xE0E8FF - static_cast<uint32_t>(i) * 0x040400;
+  if (across) {
+    pvg_Fill(c, 1, 1, w - 2, h / 2 - 1, cover);
+    pvg_Line(c, 0, h / 2, w - 1, h / 2, 0x000000);
+  } else {
+    pvg_Fill(c, 1, 1, w / 2 - 1, h - 2, cover);
+    pvg_Line(c, w / 2, 0, w / 2, h - 1, 0x000000);
+  }
+}
+
 // A stamp preview page: white inside, a dark outline one pixel out, a gray
 // shadow two pixels wide below and right, transparent elsewhere.
 uint32_t local_StampPagePixel(int x, int y, int width, int height) {
@@ -375,6 +518,15 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
     }
   }
   if (!test && local_KindOf(id) == PIECE_PAGES) local_DrawPages(id, p.pixels, width, height);
+  const PieceKind kind = local_KindOf(id);
+  if (!test && (kind == PIECE_STAPLE || kind == PIECE_PUNCH || kind == PIECE_SIDES || kind == PIECE_BOOKLET)) {
+    PvgCanvas c = pvg_Canvas(width, height);
+    if (kind == PIECE_STAPLE) local_DrawStaples(id, c);
+    if (kind == PIECE_PUNCH) local_DrawPunch(id, c);
+    if (kind == PIECE_SIDES) local_DrawSides(id, c);
+    if (kind == PIECE_BOOKLET) local_DrawBooklet(id, c);
+    p.pixels = c.pixels;
+  }
   if (pvg_IsPaletted(id)) {
     p.bits = 8;
     p.table = local_Table(fill);

@@ -60,6 +60,33 @@ std::vector<StateRow> local_Rows() {
                   with(local_Pages(1, 1), {{16, 2}, {320, 1}, {341, 1}})});
   rows.push_back({"layout", "family0-two-sided-short-staples-punch", 1186,
                   with(local_Pages(2, 2), {{16, 3}, {320, 5}, {341, 3}})});
+  // Each staple and punch position on an upright and a turned sheet, and
+  // two-sided printing bound on each edge in both orientations.
+  for (LONG staple = 1; staple <= 11; ++staple) {
+    for (LONG orientation : {1, 2}) {
+      std::string state = "family0-staple-" + std::to_string(staple) + (orientation == 1 ? "-portrait" : "-landscape");
+      rows.push_back({"layout", state, 1186, with(local_Pages(1, orientation), {{320, staple}})});
+    }
+  }
+  for (LONG punch = 1; punch <= 5; ++punch) {
+    for (LONG orientation : {1, 2}) {
+      std::string state = "family0-punch-" + std::to_string(punch) + (orientation == 1 ? "-portrait" : "-landscape");
+      rows.push_back({"layout", state, 1186, with(local_Pages(1, orientation), {{341, punch}})});
+    }
+  }
+  for (LONG duplex : {2, 3}) {
+    for (LONG orientation : {1, 2}) {
+      std::string state = std::string("family0-two-sided-") + (duplex == 2 ? "long" : "short") +
+                          (orientation == 1 ? "-portrait" : "-landscape");
+      rows.push_back({"layout", state, 1186, with(local_Pages(1, orientation), {{16, duplex}})});
+    }
+  }
+  for (LONG booklet : {0, 1}) {
+    for (LONG orientation : {1, 2}) {
+      std::string state = "family2-322-" + std::to_string(booklet) + (orientation == 1 ? "-portrait" : "-landscape");
+      rows.push_back({"layout", state, 1186, {{321, 2}, {7, orientation}, {446, 1}, {322, booklet}}});
+    }
+  }
   rows.push_back({"layout", "family0-colour-mode-1", 1186, with(local_Pages(4, 1), {{270, 1}})});
   rows.push_back({"layout", "family0-state-icons", 1186,
                   with(local_Pages(1, 1), {{18, 1}, {1313, 1}, {332, 1}, {1296, 1}, {448, 1}})});
