@@ -7,7 +7,8 @@
 // The plain form draws what each piece stands for, simply (a sheet with a
 // folded corner, pages with lines of text, binding-edge bars, staples,
 // punch holes, booklet folds, poster grids, finished sheets, round state
-// marks, colour bands, a printer's front) on the transparent magenta; the
+// marks, colour bands, the paper page's paper, output and orientation
+// pictures, booklet covers and media sheets) on the transparent magenta; the
 // test form fills each with its own solid colour
 // (pvg_TestColour) and a magenta corner, so raster checks can tell which
 // picture lies where and whether magenta let the background through.
@@ -149,7 +150,7 @@ enum PieceKind {
   PIECE_FINISH,    // a finished sheet: a gray card with a dark edge
   PIECE_ICON,      // a state icon: a small round mark
   PIECE_COLOUR,    // a colour-mode sample: a band of colours or grays
-  PIECE_CONTROL,   // a control picture: a printer's front
+  PIECE_CONTROL,   // a control picture of the paper page
 };
 
 PieceKind local_KindOf(uint32_t id) {
@@ -330,10 +331,6 @@ uint32_t local_PlainPixel(uint32_t id, int x, int y, int width, int height) {
       const uint32_t b = v < 128 ? 0 : 2 * (v - 128) + 1;
       return r << 16 | g << 8 | (b > 255 ? 255 : b);
     }
-    case PIECE_CONTROL:
-      if (edge) return 0x000000;
-      if (y < height / 3) return 0x808080;
-      return y == height / 3 + 2 && x > 3 && x < width - 4 ? 0x000000 : 0xE0E0E0;
     case PIECE_CARD:
     default:
       if (edge) return 0x000000;
@@ -483,6 +480,43 @@ void local_DrawBooklet(uint32_t id, PvgCanvas& c) {
   }
 }
 
+// The paper page's three pictures beside its settings: the paper size (a
+// sheet measured along both edges), the output size (a sheet scaled down
+// onto a smaller one) and the orientation (an upright and a turned sheet
+// with the arrow that turns one into the other).
+void local_DrawPaperPicture(uint32_t id, PvgCanvas& c) {
+  constexpr uint32_t kArrow = 0x2050C0;
+  auto sheet = [&c](int x, int y, int w, int h) {
+    pvg_Box(c, x, y, w, h, 0xFFFFFF, 0x000000);
+    for (int j = y + 3; j < y + h - 2; j += 3) pvg_Line(c, x + 2, j, x + w - 3, j, 0xB0B0B0);
+  };
+  if (id == 5135) {
+    sheet(4, 2, 18, 24);
+    // Measures: the width under the sheet, the length beside it.
+    pvg_Line(c, 4, 29, 21, 29, kArrow);
+    pvg_Line(c, 5, 28, 5, 30, kArrow);
+    pvg_Line(c, 20, 28, 20, 30, kArrow);
+    pvg_Line(c, 26, 2, 26, 25, kArrow);
+    pvg_Line(c, 25, 3, 27, 3, kArrow);
+    pvg_Line(c, 25, 24, 27, 24, kArrow);
+  } else if (id == 5136) {
+    sheet(1, 1, 18, 24);
+    sheet(17, 14, 13, 17);
+    pvg_Line(c, 10, 12, 22, 21, kArrow);
+    pvg_Line(c, 19, 21, 22, 21, kArrow);
+    pvg_Line(c, 22, 18, 22, 21, kArrow);
+  } else {
+    sheet(2, 2, 14, 19);
+    sheet(9, 16, 21, 14);
+    for (int x = 17; x <= 27; ++x) {
+      const int dx = x - 22;
+      pvg_Put(c, x, 3 + dx * dx / 5, kArrow);
+    }
+    pvg_Line(c, 25, 11, 29, 11, kArrow);
+    pvg_Line(c, 29, 8, 29, 11, kArrow);
+  }
+}
+
 // A stamp preview page: white inside, a dark outline one pixel out, a gray
 // shadow two pixels wide below and right, transparent elsewhere.
 uint32_t local_StampPagePixel(int x, int y, int width, int height) {
@@ -519,8 +553,10 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
   }
   if (!test && local_KindOf(id) == PIECE_PAGES) local_DrawPages(id, p.pixels, width, height);
   const PieceKind kind = local_KindOf(id);
-  if (!test && (kind == PIECE_STAPLE || kind == PIECE_PUNCH || kind == PIECE_SIDES || kind == PIECE_BOOKLET)) {
+  if (!test && (kind == PIECE_STAPLE || kind == PIECE_PUNCH || kind == PIECE_SIDES || kind == PIECE_BOOKLET ||
+                kind == PIECE_CONTROL)) {
     PvgCanvas c = pvg_Canvas(width, height);
+    if (kind == PIECE_CONTROL) local_DrawPaperPicture(id, c);
     if (kind == PIECE_STAPLE) local_DrawStaples(id, c);
     if (kind == PIECE_PUNCH) local_DrawPunch(id, c);
     if (kind == PIECE_SIDES) local_DrawSides(id, c);
@@ -637,30 +673,130 @@ Picture local_SketchIcon(uint32_t id, const Sketch& s) {
   return p;
 }
 
-// A state icon of the module: the test form's solid piece, or the plain
-// round mark, outside of which the mask lets the screen show.
-Picture local_Icon(uint32_t id, bool test) {
-  Picture p = local_Piece(id, test, kPvgIconSide, kPvgIconSide);
-  if (!test) {
-    for (uint32_t& v : p.pixels) {
-      if (v == kPvgMagenta) v = 0;
-    }
+// The media of the paper-size page's two sheet icons (1199 upright, 1205
+// turned), by the row of the media-type key: plain, thick (a heavier edge),
+// transparency (a pale blue film), envelope (its flap) and labels (a grid).
+void local_Media(PvgCanvas& c, int x, int y, int w, int h, int row) {
+  const uint32_t fill[] = {0xFFFFFF, 0xF4F0E4, 0xD8ECFF, 0xFFF8E8, 0xFFFFFF};
+  pvg_Box(c, x, y, w, h, fill[row], 0x000000);
+  if (row == 1) pvg_Frame(c, x + 1, y + 1, w - 2, h - 2, 0x505050);
+  if (row == 2) {
+    // The film's sheen: light diagonals inside the sheet.
+    for (int j = y + 1; j < y + h - 1; ++j)
+      for (int i = x + 1; i < x + w - 1; ++i)
+        if ((i + j) % 6 == 0) pvg_Put(c, i, j, 0xA8C8F0);
   }
-  return p;
+  if (row == 3) {
+    pvg_Line(c, x, y, x + w / 2, y + h / 2, 0x806040);
+    pvg_Line(c, x + w - 1, y, x + w / 2, y + h / 2, 0x806040);
+  }
+  if (row == 4) {
+    for (int i = x + w / 2; i < x + w - 1; i += w / 2) pvg_Line(c, i, y + 1, i, y + h - 2, 0x808080);
+    for (int j = y + h / 3; j < y + h - 1; j += h / 3) pvg_Line(c, x + 1, j, x + w - 2, j, 0x808080);
+  }
+  if (row != 2 && row != 4) {
+    for (int j = y + 4; j < y + h - 3; j += 3) pvg_Line(c, x + 3, j, x + w - 4, j, 0xB0B0B0);
+  }
 }
 
-// The icons' mask: 1 where the screen shows (outside the plain round mark).
-Picture local_IconMask(bool test) {
-  Picture mask;
-  mask.width = mask.height = kPvgIconSide;
-  mask.bits = 1;
-  for (int y = 0; y < kPvgIconSide; ++y) {
-    for (int x = 0; x < kPvgIconSide; ++x) {
-      bool outside = !test && local_PlainPixel(358, x, y, kPvgIconSide, kPvgIconSide) == kPvgMagenta;
-      mask.pixels.push_back(outside ? 1 : 0);
+// A green feed arrow into the sheet's top edge at column x.
+void local_FeedArrow(PvgCanvas& c, int x, int top) {
+  for (int y = 0; y < top + 5; ++y) {
+    pvg_Put(c, x, y, 0x008000);
+    pvg_Put(c, x + 1, y, 0x008000);
+  }
+  for (int d = 1; d <= 3; ++d) {
+    pvg_Put(c, x - d, top + 4 - d, 0x008000);
+    pvg_Put(c, x + 1 + d, top + 4 - d, 0x008000);
+  }
+}
+
+// A booklet cover (1508 the front, 1531 the back): the booklet with its
+// spine on the left or the right edge (binding 322), the cover printed
+// (lines of text and a picture) or blank (1291).
+void local_Cover(PvgCanvas& c, bool front, bool printed, bool spineRight) {
+  const int left = 7;
+  const int w = 18;
+  const int top = 4;
+  const int h = 24;
+  // The pages under the cover, showing at the open edge.
+  const int open = spineRight ? left - 2 : left + 2;
+  pvg_Box(c, open, top + 2, w, h - 2, 0xFFFFFF, 0x606060);
+  pvg_Box(c, left, top, w, h, front ? 0xE8F0FF : 0xF0F0E0, 0x000000);
+  const int spine = spineRight ? left + w - 3 : left;
+  pvg_Fill(c, spine, top, 3, h, 0x204080);
+  const int inner = spineRight ? left + 2 : left + 5;
+  if (printed) {
+    pvg_Fill(c, inner, top + 3, 8, 6, front ? 0x40A040 : 0xC06030);
+    for (int y = top + 12; y < top + h - 3; y += 3) pvg_Line(c, inner, y, inner + 10, y, 0x505050);
+  }
+  // The back cover says which it is by the fold mark on its foot.
+  if (!front) pvg_Line(c, inner, top + h - 2, inner + 10, top + h - 2, 0xA0A0A0);
+}
+
+// A state icon drawn on the transparent colour; false when the number has
+// no drawing of its own.
+bool local_StateIcon(uint32_t id, PvgCanvas& c) {
+  constexpr uint32_t kUpright[2][5] = {{358, 359, 360, 361, 362}, {1000, 999, 997, 996, 998}};
+  constexpr uint32_t kTurned[2][5] = {{363, 364, 365, 366, 367}, {368, 369, 370, 372, 371}};
+  for (int form = 0; form < 2; ++form) {
+    for (int row = 0; row < 5; ++row) {
+      if (kUpright[form][row] == id) {
+        local_Media(c, 8, 7, 17, 23, row);
+        if (form) local_FeedArrow(c, 15, 7);
+        return true;
+      }
+      if (kTurned[form][row] == id) {
+        local_Media(c, 3, 9, 26, 18, row);
+        if (form) local_FeedArrow(c, 15, 9);
+        return true;
+      }
     }
   }
-  return mask;
+  // 1508: 803 printed right, 804 printed left, 805 blank right, 806 blank
+  // left; 1531: 802 printed right, 808 printed left, 801 blank right, 807
+  // blank left.
+  struct CoverIcon {
+    uint32_t id;
+    bool front, printed, spineRight;
+  };
+  constexpr CoverIcon kCovers[] = {{803, true, true, true},   {804, true, true, false},
+                                   {805, true, false, true},  {806, true, false, false},
+                                   {802, false, true, true},  {808, false, true, false},
+                                   {801, false, false, true}, {807, false, false, false}};
+  for (const CoverIcon& cover : kCovers) {
+    if (cover.id == id) {
+      local_Cover(c, cover.front, cover.printed, cover.spineRight);
+      return true;
+    }
+  }
+  return false;
+}
+
+// An icon with its mask: the test form's solid piece (opaque), a state
+// icon's own drawing, or the plain round mark; the mask is 1 where the
+// screen shows (the transparent colour), and there the icon is black.
+struct IconPictures {
+  Picture colour;
+  Picture mask;
+};
+IconPictures local_Icon(uint32_t id, bool test) {
+  IconPictures icon;
+  PvgCanvas drawn = pvg_Canvas(kPvgIconSide, kPvgIconSide);
+  if (!test && local_StateIcon(id, drawn)) {
+    icon.colour.width = icon.colour.height = kPvgIconSide;
+    icon.colour.pixels = drawn.pixels;
+  } else {
+    icon.colour = local_Piece(id, test, kPvgIconSide, kPvgIconSide);
+  }
+  icon.mask.width = icon.mask.height = kPvgIconSide;
+  icon.mask.bits = 1;
+  for (uint32_t& v : icon.colour.pixels) {
+    const bool clear = !test && v == kPvgMagenta;
+    icon.mask.pixels.push_back(clear ? 1 : 0);
+    if (clear) v = 0;
+  }
+  return icon;
 }
 
 bool local_Write(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -737,14 +873,25 @@ int main(int argc, char** argv) {
       rc += "BITMAP " + std::to_string(id) + " \"" + name + "\"\n";
     }
   }
-  if (!local_Write(dir + "/icon-mask.bmp", local_Bmp(local_IconMask(test)))) return 1;
   for (const PvgRange& range : kPvgIcons) {
     for (uint32_t id = range.first; id <= range.last; ++id) {
       const Sketch* sketch = test ? nullptr : local_FindSketch(id);
-      Picture p = sketch ? local_SketchIcon(id, *sketch) : local_Icon(id, test);
-      std::string name = "icon-" + std::to_string(id) + ".bmp";
-      if (!local_Write(dir + "/" + name, local_Bmp(p))) return 1;
-      rc += "ICON " + std::to_string(id) + " \"" + name + "\" \"icon-mask.bmp\"\n";
+      IconPictures icon;
+      if (sketch) {
+        // A sketch covers its whole square.
+        icon.colour = local_SketchIcon(id, *sketch);
+        icon.mask.width = icon.mask.height = kPvgIconSide;
+        icon.mask.bits = 1;
+        icon.mask.pixels.assign(kPvgIconSide * kPvgIconSide, 0);
+      } else {
+        icon = local_Icon(id, test);
+      }
+      const std::string name = "icon-" + std::to_string(id) + ".bmp";
+      const std::string maskName = "icon-" + std::to_string(id) + "-mask.bmp";
+      if (!local_Write(dir + "/" + name, local_Bmp(icon.colour)) ||
+          !local_Write(dir + "/" + maskName, local_Bmp(icon.mask)))
+        return 1;
+      rc += "ICON " + std::to_string(id) + " \"" + name + "\" \"" + maskName + "\"\n";
     }
   }
   std::ofstream out(dir + "/previews.rc");
