@@ -106,10 +106,10 @@ inline constexpr PvgPages pvg_Pages(uint32_t id) {
 }
 
 // The colour-mode pictures (895-948, 1013-1015), drawn for the colour
-// page's picture control (110 x 40 dialog units, 165 x 56 pixels): grays
+// page's picture control (80 x 40 dialog units, 120 x 65 pixels): grays
 // for the gray-scale mode, half gray and half colour for the second colour
 // mode, colours for the colour mode.
-inline constexpr int kPvgColourModeWidth = 165;
+inline constexpr int kPvgColourModeWidth = 120;
 inline constexpr int kPvgColourModeHeight = 56;
 inline constexpr bool pvg_IsColourMode(uint32_t id) { return (id >= 895 && id <= 948) || (id >= 1013 && id <= 1015); }
 inline constexpr int pvg_ColourModeOf(uint32_t id) {
