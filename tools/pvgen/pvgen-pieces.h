@@ -156,6 +156,18 @@ inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
   } else if (id >= 5135 && id <= 5137) {
     *width = kPvgPaperPictureSide;
     *height = kPvgPaperPictureSide;
+  } else if (id >= 7202 && id <= 7377) {
+    // Two-sided marks: two sheets, the back one showing.
+    *width = 18;
+    *height = 14;
+  } else if (id >= 7378 && id <= 7494) {
+    // Their colour strips.
+    *width = 9;
+    *height = 3;
+  } else if (id >= 7495 && id <= 7502) {
+    // Binding marks.
+    *width = 14;
+    *height = 14;
   } else if (id >= 7503 && id <= 7516) {
     // Staples: room for two seven long, twelve apart.
     *width = 20;
