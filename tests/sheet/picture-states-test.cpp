@@ -234,6 +234,32 @@ void local_ExpectAllDiffer(const std::vector<std::vector<uint32_t>>& pictures, N
   }
 }
 
+// The preview of the settings composed from the module's bitmaps; every
+// row's bitmap lies inside the preview's picture and draws something.
+void local_ComposeInside(HMODULE bank, const PreviewSettings& s, std::vector<uint32_t>* picture) {
+  PreviewRows rows{};
+  ASSERT_EQ(pvl_CollectRows(&s, FALSE, 0, &rows), 0);
+  picture->assign(static_cast<size_t>(kWidth) * kHeight, 0xC0C0C0);
+  for (LONG i = 0; i < rows.count; ++i) {
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank, rows.rows[i].bitmap, &b)) << rows.rows[i].bitmap;
+    EXPECT_LE(rows.rows[i].x + b.width, kWidth) << rows.rows[i].bitmap;
+    EXPECT_LE(rows.rows[i].y + b.height, kHeight) << rows.rows[i].bitmap;
+    bool drawn = false;
+    for (int y = 0; y < b.height; ++y) {
+      for (int x = 0; x < b.width; ++x) {
+        const uint32_t v = b.pixels[static_cast<size_t>(y) * b.width + x];
+        const int px = rows.rows[i].x + x;
+        const int py = rows.rows[i].y + y;
+        if (v == kPvgMagenta || px >= kWidth || py >= kHeight) continue;
+        (*picture)[static_cast<size_t>(py) * kWidth + px] = v;
+        drawn = true;
+      }
+    }
+    EXPECT_TRUE(drawn) << "bitmap " << rows.rows[i].bitmap << " is all transparent";
+  }
+}
+
 }  // namespace
 
 TEST_F(PictureStatesTest, StaplesPunchHolesAndTwoSidedMarksByWhereTheyAre) {
@@ -267,31 +293,52 @@ TEST_F(PictureStatesTest, StaplesPunchHolesAndTwoSidedMarksByWhereTheyAre) {
     s.staple = f.staple;
     s.punch = f.punch;
     s.duplex = f.duplex;
-    PreviewRows rows{};
-    ASSERT_EQ(pvl_CollectRows(&s, FALSE, 0, &rows), 0);
-    std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kHeight, 0xC0C0C0);
-    for (LONG i = 0; i < rows.count; ++i) {
-      Bitmap b;
-      ASSERT_TRUE(local_Load(bank_, rows.rows[i].bitmap, &b)) << rows.rows[i].bitmap;
-      // Every mark lies inside the preview's picture.
-      EXPECT_LE(rows.rows[i].x + b.width, kWidth) << rows.rows[i].bitmap;
-      EXPECT_LE(rows.rows[i].y + b.height, kHeight) << rows.rows[i].bitmap;
-      bool drawn = false;
-      for (int y = 0; y < b.height; ++y) {
-        for (int x = 0; x < b.width; ++x) {
-          const uint32_t v = b.pixels[static_cast<size_t>(y) * b.width + x];
-          const int px = rows.rows[i].x + x;
-          const int py = rows.rows[i].y + y;
-          if (v == kPvgMagenta || px >= kWidth || py >= kHeight) continue;
-          picture[static_cast<size_t>(py) * kWidth + px] = v;
-          drawn = true;
-        }
-      }
-      EXPECT_TRUE(drawn) << "bitmap " << rows.rows[i].bitmap << " is all transparent";
-    }
+    std::vector<uint32_t> picture;
+    local_ComposeInside(bank_, s, &picture);
+    if (HasFatalFailure()) return;
     pictures.push_back(picture);
   }
   local_ExpectAllDiffer(pictures, [&](size_t i) { return finishes[i].name; });
+}
+
+TEST_F(PictureStatesTest, BookletsByOrientationAndBinding) {
+  struct Booklet {
+    const char* name;
+    SHORT orientation;
+    SHORT binding;  // 322
+    SHORT colourMode;
+  };
+  const Booklet booklets[] = {
+      {"upright, left to right", 1, 0, 0}, {"upright, right to left", 1, 1, 0}, {"turned, left to right", 2, 0, 0},
+      {"turned, right to left", 2, 1, 0},  {"upright, gray", 1, 0, 1},
+  };
+  std::vector<std::vector<uint32_t>> pictures;
+  for (const Booklet& b : booklets) {
+    SCOPED_TRACE(b.name);
+    PreviewSettings s = pvl_DefaultSettings();
+    s.family = 2;
+    s.orientation = b.orientation;
+    s.value322 = b.binding;
+    s.value446 = 1;
+    s.colourMode = b.colourMode;
+    std::vector<uint32_t> picture;
+    local_ComposeInside(bank_, s, &picture);
+    if (HasFatalFailure()) return;
+    pictures.push_back(picture);
+  }
+  local_ExpectAllDiffer(pictures, [&](size_t i) { return booklets[i].name; });
+  // The open booklet of a portrait document is taller than each of its
+  // pages is wide, of a landscape one wider than tall.
+  for (DWORD id : {7537u, 7538u}) {
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank_, id, &b));
+    EXPECT_GT(b.height, b.width / 2) << id;
+  }
+  for (DWORD id : {7539u, 7540u}) {
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank_, id, &b));
+    EXPECT_GT(b.width / 2, b.height) << id;
+  }
 }
 
 TEST_F(PictureStatesTest, TheMarksOfOnePositionLookTheSameOnEitherSheetAndDifferFromTheOthers) {

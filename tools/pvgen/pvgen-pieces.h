@@ -168,6 +168,17 @@ inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
     // Binding marks.
     *width = 14;
     *height = 14;
+  } else if (id >= 7537 && id <= 7540) {
+    // The open booklet: two upright pages, or two turned ones.
+    const bool turned = id >= 7539;
+    *width = turned ? 88 : 60;
+    *height = turned ? 30 : 44;
+  } else if (id >= 7541 && id <= 7544) {
+    *width = 10;
+    *height = 10;
+  } else if (id >= 7545 && id <= 7552) {
+    *width = 12;
+    *height = 8;
   } else if (id >= 7503 && id <= 7516) {
     // Staples: room for two seven long, twelve apart.
     *width = 20;

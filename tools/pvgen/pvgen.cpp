@@ -461,14 +461,50 @@ void local_DrawSides(uint32_t id, PvgCanvas& c) {
   if (finished) pvg_Fill(c, side ? 2 : w / 2, side ? h / 2 : 3, 2, 2, kStapleDark);
 }
 
-// The booklet pieces of family 2 (7529-7552): a folded booklet, its fold
-// down the middle (value 322 0) or across it (1), the cover shaded on the
-// side it opens to; each index of a slice its own shade of the cover.
+// The booklet pieces of family 2 (7529-7552). The booklet itself
+// (7537-7540, by orientation and binding): the open booklet, two facing
+// pages on either side of the fold, the first page on the side it opens
+// from (left to right binding: on the right). Its feed marks (7541-7544):
+// a green arrow. Its colour content (7545-7552): a patch of the three
+// colours. The folding marks (7529-7536): a folded sheet, folded down the
+// middle (odd numbers across it), the cover shaded.
 void local_DrawBooklet(uint32_t id, PvgCanvas& c) {
-  const int i = static_cast<int>(id - 7529);
-  const bool across = (i % 2) == 1;
   const int w = c.width;
   const int h = c.height;
+  if (id >= 7537 && id <= 7540) {
+    const int i = static_cast<int>(id - 7537);
+    const bool rightToLeft = i % 2 == 1;
+    const int page = w / 2;
+    for (int side = 0; side < 2; ++side) {
+      const int x = side * page;
+      pvg_Box(c, x, 0, page + (side == 0), h, 0xFFFFFF, 0x000000);
+      for (int y = 4; y < h - 3; y += 3) pvg_Line(c, x + 3, y, x + page - 4, y, 0xB0B0B0);
+    }
+    pvg_Line(c, page, 0, page, h - 1, 0x204080);
+    // The first page: its number block at the top of the opening side.
+    const int first = rightToLeft ? 2 : page + 2;
+    pvg_Fill(c, first, 2, 6, 5, 0x2050C0);
+    pvg_Put(c, first + 2, 3, 0xFFFFFF);
+    pvg_Put(c, first + 2, 4, 0xFFFFFF);
+    pvg_Put(c, first + 2, 5, 0xFFFFFF);
+    return;
+  }
+  if (id >= 7541 && id <= 7544) {
+    for (int y = 0; y < h - 2; ++y) pvg_Fill(c, w / 2 - 1, y, 2, 1, 0x008000);
+    for (int d = 1; d <= 3; ++d) {
+      pvg_Put(c, w / 2 - 1 - d, h - 3 - d, 0x008000);
+      pvg_Put(c, w / 2 + d, h - 3 - d, 0x008000);
+    }
+    return;
+  }
+  if (id >= 7545 && id <= 7552) {
+    const uint32_t hues[] = {0xE03030, 0x30B040, 0x3050E0};
+    for (int k = 0; k < 3; ++k) pvg_Fill(c, k * (w / 3), 0, w / 3, h, hues[k]);
+    pvg_Frame(c, 0, 0, w, h, 0x404040);
+    return;
+  }
+  const int i = static_cast<int>(id - 7529);
+  const bool across = (i % 2) == 1;
   pvg_Box(c, 0, 0, w, h, 0xFFFFFF, 0x000000);
   const uint32_t cover = 0xE0E8FF - static_cast<uint32_t>(i) * 0x040400;
   if (across) {
