@@ -532,6 +532,8 @@ TEST_F(PictureFitTest, EveryPictureFitsTheControlsThatShowIt) {
   bitmapSize(5136, &w5136, &h5136);
   bitmapSize(5137, &w5137, &h5137);
   bitmapSize(pvc_ColourModeBitmap(0, 1, 0, 1), &wColour, &hColour);
+  LONG wSample = 0, hSample = 0;
+  bitmapSize(kPvgColourBitmap, &wSample, &hSample);
   struct Fit {
     const char* what;
     DWORD templateId;
@@ -548,6 +550,8 @@ TEST_F(PictureFitTest, EveryPictureFitsTheControlsThatShowIt) {
       {"the output size picture", 520, 1761, w5136, h5136},
       {"the orientation picture", 520, 1762, w5137, h5137},
       {"the colour mode picture", 505, 1285, wColour, hColour},
+      {"the colour balance sample", 537, 1282, wSample, hSample},
+      {"the colour balance page's sample", 506, 1282, wSample, hSample},
   };
   for (const Fit& fit : fits) {
     LONG width = 0;
@@ -557,4 +561,33 @@ TEST_F(PictureFitTest, EveryPictureFitsTheControlsThatShowIt) {
     EXPECT_LE(fit.width, width) << fit.what << " in template " << fit.templateId;
     EXPECT_LE(fit.height, height) << fit.what << " in template " << fit.templateId;
   }
+}
+
+TEST_F(PictureStatesTest, TheColourBalanceSampleHoldsAnImageTextAndGraphics) {
+  // The balance of each kind recolours its range of the colour table: the
+  // photograph 2-97, the text 98-113, the chart 114-127; each covers a part
+  // of the sample a person sees change.
+  HRSRC found = FindResourceW(bank_, MAKEINTRESOURCEW(kPvgColourBitmap), RT_BITMAP);
+  const auto* bytes = found ? static_cast<const BYTE*>(LockResource(LoadResource(bank_, found))) : nullptr;
+  ASSERT_NE(bytes, nullptr);
+  BITMAPINFOHEADER header{};
+  memcpy(&header, bytes, sizeof header);
+  ASSERT_EQ(header.biBitCount, 8);
+  const BYTE* pixels = bytes + header.biSize + 256 * 4;
+  const int stride = ((header.biWidth * 8 + 31) / 32) * 4;
+  int image = 0;
+  int text = 0;
+  int graphics = 0;
+  for (int y = 0; y < header.biHeight; ++y) {
+    for (int x = 0; x < header.biWidth; ++x) {
+      const BYTE i = pixels[y * stride + x];
+      image += i >= 2 && i <= 97;
+      text += i >= 98 && i <= 113;
+      graphics += i >= 114 && i <= 127;
+    }
+  }
+  const int all = header.biWidth * header.biHeight;
+  EXPECT_GT(image, all / 5);
+  EXPECT_GT(text, all / 20);
+  EXPECT_GT(graphics, all / 20);
 }

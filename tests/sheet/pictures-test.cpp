@@ -543,6 +543,18 @@ std::vector<BYTE> colourTableOf373() {
   return std::vector<BYTE>(bytes + header, bytes + header + 256 * 4);
 }
 
+// The colour index bitmap 373 stores at (x, y) (8 bits, rows bottom-up).
+int indexOf373(int x, int y) {
+  HMODULE module = ui_GetResourceModule();
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(373), RT_BITMAP);
+  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+  if (!bytes) return -1;
+  BITMAPINFOHEADER header{};
+  std::memcpy(&header, bytes, sizeof header);
+  const int stride = ((header.biWidth * 8 + 31) / 32) * 4;
+  return bytes[header.biSize + 256 * 4 + (header.biHeight - 1 - y) * stride + x];
+}
+
 }  // namespace
 
 TEST_F(PictureTest, ColourAdjustPaletteFollowsTheRanges) {
@@ -627,11 +639,15 @@ TEST_F(PictureTest, ColourAdjustPaletteFollowsTheRanges) {
     EXPECT_EQ(changed > 0, c.firstChanged >= 0) << c.what;
     pv_FreeLayers(work.layers);
     DeleteObject(work.palette);
-    // The drawn pixels agree: pixel i of the sample shows entry i % 256.
+    // The drawn pixels agree: each shows the entry of its index, in the
+    // frame, the photograph, the text and the chart.
     ASSERT_EQ(pv_PaintPicture(GetDlgItem(page_, 1282)), PV_OK) << c.what;
-    for (int i : {0, 1, 5, 64, 100, 127, 128, 255}) {
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{2, 2}, std::pair{10, 8}, std::pair{30, 40}, std::pair{20, 50},
+                        std::pair{72, 7}, std::pair{72, 13}}) {
+      const int i = indexOf373(x, y);
+      ASSERT_GE(i, 0);
       DWORD rgb = static_cast<DWORD>(expected[i * 4 + 2]) << 16 | expected[i * 4 + 1] << 8 | expected[i * 4];
-      EXPECT_EQ(colourOf(pixel(1282, i % 32, i / 32)), rgb) << c.what << " " << i;
+      EXPECT_EQ(colourOf(pixel(1282, x, y)), rgb) << c.what << " (" << x << ", " << y << ") index " << i;
     }
   }
   notify(PSN_APPLY);

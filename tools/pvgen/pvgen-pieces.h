@@ -151,8 +151,8 @@ inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
     *width = 8;
     *height = 8;
   } else if (id == kPvgColourBitmap) {
-    *width = 32;
-    *height = 24;
+    *width = 160;
+    *height = 60;
   } else if (id >= 5135 && id <= 5137) {
     *width = kPvgPaperPictureSide;
     *height = kPvgPaperPictureSide;

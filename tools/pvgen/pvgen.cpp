@@ -17,6 +17,7 @@
 // --model-pictures prints the sample model's printer pictures as the
 // settings-database records its source holds.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -117,14 +118,83 @@ std::vector<uint32_t> local_Table(uint32_t first) {
   return table;
 }
 
-// The colour sample: black and white at 0 and 1 and every index drawn.
+// The colour sample the colour-balance preview recolours: a printed page
+// with a photograph, lines of text and a chart, each drawn in the range of
+// the colour table the balance of its kind adjusts (images 2-97, text
+// 98-113, graphics 114-127); black and white at 0 and 1, grays above 127
+// for the frame. Drawn for the smaller of the balance pages' picture
+// controls (110 x 40 units, 165 x 65 pixels).
 Picture local_ColourSample() {
   Picture p;
   pvg_Size(kPvgColourBitmap, &p.width, &p.height);
   p.bits = 8;
   p.table = local_Table(0);
   p.table[1] = 0xFFFFFF;
-  for (int i = 0; i < p.width * p.height; ++i) p.pixels.push_back(static_cast<uint32_t>(i % 256));
+  auto mix = [](uint32_t a, uint32_t b, int k, int n) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int x = static_cast<int>((a >> shift) & 0xFF);
+      const int y = static_cast<int>((b >> shift) & 0xFF);
+      out |= static_cast<uint32_t>(x + (y - x) * k / n) << shift;
+    }
+    return out;
+  };
+  // The photograph's sky (2-33), hills (34-65) and sunlit ground (66-97).
+  for (int k = 0; k < 32; ++k) {
+    p.table[2 + k] = mix(0xB8DCFF, 0x2060C0, k, 31);
+    p.table[34 + k] = mix(0x90D070, 0x205020, k, 31);
+    p.table[66 + k] = mix(0xFFE080, 0xC05020, k, 31);
+  }
+  // Text: blacks and dark grays.
+  for (int k = 0; k < 16; ++k) p.table[98 + k] = mix(0x000000, 0x606060, k, 15);
+  // Graphics: the chart's colours.
+  const uint32_t chart[] = {0xE03030, 0xF0A020, 0x30A040, 0x3070E0, 0x9040C0, 0x20B0B0, 0xE060A0,
+                            0x806040, 0xC0C020, 0x4040A0, 0xA0E040, 0xF06060, 0x6090F0, 0x208060};
+  for (int k = 0; k < 14; ++k) p.table[114 + k] = chart[k];
+  PvgCanvas c = pvg_Canvas(p.width, p.height, 1);
+  pvg_Frame(c, 0, 0, p.width, p.height, 200);
+  // The photograph: sky by height, two hills, the sun, the ground.
+  const int px = 4, py = 4, pw = 62, ph = p.height - 8;
+  for (int y = 0; y < ph; ++y) {
+    for (int x = 0; x < pw; ++x) {
+      const int hill1 = ph / 2 + static_cast<int>(8.0 * std::sin(x / 9.0));
+      const int hill2 = ph * 2 / 3 + static_cast<int>(5.0 * std::cos(x / 6.0));
+      uint32_t v = 2 + static_cast<uint32_t>(y * 31 / ph);
+      if (y > hill1) v = 34 + static_cast<uint32_t>((y - hill1) * 31 / (ph - hill1 + 1));
+      if (y > hill2) v = 66 + static_cast<uint32_t>((y - hill2) * 31 / (ph - hill2 + 1));
+      const int sx = x - pw * 3 / 4;
+      const int sy = y - ph / 5;
+      if (sx * sx + sy * sy <= 25) v = 66;
+      pvg_Put(c, px + x, py + y, v);
+    }
+  }
+  pvg_Frame(c, px - 1, py - 1, pw + 2, ph + 2, 0);
+  // Lines of text: a heading, then the body.
+  const int tx = 72, tw = 44;
+  pvg_Fill(c, tx, 6, tw * 2 / 3, 3, 98);
+  for (int y = 13, line = 0; y < p.height - 5; y += 4, ++line) {
+    const int len = line % 4 == 3 ? tw / 2 : tw;
+    pvg_Fill(c, tx, y, len, 2, 100 + static_cast<uint32_t>(line % 12));
+  }
+  // The chart: a pie in five pieces over a bar per piece.
+  const int cx = 140, cy = 20, r = 14;
+  const int bounds[] = {0, 100, 170, 230, 300, 360};
+  for (int y = -r; y <= r; ++y) {
+    for (int x = -r; x <= r; ++x) {
+      if (x * x + y * y > r * r) continue;
+      double angle = std::atan2(static_cast<double>(y), static_cast<double>(x)) * 180.0 / 3.14159265358979;
+      if (angle < 0) angle += 360.0;
+      int piece = 0;
+      while (piece < 4 && angle >= bounds[piece + 1]) ++piece;
+      pvg_Put(c, cx + x, cy + y, 114 + static_cast<uint32_t>(piece) * 2);
+    }
+  }
+  for (int k = 0; k < 5; ++k) {
+    const int h = 4 + k * 3;
+    pvg_Fill(c, 124 + k * 7, p.height - 5 - h, 5, h, 114 + static_cast<uint32_t>(k) * 2);
+  }
+  pvg_Line(c, 122, p.height - 5, 158, p.height - 5, 0);
+  p.pixels = c.pixels;
   return p;
 }
 
