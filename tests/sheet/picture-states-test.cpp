@@ -358,6 +358,17 @@ TEST_F(PictureStatesTest, TheMarksOfOnePositionLookTheSameOnEitherSheetAndDiffer
     punches.push_back(b.pixels);
   }
   local_ExpectAllDiffer(punches, [](size_t i) { return 7517 + 2 * i; });
+  // The icons of the preview's column: orientation and feed, collating,
+  // separator sheets, stamps, the finisher and the bins, each state its own.
+  std::vector<std::vector<uint32_t>> icons;
+  for (DWORD id = 7706; id <= 7749; ++id) {
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank_, id, &b)) << id;
+    EXPECT_LE(b.width, 32) << id << ": wider than its tooltip cell";
+    EXPECT_LE(b.height, 32) << id << ": taller than its tooltip cell";
+    icons.push_back(b.pixels);
+  }
+  local_ExpectAllDiffer(icons, [](size_t i) { return 7706 + i; });
 }
 
 namespace {

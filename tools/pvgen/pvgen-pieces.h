@@ -168,6 +168,10 @@ inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
     // Binding marks.
     *width = 14;
     *height = 14;
+  } else if (id >= 7706 && id <= 7749) {
+    // The setting icons: one per tooltip cell of the preview's column.
+    *width = 30;
+    *height = 30;
   } else if (id >= 7537 && id <= 7540) {
     // The open booklet: two upright pages, or two turned ones.
     const bool turned = id >= 7539;

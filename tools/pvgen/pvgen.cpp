@@ -586,6 +586,130 @@ void local_DrawBooklet(uint32_t id, PvgCanvas& c) {
   }
 }
 
+// The column of setting icons of the page-layout preview (7706-7749), one
+// per tooltip cell, each state its own drawing.
+void local_IconSheet(PvgCanvas& c, int x, int y, int w, int h, uint32_t fill = 0xFFFFFF) {
+  pvg_Box(c, x, y, w, h, fill, 0x000000);
+  for (int j = y + 3; j < y + h - 2; j += 3) pvg_Line(c, x + 2, j, x + w - 3, j, 0xB0B0B0);
+}
+
+// A green arrow of five pointing (dx, dy) that ends at (x, y).
+void local_IconArrow(PvgCanvas& c, int x, int y, int dx, int dy) {
+  constexpr uint32_t kGreen = 0x008000;
+  for (int k = 0; k < 7; ++k) {
+    pvg_Put(c, x - dx * k, y - dy * k, kGreen);
+    pvg_Put(c, x - dx * k + dy, y - dy * k + dx, kGreen);
+  }
+  for (int d = 1; d <= 3; ++d) {
+    pvg_Put(c, x - dx * d - dy * d, y - dy * d - dx * d, kGreen);
+    pvg_Put(c, x - dx * d + dy * (d + 1), y - dy * d + dx * (d + 1), kGreen);
+  }
+}
+
+void local_DrawSettingIcon(uint32_t id, PvgCanvas& c) {
+  if (id <= 7713) {
+    // The document's orientation and its feed: none, into the top, the
+    // left or the bottom edge.
+    const int i = static_cast<int>(id - 7706);
+    const bool landscape = i >= 4;
+    const int w = landscape ? 20 : 14;
+    const int h = landscape ? 14 : 20;
+    const int x = (30 - w) / 2;
+    const int y = (30 - h) / 2;
+    local_IconSheet(c, x, y, w, h);
+    switch (i % 4) {
+      case 1:
+        local_IconArrow(c, 15, y - 1, 0, 1);
+        break;
+      case 2:
+        local_IconArrow(c, x - 1, 15, 1, 0);
+        break;
+      case 3:
+        local_IconArrow(c, 15, y + h, 0, -1);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  if (id <= 7715) {
+    // Copies: two sets of pages 1 and 2, collated (1 2, 1 2) or not (1 1,
+    // 2 2); a page's number as its count of dots.
+    // Two stacks of two sheets; the lower sheet of each shows below the
+    // upper one, each with its page's dots at its foot.
+    const bool collated = id == 7715;
+    for (int stack = 0; stack < 2; ++stack) {
+      for (int k = 1; k >= 0; --k) {
+        const int page = collated ? k : stack;
+        const int x = 1 + stack * 15;
+        const int y = 2 + k * 6;
+        pvg_Box(c, x, y, 13, 20, 0xFFFFFF, 0x000000);
+        for (int d = 0; d <= page; ++d) pvg_Fill(c, x + 3 + d * 4, y + 16, 2, 2, 0x2050C0);
+      }
+    }
+    return;
+  }
+  if (id <= 7722) {
+    // Stamps and watermarks (7716-7722 for the index 1-7): a stamp's red
+    // seal, the watermark's text across the page, a frame round the page.
+    const int i = static_cast<int>(id - 7716) + 1;
+    const bool framed = i % 2 == 1;
+    const bool text = (i / 2) % 2 == 1;
+    const bool stamp = i / 4 == 1;
+    local_IconSheet(c, 7, 4, 16, 22);
+    if (text) pvg_Line(c, 9, 22, 21, 8, 0x8080C0);
+    if (text) pvg_Line(c, 10, 22, 21, 9, 0x8080C0);
+    if (stamp) pvg_Disc(c, 18, 20, 3, 0xD02020);
+    if (framed) pvg_Frame(c, 5, 2, 20, 26, 0x2050C0);
+    return;
+  }
+  if (id <= 7739) {
+    // Separator sheets (7723-7739 for the index 1-17): a colour sheet before
+    // or after the job (banner 1, 2), the job kind's mark (a key, a lock),
+    // and a dot for the sheets' own tray.
+    const int i = static_cast<int>(id - 7723) + 1;
+    const int dot = i % 2;
+    const int banner = (i / 2) % 3;
+    const int kind = i / 6;
+    local_IconSheet(c, 8, 8, 16, 20);
+    if (banner == 1) pvg_Box(c, 5, 4, 16, 20, 0xFFC060, 0x000000);
+    if (banner == 2) pvg_Box(c, 11, 11, 16, 18, 0xFFC060, 0x000000);
+    if (kind == 1) {
+      pvg_Box(c, 1, 1, 8, 7, 0xD0D0D0, 0x404040);
+      pvg_Frame(c, 3, -2, 4, 5, 0x404040);
+    }
+    if (kind == 2) {
+      pvg_Disc(c, 4, 4, 3, 0xC0A020);
+      pvg_Line(c, 6, 4, 12, 4, 0xC0A020);
+      pvg_Line(c, 11, 5, 11, 6, 0xC0A020);
+    }
+    if (dot) pvg_Disc(c, 25, 4, 2, 0x2050C0);
+    return;
+  }
+  if (id <= 7741) {
+    // The finisher's own work (7740 upright, 7741 turned): a sheet with a
+    // staple and a hole.
+    const bool landscape = id == 7741;
+    const int w = landscape ? 22 : 16;
+    const int h = landscape ? 16 : 22;
+    local_IconSheet(c, (30 - w) / 2, (30 - h) / 2, w, h);
+    pvg_Line(c, (30 - w) / 2 + 2, (30 - h) / 2 + 5, (30 - w) / 2 + 5, (30 - h) / 2 + 2, 0x202020);
+    pvg_Disc(c, (30 - w) / 2 + 3, 15, 1, 0x000000);
+    return;
+  }
+  // The output bins (7742-7749): bin 1 to 4 as its count of trays, the
+  // upper tray filled when the second value is set.
+  const int i = static_cast<int>(id - 7742);
+  const int bins = i / 2 + 1;
+  const bool full = i % 2 == 1;
+  pvg_Box(c, 4, 3, 16, 25, 0xD8D8D0, 0x404040);
+  for (int k = 0; k < bins; ++k) {
+    const int y = 6 + k * 5;
+    pvg_Fill(c, 20, y, 8, 2, 0x707888);
+    if (full && k == 0) pvg_Fill(c, 20, y - 2, 7, 2, 0xFFFFFF);
+  }
+}
+
 // The paper page's three pictures beside its settings: the paper size (a
 // sheet measured along both edges), the output size (a sheet scaled down
 // onto a smaller one) and the orientation (an upright and a turned sheet
@@ -660,8 +784,9 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
   if (!test && local_KindOf(id) == PIECE_PAGES) local_DrawPages(id, p.pixels, width, height);
   const PieceKind kind = local_KindOf(id);
   if (!test && (kind == PIECE_STAPLE || kind == PIECE_PUNCH || kind == PIECE_SIDES || kind == PIECE_BOOKLET ||
-                kind == PIECE_CONTROL)) {
+                kind == PIECE_CONTROL || (kind == PIECE_ICON && id >= 7706 && id <= 7749))) {
     PvgCanvas c = pvg_Canvas(width, height);
+    if (kind == PIECE_ICON) local_DrawSettingIcon(id, c);
     if (kind == PIECE_CONTROL) local_DrawPaperPicture(id, c);
     if (kind == PIECE_STAPLE) local_DrawStaples(id, c);
     if (kind == PIECE_PUNCH) local_DrawPunch(id, c);
