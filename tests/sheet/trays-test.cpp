@@ -281,6 +281,38 @@ TEST_F(TrayPageTest, TrayOneDrawsItsOwnDetailsAfterTrayTen) {
   EXPECT_EQ(texts[1], u"A4 Long Edge");
 }
 
+TEST_F(TrayPageTest, TheFeedIconsFitTheirRowBeforeThePaperText) {
+  set(6145, 9);  // tray 1: A4, long edge first
+  set(6160, 1);
+  set(6148, 9);  // manual feed: A4, short edge first
+  set(6163, 2);
+  open();
+  ASSERT_NE(page_, nullptr);
+  struct Case {
+    const char16_t* row;
+    DWORD icon;
+  };
+  for (const Case& c : {Case{u"Tray 1", MCL_ICON_FEED_LONG}, Case{u"Manual Feed", MCL_ICON_FEED_SHORT}}) {
+    SCOPED_TRACE(test_Ascii(c.row));
+    const std::vector<PlatDrawItem> items = drawRow(c.row);
+    const PlatDrawItem* icon = nullptr;
+    const PlatDrawItem* paper = nullptr;
+    int texts = 0;
+    for (const PlatDrawItem& d : items) {
+      if (d.kind == PLAT_DRAW_ICON) icon = &d;
+      if (d.kind == PLAT_DRAW_TEXT && ++texts == 2) paper = &d;
+    }
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(icon->resourceId, c.icon);
+    // Inside the row's 15 pixels, and clear of the paper text beside it.
+    EXPECT_GE(icon->rect.top, 0);
+    EXPECT_LE(icon->rect.bottom, 15);
+    EXPECT_GT(icon->rect.bottom - icon->rect.top, 6);
+    EXPECT_LE(icon->rect.right, paper->rect.left);
+  }
+}
+
 TEST_F(TrayPageTest, SizesWithoutFeedOrWithBracketsAndUserMediaNames) {
   set(6145, 273);
   set(6148, 275);

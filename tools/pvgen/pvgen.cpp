@@ -812,7 +812,7 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
   return p;
 }
 
-// Sketches of the icons of the tray rows and option pictures: a sheet
+// Sketches of the icons of the option pictures: a sheet
 // (portrait or landscape) divided into cells, with a binding bar, a feed
 // arrow or a fill of its own, so that each shows what its row means.
 struct Sketch {
@@ -826,7 +826,6 @@ struct Sketch {
   uint32_t fill;
 };
 constexpr Sketch kSketches[] = {
-    {1011, 1011, true, 1, 1, 0, 1, 0xFFFFFF},  {1012, 1012, false, 1, 1, 0, 1, 0xFFFFFF},
     {2354, 2354, false, 1, 1, 0, 0, 0xFFFFFF}, {2355, 2355, false, 1, 1, 1, 0, 0xFFFFFF},
     {2356, 2356, false, 1, 1, 2, 0, 0xFFFFFF}, {2405, 2405, true, 1, 1, 0, 0, 0xFFFFFF},
     {2406, 2406, true, 1, 1, 1, 0, 0xFFFFFF},  {2407, 2407, true, 1, 1, 2, 0, 0xFFFFFF},
@@ -902,6 +901,46 @@ Picture local_SketchIcon(uint32_t id, const Sketch& s) {
   }
   for (uint32_t k = 0; k <= id - s.first && k < 15; ++k) put(2 + static_cast<int>(k) * 2, kPvgIconSide - 2, 0x000080);
   return p;
+}
+
+// The feed-direction icons of the tray rows (1011 long edge first, 1012
+// short edge first) are drawn inside the row, before the paper text: 13
+// pixels fit the 15-pixel row and the 14 pixels the text leaves. A sheet
+// (landscape or portrait) with a green arrow into its top edge; each has a
+// mask of its own, so the row's colour shows around them. The test form
+// is the icon's solid colour, all of it shown.
+constexpr int kFeedIconSide = 13;
+bool local_IsFeedIcon(uint32_t id) { return id == 1011 || id == 1012; }
+
+void local_FeedIcon(uint32_t id, bool test, Picture* colour, Picture* mask) {
+  colour->width = colour->height = mask->width = mask->height = kFeedIconSide;
+  mask->bits = 1;
+  const size_t count = static_cast<size_t>(kFeedIconSide) * kFeedIconSide;
+  colour->pixels.assign(count, test ? pvg_TestColour(id) : 0);
+  mask->pixels.assign(count, test ? 0 : 1);
+  if (test) return;
+  auto put = [&](int x, int y, uint32_t v) {
+    const size_t at = static_cast<size_t>(y) * kFeedIconSide + x;
+    colour->pixels[at] = v;
+    mask->pixels[at] = 0;
+  };
+  const bool landscape = id == 1011;
+  const int left = landscape ? 1 : 3;
+  const int right = landscape ? 11 : 9;
+  const int top = landscape ? 5 : 3;
+  const int bottom = kFeedIconSide - 1;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const bool frame = x == left || x == right || y == top || y == bottom;
+      put(x, y, frame ? 0x000000 : 0xFFFFFF);
+    }
+  }
+  const int middle = kFeedIconSide / 2;
+  for (int y = 0; y < top; ++y) put(middle, y, 0x008000);
+  for (int d = 1; d <= 2 && top - d >= 0; ++d) {
+    put(middle - d, top - d, 0x008000);
+    put(middle + d, top - d, 0x008000);
+  }
 }
 
 // The media of the paper-size page's two sheet icons (1199 upright, 1205
@@ -1106,9 +1145,10 @@ int main(int argc, char** argv) {
   }
   for (const PvgRange& range : kPvgIcons) {
     for (uint32_t id = range.first; id <= range.last; ++id) {
-      const Sketch* sketch = test ? nullptr : local_FindSketch(id);
       IconPictures icon;
-      if (sketch) {
+      if (local_IsFeedIcon(id)) {
+        local_FeedIcon(id, test, &icon.colour, &icon.mask);
+      } else if (const Sketch* sketch = test ? nullptr : local_FindSketch(id)) {
         // A sketch covers its whole square.
         icon.colour = local_SketchIcon(id, *sketch);
         icon.mask.width = icon.mask.height = kPvgIconSide;
