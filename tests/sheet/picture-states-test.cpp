@@ -419,11 +419,21 @@ TEST_F(PictureStatesTest, StateIconsOfEveryStateDifferWithRealColoursAndMasks) {
       {"back, printed, right", 1531, 1, 1}, {"back, printed, left", 1531, 1, 0}, {"back, blank, right", 1531, 0, 1},
       {"back, blank, left", 1531, 0, 0},
   };
-  std::vector<std::vector<uint32_t>> pictures;
+  // The paper-size sheet's own icons: the margin edges (left, top, right,
+  // bottom) on an upright and a turned sheet, and the paper positions
+  // (centre, the four corners) on both, without and with the feed arrow.
+  const UINT edgesAndPositions[] = {876, 900, 882, 881, 884, 883, 880, 879, 893,  1003, 891, 892, 875, 1001,
+                                    897, 898, 896, 1004, 894, 895, 890, 1002, 888, 889, 887, 1005, 885, 886};
+  std::vector<std::pair<std::string, UINT>> icons;
   for (const IconState& state : states) {
-    SCOPED_TRACE(state.name);
     const UINT number = pv_StateIconNumber(state.control, state.first, state.second);
-    ASSERT_NE(number, 0u);
+    ASSERT_NE(number, 0u) << state.name;
+    icons.push_back({state.name, number});
+  }
+  for (UINT number : edgesAndPositions) icons.push_back({"icon " + std::to_string(number), number});
+  std::vector<std::vector<uint32_t>> pictures;
+  for (const auto& [name, number] : icons) {
+    SCOPED_TRACE(name);
     HICON icon = LoadIconW(bank_, MAKEINTRESOURCEW(number));
     ASSERT_NE(icon, nullptr) << number;
     const std::vector<uint32_t> onWhite = local_DrawIcon(icon, RGB(255, 255, 255));
@@ -439,6 +449,14 @@ TEST_F(PictureStatesTest, StateIconsOfEveryStateDifferWithRealColoursAndMasks) {
         colours.insert(onWhite[i]);
       }
     }
+    // Their controls are 20 x 20 units, 30 pixels wide: the last two
+    // columns stay clear.
+    for (int y = 0; y < kPvgIconSide; ++y) {
+      for (int x = 30; x < kPvgIconSide; ++x) {
+        const size_t i = static_cast<size_t>(y) * kPvgIconSide + x;
+        EXPECT_NE(onWhite[i], onBlack[i]) << number << ": drawn at (" << x << ", " << y << ")";
+      }
+    }
     EXPECT_GT(clear, 0) << number << ": no transparent pixel";
     EXPECT_LT(clear, kPvgIconSide * kPvgIconSide * 3 / 4) << number << ": a drawing smaller than a quarter";
     EXPECT_GE(colours.size(), 3u) << number;
@@ -447,7 +465,7 @@ TEST_F(PictureStatesTest, StateIconsOfEveryStateDifferWithRealColoursAndMasks) {
     pictures.push_back(onWhite);
     DestroyIcon(icon);
   }
-  local_ExpectAllDiffer(pictures, [&](size_t i) { return states[i].name; });
+  local_ExpectAllDiffer(pictures, [&](size_t i) { return icons[i].first; });
 }
 
 namespace {

@@ -1023,6 +1023,59 @@ bool local_StateIcon(uint32_t id, PvgCanvas& c) {
       }
     }
   }
+  // The margin page's edge icons (left, top, right, bottom margin) on an
+  // upright and a turned sheet: the margin's band in red.
+  struct EdgeIcon {
+    uint32_t upright, turned;
+    int edge;  // 0 left, 1 top, 2 right, 3 bottom
+  };
+  constexpr EdgeIcon kEdges[] = {{876, 900, 0}, {882, 881, 1}, {884, 883, 2}, {880, 879, 3}};
+  for (const EdgeIcon& e : kEdges) {
+    if (e.upright != id && e.turned != id) continue;
+    const bool turned = e.turned == id;
+    const int w = turned ? 26 : 18;
+    const int h = turned ? 18 : 26;
+    const int x = (30 - w) / 2;
+    const int y = (32 - h) / 2;
+    local_Media(c, x, y, w, h, 0);
+    const int band = 3;
+    const int bx = e.edge == 2 ? x + w - 1 - band : x + 1;
+    const int by = e.edge == 3 ? y + h - 1 - band : y + 1;
+    const bool across = e.edge == 1 || e.edge == 3;
+    pvg_Fill(c, bx, by, across ? w - 2 : band, across ? band : h - 2, 0xE04040);
+    return true;
+  }
+  // The paper-format page's position icons: the printed area (blue) at the
+  // centre or a corner of an upright (1645) or a turned (1646) sheet, with
+  // the feed arrow in the second form; by the value of the paper position.
+  struct PositionIcon {
+    uint32_t upright[2], turned[2];
+  };
+  constexpr PositionIcon kPositions[5] = {{{893, 1003}, {891, 892}}, {{875, 1001}, {897, 898}},
+                                          {{896, 1004}, {894, 895}}, {{890, 1002}, {888, 889}},
+                                          {{887, 1005}, {885, 886}}};
+  for (int value = 0; value < 5; ++value) {
+    for (int form = 0; form < 2; ++form) {
+      const bool turned = kPositions[value].turned[form] == id;
+      if (kPositions[value].upright[form] != id && !turned) continue;
+      const int w = turned ? 26 : 18;
+      const int h = turned ? 18 : 26;
+      const int x = (30 - w) / 2;
+      const int y = (32 - h) / 2 + 1;
+      pvg_Box(c, x, y, w, h, 0xFFFFFF, 0x000000);
+      const int aw = w / 2;
+      const int ah = h / 2;
+      int ax = x + (w - aw) / 2;
+      int ay = y + (h - ah) / 2;
+      if (value == 1 || value == 3) ax = x + 2;
+      if (value == 2 || value == 4) ax = x + w - 2 - aw;
+      if (value == 1 || value == 2) ay = y + 2;
+      if (value == 3 || value == 4) ay = y + h - 2 - ah;
+      pvg_Box(c, ax, ay, aw, ah, 0xC8D8FF, 0x2050C0);
+      if (form) local_FeedArrow(c, 15, y);
+      return true;
+    }
+  }
   // 1508: 803 printed right, 804 printed left, 805 blank right, 806 blank
   // left; 1531: 802 printed right, 808 printed left, 801 blank right, 807
   // blank left.
