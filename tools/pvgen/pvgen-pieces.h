@@ -156,6 +156,10 @@ inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
   } else if (id >= 5135 && id <= 5137) {
     *width = kPvgPaperPictureSide;
     *height = kPvgPaperPictureSide;
+  } else if (id >= 7126 && id <= 7169) {
+    // The colour marks of the pages.
+    *width = 12;
+    *height = 6;
   } else if (id >= 7202 && id <= 7377) {
     // Two-sided marks: two sheets, the back one showing.
     *width = 18;

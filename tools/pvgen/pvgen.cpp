@@ -783,9 +783,16 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
   }
   if (!test && local_KindOf(id) == PIECE_PAGES) local_DrawPages(id, p.pixels, width, height);
   const PieceKind kind = local_KindOf(id);
+  const bool colourMark = id >= 7126 && id <= 7169;
   if (!test && (kind == PIECE_STAPLE || kind == PIECE_PUNCH || kind == PIECE_SIDES || kind == PIECE_BOOKLET ||
-                kind == PIECE_CONTROL || (kind == PIECE_ICON && id >= 7706 && id <= 7749))) {
+                kind == PIECE_CONTROL || (kind == PIECE_ICON && id >= 7706 && id <= 7749) || colourMark)) {
     PvgCanvas c = pvg_Canvas(width, height);
+    if (colourMark) {
+      // Printing in colour: a strip of the three colours on the first page.
+      const uint32_t hues[] = {0xE03030, 0x30B040, 0x3050E0};
+      for (int k = 0; k < 3; ++k) pvg_Fill(c, k * (width / 3), 0, width / 3, height, hues[k]);
+      pvg_Frame(c, 0, 0, width, height, 0x404040);
+    }
     if (kind == PIECE_ICON) local_DrawSettingIcon(id, c);
     if (kind == PIECE_CONTROL) local_DrawPaperPicture(id, c);
     if (kind == PIECE_STAPLE) local_DrawStaples(id, c);
