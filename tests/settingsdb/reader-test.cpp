@@ -675,12 +675,13 @@ TEST_F(ReaderTest, PicturesAndIcons) {
   std::vector<BYTE> bitmap;
   SHORT d1 = 0, d2 = 0;
   ASSERT_EQ(ddd_GetBasePicture(&main_, &linked_, &bitmap, &d1, &d2), DDD_OK);
-  EXPECT_EQ(d1, 8);
-  EXPECT_EQ(d2, 4);
+  EXPECT_EQ(d1, 56);
+  EXPECT_EQ(d2, 46);
   ASSERT_GE(bitmap.size(), 40u);
   EXPECT_EQ(bitmap[0], 40);  // the info header, the file header is dropped
   RecordSlot layer;
-  ASSERT_EQ(ddd_GetNthRecord(DDD_PARSE_FULL, &main_, &linked_, 9, 3, &layer.r), DDD_OK);  // in the linked file
+  // The main file's five printer layers, then the linked file's.
+  ASSERT_EQ(ddd_GetNthRecord(DDD_PARSE_FULL, &main_, &linked_, 9, 6, &layer.r), DDD_OK);
   EXPECT_EQ(layer.r->file, DDD_FILE_LINKED);
   SHORT x = 0, y = 0;
   ASSERT_EQ(ddd_GetLayerPicture(&main_, &linked_, layer.r, &x, &y, &bitmap), DDD_OK);

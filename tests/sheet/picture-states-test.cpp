@@ -3,13 +3,20 @@
 // rules place them, has different pixels; a portrait poster's sheet is
 // taller than wide and a landscape one wider than tall, and the pages of a
 // portrait document on one sheet are drawn upright; the colour-mode
-// picture of each mode shows its colours.
+// picture of each mode shows its colours; every staple, punch and two-sided
+// position and every state icon looks different, the icons with colours
+// and masks of their own; and the pictures fit the controls of the real
+// templates that show them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/ddd.h"
+#include "common/session.h"
 #include "pvgen-pieces.h"
 #include "pvc-previews.h"
 #include "pvl-preview.h"
@@ -213,4 +220,403 @@ TEST_F(PictureStatesTest, ColourModesShowTheirColours) {
       EXPECT_NE(pictures[a], pictures[b]) << modes[a].name << " and " << modes[b].name;
     }
   }
+}
+
+namespace {
+
+// Every two pictures of a table differ somewhere.
+template <typename Name>
+void local_ExpectAllDiffer(const std::vector<std::vector<uint32_t>>& pictures, Name name) {
+  for (size_t a = 0; a < pictures.size(); ++a) {
+    for (size_t b = a + 1; b < pictures.size(); ++b) {
+      EXPECT_NE(pictures[a], pictures[b]) << name(a) << " and " << name(b);
+    }
+  }
+}
+
+// The preview of the settings composed from the module's bitmaps; every
+// row's bitmap lies inside the preview's picture and draws something.
+void local_ComposeInside(HMODULE bank, const PreviewSettings& s, std::vector<uint32_t>* picture) {
+  PreviewRows rows{};
+  ASSERT_EQ(pvl_CollectRows(&s, FALSE, 0, &rows), 0);
+  picture->assign(static_cast<size_t>(kWidth) * kHeight, 0xC0C0C0);
+  for (LONG i = 0; i < rows.count; ++i) {
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank, rows.rows[i].bitmap, &b)) << rows.rows[i].bitmap;
+    EXPECT_LE(rows.rows[i].x + b.width, kWidth) << rows.rows[i].bitmap;
+    EXPECT_LE(rows.rows[i].y + b.height, kHeight) << rows.rows[i].bitmap;
+    bool drawn = false;
+    for (int y = 0; y < b.height; ++y) {
+      for (int x = 0; x < b.width; ++x) {
+        const uint32_t v = b.pixels[static_cast<size_t>(y) * b.width + x];
+        const int px = rows.rows[i].x + x;
+        const int py = rows.rows[i].y + y;
+        if (v == kPvgMagenta || px >= kWidth || py >= kHeight) continue;
+        (*picture)[static_cast<size_t>(py) * kWidth + px] = v;
+        drawn = true;
+      }
+    }
+    EXPECT_TRUE(drawn) << "bitmap " << rows.rows[i].bitmap << " is all transparent";
+  }
+}
+
+}  // namespace
+
+TEST_F(PictureStatesTest, StaplesPunchHolesAndTwoSidedMarksByWhereTheyAre) {
+  struct Finish {
+    const char* name;
+    SHORT orientation;
+    SHORT staple = 0;  // 320
+    SHORT punch = 0;   // 341
+    SHORT duplex = 1;  // 16
+  };
+  // Staples 9 and 10 and punch 5 share their marks with 2, 1 and 1 and add
+  // the icon of their own; every position on an upright and a turned sheet.
+  const Finish finishes[] = {
+      {"staple 1, upright", 1, 1},        {"staple 1, turned", 2, 1},        {"staple 2, upright", 1, 2},
+      {"staple 2, turned", 2, 2},         {"staple 3, upright", 1, 3},       {"staple 3, turned", 2, 3},
+      {"staple 4, upright", 1, 4},        {"staple 4, turned", 2, 4},        {"staple 5, upright", 1, 5},
+      {"staple 5, turned", 2, 5},         {"staple 6, upright", 1, 6},       {"staple 6, turned", 2, 6},
+      {"staple 7, upright", 1, 7},        {"staple 7, turned", 2, 7},        {"staple 8, upright", 1, 8},
+      {"staple 8, turned", 2, 8},         {"staple 11, upright", 1, 11},     {"staple 11, turned", 2, 11},
+      {"punch 1, upright", 1, 0, 1},      {"punch 1, turned", 2, 0, 1},      {"punch 2, upright", 1, 0, 2},
+      {"punch 2, turned", 2, 0, 2},       {"punch 3, upright", 1, 0, 3},     {"punch 3, turned", 2, 0, 3},
+      {"punch 4, upright", 1, 0, 4},      {"punch 4, turned", 2, 0, 4},      {"long edge, upright", 1, 0, 0, 2},
+      {"long edge, turned", 2, 0, 0, 2},  {"short edge, upright", 1, 0, 0, 3}, {"short edge, turned", 2, 0, 0, 3},
+  };
+  std::vector<std::vector<uint32_t>> pictures;
+  for (const Finish& f : finishes) {
+    SCOPED_TRACE(f.name);
+    PreviewSettings s = pvl_DefaultSettings();
+    s.orientation = f.orientation;
+    s.turn = f.orientation == 1 ? 1 : 2;
+    s.staple = f.staple;
+    s.punch = f.punch;
+    s.duplex = f.duplex;
+    std::vector<uint32_t> picture;
+    local_ComposeInside(bank_, s, &picture);
+    if (HasFatalFailure()) return;
+    pictures.push_back(picture);
+  }
+  local_ExpectAllDiffer(pictures, [&](size_t i) { return finishes[i].name; });
+}
+
+TEST_F(PictureStatesTest, BookletsByOrientationAndBinding) {
+  struct Booklet {
+    const char* name;
+    SHORT orientation;
+    SHORT binding;  // 322
+    SHORT colourMode;
+  };
+  const Booklet booklets[] = {
+      {"upright, left to right", 1, 0, 0}, {"upright, right to left", 1, 1, 0}, {"turned, left to right", 2, 0, 0},
+      {"turned, right to left", 2, 1, 0},  {"upright, gray", 1, 0, 1},
+  };
+  std::vector<std::vector<uint32_t>> pictures;
+  for (const Booklet& b : booklets) {
+    SCOPED_TRACE(b.name);
+    PreviewSettings s = pvl_DefaultSettings();
+    s.family = 2;
+    s.orientation = b.orientation;
+    s.value322 = b.binding;
+    s.value446 = 1;
+    s.colourMode = b.colourMode;
+    std::vector<uint32_t> picture;
+    local_ComposeInside(bank_, s, &picture);
+    if (HasFatalFailure()) return;
+    pictures.push_back(picture);
+  }
+  local_ExpectAllDiffer(pictures, [&](size_t i) { return booklets[i].name; });
+  // The open booklet of a portrait document is taller than each of its
+  // pages is wide, of a landscape one wider than tall.
+  for (DWORD id : {7537u, 7538u}) {
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank_, id, &b));
+    EXPECT_GT(b.height, b.width / 2) << id;
+  }
+  for (DWORD id : {7539u, 7540u}) {
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank_, id, &b));
+    EXPECT_GT(b.width / 2, b.height) << id;
+  }
+}
+
+TEST_F(PictureStatesTest, TheMarksOfOnePositionLookTheSameOnEitherSheetAndDifferFromTheOthers) {
+  // The staple bitmaps by position (upright and turned form), the punch
+  // bitmaps by hole count and shape: each position its own drawing.
+  std::vector<std::vector<uint32_t>> staples;
+  for (DWORD id = 7503; id <= 7516; id += 2) {
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank_, id, &b)) << id;
+    staples.push_back(b.pixels);
+  }
+  local_ExpectAllDiffer(staples, [](size_t i) { return 7503 + 2 * i; });
+  std::vector<std::vector<uint32_t>> punches;
+  for (DWORD id = 7517; id <= 7528; id += 2) {
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank_, id, &b)) << id;
+    punches.push_back(b.pixels);
+  }
+  local_ExpectAllDiffer(punches, [](size_t i) { return 7517 + 2 * i; });
+  // The icons of the preview's column: orientation and feed, collating,
+  // separator sheets, stamps, the finisher and the bins, each state its own.
+  std::vector<std::vector<uint32_t>> icons;
+  for (DWORD id = 7706; id <= 7749; ++id) {
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank_, id, &b)) << id;
+    EXPECT_LE(b.width, 32) << id << ": wider than its tooltip cell";
+    EXPECT_LE(b.height, 32) << id << ": taller than its tooltip cell";
+    icons.push_back(b.pixels);
+  }
+  local_ExpectAllDiffer(icons, [](size_t i) { return 7706 + i; });
+}
+
+namespace {
+
+// An icon drawn over a ground of one colour, as 32 x 32 pixels.
+std::vector<uint32_t> local_DrawIcon(HICON icon, COLORREF ground) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, kPvgIconSide, kPvgIconSide);
+  HGDIOBJ before = SelectObject(dc, bitmap);
+  RECT all{0, 0, kPvgIconSide, kPvgIconSide};
+  HBRUSH brush = CreateSolidBrush(ground);
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < kPvgIconSide; ++y) {
+    for (int x = 0; x < kPvgIconSide; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      pixels.push_back(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+    }
+  }
+  SelectObject(dc, before);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+}  // namespace
+
+TEST_F(PictureStatesTest, StateIconsOfEveryStateDifferWithRealColoursAndMasks) {
+  struct IconState {
+    const char* name;
+    LONG control;
+    LONG first;   // 267 key or 1291
+    LONG second;  // 437 or 322
+  };
+  const IconState states[] = {
+      {"1199 plain", 1199, 0, 0},           {"1199 thick", 1199, 1, 0},          {"1199 film", 1199, 2, 0},
+      {"1199 envelope", 1199, 4, 0},        {"1199 labels", 1199, 5, 0},         {"1199 plain fed", 1199, 0, 2},
+      {"1199 thick fed", 1199, 1, 2},       {"1199 film fed", 1199, 2, 3},       {"1199 envelope fed", 1199, 4, 2},
+      {"1199 labels fed", 1199, 5, 3},      {"1205 plain", 1205, 0, 0},          {"1205 thick", 1205, 1, 0},
+      {"1205 film", 1205, 2, 0},            {"1205 envelope", 1205, 4, 0},       {"1205 labels", 1205, 5, 0},
+      {"1205 plain fed", 1205, 0, 1},       {"1205 thick fed", 1205, 1, 3},      {"1205 film fed", 1205, 2, 1},
+      {"1205 envelope fed", 1205, 4, 1},    {"1205 labels fed", 1205, 5, 1},     {"front, printed, right", 1508, 1, 1},
+      {"front, printed, left", 1508, 1, 0}, {"front, blank, right", 1508, 0, 1}, {"front, blank, left", 1508, 0, 0},
+      {"back, printed, right", 1531, 1, 1}, {"back, printed, left", 1531, 1, 0}, {"back, blank, right", 1531, 0, 1},
+      {"back, blank, left", 1531, 0, 0},
+  };
+  // The paper-size sheet's own icons: the margin edges (left, top, right,
+  // bottom) on an upright and a turned sheet, and the paper positions
+  // (centre, the four corners) on both, without and with the feed arrow.
+  const UINT edgesAndPositions[] = {876, 900, 882, 881, 884, 883, 880, 879, 893,  1003, 891, 892, 875, 1001,
+                                    897, 898, 896, 1004, 894, 895, 890, 1002, 888, 889, 887, 1005, 885, 886};
+  std::vector<std::pair<std::string, UINT>> icons;
+  for (const IconState& state : states) {
+    const UINT number = pv_StateIconNumber(state.control, state.first, state.second);
+    ASSERT_NE(number, 0u) << state.name;
+    icons.push_back({state.name, number});
+  }
+  for (UINT number : edgesAndPositions) icons.push_back({"icon " + std::to_string(number), number});
+  std::vector<std::vector<uint32_t>> pictures;
+  for (const auto& [name, number] : icons) {
+    SCOPED_TRACE(name);
+    HICON icon = LoadIconW(bank_, MAKEINTRESOURCEW(number));
+    ASSERT_NE(icon, nullptr) << number;
+    const std::vector<uint32_t> onWhite = local_DrawIcon(icon, RGB(255, 255, 255));
+    const std::vector<uint32_t> onBlack = local_DrawIcon(icon, RGB(0, 0, 0));
+    // The mask lets the ground show around the drawing and covers it; the
+    // drawing has colours of its own (not a black or one-colour square).
+    int clear = 0;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < onWhite.size(); ++i) {
+      if (onWhite[i] != onBlack[i]) {
+        ++clear;
+      } else {
+        colours.insert(onWhite[i]);
+      }
+    }
+    // Their controls are 20 x 20 units, 30 pixels wide: the last two
+    // columns stay clear.
+    for (int y = 0; y < kPvgIconSide; ++y) {
+      for (int x = 30; x < kPvgIconSide; ++x) {
+        const size_t i = static_cast<size_t>(y) * kPvgIconSide + x;
+        EXPECT_NE(onWhite[i], onBlack[i]) << number << ": drawn at (" << x << ", " << y << ")";
+      }
+    }
+    EXPECT_GT(clear, 0) << number << ": no transparent pixel";
+    EXPECT_LT(clear, kPvgIconSide * kPvgIconSide * 3 / 4) << number << ": a drawing smaller than a quarter";
+    EXPECT_GE(colours.size(), 3u) << number;
+    colours.erase(0);
+    EXPECT_FALSE(colours.empty()) << number << ": black only";
+    pictures.push_back(onWhite);
+    DestroyIcon(icon);
+  }
+  local_ExpectAllDiffer(pictures, [&](size_t i) { return icons[i].first; });
+}
+
+namespace {
+
+struct NoDialogProc {
+  static INT_PTR CALLBACK proc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+};
+
+// The client size of a control of a template of the module, in pixels.
+bool local_ControlSize(HMODULE bank, DWORD templateId, LONG controlId, LONG* width, LONG* height) {
+  // Pages are child windows: a frame of their own holds them.
+  HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
+  HWND dialog = CreateDialogParamW(bank, MAKEINTRESOURCEW(templateId), frame, NoDialogProc::proc, 0);
+  if (!dialog) {
+    if (frame) DestroyWindow(frame);
+    return false;
+  }
+  RECT client{};
+  HWND control = GetDlgItem(dialog, controlId);
+  const bool ok = control && GetClientRect(control, &client);
+  *width = client.right - client.left;
+  *height = client.bottom - client.top;
+  DestroyWindow(dialog);
+  DestroyWindow(frame);
+  return ok;
+}
+
+// The width and height of a stored picture without its file header.
+void local_DibSize(const std::vector<BYTE>& dib, LONG* width, LONG* height) {
+  LONG w = 0;
+  LONG h = 0;
+  if (dib.size() >= 12) {
+    memcpy(&w, dib.data() + 4, 4);
+    memcpy(&h, dib.data() + 8, 4);
+  }
+  *width = w;
+  *height = h < 0 ? -h : h;
+}
+
+class PictureFitTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    if (HasFatalFailure()) return;
+    bank_ = LoadLibraryW(u"texbank.rsb");
+    ASSERT_NE(bank_, nullptr);
+  }
+  void TearDown() override {
+    if (bank_) FreeLibrary(bank_);
+    SheetTest::TearDown();
+  }
+  HMODULE bank_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PictureFitTest, EveryPictureFitsTheControlsThatShowIt) {
+  // The sample's printer layers: the right and bottom edge of all of them
+  // at their places.
+  LONG layersRight = 0;
+  LONG layersBottom = 0;
+  for (DWORD index = 1;; ++index) {
+    DddRecord* record = nullptr;
+    if (ddd_GetNthRecord(DDD_PARSE_FULL, &session_->main, &session_->linked, 9, index, &record) != DDD_OK) break;
+    SHORT x = 0;
+    SHORT y = 0;
+    std::vector<BYTE> dib;
+    if (record->file == DDD_FILE_MAIN) {
+      EXPECT_EQ(ddd_GetLayerPicture(&session_->main, &session_->linked, record, &x, &y, &dib), DDD_OK) << index;
+      LONG w = 0;
+      LONG h = 0;
+      local_DibSize(dib, &w, &h);
+      EXPECT_GT(w * h, 0) << "layer " << index << " has no picture";
+      layersRight = std::max<LONG>(layersRight, x + w);
+      layersBottom = std::max<LONG>(layersBottom, y + h);
+    }
+    ddd_FreeRecord(&record, 9);
+  }
+  ASSERT_GT(layersRight, 0);
+  std::vector<BYTE> base;
+  ASSERT_EQ(ddd_GetBasePicture(&session_->main, &session_->linked, &base, nullptr, nullptr), DDD_OK);
+  LONG baseWidth = 0;
+  LONG baseHeight = 0;
+  local_DibSize(base, &baseWidth, &baseHeight);
+  auto bitmapSize = [this](DWORD id, LONG* w, LONG* h) {
+    Bitmap b;
+    ASSERT_TRUE(local_Load(bank_, id, &b)) << id;
+    *w = b.width;
+    *h = b.height;
+  };
+  LONG w5135 = 0, h5135 = 0, w5136 = 0, h5136 = 0, w5137 = 0, h5137 = 0, wColour = 0, hColour = 0;
+  bitmapSize(5135, &w5135, &h5135);
+  bitmapSize(5136, &w5136, &h5136);
+  bitmapSize(5137, &w5137, &h5137);
+  bitmapSize(pvc_ColourModeBitmap(0, 1, 0, 1), &wColour, &hColour);
+  LONG wSample = 0, hSample = 0;
+  bitmapSize(kPvgColourBitmap, &wSample, &hSample);
+  struct Fit {
+    const char* what;
+    DWORD templateId;
+    LONG control;
+    LONG width;
+    LONG height;
+  };
+  const Fit fits[] = {
+      {"the paper page's printer", 520, 1187, layersRight, layersBottom},
+      {"the paper-source page's printer", 521, 1187, layersRight, layersBottom},
+      {"the device page's printer", 503, 1310, layersRight, layersBottom},
+      {"the About dialog's printer", 510, 1217, baseWidth, baseHeight},
+      {"the paper size picture", 520, 1105, w5135, h5135},
+      {"the output size picture", 520, 1761, w5136, h5136},
+      {"the orientation picture", 520, 1762, w5137, h5137},
+      {"the colour mode picture", 505, 1285, wColour, hColour},
+      {"the colour balance sample", 537, 1282, wSample, hSample},
+      {"the colour balance page's sample", 506, 1282, wSample, hSample},
+  };
+  for (const Fit& fit : fits) {
+    LONG width = 0;
+    LONG height = 0;
+    ASSERT_TRUE(local_ControlSize(bank_, fit.templateId, fit.control, &width, &height))
+        << fit.what << ": template " << fit.templateId << " control " << fit.control;
+    EXPECT_LE(fit.width, width) << fit.what << " in template " << fit.templateId;
+    EXPECT_LE(fit.height, height) << fit.what << " in template " << fit.templateId;
+  }
+}
+
+TEST_F(PictureStatesTest, TheColourBalanceSampleHoldsAnImageTextAndGraphics) {
+  // The balance of each kind recolours its range of the colour table: the
+  // photograph 2-97, the text 98-113, the chart 114-127; each covers a part
+  // of the sample a person sees change.
+  HRSRC found = FindResourceW(bank_, MAKEINTRESOURCEW(kPvgColourBitmap), RT_BITMAP);
+  const auto* bytes = found ? static_cast<const BYTE*>(LockResource(LoadResource(bank_, found))) : nullptr;
+  ASSERT_NE(bytes, nullptr);
+  BITMAPINFOHEADER header{};
+  memcpy(&header, bytes, sizeof header);
+  ASSERT_EQ(header.biBitCount, 8);
+  const BYTE* pixels = bytes + header.biSize + 256 * 4;
+  const int stride = ((header.biWidth * 8 + 31) / 32) * 4;
+  int image = 0;
+  int text = 0;
+  int graphics = 0;
+  for (int y = 0; y < header.biHeight; ++y) {
+    for (int x = 0; x < header.biWidth; ++x) {
+      const BYTE i = pixels[y * stride + x];
+      image += i >= 2 && i <= 97;
+      text += i >= 98 && i <= 113;
+      graphics += i >= 114 && i <= 127;
+    }
+  }
+  const int all = header.biWidth * header.biHeight;
+  EXPECT_GT(image, all / 5);
+  EXPECT_GT(text, all / 20);
+  EXPECT_GT(graphics, all / 20);
 }

@@ -543,6 +543,18 @@ std::vector<BYTE> colourTableOf373() {
   return std::vector<BYTE>(bytes + header, bytes + header + 256 * 4);
 }
 
+// The colour index bitmap 373 stores at (x, y) (8 bits, rows bottom-up).
+int indexOf373(int x, int y) {
+  HMODULE module = ui_GetResourceModule();
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(373), RT_BITMAP);
+  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+  if (!bytes) return -1;
+  BITMAPINFOHEADER header{};
+  std::memcpy(&header, bytes, sizeof header);
+  const int stride = ((header.biWidth * 8 + 31) / 32) * 4;
+  return bytes[header.biSize + 256 * 4 + (header.biHeight - 1 - y) * stride + x];
+}
+
 }  // namespace
 
 TEST_F(PictureTest, ColourAdjustPaletteFollowsTheRanges) {
@@ -627,11 +639,15 @@ TEST_F(PictureTest, ColourAdjustPaletteFollowsTheRanges) {
     EXPECT_EQ(changed > 0, c.firstChanged >= 0) << c.what;
     pv_FreeLayers(work.layers);
     DeleteObject(work.palette);
-    // The drawn pixels agree: pixel i of the sample shows entry i % 256.
+    // The drawn pixels agree: each shows the entry of its index, in the
+    // frame, the photograph, the text and the chart.
     ASSERT_EQ(pv_PaintPicture(GetDlgItem(page_, 1282)), PV_OK) << c.what;
-    for (int i : {0, 1, 5, 64, 100, 127, 128, 255}) {
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{2, 2}, std::pair{10, 8}, std::pair{30, 40}, std::pair{20, 50},
+                        std::pair{72, 7}, std::pair{72, 13}}) {
+      const int i = indexOf373(x, y);
+      ASSERT_GE(i, 0);
       DWORD rgb = static_cast<DWORD>(expected[i * 4 + 2]) << 16 | expected[i * 4 + 1] << 8 | expected[i * 4];
-      EXPECT_EQ(colourOf(pixel(1282, i % 32, i / 32)), rgb) << c.what << " " << i;
+      EXPECT_EQ(colourOf(pixel(1282, x, y)), rgb) << c.what << " (" << x << ", " << y << ") index " << i;
     }
   }
   notify(PSN_APPLY);
@@ -653,24 +669,31 @@ TEST_F(PictureTest, ColourModeAndFinishingPicturesDraw) {
 
 TEST_F(PictureTest, ModelPicturesFromTheSettingsDatabase) {
   open();
-  // The sample's base picture: 8 x 4 pixels of 8 bits, rows bottom-up.
+  // The sample's base picture: 56 x 46 pixels of 8 bits, rows bottom-up,
+  // magenta where the face shows.
   std::vector<BYTE> dib;
   ASSERT_EQ(ddd_GetBasePicture(&session_->main, &session_->linked, &dib, nullptr, nullptr), DDD_OK);
-  ASSERT_EQ(dib.size(), 40u + 1024 + 32);
+  constexpr int kBaseWidth = 56;
+  constexpr int kBaseHeight = 46;
+  ASSERT_EQ(dib.size(), 40u + 1024 + kBaseWidth * kBaseHeight);
   auto stored = [&dib](int x, int y) -> DWORD {
-    const BYTE* entry = &dib[40 + 4 * dib[40 + 1024 + (3 - y) * 8 + x]];
+    const BYTE* entry = &dib[40 + 4 * dib[40 + 1024 + (kBaseHeight - 1 - y) * kBaseWidth + x]];
     return static_cast<DWORD>(entry[2]) << 16 | entry[1] << 8 | entry[0];
   };
   ASSERT_EQ(pv_PaintPicture(GetDlgItem(page_, 1217)), PV_OK);
-  EXPECT_EQ(colourOf(pixel(1217, 0, 0)), stored(0, 0));
-  EXPECT_EQ(colourOf(pixel(1217, 7, 3)), stored(7, 3));
-  EXPECT_NE(stored(0, 0), stored(7, 3));
-  // Its layers name a setting of the linked file the settings cannot
-  // answer: the document picture stays undrawn.
-  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1187)), PV_BAD_SETTING);
-  // The options picture evaluates none of those conditions: no layer, the
-  // background alone.
+  EXPECT_EQ(stored(0, 0), kPvgMagenta);
+  EXPECT_NE(colourOf(pixel(1217, 0, 0)), kPvgMagenta) << "the face shows through";
+  for (auto [x, y] : {std::pair{10, 20}, std::pair{31, 22}, std::pair{45, 10}}) {
+    EXPECT_NE(stored(x, y), kPvgMagenta) << x << "," << y;
+    EXPECT_EQ(colourOf(pixel(1217, x, y)), stored(x, y)) << x << "," << y;
+  }
+  EXPECT_NE(stored(10, 20), stored(31, 22));
+  // The document picture: the printer (its body at (8, 10) and on), the
+  // sheet it printed on the lid; the options picture the same printer.
+  EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1187)), PV_OK);
   EXPECT_EQ(pv_PaintPicture(GetDlgItem(page_, 1310)), PV_OK);
+  EXPECT_EQ(colourOf(pixel(1187, 30, 12)), colourOf(pixel(1310, 30, 12)));
+  EXPECT_EQ(colourOf(pixel(1187, 30, 30)), 0xD8D8D0u) << "the printer's body";
 }
 
 TEST_F(PictureTest, RightToLeftLayersAreMirroredOnceAndUnflipped) {
@@ -725,13 +748,17 @@ namespace {
 
 // The layers of the picture-layer additions of the test model (its source:
 // data/picture-layers.dddsrc), each a solid 4 x 4 picture at its own place,
-// and the sample's own duplex layer.
+// and the sample's own printer and two-sided layers.
 struct ModelLayer {
   LONG x;
   LONG y;
   DWORD colour;
 };
-constexpr ModelLayer kSampleDuplex = {10, 20, 0};
+constexpr ModelLayer kSamplePrinter = {8, 10, 0};
+constexpr ModelLayer kSampleDuplexUnit = {8, 47, 0};
+constexpr ModelLayer kSampleFinisher = {72, 8, 0};
+constexpr ModelLayer kSampleTwoSided = {20, 2, 0};
+constexpr ModelLayer kSampleStaple = {17, 10, 0};
 constexpr ModelLayer kEqual = {4, 0, 0x102850};
 constexpr ModelLayer kDiffers = {8, 0, 0x358385};
 constexpr ModelLayer kAlternatives = {12, 0, 0x5ADEBA};
@@ -751,7 +778,8 @@ struct Setting {
   DWORD value;
 };
 constexpr Setting kNeutral[] = {{16, 1},   {7, 1},    {308, 0},  {1825, 0}, {22, 0},   {1281, 0},
-                                {264, 0},  {320, 0},  {4097, 0}, {5123, 0}, {4114, 0}, {306, 0}};
+                                {264, 0},  {320, 0},  {4097, 0}, {5123, 0}, {4114, 0}, {306, 0},
+                                {4101, 0}, {4103, 0}};
 
 class ModelPictureTest : public PictureTest {
  protected:
@@ -814,23 +842,31 @@ TEST_F(ModelPictureTest, ConditionsChooseTheLayersInDatabaseOrder) {
     Places layers;
   };
   const Case cases[] = {
-      {"nothing asked for: the layer without conditions", 1187, {}, placesOf({kUnconditional})},
+      {"nothing asked for: the layer without conditions", 1187, {}, placesOf({kSamplePrinter, kUnconditional})},
       {"16-bit equal and differing", 1187, {{16, 2}, {7, 2}},
-       placesOf({kSampleDuplex, kEqual, kDiffers, kUnconditional})},
-      {"the first of three byte alternatives", 1187, {{308, 1}}, placesOf({kAlternatives, kUnconditional})},
-      {"the last of three byte alternatives", 1187, {{308, 3}}, placesOf({kAlternatives, kUnconditional})},
-      {"no alternative", 1187, {{308, 4}}, placesOf({kUnconditional})},
+       placesOf({kSamplePrinter, kSampleTwoSided, kEqual, kDiffers, kUnconditional})},
+      {"the first of three byte alternatives", 1187, {{308, 1}},
+       placesOf({kSamplePrinter, kAlternatives, kUnconditional})},
+      {"the last of three byte alternatives", 1187, {{308, 3}},
+       placesOf({kSamplePrinter, kAlternatives, kUnconditional})},
+      {"no alternative", 1187, {{308, 4}}, placesOf({kSamplePrinter, kUnconditional})},
       {"the first group: 32-bit signed and unsigned", 1187, {{1825, 5}, {22, 7}},
-       placesOf({kGroups, kUnconditional})},
+       placesOf({kSamplePrinter, kGroups, kUnconditional})},
       {"the first group fails, the second holds", 1187, {{1825, 5}, {1281, 1}},
-       placesOf({kGroups, kUnconditional})},
-      {"both groups fail", 1187, {{1825, 5}, {22, 6}}, placesOf({kUnconditional})},
-      {"a group of a 16-bit value and a text", 1187, {{264, 1}}, placesOf({kUnconditional})},
+       placesOf({kSamplePrinter, kGroups, kUnconditional})},
+      {"both groups fail", 1187, {{1825, 5}, {22, 6}}, placesOf({kSamplePrinter, kUnconditional})},
+      {"a group of a 16-bit value and a text", 1187, {{264, 1}}, placesOf({kSamplePrinter, kUnconditional})},
       {"options and document settings", 1187, {{16, 2}, {4097, 1}, {5123, 2}, {4114, 1}},
-       placesOf({kSampleDuplex, kEqual, kUnconditional, kOptionFlag, kOptionWord, kFlag4114, kMixed})},
+       placesOf({kSamplePrinter, kSampleTwoSided, kEqual, kUnconditional, kOptionFlag, kOptionWord, kFlag4114,
+                 kMixed})},
       {"the options picture reads options only", 1310, {{16, 2}, {7, 2}, {4097, 1}, {5123, 2}, {4114, 1}},
-       placesOf({kUnconditional, kOptionFlag, kOptionWord, kFlag4114})},
-      {"the options picture without options", 1310, {{16, 2}, {308, 1}}, placesOf({kUnconditional})},
+       placesOf({kSamplePrinter, kUnconditional, kOptionFlag, kOptionWord, kFlag4114})},
+      {"the options picture without options", 1310, {{16, 2}, {308, 1}}, placesOf({kSamplePrinter, kUnconditional})},
+      {"the sample's duplex unit and finisher, installed", 1310, {{4101, 1}, {4103, 1}, {16, 2}, {320, 1}},
+       placesOf({kSamplePrinter, kSampleDuplexUnit, kSampleFinisher, kUnconditional})},
+      {"the sample's finisher alone", 1310, {{4103, 1}}, placesOf({kSamplePrinter, kSampleFinisher, kUnconditional})},
+      {"a stapled two-sided document on a printer with its units", 1187, {{4101, 1}, {4103, 1}, {16, 3}, {320, 4}},
+       placesOf({kSamplePrinter, kSampleDuplexUnit, kSampleFinisher, kSampleTwoSided, kSampleStaple, kUnconditional})},
   };
   for (const Case& c : cases) {
     for (const Setting& s : kNeutral) setNumber(s.id, s.value);
@@ -845,7 +881,7 @@ TEST_F(ModelPictureTest, ConditionsChooseTheLayersInDatabaseOrder) {
   setText(19, u"Letter");
   Places places;
   EXPECT_EQ(build(1187, &places), PV_OK);
-  EXPECT_EQ(places, placesOf({kTextGroup, kUnconditional}));
+  EXPECT_EQ(places, placesOf({kSamplePrinter, kTextGroup, kUnconditional}));
 }
 
 TEST_F(ModelPictureBitTest, TheDocumentPictureSkips4114UnderTheTableBit) {
@@ -853,9 +889,10 @@ TEST_F(ModelPictureBitTest, TheDocumentPictureSkips4114UnderTheTableBit) {
   setNumber(4114, 1);
   Places places;
   EXPECT_EQ(build(1187, &places), PV_OK);
-  EXPECT_EQ(places, placesOf({kUnconditional, kOptionFlag}));
+  EXPECT_EQ(places, placesOf({kSamplePrinter, kUnconditional, kOptionFlag}));
   EXPECT_EQ(build(1310, &places), PV_OK);
-  EXPECT_EQ(places, placesOf({kUnconditional, kOptionFlag, kFlag4114})) << "the options picture reads 4114";
+  EXPECT_EQ(places, placesOf({kSamplePrinter, kUnconditional, kOptionFlag, kFlag4114}))
+      << "the options picture reads 4114";
 }
 
 TEST_F(ModelPictureTest, TwelveMatchingLayersAllDraw) {
@@ -863,12 +900,12 @@ TEST_F(ModelPictureTest, TwelveMatchingLayersAllDraw) {
   Places places;
   LONG capacity = 0;
   ASSERT_EQ(build(1187, &places, &capacity), PV_OK);
-  ASSERT_EQ(places.size(), 13u);
+  ASSERT_EQ(places.size(), 14u);
   EXPECT_EQ(capacity, 15) << "grown once by 5";
   ASSERT_EQ(pv_PaintPicture(GetDlgItem(page_, 1187)), PV_OK);
   EXPECT_EQ(colourOf(pixel(1187, kUnconditional.x + 1, 1)), kUnconditional.colour);
   for (LONG i = 0; i < 12; ++i) {
-    EXPECT_EQ(places[i + 1], std::make_pair(4 * i, LONG{8})) << i;
+    EXPECT_EQ(places[i + 2], std::make_pair(4 * i, LONG{8})) << i;
     EXPECT_EQ(colourOf(pixel(1187, 4 * i + 2, 10)), kManyColours[i]) << i;
   }
 }

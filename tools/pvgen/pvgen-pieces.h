@@ -106,10 +106,10 @@ inline constexpr PvgPages pvg_Pages(uint32_t id) {
 }
 
 // The colour-mode pictures (895-948, 1013-1015), drawn for the colour
-// page's picture control (110 x 40 dialog units, 165 x 56 pixels): grays
+// page's picture control (80 x 40 dialog units, 120 x 65 pixels): grays
 // for the gray-scale mode, half gray and half colour for the second colour
 // mode, colours for the colour mode.
-inline constexpr int kPvgColourModeWidth = 165;
+inline constexpr int kPvgColourModeWidth = 120;
 inline constexpr int kPvgColourModeHeight = 56;
 inline constexpr bool pvg_IsColourMode(uint32_t id) { return (id >= 895 && id <= 948) || (id >= 1013 && id <= 1015); }
 inline constexpr int pvg_ColourModeOf(uint32_t id) {
@@ -121,6 +121,10 @@ inline constexpr int pvg_ColourModeOf(uint32_t id) {
   }
   return 0;
 }
+
+// The paper page's three pictures (5135-5137), drawn for their 22 x 22
+// unit controls (33 x 35 pixels).
+inline constexpr int kPvgPaperPictureSide = 32;
 
 // The size of a bitmap in both forms.
 inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
@@ -147,11 +151,50 @@ inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
     *width = 8;
     *height = 8;
   } else if (id == kPvgColourBitmap) {
-    *width = 32;
-    *height = 24;
+    *width = 160;
+    *height = 60;
   } else if (id >= 5135 && id <= 5137) {
-    *width = 24;
-    *height = 16;
+    *width = kPvgPaperPictureSide;
+    *height = kPvgPaperPictureSide;
+  } else if (id >= 7126 && id <= 7169) {
+    // The colour marks of the pages.
+    *width = 12;
+    *height = 6;
+  } else if (id >= 7202 && id <= 7377) {
+    // Two-sided marks: two sheets, the back one showing.
+    *width = 18;
+    *height = 14;
+  } else if (id >= 7378 && id <= 7494) {
+    // Their colour strips.
+    *width = 9;
+    *height = 3;
+  } else if (id >= 7495 && id <= 7502) {
+    // Binding marks.
+    *width = 14;
+    *height = 14;
+  } else if (id >= 7706 && id <= 7749) {
+    // The setting icons: one per tooltip cell of the preview's column.
+    *width = 30;
+    *height = 30;
+  } else if (id >= 7537 && id <= 7540) {
+    // The open booklet: two upright pages, or two turned ones.
+    const bool turned = id >= 7539;
+    *width = turned ? 88 : 60;
+    *height = turned ? 30 : 44;
+  } else if (id >= 7541 && id <= 7544) {
+    *width = 10;
+    *height = 10;
+  } else if (id >= 7545 && id <= 7552) {
+    *width = 12;
+    *height = 8;
+  } else if (id >= 7503 && id <= 7516) {
+    // Staples: room for two seven long, twelve apart.
+    *width = 20;
+    *height = 20;
+  } else if (id >= 7517 && id <= 7528) {
+    // Punch holes: a column of up to four.
+    *width = 5;
+    *height = 26;
   } else {
     *width = 20;
     *height = 14;

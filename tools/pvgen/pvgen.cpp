@@ -2,17 +2,22 @@
 // files with the rescomp source that includes them.
 //
 //   pvgen [--test] [--skip N]... OUTDIR
+//   pvgen --model-pictures
 //
 // The plain form draws what each piece stands for, simply (a sheet with a
 // folded corner, pages with lines of text, binding-edge bars, staples,
 // punch holes, booklet folds, poster grids, finished sheets, round state
-// marks, colour bands, a printer's front) on the transparent magenta; the
+// marks, colour bands, the paper page's paper, output and orientation
+// pictures, booklet covers and media sheets) on the transparent magenta; the
 // test form fills each with its own solid colour
 // (pvg_TestColour) and a magenta corner, so raster checks can tell which
 // picture lies where and whether magenta let the background through.
 // Bitmap 373 (the colour sample) and 374 (the pattern) are the same in
 // both forms. --skip leaves a bitmap out (for tests of a module without it).
+// --model-pictures prints the sample model's printer pictures as the
+// settings-database records its source holds.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "pvgen-draw.h"
+#include "pvgen-model.h"
 #include "pvgen-pieces.h"
 
 namespace {
@@ -111,14 +118,83 @@ std::vector<uint32_t> local_Table(uint32_t first) {
   return table;
 }
 
-// The colour sample: black and white at 0 and 1 and every index drawn.
+// The colour sample the colour-balance preview recolours: a printed page
+// with a photograph, lines of text and a chart, each drawn in the range of
+// the colour table the balance of its kind adjusts (images 2-97, text
+// 98-113, graphics 114-127); black and white at 0 and 1, grays above 127
+// for the frame. Drawn for the smaller of the balance pages' picture
+// controls (110 x 40 units, 165 x 65 pixels).
 Picture local_ColourSample() {
   Picture p;
   pvg_Size(kPvgColourBitmap, &p.width, &p.height);
   p.bits = 8;
   p.table = local_Table(0);
   p.table[1] = 0xFFFFFF;
-  for (int i = 0; i < p.width * p.height; ++i) p.pixels.push_back(static_cast<uint32_t>(i % 256));
+  auto mix = [](uint32_t a, uint32_t b, int k, int n) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int x = static_cast<int>((a >> shift) & 0xFF);
+      const int y = static_cast<int>((b >> shift) & 0xFF);
+      out |= static_cast<uint32_t>(x + (y - x) * k / n) << shift;
+    }
+    return out;
+  };
+  // The photograph's sky (2-33), hills (34-65) and sunlit ground (66-97).
+  for (int k = 0; k < 32; ++k) {
+    p.table[2 + k] = mix(0xB8DCFF, 0x2060C0, k, 31);
+    p.table[34 + k] = mix(0x90D070, 0x205020, k, 31);
+    p.table[66 + k] = mix(0xFFE080, 0xC05020, k, 31);
+  }
+  // Text: blacks and dark grays.
+  for (int k = 0; k < 16; ++k) p.table[98 + k] = mix(0x000000, 0x606060, k, 15);
+  // Graphics: the chart's colours.
+  const uint32_t chart[] = {0xE03030, 0xF0A020, 0x30A040, 0x3070E0, 0x9040C0, 0x20B0B0, 0xE060A0,
+                            0x806040, 0xC0C020, 0x4040A0, 0xA0E040, 0xF06060, 0x6090F0, 0x208060};
+  for (int k = 0; k < 14; ++k) p.table[114 + k] = chart[k];
+  PvgCanvas c = pvg_Canvas(p.width, p.height, 1);
+  pvg_Frame(c, 0, 0, p.width, p.height, 200);
+  // The photograph: sky by height, two hills, the sun, the ground.
+  const int px = 4, py = 4, pw = 62, ph = p.height - 8;
+  for (int y = 0; y < ph; ++y) {
+    for (int x = 0; x < pw; ++x) {
+      const int hill1 = ph / 2 + static_cast<int>(8.0 * std::sin(x / 9.0));
+      const int hill2 = ph * 2 / 3 + static_cast<int>(5.0 * std::cos(x / 6.0));
+      uint32_t v = 2 + static_cast<uint32_t>(y * 31 / ph);
+      if (y > hill1) v = 34 + static_cast<uint32_t>((y - hill1) * 31 / (ph - hill1 + 1));
+      if (y > hill2) v = 66 + static_cast<uint32_t>((y - hill2) * 31 / (ph - hill2 + 1));
+      const int sx = x - pw * 3 / 4;
+      const int sy = y - ph / 5;
+      if (sx * sx + sy * sy <= 25) v = 66;
+      pvg_Put(c, px + x, py + y, v);
+    }
+  }
+  pvg_Frame(c, px - 1, py - 1, pw + 2, ph + 2, 0);
+  // Lines of text: a heading, then the body.
+  const int tx = 72, tw = 44;
+  pvg_Fill(c, tx, 6, tw * 2 / 3, 3, 98);
+  for (int y = 13, line = 0; y < p.height - 5; y += 4, ++line) {
+    const int len = line % 4 == 3 ? tw / 2 : tw;
+    pvg_Fill(c, tx, y, len, 2, 100 + static_cast<uint32_t>(line % 12));
+  }
+  // The chart: a pie in five pieces over a bar per piece.
+  const int cx = 140, cy = 20, r = 14;
+  const int bounds[] = {0, 100, 170, 230, 300, 360};
+  for (int y = -r; y <= r; ++y) {
+    for (int x = -r; x <= r; ++x) {
+      if (x * x + y * y > r * r) continue;
+      double angle = std::atan2(static_cast<double>(y), static_cast<double>(x)) * 180.0 / 3.14159265358979;
+      if (angle < 0) angle += 360.0;
+      int piece = 0;
+      while (piece < 4 && angle >= bounds[piece + 1]) ++piece;
+      pvg_Put(c, cx + x, cy + y, 114 + static_cast<uint32_t>(piece) * 2);
+    }
+  }
+  for (int k = 0; k < 5; ++k) {
+    const int h = 4 + k * 3;
+    pvg_Fill(c, 124 + k * 7, p.height - 5 - h, 5, h, 114 + static_cast<uint32_t>(k) * 2);
+  }
+  pvg_Line(c, 122, p.height - 5, 158, p.height - 5, 0);
+  p.pixels = c.pixels;
   return p;
 }
 
@@ -144,7 +220,7 @@ enum PieceKind {
   PIECE_FINISH,    // a finished sheet: a gray card with a dark edge
   PIECE_ICON,      // a state icon: a small round mark
   PIECE_COLOUR,    // a colour-mode sample: a band of colours or grays
-  PIECE_CONTROL,   // a control picture: a printer's front
+  PIECE_CONTROL,   // a control picture of the paper page
 };
 
 PieceKind local_KindOf(uint32_t id) {
@@ -325,14 +401,349 @@ uint32_t local_PlainPixel(uint32_t id, int x, int y, int width, int height) {
       const uint32_t b = v < 128 ? 0 : 2 * (v - 128) + 1;
       return r << 16 | g << 8 | (b > 255 ? 255 : b);
     }
-    case PIECE_CONTROL:
-      if (edge) return 0x000000;
-      if (y < height / 3) return 0x808080;
-      return y == height / 3 + 2 && x > 3 && x < width - 4 ? 0x000000 : 0xE0E0E0;
     case PIECE_CARD:
     default:
       if (edge) return 0x000000;
       return y >= 3 && y % 3 == 0 && x >= 3 && x < width - 3 ? 0xA0A0A0 : 0xFFFFFF;
+  }
+}
+
+// The finishing marks of the page-layout preview, drawn from the piece's
+// top left where its row places it, on the transparent colour.
+constexpr uint32_t kStapleDark = 0x303030;
+constexpr uint32_t kStapleLight = 0x9098A0;
+constexpr uint32_t kBadgeBlue = 0x2050C0;
+
+// A staple: a bar of seven along its direction, two thick, lit on one side.
+void local_Staple(PvgCanvas& c, int x, int y, int dx, int dy) {
+  for (int k = 0; k < 7; ++k) {
+    pvg_Put(c, x + k * dx, y + k * dy, kStapleDark);
+    pvg_Put(c, x + k * dx + (dy != 0), y + k * dy + (dx != 0 && dy == 0), kStapleLight);
+  }
+}
+
+// Staples 7503-7516, a pair (upright sheet, turned sheet) per position:
+// the two corners (diagonal), two along a side edge, two along the top,
+// two close together (the saddle), one along a side edge, one along the
+// top or bottom edge.
+void local_DrawStaples(uint32_t id, PvgCanvas& c) {
+  const int v = static_cast<int>(id - 7503) / 2;
+  const int gap = (id - 7503) % 2 ? 10 : 12;
+  switch (v) {
+    case 0:
+      local_Staple(c, 0, 0, 1, 1);
+      break;
+    case 1:
+      local_Staple(c, 6, 0, -1, 1);
+      break;
+    case 2:
+      local_Staple(c, 0, 0, 0, 1);
+      local_Staple(c, 0, gap, 0, 1);
+      break;
+    case 3:
+      local_Staple(c, 0, 0, 1, 0);
+      local_Staple(c, gap, 0, 1, 0);
+      break;
+    case 4:
+      local_Staple(c, 0, 0, 0, 1);
+      local_Staple(c, 3, 0, 0, 1);
+      break;
+    case 5:
+      local_Staple(c, 0, 0, 0, 1);
+      break;
+    default:
+      local_Staple(c, 0, 0, 1, 0);
+      break;
+  }
+}
+
+// Punch holes 7517-7528 (row r = 2 (3 v + s) + t): a column of two, three
+// or four holes (s) down the punched edge, round (v 0) or slots (v 1),
+// closer on the turned (shorter) sheet (t).
+void local_DrawPunch(uint32_t id, PvgCanvas& c) {
+  const int r = static_cast<int>(id - 7517);
+  const int t = r % 2;
+  const int s = (r / 2) % 3;
+  const int v = r / 6;
+  const int step = t ? 6 : 7;
+  for (int n = 0; n < 2 + s; ++n) {
+    const int cy = 2 + n * step;
+    if (v == 0) {
+      pvg_Disc(c, 2, cy, 2, 0x000000);
+      pvg_Put(c, 1, cy - 1, 0x606060);
+    } else {
+      pvg_Fill(c, 1, cy - 2, 3, 5, 0x000000);
+    }
+  }
+}
+
+// The two-sided marks: two sheets, the back one showing, joined along the
+// binding edge by a blue bar (long edge 7202-7289, short edge 7290-7377)
+// in the document's orientation; a finished binding edge (F) adds a
+// staple to the bar. The colour marks (7378-7494) are a strip of the three
+// colours beside it.
+void local_DrawSides(uint32_t id, PvgCanvas& c) {
+  if (id >= 7378 && id <= 7494) {
+    const uint32_t hues[] = {0xE03030, 0x30B040, 0x3050E0};
+    for (int k = 0; k < 3; ++k) pvg_Fill(c, k * 3, 0, 3, 3, hues[k]);
+    return;
+  }
+  if (id >= 7495) {
+    // The binding marks: an arrow that turns the sheet over its long edge
+    // (from side to side) or its short edge (from top to bottom).
+    const int row = static_cast<int>(id - 7495);
+    const bool shortEdge = row >= 4;
+    const bool finished = row % 2 == 1;
+    pvg_Box(c, 0, 0, 14, 14, 0xFFFFFF, 0x204080);
+    if (shortEdge) {
+      pvg_Line(c, 3, 3, 10, 3, kBadgeBlue);
+      pvg_Line(c, 10, 3, 10, 10, kBadgeBlue);
+      pvg_Line(c, 3, 10, 10, 10, kBadgeBlue);
+      pvg_Line(c, 3, 9, 3, 11, kBadgeBlue);
+      pvg_Put(c, 2, 10, kBadgeBlue);
+    } else {
+      pvg_Line(c, 3, 10, 3, 3, kBadgeBlue);
+      pvg_Line(c, 3, 3, 10, 3, kBadgeBlue);
+      pvg_Line(c, 10, 3, 10, 10, kBadgeBlue);
+      pvg_Line(c, 9, 10, 11, 10, kBadgeBlue);
+      pvg_Put(c, 10, 11, kBadgeBlue);
+    }
+    if (finished) pvg_Fill(c, 6, 6, 2, 2, kStapleDark);
+    return;
+  }
+  const bool shortEdge = id >= 7290;
+  const uint32_t base = shortEdge ? (id >= 7298 ? 7298 : 7290) : (id >= 7210 ? 7210 : 7202);
+  const bool single = base == 7202 || base == 7290;
+  const uint32_t i = id - base;
+  const bool finished = ((i >> (single ? 1 : 2)) & 1) != 0;
+  const bool landscape = ((i >> (single ? 2 : 3)) & 1) != 0;
+  const int w = landscape ? 14 : 10;
+  const int h = landscape ? 10 : 13;
+  pvg_Box(c, 4, 0, w, h, 0xD0D8E8, 0x204080);
+  pvg_Box(c, 0, 1, w, h, 0xFFFFFF, 0x204080);
+  // The long edge of a portrait sheet is its side, of a landscape one its top.
+  const bool side = shortEdge == landscape;
+  if (side) {
+    pvg_Fill(c, 0, 1, 2, h, kBadgeBlue);
+  } else {
+    pvg_Fill(c, 0, 1, w, 2, kBadgeBlue);
+  }
+  if (finished) pvg_Fill(c, side ? 2 : w / 2, side ? h / 2 : 3, 2, 2, kStapleDark);
+}
+
+// The booklet pieces of family 2 (7529-7552). The booklet itself
+// (7537-7540, by orientation and binding): the open booklet, two facing
+// pages on either side of the fold, the first page on the side it opens
+// from (left to right binding: on the right). Its feed marks (7541-7544):
+// a green arrow. Its colour content (7545-7552): a patch of the three
+// colours. The folding marks (7529-7536): a folded sheet, folded down the
+// middle (odd numbers across it), the cover shaded.
+void local_DrawBooklet(uint32_t id, PvgCanvas& c) {
+  const int w = c.width;
+  const int h = c.height;
+  if (id >= 7537 && id <= 7540) {
+    const int i = static_cast<int>(id - 7537);
+    const bool rightToLeft = i % 2 == 1;
+    const int page = w / 2;
+    for (int side = 0; side < 2; ++side) {
+      const int x = side * page;
+      pvg_Box(c, x, 0, page + (side == 0), h, 0xFFFFFF, 0x000000);
+      for (int y = 4; y < h - 3; y += 3) pvg_Line(c, x + 3, y, x + page - 4, y, 0xB0B0B0);
+    }
+    pvg_Line(c, page, 0, page, h - 1, 0x204080);
+    // The first page: its number block at the top of the opening side.
+    const int first = rightToLeft ? 2 : page + 2;
+    pvg_Fill(c, first, 2, 6, 5, 0x2050C0);
+    pvg_Put(c, first + 2, 3, 0xFFFFFF);
+    pvg_Put(c, first + 2, 4, 0xFFFFFF);
+    pvg_Put(c, first + 2, 5, 0xFFFFFF);
+    return;
+  }
+  if (id >= 7541 && id <= 7544) {
+    for (int y = 0; y < h - 2; ++y) pvg_Fill(c, w / 2 - 1, y, 2, 1, 0x008000);
+    for (int d = 1; d <= 3; ++d) {
+      pvg_Put(c, w / 2 - 1 - d, h - 3 - d, 0x008000);
+      pvg_Put(c, w / 2 + d, h - 3 - d, 0x008000);
+    }
+    return;
+  }
+  if (id >= 7545 && id <= 7552) {
+    const uint32_t hues[] = {0xE03030, 0x30B040, 0x3050E0};
+    for (int k = 0; k < 3; ++k) pvg_Fill(c, k * (w / 3), 0, w / 3, h, hues[k]);
+    pvg_Frame(c, 0, 0, w, h, 0x404040);
+    return;
+  }
+  const int i = static_cast<int>(id - 7529);
+  const bool across = (i % 2) == 1;
+  pvg_Box(c, 0, 0, w, h, 0xFFFFFF, 0x000000);
+  const uint32_t cover = 0xE0E8FF - static_cast<uint32_t>(i) * 0x040400;
+  if (across) {
+    pvg_Fill(c, 1, 1, w - 2, h / 2 - 1, cover);
+    pvg_Line(c, 0, h / 2, w - 1, h / 2, 0x000000);
+  } else {
+    pvg_Fill(c, 1, 1, w / 2 - 1, h - 2, cover);
+    pvg_Line(c, w / 2, 0, w / 2, h - 1, 0x000000);
+  }
+}
+
+// The column of setting icons of the page-layout preview (7706-7749), one
+// per tooltip cell, each state its own drawing.
+void local_IconSheet(PvgCanvas& c, int x, int y, int w, int h, uint32_t fill = 0xFFFFFF) {
+  pvg_Box(c, x, y, w, h, fill, 0x000000);
+  for (int j = y + 3; j < y + h - 2; j += 3) pvg_Line(c, x + 2, j, x + w - 3, j, 0xB0B0B0);
+}
+
+// A green arrow of five pointing (dx, dy) that ends at (x, y).
+void local_IconArrow(PvgCanvas& c, int x, int y, int dx, int dy) {
+  constexpr uint32_t kGreen = 0x008000;
+  for (int k = 0; k < 7; ++k) {
+    pvg_Put(c, x - dx * k, y - dy * k, kGreen);
+    pvg_Put(c, x - dx * k + dy, y - dy * k + dx, kGreen);
+  }
+  for (int d = 1; d <= 3; ++d) {
+    pvg_Put(c, x - dx * d - dy * d, y - dy * d - dx * d, kGreen);
+    pvg_Put(c, x - dx * d + dy * (d + 1), y - dy * d + dx * (d + 1), kGreen);
+  }
+}
+
+void local_DrawSettingIcon(uint32_t id, PvgCanvas& c) {
+  if (id <= 7713) {
+    // The document's orientation and its feed: none, into the top, the
+    // left or the bottom edge.
+    const int i = static_cast<int>(id - 7706);
+    const bool landscape = i >= 4;
+    const int w = landscape ? 20 : 14;
+    const int h = landscape ? 14 : 20;
+    const int x = (30 - w) / 2;
+    const int y = (30 - h) / 2;
+    local_IconSheet(c, x, y, w, h);
+    switch (i % 4) {
+      case 1:
+        local_IconArrow(c, 15, y - 1, 0, 1);
+        break;
+      case 2:
+        local_IconArrow(c, x - 1, 15, 1, 0);
+        break;
+      case 3:
+        local_IconArrow(c, 15, y + h, 0, -1);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  if (id <= 7715) {
+    // Copies: two sets of pages 1 and 2, collated (1 2, 1 2) or not (1 1,
+    // 2 2); a page's number as its count of dots.
+    // Two stacks of two sheets; the lower sheet of each shows below the
+    // upper one, each with its page's dots at its foot.
+    const bool collated = id == 7715;
+    for (int stack = 0; stack < 2; ++stack) {
+      for (int k = 1; k >= 0; --k) {
+        const int page = collated ? k : stack;
+        const int x = 1 + stack * 15;
+        const int y = 2 + k * 6;
+        pvg_Box(c, x, y, 13, 20, 0xFFFFFF, 0x000000);
+        for (int d = 0; d <= page; ++d) pvg_Fill(c, x + 3 + d * 4, y + 16, 2, 2, 0x2050C0);
+      }
+    }
+    return;
+  }
+  if (id <= 7722) {
+    // Stamps and watermarks (7716-7722 for the index 1-7): a stamp's red
+    // seal, the watermark's text across the page, a frame round the page.
+    const int i = static_cast<int>(id - 7716) + 1;
+    const bool framed = i % 2 == 1;
+    const bool text = (i / 2) % 2 == 1;
+    const bool stamp = i / 4 == 1;
+    local_IconSheet(c, 7, 4, 16, 22);
+    if (text) pvg_Line(c, 9, 22, 21, 8, 0x8080C0);
+    if (text) pvg_Line(c, 10, 22, 21, 9, 0x8080C0);
+    if (stamp) pvg_Disc(c, 18, 20, 3, 0xD02020);
+    if (framed) pvg_Frame(c, 5, 2, 20, 26, 0x2050C0);
+    return;
+  }
+  if (id <= 7739) {
+    // Separator sheets (7723-7739 for the index 1-17): a colour sheet before
+    // or after the job (banner 1, 2), the job kind's mark (a key, a lock),
+    // and a dot for the sheets' own tray.
+    const int i = static_cast<int>(id - 7723) + 1;
+    const int dot = i % 2;
+    const int banner = (i / 2) % 3;
+    const int kind = i / 6;
+    local_IconSheet(c, 8, 8, 16, 20);
+    if (banner == 1) pvg_Box(c, 5, 4, 16, 20, 0xFFC060, 0x000000);
+    if (banner == 2) pvg_Box(c, 11, 11, 16, 18, 0xFFC060, 0x000000);
+    if (kind == 1) {
+      pvg_Box(c, 1, 1, 8, 7, 0xD0D0D0, 0x404040);
+      pvg_Frame(c, 3, -2, 4, 5, 0x404040);
+    }
+    if (kind == 2) {
+      pvg_Disc(c, 4, 4, 3, 0xC0A020);
+      pvg_Line(c, 6, 4, 12, 4, 0xC0A020);
+      pvg_Line(c, 11, 5, 11, 6, 0xC0A020);
+    }
+    if (dot) pvg_Disc(c, 25, 4, 2, 0x2050C0);
+    return;
+  }
+  if (id <= 7741) {
+    // The finisher's own work (7740 upright, 7741 turned): a sheet with a
+    // staple and a hole.
+    const bool landscape = id == 7741;
+    const int w = landscape ? 22 : 16;
+    const int h = landscape ? 16 : 22;
+    local_IconSheet(c, (30 - w) / 2, (30 - h) / 2, w, h);
+    pvg_Line(c, (30 - w) / 2 + 2, (30 - h) / 2 + 5, (30 - w) / 2 + 5, (30 - h) / 2 + 2, 0x202020);
+    pvg_Disc(c, (30 - w) / 2 + 3, 15, 1, 0x000000);
+    return;
+  }
+  // The output bins (7742-7749): bin 1 to 4 as its count of trays, the
+  // upper tray filled when the second value is set.
+  const int i = static_cast<int>(id - 7742);
+  const int bins = i / 2 + 1;
+  const bool full = i % 2 == 1;
+  pvg_Box(c, 4, 3, 16, 25, 0xD8D8D0, 0x404040);
+  for (int k = 0; k < bins; ++k) {
+    const int y = 6 + k * 5;
+    pvg_Fill(c, 20, y, 8, 2, 0x707888);
+    if (full && k == 0) pvg_Fill(c, 20, y - 2, 7, 2, 0xFFFFFF);
+  }
+}
+
+// The paper page's three pictures beside its settings: the paper size (a
+// sheet measured along both edges), the output size (a sheet scaled down
+// onto a smaller one) and the orientation (an upright and a turned sheet
+// with the arrow that turns one into the other).
+void local_DrawPaperPicture(uint32_t id, PvgCanvas& c) {
+  constexpr uint32_t kArrow = 0x2050C0;
+  auto sheet = [&c](int x, int y, int w, int h) {
+    pvg_Box(c, x, y, w, h, 0xFFFFFF, 0x000000);
+    for (int j = y + 3; j < y + h - 2; j += 3) pvg_Line(c, x + 2, j, x + w - 3, j, 0xB0B0B0);
+  };
+  if (id == 5135) {
+    sheet(4, 2, 18, 24);
+    // Measures: the width under the sheet, the length beside it.
+    pvg_Line(c, 4, 29, 21, 29, kArrow);
+    pvg_Line(c, 5, 28, 5, 30, kArrow);
+    pvg_Line(c, 20, 28, 20, 30, kArrow);
+    pvg_Line(c, 26, 2, 26, 25, kArrow);
+    pvg_Line(c, 25, 3, 27, 3, kArrow);
+    pvg_Line(c, 25, 24, 27, 24, kArrow);
+  } else if (id == 5136) {
+    sheet(1, 1, 18, 24);
+    sheet(17, 14, 13, 17);
+    pvg_Line(c, 10, 12, 22, 21, kArrow);
+    pvg_Line(c, 19, 21, 22, 21, kArrow);
+    pvg_Line(c, 22, 18, 22, 21, kArrow);
+  } else {
+    sheet(2, 2, 14, 19);
+    sheet(9, 16, 21, 14);
+    for (int x = 17; x <= 27; ++x) {
+      const int dx = x - 22;
+      pvg_Put(c, x, 3 + dx * dx / 5, kArrow);
+    }
+    pvg_Line(c, 25, 11, 29, 11, kArrow);
+    pvg_Line(c, 29, 8, 29, 11, kArrow);
   }
 }
 
@@ -371,6 +782,25 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
     }
   }
   if (!test && local_KindOf(id) == PIECE_PAGES) local_DrawPages(id, p.pixels, width, height);
+  const PieceKind kind = local_KindOf(id);
+  const bool colourMark = id >= 7126 && id <= 7169;
+  if (!test && (kind == PIECE_STAPLE || kind == PIECE_PUNCH || kind == PIECE_SIDES || kind == PIECE_BOOKLET ||
+                kind == PIECE_CONTROL || (kind == PIECE_ICON && id >= 7706 && id <= 7749) || colourMark)) {
+    PvgCanvas c = pvg_Canvas(width, height);
+    if (colourMark) {
+      // Printing in colour: a strip of the three colours on the first page.
+      const uint32_t hues[] = {0xE03030, 0x30B040, 0x3050E0};
+      for (int k = 0; k < 3; ++k) pvg_Fill(c, k * (width / 3), 0, width / 3, height, hues[k]);
+      pvg_Frame(c, 0, 0, width, height, 0x404040);
+    }
+    if (kind == PIECE_ICON) local_DrawSettingIcon(id, c);
+    if (kind == PIECE_CONTROL) local_DrawPaperPicture(id, c);
+    if (kind == PIECE_STAPLE) local_DrawStaples(id, c);
+    if (kind == PIECE_PUNCH) local_DrawPunch(id, c);
+    if (kind == PIECE_SIDES) local_DrawSides(id, c);
+    if (kind == PIECE_BOOKLET) local_DrawBooklet(id, c);
+    p.pixels = c.pixels;
+  }
   if (pvg_IsPaletted(id)) {
     p.bits = 8;
     p.table = local_Table(fill);
@@ -520,30 +950,183 @@ void local_FeedIcon(uint32_t id, bool test, Picture* colour, Picture* mask) {
   }
 }
 
-// A state icon of the module: the test form's solid piece, or the plain
-// round mark, outside of which the mask lets the screen show.
-Picture local_Icon(uint32_t id, bool test) {
-  Picture p = local_Piece(id, test, kPvgIconSide, kPvgIconSide);
-  if (!test) {
-    for (uint32_t& v : p.pixels) {
-      if (v == kPvgMagenta) v = 0;
-    }
+// The media of the paper-size page's two sheet icons (1199 upright, 1205
+// turned), by the row of the media-type key: plain, thick (a heavier edge),
+// transparency (a pale blue film), envelope (its flap) and labels (a grid).
+void local_Media(PvgCanvas& c, int x, int y, int w, int h, int row) {
+  const uint32_t fill[] = {0xFFFFFF, 0xF4F0E4, 0xD8ECFF, 0xFFF8E8, 0xFFFFFF};
+  pvg_Box(c, x, y, w, h, fill[row], 0x000000);
+  if (row == 1) pvg_Frame(c, x + 1, y + 1, w - 2, h - 2, 0x505050);
+  if (row == 2) {
+    // The film's sheen: light diagonals inside the sheet.
+    for (int j = y + 1; j < y + h - 1; ++j)
+      for (int i = x + 1; i < x + w - 1; ++i)
+        if ((i + j) % 6 == 0) pvg_Put(c, i, j, 0xA8C8F0);
   }
-  return p;
+  if (row == 3) {
+    pvg_Line(c, x, y, x + w / 2, y + h / 2, 0x806040);
+    pvg_Line(c, x + w - 1, y, x + w / 2, y + h / 2, 0x806040);
+  }
+  if (row == 4) {
+    for (int i = x + w / 2; i < x + w - 1; i += w / 2) pvg_Line(c, i, y + 1, i, y + h - 2, 0x808080);
+    for (int j = y + h / 3; j < y + h - 1; j += h / 3) pvg_Line(c, x + 1, j, x + w - 2, j, 0x808080);
+  }
+  if (row != 2 && row != 4) {
+    for (int j = y + 4; j < y + h - 3; j += 3) pvg_Line(c, x + 3, j, x + w - 4, j, 0xB0B0B0);
+  }
 }
 
-// The icons' mask: 1 where the screen shows (outside the plain round mark).
-Picture local_IconMask(bool test) {
-  Picture mask;
-  mask.width = mask.height = kPvgIconSide;
-  mask.bits = 1;
-  for (int y = 0; y < kPvgIconSide; ++y) {
-    for (int x = 0; x < kPvgIconSide; ++x) {
-      bool outside = !test && local_PlainPixel(358, x, y, kPvgIconSide, kPvgIconSide) == kPvgMagenta;
-      mask.pixels.push_back(outside ? 1 : 0);
+// A green feed arrow into the sheet's top edge at column x.
+void local_FeedArrow(PvgCanvas& c, int x, int top) {
+  for (int y = 0; y < top + 5; ++y) {
+    pvg_Put(c, x, y, 0x008000);
+    pvg_Put(c, x + 1, y, 0x008000);
+  }
+  for (int d = 1; d <= 3; ++d) {
+    pvg_Put(c, x - d, top + 4 - d, 0x008000);
+    pvg_Put(c, x + 1 + d, top + 4 - d, 0x008000);
+  }
+}
+
+// A booklet cover (1508 the front, 1531 the back): the booklet with its
+// spine on the left or the right edge (binding 322), the cover printed
+// (lines of text and a picture) or blank (1291).
+void local_Cover(PvgCanvas& c, bool front, bool printed, bool spineRight) {
+  const int left = 7;
+  const int w = 18;
+  const int top = 4;
+  const int h = 24;
+  // The pages under the cover, showing at the open edge.
+  const int open = spineRight ? left - 2 : left + 2;
+  pvg_Box(c, open, top + 2, w, h - 2, 0xFFFFFF, 0x606060);
+  pvg_Box(c, left, top, w, h, front ? 0xE8F0FF : 0xF0F0E0, 0x000000);
+  const int spine = spineRight ? left + w - 3 : left;
+  pvg_Fill(c, spine, top, 3, h, 0x204080);
+  const int inner = spineRight ? left + 2 : left + 5;
+  if (printed) {
+    pvg_Fill(c, inner, top + 3, 8, 6, front ? 0x40A040 : 0xC06030);
+    for (int y = top + 12; y < top + h - 3; y += 3) pvg_Line(c, inner, y, inner + 10, y, 0x505050);
+  }
+  // The back cover says which it is by the fold mark on its foot.
+  if (!front) pvg_Line(c, inner, top + h - 2, inner + 10, top + h - 2, 0xA0A0A0);
+}
+
+// A state icon drawn on the transparent colour; false when the number has
+// no drawing of its own.
+bool local_StateIcon(uint32_t id, PvgCanvas& c) {
+  constexpr uint32_t kUpright[2][5] = {{358, 359, 360, 361, 362}, {1000, 999, 997, 996, 998}};
+  constexpr uint32_t kTurned[2][5] = {{363, 364, 365, 366, 367}, {368, 369, 370, 372, 371}};
+  for (int form = 0; form < 2; ++form) {
+    for (int row = 0; row < 5; ++row) {
+      if (kUpright[form][row] == id) {
+        local_Media(c, 8, 7, 17, 23, row);
+        if (form) local_FeedArrow(c, 15, 7);
+        return true;
+      }
+      if (kTurned[form][row] == id) {
+        local_Media(c, 3, 9, 26, 18, row);
+        if (form) local_FeedArrow(c, 15, 9);
+        return true;
+      }
     }
   }
-  return mask;
+  // The margin page's edge icons (left, top, right, bottom margin) on an
+  // upright and a turned sheet: the margin's band in red.
+  struct EdgeIcon {
+    uint32_t upright, turned;
+    int edge;  // 0 left, 1 top, 2 right, 3 bottom
+  };
+  constexpr EdgeIcon kEdges[] = {{876, 900, 0}, {882, 881, 1}, {884, 883, 2}, {880, 879, 3}};
+  for (const EdgeIcon& e : kEdges) {
+    if (e.upright != id && e.turned != id) continue;
+    const bool turned = e.turned == id;
+    const int w = turned ? 26 : 18;
+    const int h = turned ? 18 : 26;
+    const int x = (30 - w) / 2;
+    const int y = (32 - h) / 2;
+    local_Media(c, x, y, w, h, 0);
+    const int band = 3;
+    const int bx = e.edge == 2 ? x + w - 1 - band : x + 1;
+    const int by = e.edge == 3 ? y + h - 1 - band : y + 1;
+    const bool across = e.edge == 1 || e.edge == 3;
+    pvg_Fill(c, bx, by, across ? w - 2 : band, across ? band : h - 2, 0xE04040);
+    return true;
+  }
+  // The paper-format page's position icons: the printed area (blue) at the
+  // centre or a corner of an upright (1645) or a turned (1646) sheet, with
+  // the feed arrow in the second form; by the value of the paper position.
+  struct PositionIcon {
+    uint32_t upright[2], turned[2];
+  };
+  constexpr PositionIcon kPositions[5] = {{{893, 1003}, {891, 892}}, {{875, 1001}, {897, 898}},
+                                          {{896, 1004}, {894, 895}}, {{890, 1002}, {888, 889}},
+                                          {{887, 1005}, {885, 886}}};
+  for (int value = 0; value < 5; ++value) {
+    for (int form = 0; form < 2; ++form) {
+      const bool turned = kPositions[value].turned[form] == id;
+      if (kPositions[value].upright[form] != id && !turned) continue;
+      const int w = turned ? 26 : 18;
+      const int h = turned ? 18 : 26;
+      const int x = (30 - w) / 2;
+      const int y = (32 - h) / 2 + 1;
+      pvg_Box(c, x, y, w, h, 0xFFFFFF, 0x000000);
+      const int aw = w / 2;
+      const int ah = h / 2;
+      int ax = x + (w - aw) / 2;
+      int ay = y + (h - ah) / 2;
+      if (value == 1 || value == 3) ax = x + 2;
+      if (value == 2 || value == 4) ax = x + w - 2 - aw;
+      if (value == 1 || value == 2) ay = y + 2;
+      if (value == 3 || value == 4) ay = y + h - 2 - ah;
+      pvg_Box(c, ax, ay, aw, ah, 0xC8D8FF, 0x2050C0);
+      if (form) local_FeedArrow(c, 15, y);
+      return true;
+    }
+  }
+  // 1508: 803 printed right, 804 printed left, 805 blank right, 806 blank
+  // left; 1531: 802 printed right, 808 printed left, 801 blank right, 807
+  // blank left.
+  struct CoverIcon {
+    uint32_t id;
+    bool front, printed, spineRight;
+  };
+  constexpr CoverIcon kCovers[] = {{803, true, true, true},   {804, true, true, false},
+                                   {805, true, false, true},  {806, true, false, false},
+                                   {802, false, true, true},  {808, false, true, false},
+                                   {801, false, false, true}, {807, false, false, false}};
+  for (const CoverIcon& cover : kCovers) {
+    if (cover.id == id) {
+      local_Cover(c, cover.front, cover.printed, cover.spineRight);
+      return true;
+    }
+  }
+  return false;
+}
+
+// An icon with its mask: the test form's solid piece (opaque), a state
+// icon's own drawing, or the plain round mark; the mask is 1 where the
+// screen shows (the transparent colour), and there the icon is black.
+struct IconPictures {
+  Picture colour;
+  Picture mask;
+};
+IconPictures local_Icon(uint32_t id, bool test) {
+  IconPictures icon;
+  PvgCanvas drawn = pvg_Canvas(kPvgIconSide, kPvgIconSide);
+  if (!test && local_StateIcon(id, drawn)) {
+    icon.colour.width = icon.colour.height = kPvgIconSide;
+    icon.colour.pixels = drawn.pixels;
+  } else {
+    icon.colour = local_Piece(id, test, kPvgIconSide, kPvgIconSide);
+  }
+  icon.mask.width = icon.mask.height = kPvgIconSide;
+  icon.mask.bits = 1;
+  for (uint32_t& v : icon.colour.pixels) {
+    const bool clear = !test && v == kPvgMagenta;
+    icon.mask.pixels.push_back(clear ? 1 : 0);
+    if (clear) v = 0;
+  }
+  return icon;
 }
 
 bool local_Write(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -558,14 +1141,19 @@ int main(int argc, char** argv) {
   bool test = false;
   std::string dir;
   std::set<uint32_t> skipped;
-  constexpr const char* kUsage = "usage: pvgen [--test] [--skip N]... OUTDIR\n";
+  constexpr const char* kUsage = "usage: pvgen [--test] [--skip N]... OUTDIR\n       pvgen --model-pictures\n";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::printf("%s  writes the preview bitmaps of the resource module into OUTDIR as bitmap-<id>.bmp with\n"
                   "  the rescomp source that names them; --test fills each with its own solid colour, --skip\n"
-                  "  leaves bitmap N out\n",
+                  "  leaves bitmap N out; --model-pictures prints the sample model's printer pictures as\n"
+                  "  settings-database records\n",
                   kUsage);
+      return 0;
+    }
+    if (arg == "--model-pictures") {
+      std::fputs(pvg_ModelPictureRecords().c_str(), stdout);
       return 0;
     }
     if (arg == "--test") {
@@ -615,22 +1203,25 @@ int main(int argc, char** argv) {
       rc += "BITMAP " + std::to_string(id) + " \"" + name + "\"\n";
     }
   }
-  if (!local_Write(dir + "/icon-mask.bmp", local_Bmp(local_IconMask(test)))) return 1;
   for (const PvgRange& range : kPvgIcons) {
     for (uint32_t id = range.first; id <= range.last; ++id) {
-      std::string name = "icon-" + std::to_string(id) + ".bmp";
-      std::string maskName = "icon-mask.bmp";
-      Picture p;
+      IconPictures icon;
       if (local_IsFeedIcon(id)) {
-        Picture mask;
-        local_FeedIcon(id, test, &p, &mask);
-        maskName = "icon-" + std::to_string(id) + "-mask.bmp";
-        if (!local_Write(dir + "/" + maskName, local_Bmp(mask))) return 1;
+        local_FeedIcon(id, test, &icon.colour, &icon.mask);
+      } else if (const Sketch* sketch = test ? nullptr : local_FindSketch(id)) {
+        // A sketch covers its whole square.
+        icon.colour = local_SketchIcon(id, *sketch);
+        icon.mask.width = icon.mask.height = kPvgIconSide;
+        icon.mask.bits = 1;
+        icon.mask.pixels.assign(kPvgIconSide * kPvgIconSide, 0);
       } else {
-        const Sketch* sketch = test ? nullptr : local_FindSketch(id);
-        p = sketch ? local_SketchIcon(id, *sketch) : local_Icon(id, test);
+        icon = local_Icon(id, test);
       }
-      if (!local_Write(dir + "/" + name, local_Bmp(p))) return 1;
+      const std::string name = "icon-" + std::to_string(id) + ".bmp";
+      const std::string maskName = "icon-" + std::to_string(id) + "-mask.bmp";
+      if (!local_Write(dir + "/" + name, local_Bmp(icon.colour)) ||
+          !local_Write(dir + "/" + maskName, local_Bmp(icon.mask)))
+        return 1;
       rc += "ICON " + std::to_string(id) + " \"" + name + "\" \"" + maskName + "\"\n";
     }
   }

@@ -60,6 +60,33 @@ std::vector<StateRow> local_Rows() {
                   with(local_Pages(1, 1), {{16, 2}, {320, 1}, {341, 1}})});
   rows.push_back({"layout", "family0-two-sided-short-staples-punch", 1186,
                   with(local_Pages(2, 2), {{16, 3}, {320, 5}, {341, 3}})});
+  // Each staple and punch position on an upright and a turned sheet, and
+  // two-sided printing bound on each edge in both orientations.
+  for (LONG staple = 1; staple <= 11; ++staple) {
+    for (LONG orientation : {1, 2}) {
+      std::string state = "family0-staple-" + std::to_string(staple) + (orientation == 1 ? "-portrait" : "-landscape");
+      rows.push_back({"layout", state, 1186, with(local_Pages(1, orientation), {{320, staple}})});
+    }
+  }
+  for (LONG punch = 1; punch <= 5; ++punch) {
+    for (LONG orientation : {1, 2}) {
+      std::string state = "family0-punch-" + std::to_string(punch) + (orientation == 1 ? "-portrait" : "-landscape");
+      rows.push_back({"layout", state, 1186, with(local_Pages(1, orientation), {{341, punch}})});
+    }
+  }
+  for (LONG duplex : {2, 3}) {
+    for (LONG orientation : {1, 2}) {
+      std::string state = std::string("family0-two-sided-") + (duplex == 2 ? "long" : "short") +
+                          (orientation == 1 ? "-portrait" : "-landscape");
+      rows.push_back({"layout", state, 1186, with(local_Pages(1, orientation), {{16, duplex}})});
+    }
+  }
+  for (LONG booklet : {0, 1}) {
+    for (LONG orientation : {1, 2}) {
+      std::string state = "family2-322-" + std::to_string(booklet) + (orientation == 1 ? "-portrait" : "-landscape");
+      rows.push_back({"layout", state, 1186, {{321, 2}, {7, orientation}, {446, 1}, {322, booklet}}});
+    }
+  }
   rows.push_back({"layout", "family0-colour-mode-1", 1186, with(local_Pages(4, 1), {{270, 1}})});
   rows.push_back({"layout", "family0-state-icons", 1186,
                   with(local_Pages(1, 1), {{18, 1}, {1313, 1}, {332, 1}, {1296, 1}, {448, 1}})});
@@ -71,10 +98,20 @@ std::vector<StateRow> local_Rows() {
   rows.push_back({"layout", "family0-pages-invalid", 1186, with(local_Pages(3, 1), {})});
   rows.push_back({"layout", "family0-pages4-right-to-left", 1186, local_Pages(4, 2), PVP_TEMPLATE_RTL});
 
-  rows.push_back({"model", "document-options-off", 1187, {}});
-  rows.push_back({"model", "document-options-on", 1187, {{16, 2}, {4097, 1}, {5123, 2}}});
-  rows.push_back({"model", "installed-options-off", 1310, {}});
-  rows.push_back({"model", "installed-options-on", 1310, {{4097, 1}, {5123, 2}, {4114, 1}}});
+  // The printer alone, then each of its units and document settings, then
+  // all (the sample's duplex unit 4101 and finisher 4103; the test model's
+  // option layers 4097, 5123 and 4114).
+  const std::vector<Setting> bare = {{16, 1}, {320, 0}, {4101, 0}, {4103, 0}};
+  rows.push_back({"model", "document-options-off", 1187, bare});
+  rows.push_back({"model", "document-two-sided", 1187, with(bare, {{16, 2}})});
+  rows.push_back({"model", "document-stapled", 1187, with(bare, {{320, 1}})});
+  rows.push_back({"model", "document-options-on", 1187,
+                  with(bare, {{16, 2}, {320, 1}, {4101, 1}, {4103, 1}, {4097, 1}, {5123, 2}})});
+  rows.push_back({"model", "installed-options-off", 1310, bare});
+  rows.push_back({"model", "installed-duplex-unit", 1310, with(bare, {{4101, 1}})});
+  rows.push_back({"model", "installed-finisher", 1310, with(bare, {{4103, 1}})});
+  rows.push_back({"model", "installed-options-on", 1310,
+                  with(bare, {{4101, 1}, {4103, 1}, {4097, 1}, {5123, 2}, {4114, 1}})});
   rows.push_back({"model", "base", 1217, {}});
 
   rows.push_back({"colourmode", "mono-1", 1285, {{270, 1}, {271, 1}}});

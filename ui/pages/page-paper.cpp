@@ -412,6 +412,11 @@ LONG local_OptionGroups(ControlContext* context, UINT message, WPARAM wParam, LP
 
 // ------------------------------------------------------------- records
 
+// The bitmaps of the three control pictures.
+constexpr DWORD kPicture5135 = 5135;
+constexpr DWORD kPicture5136 = 5136;
+constexpr DWORD kPicture5137 = 5137;
+
 const ControlRecord kPaperRecords[] = {
     {UI_NONE, 0, nullptr, CTL_NONE, nullptr, nullptr, UI_NONE, UI_NONE, nullptr},
     {1184, 1, kId1281, CTL_CHECKBOX, nullptr, nullptr, 1184, 9110, nullptr},
@@ -436,9 +441,9 @@ const ControlRecord kPaperRecords[] = {
     {1013, 0, nullptr, CTL_COMBOBOX, fav_FavoritesCombo, nullptr, UI_NONE, UI_NONE, nullptr},
     {1355, 0, nullptr, CTL_PUSHBUTTON, fav_SaveFavoriteButton, &kSaveFavourite, UI_NONE, UI_NONE, nullptr},
     {1356, 0, nullptr, CTL_PUSHBUTTON, fav_ManageFavoritesButton, &kFavourites, UI_NONE, UI_NONE, &kFlagsKeep},
-    {1105, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1761, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
-    {1762, 0, nullptr, CTL_NONE, pv_PictureControlHandler, nullptr, UI_NONE, UI_NONE, nullptr},
+    {1105, 0, nullptr, CTL_NONE, pv_PictureControlHandler, &kPicture5135, UI_NONE, UI_NONE, nullptr},
+    {1761, 0, nullptr, CTL_NONE, pv_PictureControlHandler, &kPicture5136, UI_NONE, UI_NONE, nullptr},
+    {1762, 0, nullptr, CTL_NONE, pv_PictureControlHandler, &kPicture5137, UI_NONE, UI_NONE, nullptr},
     {1699, 1, kId334, CTL_COMBOBOX, nullptr, &kCombo, 1698, 9123, nullptr},
     {1354, 1, kId36880, CTL_PUSHBUTTON, nullptr, &kPaperSizeSheet, 1354, 9124, &kFlagsKeep},
     // The web-page button runs the push-button default until it has its own.

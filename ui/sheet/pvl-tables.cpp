@@ -166,12 +166,15 @@ constexpr Slice<16> kA5Single = local_A5<16>(true);
 constexpr Slice<160> kA5Others = local_A5<160>(false);
 constexpr Slice<8> kA6 =
     local_Each<8>(7495, {{156, 7}, {95, 7}, {79, 88}, {79, 27}, {87, 104}, {87, 15}, {176, 19}, {87, 19}});
-// Staples: row 2 v + t for the staple position v and the turn t.
+// Staples: row 2 v + t for the staple position v and the turn t, each in
+// the sheet's margin on the edge it staples (the upright sheet's margins
+// lie 95-103 and 156-164 across and 15-23 and 96-104 down, the turned
+// one's 87-95, 168-176, 27-35 and 88-96).
 constexpr Slice<18> kA7 = {{
-    pvl_Row(7503, 97, 35),  pvl_Row(7504, 89, 43),  pvl_Row(7505, 150, 35), pvl_Row(7506, 160, 43),
-    pvl_Row(7507, 97, 60),  pvl_Row(7508, 89, 70),  pvl_Row(7509, 120, 35), pvl_Row(7510, 118, 43),
-    pvl_Row(7511, 97, 50),  pvl_Row(7512, 89, 58),  pvl_Row(7513, 150, 60), pvl_Row(7514, 160, 70),
-    pvl_Row(7515, 120, 101), pvl_Row(7516, 118, 110), pvl_Row(7513, 97, 101), pvl_Row(7514, 89, 110),
+    pvl_Row(7503, 97, 35),  pvl_Row(7504, 89, 43),  pvl_Row(7505, 157, 35), pvl_Row(7506, 169, 43),
+    pvl_Row(7507, 98, 60),  pvl_Row(7508, 90, 62),  pvl_Row(7509, 120, 18), pvl_Row(7510, 122, 30),
+    pvl_Row(7511, 97, 50),  pvl_Row(7512, 89, 58),  pvl_Row(7513, 159, 56), pvl_Row(7514, 171, 58),
+    pvl_Row(7515, 126, 99), pvl_Row(7516, 128, 91), pvl_Row(7513, 98, 84),  pvl_Row(7514, 90, 76),
     pvl_Row(7515, 133, 35), pvl_Row(7516, 133, 42),
 }};
 constexpr Slice<24> kA8 = local_A8();

@@ -1,0 +1,290 @@
+// The sample model's printer pictures, as settings-database records: the
+// base picture of the About dialog, and the picture layers the document
+// pages' printer picture and the device page's options picture stack (the
+// printer, each installable unit it shows when installed, and what the
+// document's two-sided printing and stapling add on the output tray).
+// Every layer is drawn on one 104 x 60 canvas, the size the smallest of
+// those picture controls holds, and kept cut to what it covers, at its
+// place; what it leaves is the transparent magenta.
+#include "pvgen-model.h"
+
+#include <cstdio>
+#include <map>
+
+#include "pvgen-draw.h"
+
+namespace {
+
+constexpr int kWidth = 104;
+constexpr int kHeight = 60;
+
+constexpr uint32_t kCase = 0xD8D8D0;
+constexpr uint32_t kLid = 0xB8B8B0;
+constexpr uint32_t kOutline = 0x404040;
+constexpr uint32_t kSlot = 0x202020;
+constexpr uint32_t kPaper = 0xFFFFFF;
+constexpr uint32_t kPaperEdge = 0x808080;
+constexpr uint32_t kText = 0xA0A0A0;
+constexpr uint32_t kUnitBlue = 0x3060C0;
+constexpr uint32_t kFinisher = 0xC8CCD8;
+
+void local_U16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(v & 0xFF);
+  out.push_back((v >> 8) & 0xFF);
+}
+void local_U32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xFF);
+}
+
+// The bitmap file of a canvas: 24 bits, or 8 bits with a table of its own
+// colours (at most 256).
+std::vector<uint8_t> local_File(const PvgCanvas& c, bool paletted) {
+  std::map<uint32_t, uint32_t> index;
+  std::vector<uint32_t> table;
+  if (paletted) {
+    for (uint32_t v : c.pixels) {
+      if (!index.count(v) && table.size() < 256) {
+        index[v] = static_cast<uint32_t>(table.size());
+        table.push_back(v);
+      }
+    }
+    table.resize(256, 0);
+  }
+  const int bits = paletted ? 8 : 24;
+  const uint32_t stride = ((c.width * bits + 31) / 32) * 4;
+  const uint32_t pixelsAt = 14 + 40 + static_cast<uint32_t>(table.size()) * 4;
+  std::vector<uint8_t> out{'B', 'M'};
+  local_U32(out, pixelsAt + stride * c.height);
+  local_U32(out, 0);
+  local_U32(out, pixelsAt);
+  local_U32(out, 40);
+  local_U32(out, c.width);
+  local_U32(out, c.height);
+  local_U16(out, 1);
+  local_U16(out, bits);
+  local_U32(out, 0);
+  local_U32(out, stride * c.height);
+  local_U32(out, 2835);
+  local_U32(out, 2835);
+  local_U32(out, static_cast<uint32_t>(table.size()));
+  local_U32(out, 0);
+  for (uint32_t v : table) {
+    out.push_back(v & 0xFF);
+    out.push_back((v >> 8) & 0xFF);
+    out.push_back((v >> 16) & 0xFF);
+    out.push_back(0);
+  }
+  for (int y = c.height - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(stride, 0);
+    for (int x = 0; x < c.width; ++x) {
+      const uint32_t v = pvg_At(c, x, y);
+      if (paletted) {
+        row[x] = static_cast<uint8_t>(index[v]);
+      } else {
+        row[x * 3] = v & 0xFF;
+        row[x * 3 + 1] = (v >> 8) & 0xFF;
+        row[x * 3 + 2] = (v >> 16) & 0xFF;
+      }
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+std::string local_Hex(const std::vector<uint8_t>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t b : bytes) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
+// The part of a canvas that is not magenta, and its place.
+struct Cut {
+  PvgCanvas canvas;
+  int x = 0;
+  int y = 0;
+};
+Cut local_Cut(const PvgCanvas& c) {
+  int left = c.width, top = c.height, right = -1, bottom = -1;
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      if (pvg_At(c, x, y) == kPvgMagenta) continue;
+      left = x < left ? x : left;
+      right = x > right ? x : right;
+      top = y < top ? y : top;
+      bottom = y > bottom ? y : bottom;
+    }
+  }
+  Cut cut;
+  if (right < 0) return cut;
+  cut.x = left;
+  cut.y = top;
+  cut.canvas = pvg_Canvas(right - left + 1, bottom - top + 1);
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) pvg_Put(cut.canvas, x - left, y - top, pvg_At(c, x, y));
+  return cut;
+}
+
+// The printer: a gray body with its lid and output slot, the sheet it
+// printed lying on the lid, the control panel with its light and display,
+// and the paper drawer of the first tray.
+PvgCanvas local_Printer() {
+  PvgCanvas c = pvg_Canvas(kWidth, kHeight);
+  pvg_Box(c, 8, 16, 64, 32, kCase, kOutline);
+  pvg_Box(c, 8, 16, 64, 7, kLid, kOutline);
+  pvg_Line(c, 14, 19, 50, 19, kSlot);
+  // The printed sheet on the lid, with lines of text.
+  pvg_Box(c, 16, 10, 34, 9, kPaper, kPaperEdge);
+  for (int y = 12; y <= 16; y += 2) pvg_Line(c, 19, y, 46, y, kText);
+  // The control panel.
+  pvg_Box(c, 54, 25, 15, 9, 0x505860, kOutline);
+  pvg_Fill(c, 56, 27, 2, 2, 0x30D040);
+  pvg_Fill(c, 60, 27, 7, 5, 0x90C0E0);
+  // The first tray's drawer and its handle.
+  pvg_Box(c, 10, 37, 60, 9, 0xC8C8C0, kOutline);
+  pvg_Fill(c, 33, 40, 14, 2, 0x606060);
+  pvg_Fill(c, 12, 39, 8, 1, kPaper);
+  return c;
+}
+
+// The duplex unit under the body: a box of the body's colour with a blue
+// arrow that turns the sheet over.
+PvgCanvas local_DuplexUnit() {
+  PvgCanvas c = pvg_Canvas(kWidth, kHeight);
+  pvg_Box(c, 8, 47, 64, 11, kCase, kOutline);
+  pvg_Fill(c, 9, 48, 62, 2, kUnitBlue);
+  pvg_Line(c, 18, 51, 28, 51, kUnitBlue);
+  pvg_Line(c, 29, 52, 29, 55, kUnitBlue);
+  pvg_Line(c, 28, 56, 18, 56, kUnitBlue);
+  pvg_Line(c, 19, 55, 19, 57, kUnitBlue);
+  pvg_Line(c, 20, 54, 20, 57, kUnitBlue);
+  pvg_Put(c, 18, 56, kUnitBlue);
+  pvg_Box(c, 40, 51, 24, 5, 0xC8C8C0, kOutline);
+  return c;
+}
+
+// The staple finisher on the body's right: a tower with two output trays
+// standing out to the right, sheets on the upper one and a staple mark.
+PvgCanvas local_Finisher() {
+  PvgCanvas c = pvg_Canvas(kWidth, kHeight);
+  pvg_Box(c, 72, 8, 20, 50, kFinisher, kOutline);
+  pvg_Line(c, 72, 20, 91, 20, kOutline);
+  pvg_Fill(c, 92, 19, 10, 2, 0x707888);
+  pvg_Fill(c, 92, 34, 10, 2, 0x707888);
+  pvg_Box(c, 92, 15, 9, 4, kPaper, kPaperEdge);
+  // A staple: a bar with its two legs.
+  pvg_Line(c, 77, 40, 86, 40, 0x303030);
+  pvg_Line(c, 77, 41, 77, 43, 0x303030);
+  pvg_Line(c, 86, 41, 86, 43, 0x303030);
+  pvg_Fill(c, 76, 26, 12, 6, 0xE8ECF4);
+  pvg_Frame(c, 76, 26, 12, 6, kOutline);
+  return c;
+}
+
+// Two-sided printing: a blue arrow over the printed sheet that turns it
+// over, and its back showing at the folded right corner.
+PvgCanvas local_TwoSided() {
+  PvgCanvas c = pvg_Canvas(kWidth, kHeight);
+  for (int x = 20; x <= 44; ++x) {
+    const int dx = x - 32;
+    const int y = 2 + dx * dx / 18;
+    pvg_Put(c, x, y, kUnitBlue);
+    pvg_Put(c, x, y + 1, kUnitBlue);
+  }
+  pvg_Line(c, 42, 7, 46, 7, kUnitBlue);
+  pvg_Line(c, 44, 7, 44, 9, kUnitBlue);
+  pvg_Fill(c, 43, 8, 3, 1, kUnitBlue);
+  // The back of the sheet at its folded corner.
+  for (int y = 0; y < 5; ++y) pvg_Line(c, 45 + y, 11 + y, 49, 11 + y, 0x90B0E8);
+  return c;
+}
+
+// Stapling: a staple at the printed sheet's top left corner.
+PvgCanvas local_Staple() {
+  PvgCanvas c = pvg_Canvas(kWidth, kHeight);
+  pvg_Line(c, 17, 14, 21, 10, 0x202020);
+  pvg_Line(c, 18, 14, 22, 10, 0x202020);
+  return c;
+}
+
+// The About dialog's picture, small enough for its 40 x 40 unit control
+// (60 x 65 pixels): the printer with its duplex unit and finisher, as an
+// 8-bit picture (the dialog's face shows through the magenta).
+PvgCanvas local_Base() {
+  PvgCanvas c = pvg_Canvas(56, 46);
+  pvg_Box(c, 1, 12, 40, 24, kCase, kOutline);
+  pvg_Box(c, 1, 12, 40, 6, kLid, kOutline);
+  pvg_Line(c, 5, 15, 30, 15, kSlot);
+  pvg_Box(c, 7, 7, 22, 7, kPaper, kPaperEdge);
+  for (int y = 9; y <= 11; y += 2) pvg_Line(c, 9, y, 26, y, kText);
+  pvg_Box(c, 29, 20, 10, 7, 0x505860, kOutline);
+  pvg_Fill(c, 31, 22, 2, 2, 0x30D040);
+  pvg_Fill(c, 34, 22, 4, 3, 0x90C0E0);
+  pvg_Box(c, 3, 28, 36, 7, 0xC8C8C0, kOutline);
+  pvg_Fill(c, 16, 31, 10, 1, 0x606060);
+  // The duplex unit.
+  pvg_Box(c, 1, 35, 40, 9, kCase, kOutline);
+  pvg_Fill(c, 2, 36, 38, 1, kUnitBlue);
+  pvg_Line(c, 6, 38, 13, 38, kUnitBlue);
+  pvg_Line(c, 14, 39, 14, 41, kUnitBlue);
+  pvg_Line(c, 13, 42, 6, 42, kUnitBlue);
+  pvg_Line(c, 7, 41, 7, 43, kUnitBlue);
+  // The finisher.
+  pvg_Box(c, 41, 5, 12, 39, kFinisher, kOutline);
+  pvg_Line(c, 41, 15, 52, 15, kOutline);
+  pvg_Fill(c, 53, 14, 3, 2, 0x707888);
+  pvg_Fill(c, 53, 26, 3, 2, 0x707888);
+  pvg_Line(c, 44, 32, 49, 32, 0x303030);
+  pvg_Line(c, 44, 33, 44, 34, 0x303030);
+  pvg_Line(c, 49, 33, 49, 34, 0x303030);
+  return c;
+}
+
+struct Layer {
+  const char* name;
+  int key;
+  PvgCanvas (*draw)();
+  const char* conditions;  // the layer's condition lines
+  const char* why;
+};
+
+// Conditions: DDMID, compare mode (1 equal, 2 differs), DDMID, type:value,
+// connector (3 closes).
+const Layer kLayers[] = {
+    {"printer", 1, local_Printer, "", "the printer, always"},
+    {"duplex_unit", 2, local_DuplexUnit, "  cond 4101 1 4101 1:1 3\n", "the duplex unit, when installed"},
+    {"finisher", 3, local_Finisher, "  cond 4103 1 4103 1:1 3\n", "the staple finisher, when installed"},
+    {"two_sided", 4, local_TwoSided, "  cond 16 2 16 2:1 3\n", "the document printed on both sides"},
+    {"staple", 5, local_Staple, "  cond 320 2 320 3:0 3\n", "the document stapled"},
+};
+
+}  // namespace
+
+std::string pvg_ModelPictureRecords() {
+  std::string out =
+      "# The printer pictures, written by pvgen --model-pictures: the base\n"
+      "# picture of the About dialog, and the layers of the printer pictures,\n"
+      "# each cut to what it covers at its place on a 104 x 60 picture.\n";
+  const PvgCanvas base = local_Base();
+  char line[160];
+  std::snprintf(line, sizeof line, "record picture base_picture 1\n  kind 1\n  dim1 %d\n  dim2 %d\n", base.width,
+                base.height);
+  out += line;
+  out += "  bitmap hex(" + local_Hex(local_File(base, true)) + ")\nend\n\n";
+  for (const Layer& layer : kLayers) {
+    const Cut cut = local_Cut(layer.draw());
+    std::snprintf(line, sizeof line, "# %s\nrecord picture pic_%s %d\n  kind 1\n  dim1 %d\n  dim2 %d\n", layer.why,
+                  layer.name, layer.key + 1, cut.canvas.width, cut.canvas.height);
+    out += line;
+    out += "  bitmap hex(" + local_Hex(local_File(cut.canvas, false)) + ")\nend\n\n";
+    std::snprintf(line, sizeof line, "record layer layer_%s %d\n", layer.name, layer.key);
+    out += line;
+    out += layer.conditions;
+    std::snprintf(line, sizeof line, "  place %d %d @pic_%s\nend\n\n", cut.x, cut.y, layer.name);
+    out += line;
+  }
+  return out;
+}
