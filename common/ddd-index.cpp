@@ -4,6 +4,7 @@
 // and the statuses a walk of the bytes gives: a directory or table area
 // that the bytes cannot hold stays damaged in the index.
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "ddd-internal.h"
@@ -55,6 +56,16 @@ void local_Tables(const DddFile* f, DddIndex* index) {
   }
 }
 
+// One stable counting pass: the positions in from, ordered by one byte of
+// their entries' keys, into to.
+void local_CountingPass(const std::vector<DddDirEntry>& entries, const std::vector<WORD>& from,
+                        std::vector<WORD>* to, int shift) {
+  std::array<DWORD, 257> starts{};
+  for (WORD p : from) ++starts[static_cast<size_t>((entries[p].key >> shift) & 0xFF) + 1];
+  for (size_t b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+  for (WORD p : from) (*to)[starts[(entries[p].key >> shift) & 0xFF]++] = p;
+}
+
 // One type's section of the directory.
 void local_Section(const DddFile* f, int slot, DddTypeIndex* t) {
   t->state = DDD_INDEX_DAMAGED;
@@ -86,11 +97,16 @@ void local_Section(const DddFile* f, int slot, DddTypeIndex* t) {
     if (i > 0 && d.key < t->entries[i - 1].key) inKeyOrder = false;
   }
   // By key, and among equal keys by position: the first entry wins. The
-  // compiler keeps the source's order; a section in key order is not sorted.
+  // compiler keeps the source's order; a section in key order is not
+  // sorted, any other takes two stable counting passes (low byte, then
+  // high byte), each one walk over the entries.
   if (!inKeyOrder) {
-    std::stable_sort(t->byKey.begin(), t->byKey.end(),
-                     [t](WORD a, WORD b) { return t->entries[a].key < t->entries[b].key; });
+    std::vector<WORD> low(count);
+    local_CountingPass(t->entries, t->byKey, &low, 0);
+    local_CountingPass(t->entries, low, &t->byKey, 8);
   }
+  t->keys.resize(count);
+  for (WORD i = 0; i < count; ++i) t->keys[i] = t->entries[t->byKey[i]].key;
   t->state = DDD_INDEX_OK;
 }
 
@@ -124,10 +140,9 @@ int ddd_FindEntry(DddFile* dirFile, int type, bool byKey, DWORD index, WORD key,
   if (t.state != DDD_INDEX_OK) return DDD_ERR_BAD;
   const DddDirEntry* e = nullptr;
   if (byKey) {
-    auto it = std::lower_bound(t.byKey.begin(), t.byKey.end(), key,
-                               [&t](WORD position, WORD k) { return t.entries[position].key < k; });
-    if (it == t.byKey.end() || t.entries[*it].key != key) return DDD_ERR_NOT_FOUND;
-    e = &t.entries[*it];
+    auto it = std::lower_bound(t.keys.begin(), t.keys.end(), key);
+    if (it == t.keys.end() || *it != key) return DDD_ERR_NOT_FOUND;
+    e = &t.entries[t.byKey[static_cast<size_t>(it - t.keys.begin())]];
   } else {
     e = &t.entries[index - 1];
   }

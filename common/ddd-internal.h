@@ -90,6 +90,7 @@ struct DddTypeIndex {
   WORD count = 0;
   std::vector<DddDirEntry> entries;
   std::vector<WORD> byKey;
+  std::vector<WORD> keys;  // the keys in byKey's order, searched without a load of each entry
 };
 
 // Where a header table's elements start, behind a stored count.

@@ -1,8 +1,12 @@
 // Settings database lookups: the record directory, records by index and key,
 // the item and options of a setting identifier, option matching, default
 // values, option value records and pictures.
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "common/units.h"
 #include "ddd-internal.h"
@@ -389,6 +393,206 @@ int ddd_GetItemOption(int mode, BOOL useDefault, DddFile* main, DddFile* linked,
   return local_OptionOfItem(mode, main, linked, it, useDefault ? it->defaultOption : n, out);
 }
 
+namespace {
+
+// The default option of the item body at offset of itemFile.
+int local_DefaultOptionAt(DddFile* main, DddFile* linked, DddFile* itemFile, DWORD offset, int itemType,
+                          DddOptionView* option) {
+  DddItemView item;
+  int s = ddd_ViewItem(itemFile, offset, &item);
+  if (s != DDD_OK) return s;
+  if (item.defaultOption == 0 || item.defaultOption > item.options.count) return DDD_ERR_BAD;
+  DddFile* holder = nullptr;
+  DWORD at = 0;
+  s = local_Locate(local_OptionDirectory(main, linked, itemFile->kind), main, linked, local_OptionType(itemType),
+                   item.options.get(static_cast<WORD>(item.defaultOption - 1)), &holder, &at);
+  if (s == DDD_OK) s = ddd_ViewOption(DDD_PARSE_SHORT, holder, at, option);
+  return s;
+}
+
+// The default option's value of the item body at offset of itemFile.
+int local_DefaultAt(DddFile* main, DddFile* linked, DddFile* itemFile, DWORD offset, int itemType, DddValue* v) {
+  DddOptionView option;
+  int s = local_DefaultOptionAt(main, linked, itemFile, offset, itemType, &option);
+  if (s == DDD_OK) s = ddd_ViewValue(option, v);
+  return s;
+}
+
+// The country adjustments of a number default (copy: at least 8 bytes).
+void local_AdjustDefault(DDMID id, const DWORD words[2], BYTE* copy) {
+  if ((id == 8 || id == 1824) && (words[0] & (1u << 22)) && cmn_GetMeasureDefault(TRUE) == 1) {
+    WORD letter = 1;
+    memcpy(copy, &letter, 2);
+  }
+  if (id == 4356 && cmn_TestFeatureBit(words, CMN_FEATURE_BIT(32)) && cmn_GetCountryDefault1() != 254) {
+    copy[0] = static_cast<BYTE>(cmn_GetCountryDefault1());
+  }
+  if (id == 4358 && cmn_TestFeatureBit(words, CMN_FEATURE_BIT(33)) && cmn_GetCountryDefault2() != 254) {
+    copy[0] = static_cast<BYTE>(cmn_GetCountryDefault2());
+  }
+}
+
+constexpr size_t kDefaultBytes = 8;
+
+}  // namespace
+
+// The item defaults of one open read in one pass (ddd_ReadDefaults): per
+// item type, each key's first directory entry gives its answer; a text (its
+// decoding depends on the code page and the resource libraries) or a value
+// longer than 8 bytes is looked up as before.
+struct DddDefaults {
+  struct Answer {
+    int status = DDD_ERR_BAD;
+    bool lookUp = false;
+    WORD type = 0;
+    BYTE bytes[kDefaultBytes] = {};
+    DddFile* holder = nullptr;  // a text: where its value stands
+    DWORD valueAt = 0;
+  };
+  using Page = std::array<DWORD, 256>;  // answer number + 1 by the key's low byte
+  struct Keys {
+    bool read = false;  // false: the type's directory did not read
+    std::array<std::unique_ptr<Page>, 256> pages;
+  };
+  std::vector<Answer> answers;
+  Keys keys[2];  // types 3 and 4
+  DWORD features[2] = {0, 0};
+
+  const Answer* find(int type, WORD key, int* status) const {
+    const Keys& k = keys[type == 3 ? 0 : 1];
+    if (!k.read) return nullptr;
+    const Page* page = k.pages[key >> 8].get();
+    const DWORD n = page ? (*page)[key & 0xFF] : 0;
+    *status = DDD_ERR_NOT_FOUND;
+    return n ? &answers[n - 1] : nullptr;
+  }
+};
+
+void ddd_FreeDefaults(DddDefaults* defaults) { delete defaults; }
+
+// ddd_ReadDefaults: reads the default of every item (types 3 and 4) of an
+// open main file in one pass over its directory in file order, kept for
+// the open. Status 0, 1 for a file that is not open, 4 without memory.
+int ddd_ReadDefaults(DddFile* main, DddFile* linked) {
+  if (!main || !main->open || main->main || !main->index || !main->cache) return DDD_ERR_BAD;
+  if (main->cache->defaults) return DDD_OK;
+  std::unique_ptr<DddDefaults> d(new (std::nothrow) DddDefaults());
+  if (!d) return DDD_ERR_NO_MEMORY;
+  try {
+    cmn_GetFeatureBits(main, d->features);
+    const DWORD pos = main->pos;
+    for (int itemType : {3, 4}) {
+      const int slot = ddd_DirectorySlot(static_cast<uint16_t>(itemType));
+      const DddTypeIndex& t = main->index->types[static_cast<size_t>(slot)];
+      DddDefaults::Keys& keys = d->keys[itemType == 3 ? 0 : 1];
+      // A directory that does not read answers each lookup as before.
+      if (slot < 0 || t.state != DDD_INDEX_OK) continue;
+      keys.read = true;
+      for (const DddDirEntry& e : t.entries) {
+        std::unique_ptr<DddDefaults::Page>& page = keys.pages[e.key >> 8];
+        if (!page) page = std::make_unique<DddDefaults::Page>();
+        DWORD& number = (*page)[e.key & 0xFF];
+        if (number != 0) continue;  // the first entry of a key wins
+        DddDefaults::Answer a;
+        DddFile* holder = local_Holder(main, linked, e.file);
+        DddOptionView option;
+        DddValue v;
+        if (!holder || !holder->open || e.offset >= holder->size) a.status = DDD_ERR_BAD;
+        else a.status = local_DefaultOptionAt(main, linked, holder, e.offset, itemType, &option);
+        // A text is decoded only when it is asked for.
+        if (a.status == DDD_OK && option.valueType == DDD_VT_WSTRING) {
+          a.lookUp = true;
+          a.holder = option.source;
+          a.valueAt = option.valueAt;
+        } else if (a.status == DDD_OK) {
+          a.status = ddd_ViewValue(option, &v);
+        }
+        if (a.status == DDD_OK && !a.lookUp) {
+          const size_t n = v.count ? static_cast<size_t>(v.size) * v.count : 0;
+          a.type = v.type;
+          a.lookUp = n > kDefaultBytes;
+          if (!a.lookUp && n && v.data) memcpy(a.bytes, v.data, n);
+        }
+        d->answers.push_back(a);
+        number = static_cast<DWORD>(d->answers.size());
+      }
+    }
+    main->pos = pos;
+  } catch (const std::bad_alloc&) {
+    return DDD_ERR_NO_MEMORY;
+  }
+  main->cache->defaults = d.release();
+  return DDD_OK;
+}
+
+namespace {
+
+// The answer kept by ddd_ReadDefaults for an item setting: true with the
+// status (and for 0 the adjusted first 8 bytes and type) when it gives one.
+// A text's answer gives where its value stands (*textAt) and false.
+bool local_KeptDefault(DddFile* main, const ItemClass& c, DDMID id, BYTE* number, WORD* type, int* status,
+                       DddOptionView* textAt = nullptr) {
+  const DddDefaults* kept = main && main->open && !main->main && main->cache ? main->cache->defaults : nullptr;
+  if (!kept) return false;
+  const DddDefaults::Answer* a = kept->find(c.type, c.key, status);
+  if (!a) return *status == DDD_ERR_NOT_FOUND;
+  *status = a->status;
+  if (a->status != DDD_OK) return true;
+  if (a->lookUp) {
+    if (textAt && a->holder) {
+      textAt->source = a->holder;
+      textAt->valueAt = a->valueAt;
+    }
+    return false;
+  }
+  memcpy(number, a->bytes, kDefaultBytes);
+  local_AdjustDefault(id, kept->features, number);
+  *type = a->type;
+  return true;
+}
+
+}  // namespace
+
+// ddd_GetDefault: the default option's value of an item setting with the
+// country adjustments: a text allocated in *text (type 6), any other value's
+// first 8 bytes in number. Status 1 for other settings or a bad default
+// index, 2 for key 0 or a missing item.
+int ddd_GetDefault(DddFile* main, DddFile* linked, DDMID id, BYTE number[8], WCHAR** text, WORD* valueType) {
+  if (text) *text = nullptr;
+  if (valueType) *valueType = 0;
+  if (!number || !text || !valueType) return DDD_ERR_BAD;
+  memset(number, 0, kDefaultBytes);
+  ItemClass c = local_Classify(id);
+  if (c.type != 3 && c.type != 4) return DDD_ERR_BAD;
+  if (c.key == 0) return DDD_ERR_NOT_FOUND;
+  int s = DDD_OK;
+  DddOptionView textAt;
+  if (local_KeptDefault(main, c, id, number, valueType, &s, &textAt)) return s;
+  DddValue v;
+  if (textAt.source) {
+    s = ddd_ViewValue(textAt, &v);
+  } else {
+    // Read from the item's and the default option's bytes, texts unread.
+    DddFile* itemFile = nullptr;
+    DWORD offset = 0;
+    s = local_Locate(main, main, linked, c.type, c.key, &itemFile, &offset);
+    if (s == DDD_OK) s = local_DefaultAt(main, linked, itemFile, offset, c.type, &v);
+  }
+  if (s != DDD_OK) return s;
+  if (v.type == DDD_VT_WSTRING) {
+    *text = static_cast<WCHAR*>(local_CopyValue(v));
+    if (!*text) return DDD_ERR_NO_MEMORY;
+  } else {
+    const size_t n = v.count ? static_cast<size_t>(v.size) * v.count : 0;
+    if (n && v.data) memcpy(number, v.data, n < kDefaultBytes ? n : kDefaultBytes);
+    DWORD words[2] = {0, 0};
+    cmn_GetFeatureBits(main, words);
+    local_AdjustDefault(id, words, number);
+  }
+  *valueType = v.type;
+  return DDD_OK;
+}
+
 // ddd_GetDefaultValue: the default option's value of an item setting with
 // the country adjustments. Status 1 for other settings or a bad default
 // index, 2 for key 0 or a missing item.
@@ -399,40 +603,34 @@ int ddd_GetDefaultValue(DddFile* main, DddFile* linked, DDMID id, void** value, 
   ItemClass c = local_Classify(id);
   if (c.type != 3 && c.type != 4) return DDD_ERR_BAD;
   if (c.key == 0) return DDD_ERR_NOT_FOUND;
+  BYTE number[kDefaultBytes] = {};
+  WORD type = 0;
+  int s = DDD_OK;
+  if (local_KeptDefault(main, c, id, number, &type, &s)) {
+    if (s != DDD_OK) return s;
+    BYTE* copy = static_cast<BYTE*>(ddd_Alloc(kDefaultBytes));
+    if (!copy) return DDD_ERR_NO_MEMORY;
+    memcpy(copy, number, kDefaultBytes);
+    *value = copy;
+    *valueType = type;
+    return DDD_OK;
+  }
   // Read from the item's and the default option's bytes, texts unread.
-  DddItemView item;
   DddFile* itemFile = nullptr;
-  int s = local_ItemView(main, linked, c.type, c.key, &item, &itemFile);
-  if (s != DDD_OK) return s;
-  if (item.defaultOption == 0 || item.defaultOption > item.options.count) return DDD_ERR_BAD;
-  DddFile* holder = nullptr;
   DWORD offset = 0;
-  s = local_Locate(local_OptionDirectory(main, linked, itemFile->kind), main, linked, local_OptionType(c.type),
-                   item.options.get(static_cast<WORD>(item.defaultOption - 1)), &holder, &offset);
-  DddOptionView option;
-  if (s == DDD_OK) s = ddd_ViewOption(DDD_PARSE_SHORT, holder, offset, &option);
+  s = local_Locate(main, main, linked, c.type, c.key, &itemFile, &offset);
   DddValue v;
-  if (s == DDD_OK) s = ddd_ViewValue(option, &v);
+  if (s == DDD_OK) s = local_DefaultAt(main, linked, itemFile, offset, c.type, &v);
   if (s != DDD_OK) return s;
   BYTE* copy = static_cast<BYTE*>(local_CopyValue(v));
-  WORD type = v.type;
   if (!copy) return DDD_ERR_NO_MEMORY;
-  if (type != DDD_VT_WSTRING) {
+  if (v.type != DDD_VT_WSTRING) {
     DWORD words[2] = {0, 0};
     cmn_GetFeatureBits(main, words);
-    if ((id == 8 || id == 1824) && (words[0] & (1u << 22)) && cmn_GetMeasureDefault(TRUE) == 1) {
-      WORD letter = 1;
-      memcpy(copy, &letter, 2);
-    }
-    if (id == 4356 && cmn_TestFeatureBit(words, CMN_FEATURE_BIT(32)) && cmn_GetCountryDefault1() != 254) {
-      copy[0] = static_cast<BYTE>(cmn_GetCountryDefault1());
-    }
-    if (id == 4358 && cmn_TestFeatureBit(words, CMN_FEATURE_BIT(33)) && cmn_GetCountryDefault2() != 254) {
-      copy[0] = static_cast<BYTE>(cmn_GetCountryDefault2());
-    }
+    local_AdjustDefault(id, words, copy);
   }
   *value = copy;
-  *valueType = type;
+  *valueType = v.type;
   return DDD_OK;
 }
 
@@ -673,4 +871,22 @@ int ddd_ItemRules(DddFile* main, DddFile* linked, DDMID id) {
     if (option.list1.count || option.list2.count) return 1;
   }
   return 0;
+}
+
+// ddd_GetOptionCount: the options of a setting's item record (types 3 and
+// 4), read from its bytes without its texts. Status as a full parse of the
+// item gives; 1 for a record of another type.
+int ddd_GetOptionCount(DddFile* main, DddFile* linked, DDMID id, WORD* count) {
+  if (!count) return DDD_ERR_BAD;
+  *count = 0;
+  DddFile* holder = nullptr;
+  DWORD offset = 0;
+  int type = 0;
+  int s = ddd_LocateItemRecord(DDD_PARSE_FULL, main, linked, id, nullptr, &holder, &offset, &type);
+  if (s != DDD_OK) return s;
+  if (type != 3 && type != 4) return DDD_ERR_BAD;
+  DddItemView item;
+  s = ddd_ViewItem(holder, offset, &item);
+  if (s == DDD_OK) *count = item.options.count;
+  return s;
 }
