@@ -3,8 +3,6 @@
 // entries by position and by key. Lookups answer from it with plain loads
 // and the statuses a walk of the bytes gives: a directory or table area
 // that the bytes cannot hold stays damaged in the index.
-#include <algorithm>
-#include <array>
 #include <new>
 
 #include "ddd-internal.h"
@@ -56,16 +54,6 @@ void local_Tables(const DddFile* f, DddIndex* index) {
   }
 }
 
-// One stable counting pass: the positions in from, ordered by one byte of
-// their entries' keys, into to.
-void local_CountingPass(const std::vector<DddDirEntry>& entries, const std::vector<WORD>& from,
-                        std::vector<WORD>* to, int shift) {
-  std::array<DWORD, 257> starts{};
-  for (WORD p : from) ++starts[static_cast<size_t>((entries[p].key >> shift) & 0xFF) + 1];
-  for (size_t b = 0; b < 256; ++b) starts[b + 1] += starts[b];
-  for (WORD p : from) (*to)[starts[(entries[p].key >> shift) & 0xFF]++] = p;
-}
-
 // One type's section of the directory.
 void local_Section(const DddFile* f, int slot, DddTypeIndex* t) {
   t->state = DDD_INDEX_DAMAGED;
@@ -85,28 +73,29 @@ void local_Section(const DddFile* f, int slot, DddTypeIndex* t) {
     return;
   }
   t->entries.resize(count);
-  t->byKey.resize(count);
-  bool inKeyOrder = true;
+  // Each key's first entry by an open-addressed hash of the key, filled in
+  // the one walk over the entries: a later entry with a key already there
+  // is not entered (the first of repeated keys wins), whatever the order of
+  // the keys in the section.
+  size_t capacity = 8;
+  while (capacity < 2 * static_cast<size_t>(count)) capacity *= 2;
+  t->byKey.assign(capacity, 0);
+  t->mask = static_cast<DWORD>(capacity - 1);
   for (WORD i = 0; i < count; ++i) {
     const BYTE* e = f->image + first + static_cast<uint64_t>(i) * DDD_RECORD_ENTRY_SIZE;
     DddDirEntry& d = t->entries[i];
     d.file = e[0];
     d.key = static_cast<WORD>(e[1] | (e[2] << 8));
     d.offset = e[3] | (e[4] << 8) | (e[5] << 16) | (static_cast<DWORD>(e[6]) << 24);
-    t->byKey[i] = i;
-    if (i > 0 && d.key < t->entries[i - 1].key) inKeyOrder = false;
+    for (DWORD h = ddd_KeyHash(d.key) & t->mask;; h = (h + 1) & t->mask) {
+      DWORD& spot = t->byKey[h];
+      if (spot == 0) {
+        spot = (static_cast<DWORD>(d.key) << 16) | (static_cast<DWORD>(i) + 1);
+        break;
+      }
+      if ((spot >> 16) == d.key) break;
+    }
   }
-  // By key, and among equal keys by position: the first entry wins. The
-  // compiler keeps the source's order; a section in key order is not
-  // sorted, any other takes two stable counting passes (low byte, then
-  // high byte), each one walk over the entries.
-  if (!inKeyOrder) {
-    std::vector<WORD> low(count);
-    local_CountingPass(t->entries, t->byKey, &low, 0);
-    local_CountingPass(t->entries, low, &t->byKey, 8);
-  }
-  t->keys.resize(count);
-  for (WORD i = 0; i < count; ++i) t->keys[i] = t->entries[t->byKey[i]].key;
   t->state = DDD_INDEX_OK;
 }
 
@@ -140,9 +129,14 @@ int ddd_FindEntry(DddFile* dirFile, int type, bool byKey, DWORD index, WORD key,
   if (t.state != DDD_INDEX_OK) return DDD_ERR_BAD;
   const DddDirEntry* e = nullptr;
   if (byKey) {
-    auto it = std::lower_bound(t.keys.begin(), t.keys.end(), key);
-    if (it == t.keys.end() || *it != key) return DDD_ERR_NOT_FOUND;
-    e = &t.entries[t.byKey[static_cast<size_t>(it - t.keys.begin())]];
+    for (DWORD h = ddd_KeyHash(key) & t.mask;; h = (h + 1) & t.mask) {
+      const DWORD spot = t.byKey[h];
+      if (spot == 0) return DDD_ERR_NOT_FOUND;
+      if ((spot >> 16) == key) {
+        e = &t.entries[(spot & 0xFFFF) - 1];
+        break;
+      }
+    }
   } else {
     e = &t.entries[index - 1];
   }

@@ -570,7 +570,22 @@ int ddd_GetDefault(DddFile* main, DddFile* linked, DDMID id, BYTE number[8], WCH
   if (local_KeptDefault(main, c, id, number, valueType, &s, &textAt)) return s;
   DddValue v;
   if (textAt.source) {
-    s = ddd_ViewValue(textAt, &v);
+    // A kept text default is decoded straight into the caller's copy.
+    DddFile* src = textAt.source;
+    src->pos = textAt.valueAt;
+    BYTE type = 0;
+    WORD size = 0;
+    if (!ddd_ReadU8(src, &type) || !ddd_ReadU16(src, &size)) return DDD_ERR_BAD;
+    WCHAR* decoded = nullptr;
+    DWORD bytes = 0;
+    if (size != 0) {
+      s = ddd_ReadEncodedString(src, size, &decoded, &bytes);
+      if (s != DDD_OK) return s;
+    }
+    *text = decoded ? decoded : ddd_CopyText(u"");
+    if (!*text) return DDD_ERR_NO_MEMORY;
+    *valueType = DDD_VT_WSTRING;
+    return DDD_OK;
   } else {
     // Read from the item's and the default option's bytes, texts unread.
     DddFile* itemFile = nullptr;
