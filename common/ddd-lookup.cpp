@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "common/units.h"
@@ -187,10 +188,11 @@ int local_ViewEquals(const DddOptionView& option, const void* given, bool* equal
 // read in mode; the match is left where it lies (its file and offset).
 template <typename KeyAt>
 int local_MatchOptionAt(int mode, DddFile* main, DddFile* linked, int itemType, WORD itemFile, DWORD count,
-                        KeyAt keyAt, const void* value, DddFile** holder, DWORD* offset) {
+                        KeyAt keyAt, const void* value, DddFile** holder, DWORD* offset, int* firstTypeOut = nullptr) {
   const int optionType = local_OptionType(itemType);
   DddFile* dir = local_OptionDirectory(main, linked, itemFile);
   int firstType = -1;
+  if (firstTypeOut) *firstTypeOut = -1;
   for (DWORD n = 1; n <= count; ++n) {
     DddOptionView option;
     int s = local_Locate(dir, main, linked, optionType, keyAt(n - 1), holder, offset);
@@ -201,6 +203,7 @@ int local_MatchOptionAt(int mode, DddFile* main, DddFile* linked, int itemType, 
       continue;
     }
     if (n == 1) firstType = option.valueType;
+    if (n == 1 && firstTypeOut) *firstTypeOut = firstType;
     if (option.valueType != firstType) continue;
     bool equal = false;
     s = local_ViewEquals(option, value, &equal);
@@ -834,6 +837,56 @@ int ddd_CheckOptionMask(DddFile* main, DddFile* linked, DDMID id) {
 // ddd_LocateItemRecord: where the record that ddd_GetItemRecord would parse
 // lies (its file, offset and type), found the same way; status 1 for the
 // model name, which is no record.
+// The option matches by value of one open (ddd_LocateItemRecord): per
+// parse mode and setting, the first option's value type (which decides
+// the bytes compared), and per those bytes what the walk found.
+struct DddMatches {
+  struct Found {
+    int status;
+    DddFile* holder;
+    DWORD offset;
+  };
+  std::unordered_map<uint64_t, int> firstTypes;
+  std::unordered_map<uint64_t, Found> found;
+};
+
+void ddd_FreeMatches(DddMatches* matches) { delete matches; }
+
+namespace {
+
+DddMatches* local_Matches(DddFile* main) {
+  if (!main || !main->open || main->main || !main->cache) return nullptr;
+  if (!main->cache->matches) main->cache->matches = new (std::nothrow) DddMatches();
+  return main->cache->matches;
+}
+
+// The bytes of a holder that a match on options whose first value type is
+// firstType compares (as local_ValueEquals reads them); -1 for a text, whose
+// holder points elsewhere, and which is never kept.
+int local_MatchWidth(int firstType) {
+  switch (firstType) {
+    case 1:
+    case 4:
+    case 5:
+    case 7:
+    case 10: return 4;
+    case 2:
+    case 3: return 2;
+    case 8: return 1;
+    case DDD_VT_WSTRING: return -1;
+    default: return 0;  // no option reads, or a type nothing equals
+  }
+}
+
+uint64_t local_MatchKey(uint64_t itemKey, const void* value, int width) {
+  DWORD bits = 0;
+  memcpy(&bits, value, static_cast<size_t>(width));
+  // itemKey has 17 bits (mode and a 16-bit DDMID), width 3.
+  return (itemKey << 35) | (static_cast<uint64_t>(width) << 32) | bits;
+}
+
+}  // namespace
+
 int ddd_LocateItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddFile** holder,
                          DWORD* offset, int* type) {
   *holder = nullptr;
@@ -847,13 +900,39 @@ int ddd_LocateItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, con
     c.key = local_ValueKey(value);
   }
   if ((c.type == 3 || c.type == 4) && value) {
+    // A match of a number is kept for the open: the same bytes find the
+    // same option (or none) while the image stays.
+    DddMatches* kept = local_Matches(main);
+    const uint64_t itemKey = (static_cast<uint64_t>(mode != 0) << 16) | id;
+    if (kept) {
+      auto first = kept->firstTypes.find(itemKey);
+      const int width = first != kept->firstTypes.end() ? local_MatchWidth(first->second) : -1;
+      auto found = width >= 0 ? kept->found.find(local_MatchKey(itemKey, value, width)) : kept->found.end();
+      if (found != kept->found.end()) {
+        *holder = found->second.holder;
+        *offset = found->second.offset;
+        if (found->second.status == DDD_OK) *type = local_OptionType(c.type);
+        return found->second.status;
+      }
+    }
     DddItemView item;
     DddFile* itemFile = nullptr;
     int s = local_ItemView(main, linked, c.type, c.key, &item, &itemFile);
     if (s != DDD_OK) return s;
+    int firstType = -1;
     s = local_MatchOptionAt(mode, main, linked, c.type, itemFile->kind, item.options.count,
                             [&item](DWORD i) { return item.options.get(static_cast<WORD>(i)); }, value, holder,
-                            offset);
+                            offset, &firstType);
+    const int width = local_MatchWidth(firstType);
+    if (kept && width >= 0 && (s == DDD_OK || s == DDD_ERR_NOT_FOUND)) {
+      try {
+        kept->firstTypes[itemKey] = firstType;
+        kept->found[local_MatchKey(itemKey, value, width)] =
+            DddMatches::Found{s, s == DDD_OK ? *holder : nullptr, s == DDD_OK ? *offset : 0};
+      } catch (const std::bad_alloc&) {
+        // Not kept: found again next time.
+      }
+    }
     if (s == DDD_OK) *type = local_OptionType(c.type);
     return s;
   }

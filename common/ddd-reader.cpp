@@ -49,6 +49,7 @@ void local_FreeCache(DddStringCache* cache) {
   }
   ddd_FreeShelf(cache->shelf);
   ddd_FreeDefaults(cache->defaults);
+  ddd_FreeMatches(cache->matches);
   if (cache->library) FreeLibrary(cache->library);
   GlobalFree(cache);
 }

@@ -36,6 +36,7 @@ struct DddStringBuffer {
 
 struct DddShelf;
 struct DddDefaults;
+struct DddMatches;
 
 // Shared by a main file and its linked file; the main file frees it.
 struct DddStringCache {
@@ -45,6 +46,7 @@ struct DddStringCache {
   DWORD resourceTexts;  // texts looked for in a resource library so far
   DddShelf* shelf;      // records parsed once for this open (ddd-shelf.cpp)
   DddDefaults* defaults;  // the item defaults read in one pass (ddd_ReadDefaults)
+  DddMatches* matches;    // options found by a number's value (ddd_LocateItemRecord)
 };
 
 struct DddIndex;
@@ -413,6 +415,8 @@ int ddd_GetDefault(DddFile* main, DddFile* linked, DDMID id, BYTE number[8], WCH
 int ddd_ReadDefaults(DddFile* main, DddFile* linked);
 // ddd_FreeDefaults: frees what ddd_ReadDefaults kept (null ignored).
 void ddd_FreeDefaults(DddDefaults* defaults);
+// ddd_FreeMatches: frees the option matches an open kept (null ignored).
+void ddd_FreeMatches(DddMatches* matches);
 int ddd_GetItemText(DddFile* main, DddFile* linked, DDMID id, const void* value, WCHAR** out);
 int ddd_BuildOptionValue(DddFile* main, DddFile* linked, DDMID id, DWORD n, DddOptionValueRecord** out);
 int ddd_GetOptionValue(DddFile* main, DddFile* linked, DDMID id, DWORD n, WCHAR** text, void** value,
