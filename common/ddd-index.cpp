@@ -3,7 +3,6 @@
 // entries by position and by key. Lookups answer from it with plain loads
 // and the statuses a walk of the bytes gives: a directory or table area
 // that the bytes cannot hold stays damaged in the index.
-#include <algorithm>
 #include <new>
 
 #include "ddd-internal.h"
@@ -74,22 +73,28 @@ void local_Section(const DddFile* f, int slot, DddTypeIndex* t) {
     return;
   }
   t->entries.resize(count);
-  t->byKey.resize(count);
-  bool inKeyOrder = true;
+  // Each key's first entry by an open-addressed hash of the key, filled in
+  // the one walk over the entries: a later entry with a key already there
+  // is not entered (the first of repeated keys wins), whatever the order of
+  // the keys in the section.
+  size_t capacity = 8;
+  while (capacity < 2 * static_cast<size_t>(count)) capacity *= 2;
+  t->byKey.assign(capacity, 0);
+  t->mask = static_cast<DWORD>(capacity - 1);
   for (WORD i = 0; i < count; ++i) {
     const BYTE* e = f->image + first + static_cast<uint64_t>(i) * DDD_RECORD_ENTRY_SIZE;
     DddDirEntry& d = t->entries[i];
     d.file = e[0];
     d.key = static_cast<WORD>(e[1] | (e[2] << 8));
     d.offset = e[3] | (e[4] << 8) | (e[5] << 16) | (static_cast<DWORD>(e[6]) << 24);
-    t->byKey[i] = i;
-    if (i > 0 && d.key < t->entries[i - 1].key) inKeyOrder = false;
-  }
-  // By key, and among equal keys by position: the first entry wins. The
-  // compiler keeps the source's order; a section in key order is not sorted.
-  if (!inKeyOrder) {
-    std::stable_sort(t->byKey.begin(), t->byKey.end(),
-                     [t](WORD a, WORD b) { return t->entries[a].key < t->entries[b].key; });
+    for (DWORD h = ddd_KeyHash(d.key) & t->mask;; h = (h + 1) & t->mask) {
+      DWORD& spot = t->byKey[h];
+      if (spot == 0) {
+        spot = (static_cast<DWORD>(d.key) << 16) | (static_cast<DWORD>(i) + 1);
+        break;
+      }
+      if ((spot >> 16) == d.key) break;
+    }
   }
   t->state = DDD_INDEX_OK;
 }
@@ -124,10 +129,14 @@ int ddd_FindEntry(DddFile* dirFile, int type, bool byKey, DWORD index, WORD key,
   if (t.state != DDD_INDEX_OK) return DDD_ERR_BAD;
   const DddDirEntry* e = nullptr;
   if (byKey) {
-    auto it = std::lower_bound(t.byKey.begin(), t.byKey.end(), key,
-                               [&t](WORD position, WORD k) { return t.entries[position].key < k; });
-    if (it == t.byKey.end() || t.entries[*it].key != key) return DDD_ERR_NOT_FOUND;
-    e = &t.entries[*it];
+    for (DWORD h = ddd_KeyHash(key) & t.mask;; h = (h + 1) & t.mask) {
+      const DWORD spot = t.byKey[h];
+      if (spot == 0) return DDD_ERR_NOT_FOUND;
+      if ((spot >> 16) == key) {
+        e = &t.entries[(spot & 0xFFFF) - 1];
+        break;
+      }
+    }
   } else {
     e = &t.entries[index - 1];
   }

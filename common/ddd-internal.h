@@ -83,14 +83,19 @@ constexpr BYTE DDD_INDEX_DAMAGED = 0;  // the type entry or its count cannot be 
 constexpr BYTE DDD_INDEX_OK = 1;
 constexpr BYTE DDD_INDEX_SHORT = 2;    // the count is read, the entries run past the end
 
-// One record type's section: its entries in file order and their
-// positions ordered by key (equal keys by position).
+// One record type's section: its entries in file order and, by key, the
+// first entry of each key: an open-addressed table (linear probing from
+// ddd_KeyHash) of key << 16 | position + 1, 0 for a free place.
 struct DddTypeIndex {
   BYTE state = DDD_INDEX_DAMAGED;
   WORD count = 0;
   std::vector<DddDirEntry> entries;
-  std::vector<WORD> byKey;
+  std::vector<DWORD> byKey;
+  DWORD mask = 0;  // byKey's size - 1 (a power of two, at least twice the entries)
 };
+
+// The place a key's probe starts from, before the mask.
+constexpr DWORD ddd_KeyHash(WORD key) { return (static_cast<DWORD>(key) * 0x9E3779B1u) >> 12; }
 
 // Where a header table's elements start, behind a stored count.
 struct DddTableSpot {

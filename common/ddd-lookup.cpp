@@ -1,8 +1,13 @@
 // Settings database lookups: the record directory, records by index and key,
 // the item and options of a setting identifier, option matching, default
 // values, option value records and pictures.
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "common/units.h"
 #include "ddd-internal.h"
@@ -183,10 +188,11 @@ int local_ViewEquals(const DddOptionView& option, const void* given, bool* equal
 // read in mode; the match is left where it lies (its file and offset).
 template <typename KeyAt>
 int local_MatchOptionAt(int mode, DddFile* main, DddFile* linked, int itemType, WORD itemFile, DWORD count,
-                        KeyAt keyAt, const void* value, DddFile** holder, DWORD* offset) {
+                        KeyAt keyAt, const void* value, DddFile** holder, DWORD* offset, int* firstTypeOut = nullptr) {
   const int optionType = local_OptionType(itemType);
   DddFile* dir = local_OptionDirectory(main, linked, itemFile);
   int firstType = -1;
+  if (firstTypeOut) *firstTypeOut = -1;
   for (DWORD n = 1; n <= count; ++n) {
     DddOptionView option;
     int s = local_Locate(dir, main, linked, optionType, keyAt(n - 1), holder, offset);
@@ -197,6 +203,7 @@ int local_MatchOptionAt(int mode, DddFile* main, DddFile* linked, int itemType, 
       continue;
     }
     if (n == 1) firstType = option.valueType;
+    if (n == 1 && firstTypeOut) *firstTypeOut = firstType;
     if (option.valueType != firstType) continue;
     bool equal = false;
     s = local_ViewEquals(option, value, &equal);
@@ -389,6 +396,221 @@ int ddd_GetItemOption(int mode, BOOL useDefault, DddFile* main, DddFile* linked,
   return local_OptionOfItem(mode, main, linked, it, useDefault ? it->defaultOption : n, out);
 }
 
+namespace {
+
+// The default option of the item body at offset of itemFile.
+int local_DefaultOptionAt(DddFile* main, DddFile* linked, DddFile* itemFile, DWORD offset, int itemType,
+                          DddOptionView* option) {
+  DddItemView item;
+  int s = ddd_ViewItem(itemFile, offset, &item);
+  if (s != DDD_OK) return s;
+  if (item.defaultOption == 0 || item.defaultOption > item.options.count) return DDD_ERR_BAD;
+  DddFile* holder = nullptr;
+  DWORD at = 0;
+  s = local_Locate(local_OptionDirectory(main, linked, itemFile->kind), main, linked, local_OptionType(itemType),
+                   item.options.get(static_cast<WORD>(item.defaultOption - 1)), &holder, &at);
+  if (s == DDD_OK) s = ddd_ViewOption(DDD_PARSE_SHORT, holder, at, option);
+  return s;
+}
+
+// The default option's value of the item body at offset of itemFile.
+int local_DefaultAt(DddFile* main, DddFile* linked, DddFile* itemFile, DWORD offset, int itemType, DddValue* v) {
+  DddOptionView option;
+  int s = local_DefaultOptionAt(main, linked, itemFile, offset, itemType, &option);
+  if (s == DDD_OK) s = ddd_ViewValue(option, v);
+  return s;
+}
+
+// The country adjustments of a number default (copy: at least 8 bytes).
+void local_AdjustDefault(DDMID id, const DWORD words[2], BYTE* copy) {
+  if ((id == 8 || id == 1824) && (words[0] & (1u << 22)) && cmn_GetMeasureDefault(TRUE) == 1) {
+    WORD letter = 1;
+    memcpy(copy, &letter, 2);
+  }
+  if (id == 4356 && cmn_TestFeatureBit(words, CMN_FEATURE_BIT(32)) && cmn_GetCountryDefault1() != 254) {
+    copy[0] = static_cast<BYTE>(cmn_GetCountryDefault1());
+  }
+  if (id == 4358 && cmn_TestFeatureBit(words, CMN_FEATURE_BIT(33)) && cmn_GetCountryDefault2() != 254) {
+    copy[0] = static_cast<BYTE>(cmn_GetCountryDefault2());
+  }
+}
+
+constexpr size_t kDefaultBytes = 8;
+
+}  // namespace
+
+// The item defaults of one open read in one pass (ddd_ReadDefaults): per
+// item type, each key's first directory entry gives its answer; a text (its
+// decoding depends on the code page and the resource libraries) or a value
+// longer than 8 bytes is looked up as before.
+struct DddDefaults {
+  struct Answer {
+    int status = DDD_ERR_BAD;
+    bool lookUp = false;
+    WORD type = 0;
+    BYTE bytes[kDefaultBytes] = {};
+    DddFile* holder = nullptr;  // a text: where its value stands
+    DWORD valueAt = 0;
+  };
+  using Page = std::array<DWORD, 256>;  // answer number + 1 by the key's low byte
+  struct Keys {
+    bool read = false;  // false: the type's directory did not read
+    std::array<std::unique_ptr<Page>, 256> pages;
+  };
+  std::vector<Answer> answers;
+  Keys keys[2];  // types 3 and 4
+  DWORD features[2] = {0, 0};
+
+  const Answer* find(int type, WORD key, int* status) const {
+    const Keys& k = keys[type == 3 ? 0 : 1];
+    if (!k.read) return nullptr;
+    const Page* page = k.pages[key >> 8].get();
+    const DWORD n = page ? (*page)[key & 0xFF] : 0;
+    *status = DDD_ERR_NOT_FOUND;
+    return n ? &answers[n - 1] : nullptr;
+  }
+};
+
+void ddd_FreeDefaults(DddDefaults* defaults) { delete defaults; }
+
+// ddd_ReadDefaults: reads the default of every item (types 3 and 4) of an
+// open main file in one pass over its directory in file order, kept for
+// the open. Status 0, 1 for a file that is not open, 4 without memory.
+int ddd_ReadDefaults(DddFile* main, DddFile* linked) {
+  if (!main || !main->open || main->main || !main->index || !main->cache) return DDD_ERR_BAD;
+  if (main->cache->defaults) return DDD_OK;
+  std::unique_ptr<DddDefaults> d(new (std::nothrow) DddDefaults());
+  if (!d) return DDD_ERR_NO_MEMORY;
+  try {
+    cmn_GetFeatureBits(main, d->features);
+    const DWORD pos = main->pos;
+    for (int itemType : {3, 4}) {
+      const int slot = ddd_DirectorySlot(static_cast<uint16_t>(itemType));
+      const DddTypeIndex& t = main->index->types[static_cast<size_t>(slot)];
+      DddDefaults::Keys& keys = d->keys[itemType == 3 ? 0 : 1];
+      // A directory that does not read answers each lookup as before.
+      if (slot < 0 || t.state != DDD_INDEX_OK) continue;
+      keys.read = true;
+      for (const DddDirEntry& e : t.entries) {
+        std::unique_ptr<DddDefaults::Page>& page = keys.pages[e.key >> 8];
+        if (!page) page = std::make_unique<DddDefaults::Page>();
+        DWORD& number = (*page)[e.key & 0xFF];
+        if (number != 0) continue;  // the first entry of a key wins
+        DddDefaults::Answer a;
+        DddFile* holder = local_Holder(main, linked, e.file);
+        DddOptionView option;
+        DddValue v;
+        if (!holder || !holder->open || e.offset >= holder->size) a.status = DDD_ERR_BAD;
+        else a.status = local_DefaultOptionAt(main, linked, holder, e.offset, itemType, &option);
+        // A text is decoded only when it is asked for.
+        if (a.status == DDD_OK && option.valueType == DDD_VT_WSTRING) {
+          a.lookUp = true;
+          a.holder = option.source;
+          a.valueAt = option.valueAt;
+        } else if (a.status == DDD_OK) {
+          a.status = ddd_ViewValue(option, &v);
+        }
+        if (a.status == DDD_OK && !a.lookUp) {
+          const size_t n = v.count ? static_cast<size_t>(v.size) * v.count : 0;
+          a.type = v.type;
+          a.lookUp = n > kDefaultBytes;
+          if (!a.lookUp && n && v.data) memcpy(a.bytes, v.data, n);
+        }
+        d->answers.push_back(a);
+        number = static_cast<DWORD>(d->answers.size());
+      }
+    }
+    main->pos = pos;
+  } catch (const std::bad_alloc&) {
+    return DDD_ERR_NO_MEMORY;
+  }
+  main->cache->defaults = d.release();
+  return DDD_OK;
+}
+
+namespace {
+
+// The answer kept by ddd_ReadDefaults for an item setting: true with the
+// status (and for 0 the adjusted first 8 bytes and type) when it gives one.
+// A text's answer gives where its value stands (*textAt) and false.
+bool local_KeptDefault(DddFile* main, const ItemClass& c, DDMID id, BYTE* number, WORD* type, int* status,
+                       DddOptionView* textAt = nullptr) {
+  const DddDefaults* kept = main && main->open && !main->main && main->cache ? main->cache->defaults : nullptr;
+  if (!kept) return false;
+  const DddDefaults::Answer* a = kept->find(c.type, c.key, status);
+  if (!a) return *status == DDD_ERR_NOT_FOUND;
+  *status = a->status;
+  if (a->status != DDD_OK) return true;
+  if (a->lookUp) {
+    if (textAt && a->holder) {
+      textAt->source = a->holder;
+      textAt->valueAt = a->valueAt;
+    }
+    return false;
+  }
+  memcpy(number, a->bytes, kDefaultBytes);
+  local_AdjustDefault(id, kept->features, number);
+  *type = a->type;
+  return true;
+}
+
+}  // namespace
+
+// ddd_GetDefault: the default option's value of an item setting with the
+// country adjustments: a text allocated in *text (type 6), any other value's
+// first 8 bytes in number. Status 1 for other settings or a bad default
+// index, 2 for key 0 or a missing item.
+int ddd_GetDefault(DddFile* main, DddFile* linked, DDMID id, BYTE number[8], WCHAR** text, WORD* valueType) {
+  if (text) *text = nullptr;
+  if (valueType) *valueType = 0;
+  if (!number || !text || !valueType) return DDD_ERR_BAD;
+  memset(number, 0, kDefaultBytes);
+  ItemClass c = local_Classify(id);
+  if (c.type != 3 && c.type != 4) return DDD_ERR_BAD;
+  if (c.key == 0) return DDD_ERR_NOT_FOUND;
+  int s = DDD_OK;
+  DddOptionView textAt;
+  if (local_KeptDefault(main, c, id, number, valueType, &s, &textAt)) return s;
+  DddValue v;
+  if (textAt.source) {
+    // A kept text default is decoded straight into the caller's copy.
+    DddFile* src = textAt.source;
+    src->pos = textAt.valueAt;
+    BYTE type = 0;
+    WORD size = 0;
+    if (!ddd_ReadU8(src, &type) || !ddd_ReadU16(src, &size)) return DDD_ERR_BAD;
+    WCHAR* decoded = nullptr;
+    DWORD bytes = 0;
+    if (size != 0) {
+      s = ddd_ReadEncodedString(src, size, &decoded, &bytes);
+      if (s != DDD_OK) return s;
+    }
+    *text = decoded ? decoded : ddd_CopyText(u"");
+    if (!*text) return DDD_ERR_NO_MEMORY;
+    *valueType = DDD_VT_WSTRING;
+    return DDD_OK;
+  } else {
+    // Read from the item's and the default option's bytes, texts unread.
+    DddFile* itemFile = nullptr;
+    DWORD offset = 0;
+    s = local_Locate(main, main, linked, c.type, c.key, &itemFile, &offset);
+    if (s == DDD_OK) s = local_DefaultAt(main, linked, itemFile, offset, c.type, &v);
+  }
+  if (s != DDD_OK) return s;
+  if (v.type == DDD_VT_WSTRING) {
+    *text = static_cast<WCHAR*>(local_CopyValue(v));
+    if (!*text) return DDD_ERR_NO_MEMORY;
+  } else {
+    const size_t n = v.count ? static_cast<size_t>(v.size) * v.count : 0;
+    if (n && v.data) memcpy(number, v.data, n < kDefaultBytes ? n : kDefaultBytes);
+    DWORD words[2] = {0, 0};
+    cmn_GetFeatureBits(main, words);
+    local_AdjustDefault(id, words, number);
+  }
+  *valueType = v.type;
+  return DDD_OK;
+}
+
 // ddd_GetDefaultValue: the default option's value of an item setting with
 // the country adjustments. Status 1 for other settings or a bad default
 // index, 2 for key 0 or a missing item.
@@ -399,40 +621,34 @@ int ddd_GetDefaultValue(DddFile* main, DddFile* linked, DDMID id, void** value, 
   ItemClass c = local_Classify(id);
   if (c.type != 3 && c.type != 4) return DDD_ERR_BAD;
   if (c.key == 0) return DDD_ERR_NOT_FOUND;
+  BYTE number[kDefaultBytes] = {};
+  WORD type = 0;
+  int s = DDD_OK;
+  if (local_KeptDefault(main, c, id, number, &type, &s)) {
+    if (s != DDD_OK) return s;
+    BYTE* copy = static_cast<BYTE*>(ddd_Alloc(kDefaultBytes));
+    if (!copy) return DDD_ERR_NO_MEMORY;
+    memcpy(copy, number, kDefaultBytes);
+    *value = copy;
+    *valueType = type;
+    return DDD_OK;
+  }
   // Read from the item's and the default option's bytes, texts unread.
-  DddItemView item;
   DddFile* itemFile = nullptr;
-  int s = local_ItemView(main, linked, c.type, c.key, &item, &itemFile);
-  if (s != DDD_OK) return s;
-  if (item.defaultOption == 0 || item.defaultOption > item.options.count) return DDD_ERR_BAD;
-  DddFile* holder = nullptr;
   DWORD offset = 0;
-  s = local_Locate(local_OptionDirectory(main, linked, itemFile->kind), main, linked, local_OptionType(c.type),
-                   item.options.get(static_cast<WORD>(item.defaultOption - 1)), &holder, &offset);
-  DddOptionView option;
-  if (s == DDD_OK) s = ddd_ViewOption(DDD_PARSE_SHORT, holder, offset, &option);
+  s = local_Locate(main, main, linked, c.type, c.key, &itemFile, &offset);
   DddValue v;
-  if (s == DDD_OK) s = ddd_ViewValue(option, &v);
+  if (s == DDD_OK) s = local_DefaultAt(main, linked, itemFile, offset, c.type, &v);
   if (s != DDD_OK) return s;
   BYTE* copy = static_cast<BYTE*>(local_CopyValue(v));
-  WORD type = v.type;
   if (!copy) return DDD_ERR_NO_MEMORY;
-  if (type != DDD_VT_WSTRING) {
+  if (v.type != DDD_VT_WSTRING) {
     DWORD words[2] = {0, 0};
     cmn_GetFeatureBits(main, words);
-    if ((id == 8 || id == 1824) && (words[0] & (1u << 22)) && cmn_GetMeasureDefault(TRUE) == 1) {
-      WORD letter = 1;
-      memcpy(copy, &letter, 2);
-    }
-    if (id == 4356 && cmn_TestFeatureBit(words, CMN_FEATURE_BIT(32)) && cmn_GetCountryDefault1() != 254) {
-      copy[0] = static_cast<BYTE>(cmn_GetCountryDefault1());
-    }
-    if (id == 4358 && cmn_TestFeatureBit(words, CMN_FEATURE_BIT(33)) && cmn_GetCountryDefault2() != 254) {
-      copy[0] = static_cast<BYTE>(cmn_GetCountryDefault2());
-    }
+    local_AdjustDefault(id, words, copy);
   }
   *value = copy;
-  *valueType = type;
+  *valueType = v.type;
   return DDD_OK;
 }
 
@@ -621,6 +837,56 @@ int ddd_CheckOptionMask(DddFile* main, DddFile* linked, DDMID id) {
 // ddd_LocateItemRecord: where the record that ddd_GetItemRecord would parse
 // lies (its file, offset and type), found the same way; status 1 for the
 // model name, which is no record.
+// The option matches by value of one open (ddd_LocateItemRecord): per
+// parse mode and setting, the first option's value type (which decides
+// the bytes compared), and per those bytes what the walk found.
+struct DddMatches {
+  struct Found {
+    int status;
+    DddFile* holder;
+    DWORD offset;
+  };
+  std::unordered_map<uint64_t, int> firstTypes;
+  std::unordered_map<uint64_t, Found> found;
+};
+
+void ddd_FreeMatches(DddMatches* matches) { delete matches; }
+
+namespace {
+
+DddMatches* local_Matches(DddFile* main) {
+  if (!main || !main->open || main->main || !main->cache) return nullptr;
+  if (!main->cache->matches) main->cache->matches = new (std::nothrow) DddMatches();
+  return main->cache->matches;
+}
+
+// The bytes of a holder that a match on options whose first value type is
+// firstType compares (as local_ValueEquals reads them); -1 for a text, whose
+// holder points elsewhere, and which is never kept.
+int local_MatchWidth(int firstType) {
+  switch (firstType) {
+    case 1:
+    case 4:
+    case 5:
+    case 7:
+    case 10: return 4;
+    case 2:
+    case 3: return 2;
+    case 8: return 1;
+    case DDD_VT_WSTRING: return -1;
+    default: return 0;  // no option reads, or a type nothing equals
+  }
+}
+
+uint64_t local_MatchKey(uint64_t itemKey, const void* value, int width) {
+  DWORD bits = 0;
+  memcpy(&bits, value, static_cast<size_t>(width));
+  // itemKey has 17 bits (mode and a 16-bit DDMID), width 3.
+  return (itemKey << 35) | (static_cast<uint64_t>(width) << 32) | bits;
+}
+
+}  // namespace
+
 int ddd_LocateItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddFile** holder,
                          DWORD* offset, int* type) {
   *holder = nullptr;
@@ -634,13 +900,39 @@ int ddd_LocateItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, con
     c.key = local_ValueKey(value);
   }
   if ((c.type == 3 || c.type == 4) && value) {
+    // A match of a number is kept for the open: the same bytes find the
+    // same option (or none) while the image stays.
+    DddMatches* kept = local_Matches(main);
+    const uint64_t itemKey = (static_cast<uint64_t>(mode != 0) << 16) | id;
+    if (kept) {
+      auto first = kept->firstTypes.find(itemKey);
+      const int width = first != kept->firstTypes.end() ? local_MatchWidth(first->second) : -1;
+      auto found = width >= 0 ? kept->found.find(local_MatchKey(itemKey, value, width)) : kept->found.end();
+      if (found != kept->found.end()) {
+        *holder = found->second.holder;
+        *offset = found->second.offset;
+        if (found->second.status == DDD_OK) *type = local_OptionType(c.type);
+        return found->second.status;
+      }
+    }
     DddItemView item;
     DddFile* itemFile = nullptr;
     int s = local_ItemView(main, linked, c.type, c.key, &item, &itemFile);
     if (s != DDD_OK) return s;
+    int firstType = -1;
     s = local_MatchOptionAt(mode, main, linked, c.type, itemFile->kind, item.options.count,
                             [&item](DWORD i) { return item.options.get(static_cast<WORD>(i)); }, value, holder,
-                            offset);
+                            offset, &firstType);
+    const int width = local_MatchWidth(firstType);
+    if (kept && width >= 0 && (s == DDD_OK || s == DDD_ERR_NOT_FOUND)) {
+      try {
+        kept->firstTypes[itemKey] = firstType;
+        kept->found[local_MatchKey(itemKey, value, width)] =
+            DddMatches::Found{s, s == DDD_OK ? *holder : nullptr, s == DDD_OK ? *offset : 0};
+      } catch (const std::bad_alloc&) {
+        // Not kept: found again next time.
+      }
+    }
     if (s == DDD_OK) *type = local_OptionType(c.type);
     return s;
   }
@@ -673,4 +965,22 @@ int ddd_ItemRules(DddFile* main, DddFile* linked, DDMID id) {
     if (option.list1.count || option.list2.count) return 1;
   }
   return 0;
+}
+
+// ddd_GetOptionCount: the options of a setting's item record (types 3 and
+// 4), read from its bytes without its texts. Status as a full parse of the
+// item gives; 1 for a record of another type.
+int ddd_GetOptionCount(DddFile* main, DddFile* linked, DDMID id, WORD* count) {
+  if (!count) return DDD_ERR_BAD;
+  *count = 0;
+  DddFile* holder = nullptr;
+  DWORD offset = 0;
+  int type = 0;
+  int s = ddd_LocateItemRecord(DDD_PARSE_FULL, main, linked, id, nullptr, &holder, &offset, &type);
+  if (s != DDD_OK) return s;
+  if (type != 3 && type != 4) return DDD_ERR_BAD;
+  DddItemView item;
+  s = ddd_ViewItem(holder, offset, &item);
+  if (s == DDD_OK) *count = item.options.count;
+  return s;
 }

@@ -48,6 +48,8 @@ void local_FreeCache(DddStringCache* cache) {
     if (b.data) GlobalFree(b.data);
   }
   ddd_FreeShelf(cache->shelf);
+  ddd_FreeDefaults(cache->defaults);
+  ddd_FreeMatches(cache->matches);
   if (cache->library) FreeLibrary(cache->library);
   GlobalFree(cache);
 }
@@ -79,6 +81,10 @@ bool local_SeekElement(DddFile* file, int id, DWORD n, DWORD* size) {
     }
     if (!ddd_Skip(file, stored)) return false;
   }
+}
+
+ULONGLONG local_Ticks(const FILETIME& time) {
+  return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
 DddStringBuffer* local_TakeBuffer(DddStringCache* cache, DWORD n) {
@@ -270,6 +276,7 @@ int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
   const bool reused = shared != nullptr;
   BYTE* image = reused ? shared->bytes.data() : nullptr;
   DWORD size = reused ? static_cast<DWORD>(shared->bytes.size()) : 0;
+  bool unchangedByRead = false;
   if (!reused) {
     HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE || !h) return DDD_ERR_BAD;
@@ -279,22 +286,23 @@ int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
       CloseHandle(h);
       return DDD_ERR_BAD;
     }
-    HANDLE mapping = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    const BYTE* view = mapping ? static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
-    int status = DDD_OK;
-    if (!view) {
-      status = DDD_ERR_BAD;
-    } else {
-      if (shareable) shared = ddd_NewSharedImage(path, stamp, size);
-      image = shared ? shared->bytes.data() : static_cast<BYTE*>(ddd_Alloc(size));
-      if (image) memcpy(image, view, size);
-      else status = DDD_ERR_NO_MEMORY;
-      UnmapViewOfFile(view);
+    // One read straight into the image's bytes.
+    if (shareable) shared = ddd_NewSharedImage(path, stamp, size);
+    image = shared ? shared->bytes.data() : static_cast<BYTE*>(ddd_Alloc(size));
+    int status = image ? DDD_OK : DDD_ERR_NO_MEMORY;
+    DWORD got = 0;
+    if (image && (!ReadFile(h, image, size, &got, nullptr) || got != size)) status = DDD_ERR_BAD;
+    // The file read still has the stamp taken before (its handle's times,
+    // which a write during the read changes): only then is it shared.
+    if (status == DDD_OK && shared) {
+      FILETIME created{}, written{};
+      unchangedByRead = GetFileTime(h, &created, nullptr, &written) && stamp.size == size &&
+                        local_Ticks(written) == stamp.written && local_Ticks(created) == stamp.created;
     }
-    if (mapping) CloseHandle(mapping);
     CloseHandle(h);
     if (status != DDD_OK) {
-      ddd_ReleaseSharedImage(shared);
+      if (shared) ddd_ReleaseSharedImage(shared);
+      else if (image) GlobalFree(image);
       return status;
     }
   }
@@ -320,10 +328,7 @@ int ddd_OpenImage(const WCHAR* path, DddFile* file, DddFile* mainFile) {
   }
   if (shared && !reused) {
     shared->index = file->index;
-    // Shared only when the file still has the stamp it had before the read.
-    CmnFileStamp after{};
-    if (cmn_GetFileStamp(path, &after) && cmn_SameFileStamp(stamp, after) && stamp.size == size)
-      ddd_AddSharedImage(shared);
+    if (unchangedByRead) ddd_AddSharedImage(shared);
   }
   ddd_TraceDamage(path, file);
   return DDD_OK;

@@ -22,28 +22,38 @@ struct Parse {
   }
   DWORD version() const { return src->formatVersion; }
 
+  // The reads are inline: a record body is a few dozen of them. Each
+  // fails, without moving, as ddd_ReadU8 and the others do.
+  DWORD left() const {
+    return src->open && src->image && src->pos <= src->size ? src->size - src->pos : 0;
+  }
+  const BYTE* take(DWORD n) {
+    if (!ok()) return nullptr;
+    if (left() < n) {
+      fail(DDD_ERR_BAD);
+      return nullptr;
+    }
+    const BYTE* at = src->image + src->pos;
+    src->pos += n;
+    return at;
+  }
   BYTE u8() {
-    BYTE v = 0;
-    if (ok() && !ddd_ReadU8(src, &v)) fail(DDD_ERR_BAD);
-    return v;
+    const BYTE* b = take(1);
+    return b ? b[0] : 0;
   }
   WORD u16() {
-    WORD v = 0;
-    if (ok() && !ddd_ReadU16(src, &v)) fail(DDD_ERR_BAD);
-    return v;
+    const BYTE* b = take(2);
+    return b ? static_cast<WORD>(b[0] | (b[1] << 8)) : 0;
   }
   SHORT s16() { return static_cast<SHORT>(u16()); }
   DWORD u32() {
-    DWORD v = 0;
-    if (ok() && !ddd_ReadU32(src, &v)) fail(DDD_ERR_BAD);
-    return v;
+    const BYTE* b = take(4);
+    return b ? b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<DWORD>(b[3]) << 24) : 0;
   }
-  void skip(DWORD n) {
-    if (ok() && !ddd_Skip(src, n)) fail(DDD_ERR_BAD);
-  }
+  void skip(DWORD n) { take(n); }
   void bytes(DWORD n, std::vector<BYTE>& out) {
     if (!ok()) return;
-    if (ddd_Left(src) < n) {
+    if (left() < n) {
       fail(DDD_ERR_BAD);
       return;
     }
@@ -85,7 +95,7 @@ struct Parse {
   WORD listHead(DWORD least) {
     u32();
     WORD n = u16();
-    if (ok() && static_cast<uint64_t>(n) * least > ddd_Left(src)) fail(DDD_ERR_BAD);
+    if (ok() && static_cast<uint64_t>(n) * least > left()) fail(DDD_ERR_BAD);
     return ok() ? n : 0;
   }
   void keys(std::vector<WORD>& out) {
@@ -119,7 +129,7 @@ struct Parse {
       memcpy(v.owned.data(), t.text.c_str(), bytes);
       v.size = static_cast<WORD>(bytes > 0xFFFF ? 0xFFFF : bytes);
     } else {
-      if (ddd_Left(src) < size) {
+      if (left() < size) {
         fail(DDD_ERR_BAD);
         return;
       }

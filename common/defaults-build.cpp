@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/cfg.h"
+#include "common/ddd.h"
 #include "common/defaults.h"
 #include "common/devmode.h"
 #include "common/fmap.h"
@@ -235,6 +236,9 @@ BOOL ddm_BuildDefaults(DdmSession* session, DriverDevmode* devmode, PrinterDataB
   // resource library of the database depends on those files too, and a
   // failed write may not fail again: neither is kept.
   const DWORD resourceTexts = session && session->main.cache ? session->main.cache->resourceTexts : 0;
+  // Every item's default read in one pass over the database; the rows then
+  // take theirs from it (a failed pass leaves the lookups one by one).
+  if (session && session->main.open) ddd_ReadDefaults(&session->main, &session->linked);
   BuildOutcome run = local_Build(session, haveDevmode ? nullptr : devmode, havePrinterData ? nullptr : printerData,
                                  printerName);
   const bool clean = keepable && run.groupsFound && session->main.cache->resourceTexts == resourceTexts;

@@ -213,7 +213,18 @@ bool local_IsOwnDevmode(DdmSession* session, DriverDevmode* devmode, PrinterData
 BOOL ddm_FindCustomPaperSlot(const void* value, WORD type, DDMID* widthId, DDMID* lengthId, DDMID* nameId,
                              WCHAR* nameBuffer) {
   if (!value) return FALSE;
-  for (int slot = 0; slot < kSlotCount; ++slot) {
+  // A word names its slot directly (the codes are distinct); it is then
+  // compared as every slot is.
+  int first = 0, end = kSlotCount;
+  if (type == CMN_TYPE_WORD) {
+    WORD word = 0;
+    memcpy(&word, value, sizeof word);
+    const WORD index = cmn_CustomPaperToIndex(word);
+    if (index == 0xFFFF || index >= kSlotCount) return FALSE;
+    first = index;
+    end = index + 1;
+  }
+  for (int slot = first; slot < end; ++slot) {
     LONG code = cmn_IndexToCustomPaper(slot);
     DdmValue holder{};
     if (!val_Copy(type, &holder, &code) || val_Compare(type, value, &holder) != 0) continue;

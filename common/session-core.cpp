@@ -140,16 +140,16 @@ BOOL ddm_GetItemValue(DdmSession* session, DDMID id, DdmValue* value, WORD* valu
   if (valueType) *valueType = 0;
   local_Status(status, DDM_STATUS_ERROR);
   if (!local_Usable(session) || !value || !valueType) return FALSE;
-  void* raw = nullptr;
+  BYTE number[8] = {};
+  WCHAR* text = nullptr;
   WORD type = 0;
-  int s = ddd_GetDefaultValue(&session->main, &session->linked, id, &raw, &type);
+  int s = ddd_GetDefault(&session->main, &session->linked, id, number, &text, &type);
   local_Status(status, local_FromReader(s));
   if (s != DDD_OK) return FALSE;
   if (type == DDD_VT_WSTRING) {
-    value->text = static_cast<const WCHAR*>(raw);
+    value->text = text;
   } else {
-    memcpy(&value->u32, raw, 4);
-    ddd_FreeMemory(raw);
+    memcpy(&value->u32, number, 4);
   }
   *valueType = type;
   return TRUE;
@@ -338,10 +338,13 @@ BOOL ddm_FindPaper(DdmSession* session, DDMID id, int mode, const DdmPaperMatch*
   local_Status(status, DDM_STATUS_ERROR);
   if (!local_Usable(session) || !query || !match || mode < 1 || mode > 3) return FALSE;
   if (mode == DDM_FIND_BY_NAME && !query->name) return FALSE;
+  // Only the option count of the item: its texts are not read.
   WORD count = 0;
-  DddRecord* item = nullptr;
-  if (!ddm_GetItemInfo(session, id, nullptr, &count, nullptr, &item, status)) return FALSE;
-  ddm_FreeItem(&item);
+  const int counted = ddd_GetOptionCount(&session->main, &session->linked, id, &count);
+  if (counted != DDD_OK) {
+    local_Status(status, local_FromReader(counted));
+    return FALSE;
+  }
   for (DWORD n = 1; n <= count; ++n) {
     DddOptionValueRecord* option = nullptr;
     SHORT s = 0;

@@ -35,6 +35,8 @@ struct DddStringBuffer {
 };
 
 struct DddShelf;
+struct DddDefaults;
+struct DddMatches;
 
 // Shared by a main file and its linked file; the main file frees it.
 struct DddStringCache {
@@ -43,6 +45,8 @@ struct DddStringCache {
   HMODULE library;  // the file's own resource library, loaded on first need
   DWORD resourceTexts;  // texts looked for in a resource library so far
   DddShelf* shelf;      // records parsed once for this open (ddd-shelf.cpp)
+  DddDefaults* defaults;  // the item defaults read in one pass (ddd_ReadDefaults)
+  DddMatches* matches;    // options found by a number's value (ddd_LocateItemRecord)
 };
 
 struct DddIndex;
@@ -392,6 +396,9 @@ int ddd_BorrowItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, con
 // constraint records (or one cannot be read), 0 when none does, -1 without
 // an item record (of type 3 or 4) that reads.
 int ddd_ItemRules(DddFile* main, DddFile* linked, DDMID id);
+// ddd_GetOptionCount: the option count of a setting's item record (types 3
+// and 4) without reading its texts. Status 0, 1 for another type, 2 none.
+int ddd_GetOptionCount(DddFile* main, DddFile* linked, DDMID id, WORD* count);
 int ddd_GetItemOption(int mode, BOOL useDefault, DddFile* main, DddFile* linked, const DddRecord* item, DWORD n,
                       DddRecord** out);
 int ddd_MatchOptionByValue(int mode, DddFile* main, DddFile* linked, const DddRecord* item, const void* value,
@@ -399,6 +406,17 @@ int ddd_MatchOptionByValue(int mode, DddFile* main, DddFile* linked, const DddRe
 // ddd_GetDefaultValue: allocated copy of the default option's value (a text
 // for type 6) and its type.
 int ddd_GetDefaultValue(DddFile* main, DddFile* linked, DDMID id, void** value, WORD* valueType);
+// ddd_GetDefault: the same without a copy: a text allocated in *text (type
+// 6), any other value's first 8 bytes in number.
+int ddd_GetDefault(DddFile* main, DddFile* linked, DDMID id, BYTE number[8], WCHAR** text, WORD* valueType);
+// ddd_ReadDefaults: reads every item's default of an open main file in one
+// pass, kept for the open; later default lookups answer from it. Status 0,
+// 1 for a file that is not an open main file, 4 without memory.
+int ddd_ReadDefaults(DddFile* main, DddFile* linked);
+// ddd_FreeDefaults: frees what ddd_ReadDefaults kept (null ignored).
+void ddd_FreeDefaults(DddDefaults* defaults);
+// ddd_FreeMatches: frees the option matches an open kept (null ignored).
+void ddd_FreeMatches(DddMatches* matches);
 int ddd_GetItemText(DddFile* main, DddFile* linked, DDMID id, const void* value, WCHAR** out);
 int ddd_BuildOptionValue(DddFile* main, DddFile* linked, DDMID id, DWORD n, DddOptionValueRecord** out);
 int ddd_GetOptionValue(DddFile* main, DddFile* linked, DDMID id, DWORD n, WCHAR** text, void** value,
