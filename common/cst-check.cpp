@@ -26,9 +26,29 @@ struct ChangedIds {
   int add(WORD id) { return cst_AddId(id, CST_CHANGED_INLINE, &list, &count); }
 };
 
+// A result of the check's own, on the stack: its lists start inline and
+// only a list that grows past them takes memory.
 struct ResultHolder {
-  ConflictResult* r = cst_AllocResult();
-  ~ResultHolder() { cst_FreeResult(r); }
+  ConflictResult record{};
+  ConflictResult* r = &record;
+  ResultHolder() {
+    record.list7 = record.inline7;
+    record.list8 = record.inline8;
+    record.related = record.relatedInline;
+  }
+  ~ResultHolder() { cst_ResetResult(r); }
+  ResultHolder(const ResultHolder&) = delete;
+  ResultHolder& operator=(const ResultHolder&) = delete;
+};
+
+// One check of the settings: the session's index found current and each
+// setting read once (see cst_BeginCheck).
+struct CheckScope {
+  CstCheckScope outer;
+  explicit CheckScope(const ConstraintContext* context) : outer(cst_BeginCheck(context)) {}
+  ~CheckScope() { cst_EndCheck(outer); }
+  CheckScope(const CheckScope&) = delete;
+  CheckScope& operator=(const CheckScope&) = delete;
 };
 
 bool local_InList(const WORD* zeroTerminated, WORD id) {
@@ -269,9 +289,7 @@ int cst_CheckItemRules(int mode, HANDLE printer, const ConstraintContext* contex
   const void* lookup = (changed->value && noValue != 1) ? changed->value : nullptr;
   // Lent by the session. The model name (DDMIDs 1 and 259) has no rules.
   DddRecord* rec = nullptr;
-  int type = 0;
-  int s = ddd_BorrowItemRecord(DDD_PARSE_FULL, &context->session->main, &context->session->linked, changed->id,
-                               lookup, &rec, &type);
+  int s = cst_BorrowItemRecord(context->session, changed->id, lookup, &rec);
   if (s == DDD_ERR_NO_MEMORY) return 2;  // not the same as a setting without rules
   if (s != DDD_OK || !rec) return 6;
   int answer = 0;
@@ -293,6 +311,7 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
   if (changedIds) *changedIds = nullptr;
   if (!session || !devmode || !printerData || !result) return 1;
   ConstraintContext context{session, devmode, printerData};
+  CheckScope scope(&context);
   ConstraintChange changed{id, type, value};
   if (mode == 1 && value) {
     ResultHolder current;

@@ -146,9 +146,15 @@ DdmValue local_Holder(const DddValue& v, const void* p) {
 
 // ------------------------------------------------------------ helpers
 
-// cst_ReadSetting: reads a setting through the field map.
+// cst_ReadSetting: reads a setting through the field map, once in a check.
 // context: the buffers; out: type, size and value. Returns the field map's result.
 WORD cst_ReadSetting(const ConstraintContext* context, DDMID id, CstSetting* out) {
+  if (!context || !out) return FMAP_ERR_UNAVAILABLE;
+  return cst_KeptRead(context, id, out);
+}
+
+// cst_ReadSettingNow: the same, asked of the field map each time.
+WORD cst_ReadSettingNow(const ConstraintContext* context, DDMID id, CstSetting* out) {
   if (!context || !out) return FMAP_ERR_UNAVAILABLE;
   *out = CstSetting{};
   alignas(8) BYTE raw[8] = {};
@@ -260,17 +266,6 @@ int cst_FetchRecord(DdmSession* session, int type, WORD index, DddConstraintReco
     ddm_FreeRecord(&rec);
     return DDD_ERR_BAD;
   }
-  *out = static_cast<DddConstraintRecord*>(rec);
-  return DDD_OK;
-}
-
-// cst_BorrowRecord: the constraint record of the index, lent by the session.
-int cst_BorrowRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out) {
-  *out = nullptr;
-  if (!session) return DDD_ERR_BAD;
-  DddRecord* rec = nullptr;
-  int s = ddd_BorrowNthRecord(DDD_PARSE_FULL, &session->main, &session->linked, type, index, &rec);
-  if (s != DDD_OK) return s;
   *out = static_cast<DddConstraintRecord*>(rec);
   return DDD_OK;
 }
@@ -514,10 +509,8 @@ int cst_EvalCondition(const ConstraintContext* context, const ConstraintChange* 
     } else {
       DdmValue holder = local_Holder(a.value, local_TermValue(a.value, 0));
       DddRecord* rec = nullptr;
-      int type = 0;
       // The model name (DDMIDs 1 and 259) is no record: false, as without one.
-      int s = ddd_BorrowItemRecord(DDD_PARSE_FULL, local_Main(context), local_Linked(context), id,
-                                   a.value.count ? &holder : nullptr, &rec, &type);
+      int s = cst_BorrowItemRecord(context->session, id, a.value.count ? &holder : nullptr, &rec);
       if (s != DDD_OK || !rec) return 0;
       key = local_SizeKey(rec);
     }
@@ -866,7 +859,9 @@ int cst_SetItemValue(const ConstraintContext* context, const CstItemValue* item)
     }
     default: return 1;
   }
-  return fmap_SetValue(item->id, context->devmode, context->printerData, item->type, size, item->value) == 0 ? 0 : 1;
+  const WORD rc = fmap_SetValue(item->id, context->devmode, context->printerData, item->type, size, item->value);
+  cst_ForgetReads();
+  return rc == 0 ? 0 : 1;
 }
 
 // cst_ApplyActions: writes the record's actions. Returns 3, 4 or 1 (2 when

@@ -13,6 +13,7 @@
 #include "common/values.h"
 
 struct DdmSession;
+struct CstRecordIndex;
 
 // The settings under test.
 struct ConstraintContext {
@@ -425,6 +426,29 @@ int cst_FetchRecord(DdmSession* session, int type, WORD index, DddConstraintReco
 // cst_BorrowRecord: the same record parsed once for the session and lent
 // (never freed by the caller; see ddd_BorrowNthRecord).
 int cst_BorrowRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out);
+// cst_BorrowItemRecord: ddd_BorrowItemRecord in full parse for the session,
+// kept in its index for each DDMID and value (see cst-index.cpp).
+int cst_BorrowItemRecord(DdmSession* session, DDMID id, const void* value, DddRecord** out);
+// cst_BeginCheck / cst_EndCheck: one check of a session's settings on this
+// thread, in which nothing but the engine writes them: the session's index
+// is found current once, and each setting is read once (cst_ReadSetting;
+// cst_SetItemValue forgets what was read). End with what Begin returned; a
+// check inside one of the same settings goes on with it.
+struct CstCheckScope {
+  const DdmSession* session;
+  const DriverDevmode* devmode;
+  const PrinterDataBuffer* printerData;
+  CstRecordIndex* index;
+  unsigned round;
+  bool inner;
+};
+CstCheckScope cst_BeginCheck(const ConstraintContext* context);
+void cst_EndCheck(const CstCheckScope& outer);
+// cst_KeptRead: cst_ReadSetting inside a check; cst_ReadSettingNow always
+// asks the field map; cst_ForgetReads: the settings were written.
+WORD cst_KeptRead(const ConstraintContext* context, DDMID id, CstSetting* out);
+WORD cst_ReadSettingNow(const ConstraintContext* context, DDMID id, CstSetting* out);
+void cst_ForgetReads(void);
 
 // ------------------------------------------------------- device capabilities
 

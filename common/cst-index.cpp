@@ -1,0 +1,242 @@
+// The constraint engine's index of a session: for each DDMID the item record
+// its checks start from and the option records its values were matched to,
+// and the constraint records by position, each found in the database once
+// and then taken from here. The records are the database shelf's (borrowed):
+// the index holds while the shelf it was filled from does and is emptied
+// when another one lends.
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "common/cst.h"
+#include "common/ddd.h"
+#include "common/ddd-format.h"
+#include "common/session.h"
+
+namespace {
+
+// An option record matched to a value: the first bytes of the value the
+// match compares (as many as the option's value type has).
+struct CstOptionMatch {
+  BYTE width = 0;
+  BYTE bytes[4] = {};
+  DddRecord* record = nullptr;
+};
+
+struct CstItemEntry {
+  bool found = false;  // the item record was looked up (status below)
+  int status = 0;
+  DddRecord* record = nullptr;
+  std::vector<CstOptionMatch> options;
+};
+
+// The bytes of a value an option of this value type is compared by; 0 for
+// a type whose matches are not kept (texts, and what compares as nothing).
+BYTE local_MatchWidth(BYTE valueType) {
+  switch (valueType) {
+    case 1:
+    case 4:
+    case 5:
+    case 10:
+      return 4;
+    case 2:
+    case 3:
+      return 2;
+    case 8:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// Settings whose record is found by a key inside the value, and the model
+// name, which is no record: looked up each time.
+bool local_Indexed(DDMID id) { return id != 1 && id != 259 && (id < 0x8001 || id > 0x800B); }
+
+}  // namespace
+
+struct CstRecordIndex {
+  ULONGLONG shelf = 0;
+  std::unordered_map<DDMID, CstItemEntry> items;
+  std::vector<DddConstraintRecord*> records[2];  // [type 8][index - 1]
+};
+
+void cst_FreeRecordIndex(CstRecordIndex* index) { delete index; }
+
+namespace {
+
+// This thread's check: the session and buffers it looks at, the session's
+// index once found current in it (the shelf does not change inside one
+// check), and the settings it read (nothing writes them while it runs; a
+// write through the engine forgets them).
+struct CstReadSlot {
+  DDMID id = 0;
+  WORD rc = 0;
+  unsigned round = 0;  // the check the slot was filled in
+  CstSetting value{};
+};
+constexpr unsigned kReadSlots = 128;  // a power of two
+
+struct CstCheckState {
+  const DdmSession* session = nullptr;
+  const DriverDevmode* devmode = nullptr;
+  const PrinterDataBuffer* printerData = nullptr;
+  CstRecordIndex* index = nullptr;
+  unsigned round = 0;  // 0: no reads kept
+  unsigned rounds = 0;
+  CstReadSlot reads[kReadSlots];
+};
+thread_local CstCheckState t_check;
+
+// The session's index for the shelf that lends now; null without memory or
+// an open database.
+CstRecordIndex* local_Index(DdmSession* session) {
+  if (session && session == t_check.session && t_check.index) return t_check.index;
+  if (!session || !session->main.open) return nullptr;
+  const ULONGLONG shelf = ddd_ShelfGeneration(&session->main);
+  if (shelf == 0) return nullptr;
+  CstRecordIndex* index = session->recordIndex;
+  if (index && index->shelf != shelf) {
+    index->items.clear();
+    index->records[0].clear();
+    index->records[1].clear();
+    index->shelf = shelf;
+  }
+  if (!index) {
+    index = new (std::nothrow) CstRecordIndex();
+    if (!index) return nullptr;
+    index->shelf = shelf;
+    session->recordIndex = index;
+  }
+  if (session == t_check.session) t_check.index = index;
+  return index;
+}
+
+}  // namespace
+
+// cst_BeginCheck / cst_EndCheck: see the header.
+CstCheckScope cst_BeginCheck(const ConstraintContext* context) {
+  CstCheckScope outer{t_check.session, t_check.devmode, t_check.printerData, t_check.index, t_check.round, true};
+  if (context && context->session == t_check.session && context->devmode == t_check.devmode &&
+      context->printerData == t_check.printerData && t_check.session)
+    return outer;  // inside a check of the same settings: it goes on
+  outer.inner = false;
+  t_check.session = context ? context->session : nullptr;
+  t_check.devmode = context ? context->devmode : nullptr;
+  t_check.printerData = context ? context->printerData : nullptr;
+  t_check.index = nullptr;
+  // A new round: the slots of earlier ones no longer answer.
+  t_check.round = ++t_check.rounds;
+  if (t_check.round == 0) {
+    for (CstReadSlot& slot : t_check.reads) slot.round = 0;
+    t_check.round = t_check.rounds = 1;
+  }
+  return outer;
+}
+
+void cst_EndCheck(const CstCheckScope& outer) {
+  if (outer.inner) return;
+  t_check.session = outer.session;
+  t_check.devmode = outer.devmode;
+  t_check.printerData = outer.printerData;
+  t_check.index = outer.index;
+  // The outer check's reads were put aside with its round: read afresh.
+  t_check.round = 0;
+}
+
+WORD cst_KeptRead(const ConstraintContext* context, DDMID id, CstSetting* out) {
+  if (t_check.round == 0 || context->session != t_check.session || context->devmode != t_check.devmode ||
+      context->printerData != t_check.printerData)
+    return cst_ReadSettingNow(context, id, out);
+  unsigned at = (id * 40503u) & (kReadSlots - 1);
+  for (unsigned probe = 0; probe < kReadSlots; ++probe, at = (at + 1) & (kReadSlots - 1)) {
+    CstReadSlot& slot = t_check.reads[at];
+    if (slot.round == t_check.round && slot.id == id) {
+      *out = slot.value;
+      return slot.rc;
+    }
+    if (slot.round != t_check.round) {
+      const WORD rc = cst_ReadSettingNow(context, id, out);
+      slot.id = id;
+      slot.rc = rc;
+      slot.value = *out;
+      slot.round = t_check.round;
+      return rc;
+    }
+  }
+  return cst_ReadSettingNow(context, id, out);  // every slot taken
+}
+
+void cst_ForgetReads(void) {
+  if (t_check.round == 0) return;
+  t_check.round = ++t_check.rounds;
+  if (t_check.round == 0) {
+    for (CstReadSlot& slot : t_check.reads) slot.round = 0;
+    t_check.round = t_check.rounds = 1;
+  }
+}
+
+// cst_BorrowItemRecord: ddd_BorrowItemRecord (full parse) for the session,
+// found once for each DDMID and value. Statuses as ddd_BorrowItemRecord's.
+int cst_BorrowItemRecord(DdmSession* session, DDMID id, const void* value, DddRecord** out) {
+  *out = nullptr;
+  if (!session) return DDD_ERR_BAD;
+  auto lookUp = [&] {
+    int type = 0;
+    return ddd_BorrowItemRecord(DDD_PARSE_FULL, &session->main, &session->linked, id, value, out, &type);
+  };
+  CstRecordIndex* index = local_Indexed(id) ? local_Index(session) : nullptr;
+  if (!index) return lookUp();
+  CstItemEntry* entry = &index->items[id];
+  if (!value) {
+    if (!entry->found) {
+      entry->status = lookUp();
+      entry->record = *out;
+      // Without memory the next look-up may find it.
+      entry->found = entry->status != DDD_ERR_NO_MEMORY;
+      return entry->status;
+    }
+    *out = entry->record;
+    return entry->status;
+  }
+  // The options of one item are compared by the value type of its first:
+  // every match kept for it has the same width.
+  for (const CstOptionMatch& m : entry->options) {
+    if (memcmp(m.bytes, value, m.width) == 0) {
+      *out = m.record;
+      return DDD_OK;
+    }
+  }
+  const int s = lookUp();
+  if (s != DDD_OK || !*out || ((*out)->type != 13 && (*out)->type != 14)) return s;
+  const DddValue& v = static_cast<const DddOptionRecord*>(*out)->value;
+  CstOptionMatch m;
+  m.width = local_MatchWidth(static_cast<BYTE>(v.type));
+  if (m.width == 0 || (!entry->options.empty() && entry->options.front().width != m.width)) return s;
+  memcpy(m.bytes, value, m.width);
+  m.record = *out;
+  entry->options.push_back(m);
+  return s;
+}
+
+// cst_BorrowRecord: the constraint record of the index, lent by the session.
+int cst_BorrowRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out) {
+  *out = nullptr;
+  if (!session) return DDD_ERR_BAD;
+  CstRecordIndex* kept = (type == 7 || type == 8) && index > 0 ? local_Index(session) : nullptr;
+  std::vector<DddConstraintRecord*>* lent = kept ? &kept->records[type == 8] : nullptr;
+  if (lent && index <= lent->size() && (*lent)[index - 1]) {
+    *out = (*lent)[index - 1];
+    return DDD_OK;
+  }
+  DddRecord* rec = nullptr;
+  int s = ddd_BorrowNthRecord(DDD_PARSE_FULL, &session->main, &session->linked, type, index, &rec);
+  if (s != DDD_OK) return s;
+  *out = static_cast<DddConstraintRecord*>(rec);
+  if (lent) {
+    if (lent->size() < index) lent->resize(index, nullptr);
+    (*lent)[index - 1] = *out;
+  }
+  return DDD_OK;
+}
