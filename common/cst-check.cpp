@@ -45,7 +45,7 @@ struct ResultHolder {
 // setting read once (see cst_BeginCheck).
 struct CheckScope {
   CstCheckScope outer;
-  explicit CheckScope(const ConstraintContext* context) : outer(cst_BeginCheck(context)) {}
+  explicit CheckScope(const ConstraintContext* context) : outer(cst_BeginCheck(context, FALSE)) {}
   ~CheckScope() { cst_EndCheck(outer); }
   CheckScope(const CheckScope&) = delete;
   CheckScope& operator=(const CheckScope&) = delete;
@@ -101,17 +101,9 @@ WORD* local_AllocIds(const WORD* ids, WORD count, DDMID tail) {
 
 // The printable size of a paper for the poster check.
 bool local_PrintableSize(const ConstraintContext* c, WORD code, LONG* w, LONG* l) {
-  WORD lookup = code;
   bool custom = cmn_IsCustomPaperCode(code);
-  DdmValue holder{};
-  holder.u16 = lookup;
   DddRecord* rec = nullptr;
-  int type = 0;
-  if (ddd_BorrowItemRecord(DDD_PARSE_SHORT, &c->session->main, &c->session->linked, 0x8001, &holder, &rec, &type) !=
-          DDD_OK ||
-      !rec) {
-    return false;
-  }
+  if (cst_BorrowKeyedItemRecord(c->session, 0x8001, code, &rec) != DDD_OK || !rec) return false;
   const auto* p = static_cast<const DddPaperRecord*>(rec);
   if (custom) {
     LONG cw = 0;

@@ -13,6 +13,7 @@
 #include "common/ddd.h"
 #include "common/ddd-format.h"
 #include "common/session.h"
+#include "common/units.h"
 
 namespace {
 
@@ -56,10 +57,20 @@ bool local_Indexed(DDMID id) { return id != 1 && id != 259 && (id < 0x8001 || id
 
 }  // namespace
 
+// A record found by a key (paper, tray and size-pair records).
+struct CstKeyedEntry {
+  int status = 0;
+  DddRecord* record = nullptr;
+};
+
 struct CstRecordIndex {
   ULONGLONG shelf = 0;
   std::unordered_map<DDMID, CstItemEntry> items;
   std::vector<DddConstraintRecord*> records[2];  // [type 8][index - 1]
+  std::unordered_map<DWORD, CstKeyedEntry> keyed;  // (DDMID or record type) << 16 | key
+  std::unordered_map<DDMID, std::pair<WORD, DdmValue>> defaults;  // number defaults: type, value
+  int featuresRead = -1;  // -1 not yet, else cmn_GetFeatureBits's answer
+  DWORD features[2] = {};
 };
 
 void cst_FreeRecordIndex(CstRecordIndex* index) { delete index; }
@@ -85,6 +96,10 @@ struct CstCheckState {
   CstRecordIndex* index = nullptr;
   unsigned round = 0;  // 0: no reads kept
   unsigned rounds = 0;
+  bool statusOnly = false;
+  unsigned paperRound = 0;  // the round the paper context below was read in
+  BOOL paperRead = FALSE;
+  PaperContext paper{};
   CstReadSlot reads[kReadSlots];
 };
 thread_local CstCheckState t_check;
@@ -101,6 +116,9 @@ CstRecordIndex* local_Index(DdmSession* session) {
     index->items.clear();
     index->records[0].clear();
     index->records[1].clear();
+    index->keyed.clear();
+    index->defaults.clear();
+    index->featuresRead = -1;
     index->shelf = shelf;
   }
   if (!index) {
@@ -116,12 +134,14 @@ CstRecordIndex* local_Index(DdmSession* session) {
 }  // namespace
 
 // cst_BeginCheck / cst_EndCheck: see the header.
-CstCheckScope cst_BeginCheck(const ConstraintContext* context) {
-  CstCheckScope outer{t_check.session, t_check.devmode, t_check.printerData, t_check.index, t_check.round, true};
+CstCheckScope cst_BeginCheck(const ConstraintContext* context, BOOL statusOnly) {
+  CstCheckScope outer{t_check.session,    t_check.devmode, t_check.printerData, t_check.index,
+                      t_check.statusOnly, t_check.round,   true};
   if (context && context->session == t_check.session && context->devmode == t_check.devmode &&
       context->printerData == t_check.printerData && t_check.session)
     return outer;  // inside a check of the same settings: it goes on
   outer.inner = false;
+  t_check.statusOnly = statusOnly != FALSE;
   t_check.session = context ? context->session : nullptr;
   t_check.devmode = context ? context->devmode : nullptr;
   t_check.printerData = context ? context->printerData : nullptr;
@@ -141,6 +161,7 @@ void cst_EndCheck(const CstCheckScope& outer) {
   t_check.devmode = outer.devmode;
   t_check.printerData = outer.printerData;
   t_check.index = outer.index;
+  t_check.statusOnly = outer.statusOnly;
   // The outer check's reads were put aside with its round: read afresh.
   t_check.round = 0;
 }
@@ -166,6 +187,29 @@ WORD cst_KeptRead(const ConstraintContext* context, DDMID id, CstSetting* out) {
     }
   }
   return cst_ReadSettingNow(context, id, out);  // every slot taken
+}
+
+BOOL cst_KeptPaperContext(const ConstraintContext* context, PaperContext* out, BOOL* read) {
+  if (t_check.round == 0 || t_check.paperRound != t_check.round || context->session != t_check.session ||
+      context->devmode != t_check.devmode || context->printerData != t_check.printerData)
+    return FALSE;
+  *out = t_check.paper;
+  *read = t_check.paperRead;
+  return TRUE;
+}
+
+void cst_KeepPaperContext(const ConstraintContext* context, const PaperContext& paper, BOOL read) {
+  if (t_check.round == 0 || context->session != t_check.session || context->devmode != t_check.devmode ||
+      context->printerData != t_check.printerData)
+    return;
+  t_check.paper = paper;
+  t_check.paperRead = read;
+  t_check.paperRound = t_check.round;
+}
+
+BOOL cst_CheckWantsStatusOnly(const ConstraintContext* context) {
+  return t_check.statusOnly && context && context->session == t_check.session &&
+         context->devmode == t_check.devmode && context->printerData == t_check.printerData;
 }
 
 void cst_ForgetReads(void) {
@@ -239,4 +283,77 @@ int cst_BorrowRecord(DdmSession* session, int type, WORD index, DddConstraintRec
     (*lent)[index - 1] = *out;
   }
   return DDD_OK;
+}
+
+namespace {
+
+// A keyed look-up kept in the index; lookUp answers a status and *out.
+template <typename LookUp>
+int local_Keyed(DdmSession* session, DWORD tag, WORD key, DddRecord** out, LookUp lookUp) {
+  *out = nullptr;
+  CstRecordIndex* index = local_Index(session);
+  if (!index) return lookUp();
+  const DWORD at = tag << 16 | key;
+  auto it = index->keyed.find(at);
+  if (it != index->keyed.end()) {
+    *out = it->second.record;
+    return it->second.status;
+  }
+  const int s = lookUp();
+  if (s != DDD_ERR_NO_MEMORY) index->keyed.emplace(at, CstKeyedEntry{s, *out});
+  return s;
+}
+
+}  // namespace
+
+// cst_BorrowKeyedItemRecord: see the header.
+int cst_BorrowKeyedItemRecord(DdmSession* session, DDMID id, WORD key, DddRecord** out) {
+  *out = nullptr;
+  if (!session || id < 0x8001 || id > 0x8003) return DDD_ERR_BAD;
+  return local_Keyed(session, id, key, out, [&] {
+    DdmValue holder{};
+    holder.u16 = key;
+    int type = 0;
+    return ddd_BorrowItemRecord(DDD_PARSE_SHORT, &session->main, &session->linked, id, &holder, out, &type);
+  });
+}
+
+// cst_BorrowKeyedRecord: see the header.
+int cst_BorrowKeyedRecord(DdmSession* session, int type, WORD key, DddRecord** out) {
+  *out = nullptr;
+  if (!session || type <= 0 || type >= 0x8000) return DDD_ERR_BAD;
+  return local_Keyed(session, static_cast<DWORD>(type), key, out, [&] {
+    return ddd_BorrowRecordByKey(DDD_PARSE_SHORT, &session->main, &session->linked, type, key, out);
+  });
+}
+
+// cst_HasFeature: see the header.
+BOOL cst_HasFeature(DdmSession* session, DWORD selector) {
+  if (!session) return FALSE;
+  CstRecordIndex* index = local_Index(session);
+  if (!index) return cmn_HasFeature(&session->main, selector);
+  if (index->featuresRead < 0) index->featuresRead = cmn_GetFeatureBits(&session->main, index->features) ? 1 : 0;
+  return index->featuresRead == 1 && cmn_TestFeatureBit(index->features, selector);
+}
+
+// cst_GetItemDefault: see the header.
+BOOL cst_GetItemDefault(DdmSession* session, DDMID id, DdmValue* value, WORD* type, BOOL* owned) {
+  *owned = FALSE;
+  CstRecordIndex* index = local_Index(session);
+  if (index) {
+    auto it = index->defaults.find(id);
+    if (it != index->defaults.end()) {
+      *type = it->second.first;
+      *value = it->second.second;
+      return TRUE;
+    }
+  }
+  SHORT status = 0;
+  if (!ddm_GetItemValue(session, id, value, type, &status)) return FALSE;
+  if (*type == CMN_TYPE_WSTR) {
+    *owned = TRUE;
+  } else if (index) {
+    index->defaults.emplace(id, std::make_pair(*type, *value));
+  }
+  return TRUE;
 }

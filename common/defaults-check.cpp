@@ -183,11 +183,12 @@ int ddm_CheckDefaults(HMODULE resources, HANDLE printer, DdmSession* session, Dr
     explicit NameCheck(const DdmSession* s) : outer(stp_BeginNameCheck(s)) {}
     ~NameCheck() { stp_EndNameCheck(outer); }
   } nameCheck(session);
-  // Nothing writes the settings while they are checked: each is read once.
+  // Nothing writes the settings while they are checked: each is read once;
+  // of each setting's result only its status is looked at.
   const ConstraintContext context{session, devmode, printerData};
   struct CheckScope {
     CstCheckScope outer;
-    explicit CheckScope(const ConstraintContext* c) : outer(cst_BeginCheck(c)) {}
+    explicit CheckScope(const ConstraintContext* c) : outer(cst_BeginCheck(c, TRUE)) {}
     ~CheckScope() { cst_EndCheck(outer); }
   } checkScope(&context);
   int answer = 1;
