@@ -36,9 +36,27 @@ struct ResultHolder {
     record.list8 = record.inline8;
     record.related = record.relatedInline;
   }
-  ~ResultHolder() { cst_ResetResult(r); }
+  // Going with it: only a grown list is freed.
+  ~ResultHolder() {
+    if (record.list7 != record.inline7) GlobalFree(record.list7);
+    if (record.list8 != record.inline8) GlobalFree(record.list8);
+    if (record.related != record.relatedInline) GlobalFree(record.related);
+  }
   ResultHolder(const ResultHolder&) = delete;
   ResultHolder& operator=(const ResultHolder&) = delete;
+  // Becomes a copy of from (a fresh holder): the record as it is when its
+  // lists fit inline, else with lists of its own. false without memory.
+  bool copy(const ConflictResult* from) {
+    if (from->count7 > CST_RECORD_INLINE || from->count8 > CST_RECORD_INLINE ||
+        from->relatedCount > CST_RELATED_INLINE || from->list7 != from->inline7 || from->list8 != from->inline8 ||
+        from->related != from->relatedInline)
+      return cst_CopyResult(r, from) != FALSE;
+    record = *from;
+    record.list7 = record.inline7;
+    record.list8 = record.inline8;
+    record.related = record.relatedInline;
+    return true;
+  }
 };
 
 // One check of the settings: the session's index found current and each
@@ -307,7 +325,7 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
   ConstraintChange changed{id, type, value};
   if (mode == 1 && value) {
     ResultHolder current;
-    if (!current.r || !cst_CopyResult(current.r, result)) return 2;
+    if (!current.copy(result)) return 2;
     int s = cst_CheckItem(1, printer, session, devmode, printerData, restrictIds, id, type, nullptr, current.r,
                           nullptr, noValue);
     WORD st = current.r->status;
@@ -318,7 +336,7 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
     }
   }
   ResultHolder saved;
-  if (!saved.r || !cst_CopyResult(saved.r, result)) return 2;
+  if (!saved.copy(result)) return 2;
   cst_ResetResult(result);
   if (!printer) return 1;
   // A failure leaves the result as it came (inline lists copy without memory).
@@ -595,11 +613,17 @@ int cst_CheckResetIds(HANDLE printer, const ConstraintContext* context, const WO
   ResultHolder r;
   if (!r.r) return 2;
   for (int i = 0; i < n; ++i) {
-    int s = cst_CheckItem(0, printer, context->session, context->devmode, context->printerData, nullptr, ids[i], 0,
-                          nullptr, r.r, nullptr, 0);
-    if (s != 0) return 2;
-    if (r.r->status == 1) return 1;
-    cst_ResetResult(r.r);
+    // Inside one check the settings stay as they are: each setting's own
+    // check comes to the same each time a chain names it.
+    int answer = 0;
+    if (!cst_KeptResetAnswer(context, printer, ids[i], &answer)) {
+      int s = cst_CheckItem(0, printer, context->session, context->devmode, context->printerData, nullptr, ids[i],
+                            0, nullptr, r.r, nullptr, 0);
+      answer = s != 0 ? 2 : r.r->status == 1 ? 1 : 0;
+      cst_ResetResult(r.r);
+      cst_KeepResetAnswer(context, printer, ids[i], answer);
+    }
+    if (answer != 0) return answer;
   }
   return 0;
 }

@@ -81,26 +81,37 @@ namespace {
 // index once found current in it (the shelf does not change inside one
 // check), and the settings it read (nothing writes them while it runs; a
 // write through the engine forgets them).
+// The thread's state starts zeroed (no constructor runs for it).
 struct CstReadSlot {
-  DDMID id = 0;
-  WORD rc = 0;
-  unsigned round = 0;  // the check the slot was filled in
-  CstSetting value{};
+  DDMID id;
+  WORD rc;
+  unsigned round;  // the check the slot was filled in
+  CstSetting value;
 };
 constexpr unsigned kReadSlots = 128;  // a power of two
 
+// A setting's check of its current value inside a chain's check.
+struct CstResetSlot {
+  DDMID id;
+  int answer;
+  unsigned round;
+  HANDLE printer;
+};
+constexpr unsigned kResetSlots = 32;
+
 struct CstCheckState {
-  const DdmSession* session = nullptr;
-  const DriverDevmode* devmode = nullptr;
-  const PrinterDataBuffer* printerData = nullptr;
-  CstRecordIndex* index = nullptr;
-  unsigned round = 0;  // 0: no reads kept
-  unsigned rounds = 0;
-  bool statusOnly = false;
-  unsigned paperRound = 0;  // the round the paper context below was read in
-  BOOL paperRead = FALSE;
-  PaperContext paper{};
+  const DdmSession* session;
+  const DriverDevmode* devmode;
+  const PrinterDataBuffer* printerData;
+  CstRecordIndex* index;
+  unsigned round;  // 0: no reads kept
+  unsigned rounds;
+  bool statusOnly;
+  unsigned paperRound;  // the round the paper context below was read in
+  BOOL paperRead;
+  PaperContext paper;
   CstReadSlot reads[kReadSlots];
+  CstResetSlot resets[kResetSlots];
 };
 thread_local CstCheckState t_check;
 
@@ -133,6 +144,18 @@ CstRecordIndex* local_Index(DdmSession* session) {
 
 }  // namespace
 
+namespace {
+
+// The round counter wrapped: no slot may answer for a later round.
+void local_ClearSlots() {
+  for (CstReadSlot& slot : t_check.reads) slot.round = 0;
+  for (CstResetSlot& slot : t_check.resets) slot.round = 0;
+  t_check.paperRound = 0;
+  t_check.round = t_check.rounds = 1;
+}
+
+}  // namespace
+
 // cst_BeginCheck / cst_EndCheck: see the header.
 CstCheckScope cst_BeginCheck(const ConstraintContext* context, BOOL statusOnly) {
   CstCheckScope outer{t_check.session,    t_check.devmode, t_check.printerData, t_check.index,
@@ -148,10 +171,7 @@ CstCheckScope cst_BeginCheck(const ConstraintContext* context, BOOL statusOnly) 
   t_check.index = nullptr;
   // A new round: the slots of earlier ones no longer answer.
   t_check.round = ++t_check.rounds;
-  if (t_check.round == 0) {
-    for (CstReadSlot& slot : t_check.reads) slot.round = 0;
-    t_check.round = t_check.rounds = 1;
-  }
+  if (t_check.round == 0) local_ClearSlots();
   return outer;
 }
 
@@ -215,10 +235,39 @@ BOOL cst_CheckWantsStatusOnly(const ConstraintContext* context) {
 void cst_ForgetReads(void) {
   if (t_check.round == 0) return;
   t_check.round = ++t_check.rounds;
-  if (t_check.round == 0) {
-    for (CstReadSlot& slot : t_check.reads) slot.round = 0;
-    t_check.round = t_check.rounds = 1;
+  if (t_check.round == 0) local_ClearSlots();
+}
+
+namespace {
+
+bool local_InCheck(const ConstraintContext* context) {
+  return t_check.round != 0 && context->session == t_check.session && context->devmode == t_check.devmode &&
+         context->printerData == t_check.printerData;
+}
+
+}  // namespace
+
+BOOL cst_KeptResetAnswer(const ConstraintContext* context, HANDLE printer, DDMID id, int* answer) {
+  if (!local_InCheck(context)) return FALSE;
+  for (const CstResetSlot& slot : t_check.resets) {
+    if (slot.round == t_check.round && slot.id == id && slot.printer == printer) {
+      *answer = slot.answer;
+      return TRUE;
+    }
   }
+  return FALSE;
+}
+
+void cst_KeepResetAnswer(const ConstraintContext* context, HANDLE printer, DDMID id, int answer) {
+  if (!local_InCheck(context)) return;
+  CstResetSlot* free = nullptr;
+  for (CstResetSlot& slot : t_check.resets) {
+    if (slot.round != t_check.round) {
+      free = &slot;
+      break;
+    }
+  }
+  if (free) *free = CstResetSlot{id, answer, t_check.round, printer};
 }
 
 // cst_BorrowItemRecord: ddd_BorrowItemRecord (full parse) for the session,

@@ -55,13 +55,16 @@ int local_CheckOne(HMODULE resources, HANDLE printer, DdmSession* session, Drive
     kind = opt_GetKind(list);
     opt_FreeList(list);
   }
-  WORD type = 0;
-  DWORD size = 0;
-  alignas(8) BYTE raw[8] = {};
-  if (fmap_GetValue(id, devmode, printerData, &type, &size, raw) != 0 || kind == OPT_KIND_NONE) return -1;
+  // Read as the check reads it (once in the check).
+  const ConstraintContext context{session, devmode, printerData};
+  CstSetting setting{};
+  if (cst_ReadSetting(&context, id, &setting) != 0 || kind == OPT_KIND_NONE) return -1;
   if (kind == OPT_KIND_RANGE || kind == OPT_KIND_RANGE_NOVALUE) return 1;
+  alignas(8) BYTE raw[8] = {};
+  memcpy(raw, &setting.value, sizeof raw);
   cst_ResetResult(result);
-  if (cst_CheckItem(1, printer, session, devmode, printerData, nullptr, id, type, raw, result, conflictList, 0) != 0)
+  if (cst_CheckItem(1, printer, session, devmode, printerData, nullptr, id, setting.type, raw, result, conflictList,
+                    0) != 0)
     return -1;
   if (result->status == 0) {
     cmn_SafeGlobalFree(*conflictList);

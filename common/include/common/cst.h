@@ -463,6 +463,10 @@ CstCheckScope cst_BeginCheck(const ConstraintContext* context, BOOL statusOnly);
 // keeping it for the rest of the check.
 BOOL cst_KeptPaperContext(const ConstraintContext* context, PaperContext* out, BOOL* read);
 void cst_KeepPaperContext(const ConstraintContext* context, const PaperContext& paper, BOOL read);
+// cst_KeptResetAnswer / cst_KeepResetAnswer: what checking a setting's
+// current value came to inside this check (cst_CheckResetIds: 0, 1 or 2).
+BOOL cst_KeptResetAnswer(const ConstraintContext* context, HANDLE printer, DDMID id, int* answer);
+void cst_KeepResetAnswer(const ConstraintContext* context, HANDLE printer, DDMID id, int answer);
 // cst_CheckWantsStatusOnly: 1 inside a status-only check of the context.
 BOOL cst_CheckWantsStatusOnly(const ConstraintContext* context);
 void cst_EndCheck(const CstCheckScope& outer);
