@@ -633,6 +633,7 @@ int cst_CheckResetIds(HANDLE printer, const ConstraintContext* context, const WO
 int cst_EvalRuleList(int isType7, const ConstraintContext* context, WORD** changedIds, WORD* count, int n,
                      const WORD* recordIndexes) {
   if (!context || !context->session || (n > 0 && !recordIndexes)) return 1;
+  CheckScope scope(context);
   int answer = 3;
   for (int i = 0; i < n; ++i) {
     DddConstraintRecord* rec = nullptr;

@@ -720,7 +720,21 @@ int cst_EvalConditions(int mode, int recordKind, HANDLE printer, const Constrain
 // recordKind 0 type 7, 1 type 8. Returns 0, or 1 / 2 from the list.
 int cst_CollectRelatedIds(int recordKind, ConflictResult* result, const DddConstraintRecord* record) {
   if (!result || !record) return 1;
-  auto add = [&](WORD id) { return cst_AddId(id, CST_RELATED_INLINE, &result->related, &result->relatedCount); };
+  // One bit for each DDMID listed so far (by its low six bits): a DDMID
+  // whose bit is clear is not listed and goes to the end of the list
+  // without a search while the list has room inline.
+  unsigned long long listed = 0;
+  for (WORD i = 0; result->related && i < result->relatedCount; ++i) listed |= 1ull << (result->related[i] & 63);
+  auto add = [&](WORD id) {
+    const unsigned long long bit = 1ull << (id & 63);
+    const bool fresh = (listed & bit) == 0;
+    listed |= bit;
+    if (fresh && result->related == result->relatedInline && result->relatedCount < CST_RELATED_INLINE) {
+      result->related[result->relatedCount++] = id;
+      return 0;
+    }
+    return cst_AddId(id, CST_RELATED_INLINE, &result->related, &result->relatedCount);
+  };
   if (recordKind == 1) return add(static_cast<WORD>(record->attr.ddmid));
   for (const DddCondition& c : record->conditions) {
     int s = add(static_cast<WORD>(c.attr.ddmid));

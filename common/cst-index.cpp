@@ -69,6 +69,7 @@ struct CstRecordIndex {
   std::vector<DddConstraintRecord*> records[2];  // [type 8][index - 1]
   std::unordered_map<DWORD, CstKeyedEntry> keyed;  // (DDMID or record type) << 16 | key
   std::unordered_map<DDMID, std::pair<WORD, DdmValue>> defaults;  // number defaults: type, value
+  std::unordered_map<DDMID, bool> noDefault;  // settings whose default cannot be read
   int featuresRead = -1;  // -1 not yet, else cmn_GetFeatureBits's answer
   DWORD features[2] = {};
 };
@@ -129,6 +130,7 @@ CstRecordIndex* local_Index(DdmSession* session) {
     index->records[1].clear();
     index->keyed.clear();
     index->defaults.clear();
+    index->noDefault.clear();
     index->featuresRead = -1;
     index->shelf = shelf;
   }
@@ -396,9 +398,18 @@ BOOL cst_GetItemDefault(DdmSession* session, DDMID id, DdmValue* value, WORD* ty
       *value = it->second.second;
       return TRUE;
     }
+    if (index->noDefault.count(id)) {
+      *value = DdmValue{};
+      *type = 0;
+      return FALSE;
+    }
   }
   SHORT status = 0;
-  if (!ddm_GetItemValue(session, id, value, type, &status)) return FALSE;
+  if (!ddm_GetItemValue(session, id, value, type, &status)) {
+    // Without memory a later look-up may find it.
+    if (index && status != DDM_STATUS_NO_MEMORY) index->noDefault.emplace(id, true);
+    return FALSE;
+  }
   if (*type == CMN_TYPE_WSTR) {
     *owned = TRUE;
   } else if (index) {
