@@ -26,9 +26,47 @@ struct ChangedIds {
   int add(WORD id) { return cst_AddId(id, CST_CHANGED_INLINE, &list, &count); }
 };
 
+// A result of the check's own, on the stack: its lists start inline and
+// only a list that grows past them takes memory.
 struct ResultHolder {
-  ConflictResult* r = cst_AllocResult();
-  ~ResultHolder() { cst_FreeResult(r); }
+  ConflictResult record{};
+  ConflictResult* r = &record;
+  ResultHolder() {
+    record.list7 = record.inline7;
+    record.list8 = record.inline8;
+    record.related = record.relatedInline;
+  }
+  // Going with it: only a grown list is freed.
+  ~ResultHolder() {
+    if (record.list7 != record.inline7) GlobalFree(record.list7);
+    if (record.list8 != record.inline8) GlobalFree(record.list8);
+    if (record.related != record.relatedInline) GlobalFree(record.related);
+  }
+  ResultHolder(const ResultHolder&) = delete;
+  ResultHolder& operator=(const ResultHolder&) = delete;
+  // Becomes a copy of from (a fresh holder): the record as it is when its
+  // lists fit inline, else with lists of its own. false without memory.
+  bool copy(const ConflictResult* from) {
+    if (from->count7 > CST_RECORD_INLINE || from->count8 > CST_RECORD_INLINE ||
+        from->relatedCount > CST_RELATED_INLINE || from->list7 != from->inline7 || from->list8 != from->inline8 ||
+        from->related != from->relatedInline)
+      return cst_CopyResult(r, from) != FALSE;
+    record = *from;
+    record.list7 = record.inline7;
+    record.list8 = record.inline8;
+    record.related = record.relatedInline;
+    return true;
+  }
+};
+
+// One check of the settings: the session's index found current and each
+// setting read once (see cst_BeginCheck).
+struct CheckScope {
+  CstCheckScope outer;
+  explicit CheckScope(const ConstraintContext* context) : outer(cst_BeginCheck(context, FALSE)) {}
+  ~CheckScope() { cst_EndCheck(outer); }
+  CheckScope(const CheckScope&) = delete;
+  CheckScope& operator=(const CheckScope&) = delete;
 };
 
 bool local_InList(const WORD* zeroTerminated, WORD id) {
@@ -81,17 +119,9 @@ WORD* local_AllocIds(const WORD* ids, WORD count, DDMID tail) {
 
 // The printable size of a paper for the poster check.
 bool local_PrintableSize(const ConstraintContext* c, WORD code, LONG* w, LONG* l) {
-  WORD lookup = code;
   bool custom = cmn_IsCustomPaperCode(code);
-  DdmValue holder{};
-  holder.u16 = lookup;
   DddRecord* rec = nullptr;
-  int type = 0;
-  if (ddd_BorrowItemRecord(DDD_PARSE_SHORT, &c->session->main, &c->session->linked, 0x8001, &holder, &rec, &type) !=
-          DDD_OK ||
-      !rec) {
-    return false;
-  }
+  if (cst_BorrowKeyedItemRecord(c->session, 0x8001, code, &rec) != DDD_OK || !rec) return false;
   const auto* p = static_cast<const DddPaperRecord*>(rec);
   if (custom) {
     LONG cw = 0;
@@ -269,9 +299,7 @@ int cst_CheckItemRules(int mode, HANDLE printer, const ConstraintContext* contex
   const void* lookup = (changed->value && noValue != 1) ? changed->value : nullptr;
   // Lent by the session. The model name (DDMIDs 1 and 259) has no rules.
   DddRecord* rec = nullptr;
-  int type = 0;
-  int s = ddd_BorrowItemRecord(DDD_PARSE_FULL, &context->session->main, &context->session->linked, changed->id,
-                               lookup, &rec, &type);
+  int s = cst_BorrowItemRecord(context->session, changed->id, lookup, &rec);
   if (s == DDD_ERR_NO_MEMORY) return 2;  // not the same as a setting without rules
   if (s != DDD_OK || !rec) return 6;
   int answer = 0;
@@ -293,10 +321,11 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
   if (changedIds) *changedIds = nullptr;
   if (!session || !devmode || !printerData || !result) return 1;
   ConstraintContext context{session, devmode, printerData};
+  CheckScope scope(&context);
   ConstraintChange changed{id, type, value};
   if (mode == 1 && value) {
     ResultHolder current;
-    if (!current.r || !cst_CopyResult(current.r, result)) return 2;
+    if (!current.copy(result)) return 2;
     int s = cst_CheckItem(1, printer, session, devmode, printerData, restrictIds, id, type, nullptr, current.r,
                           nullptr, noValue);
     WORD st = current.r->status;
@@ -307,7 +336,7 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
     }
   }
   ResultHolder saved;
-  if (!saved.r || !cst_CopyResult(saved.r, result)) return 2;
+  if (!saved.copy(result)) return 2;
   cst_ResetResult(result);
   if (!printer) return 1;
   // A failure leaves the result as it came (inline lists copy without memory).
@@ -584,11 +613,17 @@ int cst_CheckResetIds(HANDLE printer, const ConstraintContext* context, const WO
   ResultHolder r;
   if (!r.r) return 2;
   for (int i = 0; i < n; ++i) {
-    int s = cst_CheckItem(0, printer, context->session, context->devmode, context->printerData, nullptr, ids[i], 0,
-                          nullptr, r.r, nullptr, 0);
-    if (s != 0) return 2;
-    if (r.r->status == 1) return 1;
-    cst_ResetResult(r.r);
+    // Inside one check the settings stay as they are: each setting's own
+    // check comes to the same each time a chain names it.
+    int answer = 0;
+    if (!cst_KeptResetAnswer(context, printer, ids[i], &answer)) {
+      int s = cst_CheckItem(0, printer, context->session, context->devmode, context->printerData, nullptr, ids[i],
+                            0, nullptr, r.r, nullptr, 0);
+      answer = s != 0 ? 2 : r.r->status == 1 ? 1 : 0;
+      cst_ResetResult(r.r);
+      cst_KeepResetAnswer(context, printer, ids[i], answer);
+    }
+    if (answer != 0) return answer;
   }
   return 0;
 }
@@ -598,6 +633,7 @@ int cst_CheckResetIds(HANDLE printer, const ConstraintContext* context, const WO
 int cst_EvalRuleList(int isType7, const ConstraintContext* context, WORD** changedIds, WORD* count, int n,
                      const WORD* recordIndexes) {
   if (!context || !context->session || (n > 0 && !recordIndexes)) return 1;
+  CheckScope scope(context);
   int answer = 3;
   for (int i = 0; i < n; ++i) {
     DddConstraintRecord* rec = nullptr;

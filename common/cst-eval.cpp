@@ -64,7 +64,6 @@ const void* local_TermValue(const DddValue& v, DWORD i) {
 }
 
 DddFile* local_Main(const ConstraintContext* c) { return &c->session->main; }
-DddFile* local_Linked(const ConstraintContext* c) { return &c->session->linked; }
 
 bool local_Usable(const ConstraintContext* c) { return c && c->session && c->session->main.open; }
 
@@ -146,9 +145,15 @@ DdmValue local_Holder(const DddValue& v, const void* p) {
 
 // ------------------------------------------------------------ helpers
 
-// cst_ReadSetting: reads a setting through the field map.
+// cst_ReadSetting: reads a setting through the field map, once in a check.
 // context: the buffers; out: type, size and value. Returns the field map's result.
 WORD cst_ReadSetting(const ConstraintContext* context, DDMID id, CstSetting* out) {
+  if (!context || !out) return FMAP_ERR_UNAVAILABLE;
+  return cst_KeptRead(context, id, out);
+}
+
+// cst_ReadSettingNow: the same, asked of the field map each time.
+WORD cst_ReadSettingNow(const ConstraintContext* context, DDMID id, CstSetting* out) {
   if (!context || !out) return FMAP_ERR_UNAVAILABLE;
   *out = CstSetting{};
   alignas(8) BYTE raw[8] = {};
@@ -191,13 +196,7 @@ int cst_GetTrayLimits(DdmSession* session, int trayType, WORD key, DddSizePair* 
   if (!session || (trayType != 5 && trayType != 6)) return -1;
   DddRecord* rec = nullptr;
   DDMID id = trayType == 5 ? 0x8002 : 0x8003;
-  DdmValue holder{};
-  holder.u16 = key;
-  int type = 0;
-  if (ddd_BorrowItemRecord(DDD_PARSE_SHORT, &session->main, &session->linked, id, &holder, &rec, &type) != DDD_OK ||
-      !rec) {
-    return -1;
-  }
+  if (cst_BorrowKeyedItemRecord(session, id, key, &rec) != DDD_OK || !rec) return -1;
   const auto* tray = static_cast<const DddTrayRecord*>(rec);
   DddSizePair mn = tray->minSize;
   DddSizePair mx = tray->maxSize;
@@ -211,24 +210,21 @@ int cst_GetTrayLimits(DdmSession* session, int trayType, WORD key, DddSizePair* 
 BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* width, LONG* length) {
   if (!local_Usable(context) || !width || !length) return FALSE;
   if (cmn_IsCustomPaperCode(paperCode)) {
-    // Only the size is wanted: the slot's default name (a resource text
-    // formatted at each call) is not made.
-    CustomPaperEntry entry{};
-    if (!ddm_GetCustomPaper(context->devmode, context->printerData, &paperCode, CMN_TYPE_WORD, &entry, nullptr))
+    // The slot's size as ddm_GetCustomPaper reads it (its name must read
+    // too), each setting read once in a check; the slot's default name (a
+    // resource text formatted at each call) is not made.
+    DDMID w = 0, l = 0, n = 0;
+    if (!ddm_FindCustomPaperSlot(&paperCode, CMN_TYPE_WORD, &w, &l, &n, nullptr)) return FALSE;
+    CstSetting sw{}, sl{}, sn{};
+    if (cst_ReadSetting(context, w, &sw) != 0 || cst_ReadSetting(context, l, &sl) != 0 ||
+        cst_ReadSetting(context, n, &sn) != 0)
       return FALSE;
-    *width = entry.width;
-    *length = entry.length;
+    *width = static_cast<WORD>(val_GetUInt(sw.type, &sw.value));
+    *length = static_cast<WORD>(val_GetUInt(sl.type, &sl.value));
     return TRUE;
   }
-  DdmValue holder{};
-  holder.u16 = paperCode;
   DddRecord* rec = nullptr;
-  int type = 0;
-  if (ddd_BorrowItemRecord(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 0x8001, &holder, &rec,
-                           &type) != DDD_OK ||
-      !rec) {
-    return FALSE;
-  }
+  if (cst_BorrowKeyedItemRecord(context->session, 0x8001, paperCode, &rec) != DDD_OK || !rec) return FALSE;
   const auto* paper = static_cast<const DddPaperRecord*>(rec);
   *width = paper->size.first;
   *length = paper->size.second;
@@ -260,17 +256,6 @@ int cst_FetchRecord(DdmSession* session, int type, WORD index, DddConstraintReco
     ddm_FreeRecord(&rec);
     return DDD_ERR_BAD;
   }
-  *out = static_cast<DddConstraintRecord*>(rec);
-  return DDD_OK;
-}
-
-// cst_BorrowRecord: the constraint record of the index, lent by the session.
-int cst_BorrowRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out) {
-  *out = nullptr;
-  if (!session) return DDD_ERR_BAD;
-  DddRecord* rec = nullptr;
-  int s = ddd_BorrowNthRecord(DDD_PARSE_FULL, &session->main, &session->linked, type, index, &rec);
-  if (s != DDD_OK) return s;
   *out = static_cast<DddConstraintRecord*>(rec);
   return DDD_OK;
 }
@@ -329,12 +314,34 @@ int cst_CompareItemValue(const ConstraintContext* context, const ConstraintTerm*
                            cst_ComparePointer(s.type, &s.value));
 }
 
+namespace {
+BOOL local_ReadPaperContext(const ConstraintContext* context, const ConstraintChange* changed, PaperContext* out);
+}  // namespace
+
 // cst_ReadPaperContext: the values of the paper checks and their read bits.
 // changed may be null. Returns 1, or 0 for a failed read or no session.
 BOOL cst_ReadPaperContext(const ConstraintContext* context, const ConstraintChange* changed, PaperContext* out) {
   if (!out) return FALSE;
   *out = PaperContext{};
   if (!local_Usable(context)) return FALSE;
+  // Read from the settings alone (no changed value of its own settings), it
+  // is the same throughout a check.
+  static constexpr DDMID kRead[] = {262, 8, 265, 13, 389, 1313, 333, 332, 266, 410, 411};
+  bool plain = !changed || !changed->value;
+  if (!plain) {
+    plain = true;
+    for (DDMID id : kRead) plain = plain && changed->id != id;
+  }
+  BOOL kept = FALSE;
+  if (plain && cst_KeptPaperContext(context, out, &kept)) return kept;
+  const BOOL read = local_ReadPaperContext(context, changed, out);
+  if (plain) cst_KeepPaperContext(context, *out, read);
+  return read;
+}
+
+namespace {
+
+BOOL local_ReadPaperContext(const ConstraintContext* context, const ConstraintChange* changed, PaperContext* out) {
   WORD bits = 0;
   DWORD v = 0;
   if (!local_ReadContextValue(context, changed, 262, &v, &bits, 2)) return FALSE;
@@ -345,7 +352,7 @@ BOOL cst_ReadPaperContext(const ConstraintContext* context, const ConstraintChan
   out->paper = static_cast<WORD>(v);
   WORD trayBits = 0;
   if (!local_ReadContextValue(context, changed, 265, &v, &trayBits, 8)) return FALSE;
-  if (!cmn_HasFeature(local_Main(context), 0x10) && v == 258) {
+  if (!cst_HasFeature(context->session, 0x10) && v == 258) {
     trayBits = 0;
     if (!local_ReadContextValue(context, changed, 13, &v, &trayBits, 4)) return FALSE;
   }
@@ -368,6 +375,8 @@ BOOL cst_ReadPaperContext(const ConstraintContext* context, const ConstraintChan
   out->readBits = bits;
   return TRUE;
 }
+
+}  // namespace
 
 // ------------------------------------------------------------ paper checks
 
@@ -429,15 +438,8 @@ int cst_CheckPaperLimits(const ConstraintContext* context, const ConstraintChang
   LONG w = 0;
   LONG l = 0;
   if (!cst_GetPaperSize(context, pc.paper, &w, &l)) return 2;
-  DdmValue holder{};
-  holder.u16 = pc.paper;
   DddRecord* rec = nullptr;
-  int type = 0;
-  if (ddd_BorrowItemRecord(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 0x8001, &holder, &rec,
-                           &type) != DDD_OK ||
-      !rec) {
-    return 0;
-  }
+  if (cst_BorrowKeyedItemRecord(context->session, 0x8001, pc.paper, &rec) != DDD_OK || !rec) return 0;
   const auto* paper = static_cast<const DddPaperRecord*>(rec);
   bool inside = local_Inside(w, l, paper->size, paper->maxSize, false);
   return inside ? 0 : 1;
@@ -483,10 +485,7 @@ int cst_CheckCustomPaperInSizePair(const ConstraintContext* context, const Const
   LONG l = 0;
   if (!cst_GetPaperSize(context, pc.paper, &w, &l)) return 1;
   DddRecord* rec = nullptr;
-  if (ddd_BorrowRecordByKey(DDD_PARSE_SHORT, local_Main(context), local_Linked(context), 17, sizeKey, &rec) != DDD_OK ||
-      !rec) {
-    return 1;
-  }
+  if (cst_BorrowKeyedRecord(context->session, 17, sizeKey, &rec) != DDD_OK || !rec) return 1;
   const auto* pair = static_cast<const DddSizeRecord*>(rec);
   bool inside = local_Inside(w, l, pair->a, pair->b, false);
   if (inside) return CST_FALSE;
@@ -514,10 +513,8 @@ int cst_EvalCondition(const ConstraintContext* context, const ConstraintChange* 
     } else {
       DdmValue holder = local_Holder(a.value, local_TermValue(a.value, 0));
       DddRecord* rec = nullptr;
-      int type = 0;
       // The model name (DDMIDs 1 and 259) is no record: false, as without one.
-      int s = ddd_BorrowItemRecord(DDD_PARSE_FULL, local_Main(context), local_Linked(context), id,
-                                   a.value.count ? &holder : nullptr, &rec, &type);
+      int s = cst_BorrowItemRecord(context->session, id, a.value.count ? &holder : nullptr, &rec);
       if (s != DDD_OK || !rec) return 0;
       key = local_SizeKey(rec);
     }
@@ -723,7 +720,21 @@ int cst_EvalConditions(int mode, int recordKind, HANDLE printer, const Constrain
 // recordKind 0 type 7, 1 type 8. Returns 0, or 1 / 2 from the list.
 int cst_CollectRelatedIds(int recordKind, ConflictResult* result, const DddConstraintRecord* record) {
   if (!result || !record) return 1;
-  auto add = [&](WORD id) { return cst_AddId(id, CST_RELATED_INLINE, &result->related, &result->relatedCount); };
+  // One bit for each DDMID listed so far (by its low six bits): a DDMID
+  // whose bit is clear is not listed and goes to the end of the list
+  // without a search while the list has room inline.
+  unsigned long long listed = 0;
+  for (WORD i = 0; result->related && i < result->relatedCount; ++i) listed |= 1ull << (result->related[i] & 63);
+  auto add = [&](WORD id) {
+    const unsigned long long bit = 1ull << (id & 63);
+    const bool fresh = (listed & bit) == 0;
+    listed |= bit;
+    if (fresh && result->related == result->relatedInline && result->relatedCount < CST_RELATED_INLINE) {
+      result->related[result->relatedCount++] = id;
+      return 0;
+    }
+    return cst_AddId(id, CST_RELATED_INLINE, &result->related, &result->relatedCount);
+  };
   if (recordKind == 1) return add(static_cast<WORD>(record->attr.ddmid));
   for (const DddCondition& c : record->conditions) {
     int s = add(static_cast<WORD>(c.attr.ddmid));
@@ -771,8 +782,13 @@ int cst_CheckConstraints(int mode, int collect, int recordKind, HANDLE printer, 
   } else {
     return 1;
   }
+  if (list->empty()) return 0;
   CstSetting current{};
   bool haveCurrent = cst_ReadChanged(context, changed, changed->id, &current) == 0;
+  // A check that wants only the kind of conflict lists neither the records
+  // nor the DDMIDs they involve.
+  const bool statusOnly = collect && cst_CheckWantsStatusOnly(context);
+  const int related = collect && !statusOnly;
   for (WORD index : *list) {
     // Lent by the session: the trigger's value table is expanded in place
     // once, the values tried below are put back before the next record.
@@ -806,7 +822,7 @@ int cst_CheckConstraints(int mode, int collect, int recordKind, HANDLE printer, 
         trigger.value.count = 1;
       }
       WORD bits = 0;
-      int r = local_EvalRecord(mode, collect, recordKind, printer, context, changed, rec, trigger, result, itemRecord,
+      int r = local_EvalRecord(mode, related, recordKind, printer, context, changed, rec, trigger, result, itemRecord,
                                idList, idCount, &bits);
       if (r != 1 && r != 3) continue;
       int check = (rec->word & CST_FLAG_PAPER_MASK) >> 10;
@@ -822,8 +838,9 @@ int cst_CheckConstraints(int mode, int collect, int recordKind, HANDLE printer, 
         bits = static_cast<WORD>(bits | paperBits);
       }
       if (collect) {
-        int s = recordKind == 0 ? cst_AddId(index, CST_RECORD_INLINE, &result->list7, &result->count7)
-                                : cst_AddId(index, CST_RECORD_INLINE, &result->list8, &result->count8);
+        int s = statusOnly        ? 0
+                : recordKind == 0 ? cst_AddId(index, CST_RECORD_INLINE, &result->list7, &result->count7)
+                                  : cst_AddId(index, CST_RECORD_INLINE, &result->list8, &result->count8);
         if (s != 0) {
           status = 2;
           break;
@@ -866,7 +883,9 @@ int cst_SetItemValue(const ConstraintContext* context, const CstItemValue* item)
     }
     default: return 1;
   }
-  return fmap_SetValue(item->id, context->devmode, context->printerData, item->type, size, item->value) == 0 ? 0 : 1;
+  const WORD rc = fmap_SetValue(item->id, context->devmode, context->printerData, item->type, size, item->value);
+  cst_ForgetReads();
+  return rc == 0 ? 0 : 1;
 }
 
 // cst_ApplyActions: writes the record's actions. Returns 3, 4 or 1 (2 when
@@ -881,12 +900,10 @@ int cst_ApplyActions(const ConstraintContext* context, const DddConstraintRecord
     DdmValue holder = local_Holder(a.value, a.value.data);
     DdmValue fallback{};
     WORD fallbackType = 0;
-    bool owned = false;
+    BOOL owned = FALSE;
     if (a.value.size == 2 && (holder.u16 == 0x8000 || holder.u16 == 0x8001)) {
-      SHORT status = 0;
       DDMID from = holder.u16 == 0x8000 ? id : 8;
-      if (!ddm_GetItemValue(context->session, from, &fallback, &fallbackType, &status)) return 1;
-      owned = true;
+      if (!cst_GetItemDefault(context->session, from, &fallback, &fallbackType, &owned)) return 1;
       holder = DdmValue{};
       if (a.value.type == CMN_TYPE_WSTR) {
         holder.text = fallback.text;

@@ -1,6 +1,7 @@
 // The shelf of a database open: records parsed once and lent to readers
 // that only look at them, keyed by parse mode, type and the place of their
 // body. See ddd-internal.h for what a borrower may do.
+#include <atomic>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,7 @@
 
 struct DddShelf {
   UINT codePage = 0;
+  ULONGLONG generation = 0;  // names this shelf among every one made (ddd_ShelfGeneration)
   std::unordered_map<uint64_t, DddRecord*> records;
   // The records lent by position, [parse mode != 0][directory slot][index
   // - 1]: a position of the open file names the same record until it goes.
@@ -20,6 +22,8 @@ struct DddShelf {
 };
 
 namespace {
+
+std::atomic<ULONGLONG> g_shelvesMade{0};
 
 uint64_t local_Key(int mode, int type, BYTE fileByte, DWORD offset) {
   return (static_cast<uint64_t>(mode != 0) << 50) | (static_cast<uint64_t>(type & 0xFFFF) << 34) |
@@ -38,7 +42,10 @@ DddShelf* local_Shelf(DddFile* main) {
   }
   if (!cache->shelf) {
     cache->shelf = new (std::nothrow) DddShelf();
-    if (cache->shelf) cache->shelf->codePage = codePage;
+    if (cache->shelf) {
+      cache->shelf->codePage = codePage;
+      cache->shelf->generation = ++g_shelvesMade;
+    }
   }
   return cache->shelf;
 }
@@ -66,6 +73,11 @@ int local_BorrowEntry(int mode, DddFile* main, DddFile* linked, BYTE fileByte, D
 }  // namespace
 
 void ddd_FreeShelf(DddShelf* shelf) { delete shelf; }
+
+ULONGLONG ddd_ShelfGeneration(DddFile* main) {
+  const DddShelf* shelf = local_Shelf(main);
+  return shelf ? shelf->generation : 0;
+}
 
 namespace {
 

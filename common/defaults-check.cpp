@@ -12,6 +12,7 @@
 #include "common/items.h"
 #include "common/opt.h"
 #include "common/session.h"
+#include "common/stp.h"
 #include "common/text.h"
 #include "platform/platform.h"
 
@@ -43,6 +44,9 @@ int local_CheckOne(HMODULE resources, HANDLE printer, DdmSession* session, Drive
   WORD kind = 0;
   if (knownKind) {
     kind = *knownKind;
+  } else if (id == 298) {
+    // Its list follows the stored stamps: only its shape is wanted.
+    if (opt_GetStampShape(printer, session, resources, 0, &kind) != 1) return 1;
   } else {
     WCHAR* stampNames = nullptr;
     OptionList* list = opt_AllocList(printer, session, id, resources, 0, devmode, printerData, nullptr, &stampNames);
@@ -51,13 +55,16 @@ int local_CheckOne(HMODULE resources, HANDLE printer, DdmSession* session, Drive
     kind = opt_GetKind(list);
     opt_FreeList(list);
   }
-  WORD type = 0;
-  DWORD size = 0;
-  alignas(8) BYTE raw[8] = {};
-  if (fmap_GetValue(id, devmode, printerData, &type, &size, raw) != 0 || kind == OPT_KIND_NONE) return -1;
+  // Read as the check reads it (once in the check).
+  const ConstraintContext context{session, devmode, printerData};
+  CstSetting setting{};
+  if (cst_ReadSetting(&context, id, &setting) != 0 || kind == OPT_KIND_NONE) return -1;
   if (kind == OPT_KIND_RANGE || kind == OPT_KIND_RANGE_NOVALUE) return 1;
+  alignas(8) BYTE raw[8] = {};
+  memcpy(raw, &setting.value, sizeof raw);
   cst_ResetResult(result);
-  if (cst_CheckItem(1, printer, session, devmode, printerData, nullptr, id, type, raw, result, conflictList, 0) != 0)
+  if (cst_CheckItem(1, printer, session, devmode, printerData, nullptr, id, setting.type, raw, result, conflictList,
+                    0) != 0)
     return -1;
   if (result->status == 0) {
     cmn_SafeGlobalFree(*conflictList);
@@ -91,6 +98,9 @@ constexpr BYTE DDM_STEP_READ = 1;   // only its read can fail (a text field)
 constexpr BYTE DDM_STEP_FAIL = 2;   // fails, always
 constexpr BYTE DDM_STEP_CHECK = 3;  // checked, with the list kind known
 constexpr BYTE DDM_STEP_FULL = 4;   // checked from its list on (the stamps)
+// The stamp choice without rules: with a list it only reads, so the stamps
+// are looked at only when the read fails.
+constexpr BYTE DDM_STEP_STAMPS = 5;
 
 struct DdmCheckStep {
   DDMID id;
@@ -130,7 +140,8 @@ DdmCheckPlan* local_MakePlan(HMODULE resources, DdmSession* session) {
       WORD kind = 0;
       const int shape = opt_GetShape(session, id, resources, 0, &kind);
       if (shape < 0) {
-        plan->steps.push_back({id, DDM_STEP_FULL, 0});
+        const bool rules = cst_HasBuiltInRule(id) || ddm_ItemHasRules(session, id);
+        plan->steps.push_back({id, rules ? DDM_STEP_FULL : DDM_STEP_STAMPS, 0});
         continue;
       }
       if (shape == 0) continue;  // no list: the setting is passed over
@@ -169,6 +180,20 @@ int ddm_CheckDefaults(HMODULE resources, HANDLE printer, DdmSession* session, Dr
   for (int i = 0; i < DDM_ERROR_SLOTS; ++i) local_SetSlot(errorList, i, local_SlotId(errorList, i), 0);
   ConflictResult* result = cst_AllocResult();
   if (!result) return -1;
+  // The stamp names are looked up against the store once in this check.
+  struct NameCheck {
+    StpNameCheck outer;
+    explicit NameCheck(const DdmSession* s) : outer(stp_BeginNameCheck(s)) {}
+    ~NameCheck() { stp_EndNameCheck(outer); }
+  } nameCheck(session);
+  // Nothing writes the settings while they are checked: each is read once;
+  // of each setting's result only its status is looked at.
+  const ConstraintContext context{session, devmode, printerData};
+  struct CheckScope {
+    CstCheckScope outer;
+    explicit CheckScope(const ConstraintContext* c) : outer(cst_BeginCheck(c, TRUE)) {}
+    ~CheckScope() { cst_EndCheck(outer); }
+  } checkScope(&context);
   int answer = 1;
   if (!printer) {
     // Without a printer every check fails: the settings are walked as they
@@ -194,11 +219,16 @@ int ddm_CheckDefaults(HMODULE resources, HANDLE printer, DdmSession* session, Dr
     for (const DdmCheckStep& step : session->checkPlan->steps) {
       if (step.action == DDM_STEP_FAIL) {
         answer = -1;
-      } else if (step.action == DDM_STEP_READ) {
+      } else if (step.action == DDM_STEP_READ || step.action == DDM_STEP_STAMPS) {
         WORD type = 0;
         DWORD size = 0;
         alignas(8) BYTE raw[8] = {};
-        if (fmap_GetValue(step.id, devmode, printerData, &type, &size, raw) != 0) answer = -1;
+        if (fmap_GetValue(step.id, devmode, printerData, &type, &size, raw) != 0) {
+          WORD kind = 0;
+          answer = step.action == DDM_STEP_READ || opt_GetStampShape(printer, session, resources, 0, &kind) == 1
+                       ? -1
+                       : 1;
+        }
       } else {
         answer = local_CheckOne(resources, printer, session, devmode, printerData, conflictList, errorList,
                                 lastDDMID, result, step.id, step.action == DDM_STEP_CHECK ? &step.kind : nullptr);

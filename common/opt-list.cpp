@@ -440,6 +440,33 @@ int opt_GetShape(DdmSession* session, DDMID id, HMODULE resources, WORD countHin
   return 1;
 }
 
+// opt_GetStampShape: see the header. The names are listed into a buffer of
+// the stack as opt_AllocList's first buffer; a longer list takes
+// opt_AllocList's own way.
+int opt_GetStampShape(HANDLE printer, DdmSession* session, HMODULE resources, WORD countHint, WORD* kind) {
+  if (kind) *kind = OPT_KIND_NONE;
+  const ItemDescriptor* found = ddm_FindItemDescriptor(kIdStamp);
+  if (!found || !kind) return 0;
+  WCHAR first[kFirstStampChars + 1];
+  DWORD count = 0, bytes = kFirstStampChars * sizeof(WCHAR);
+  const int rc = stp_ListStampNames(printer, first, &count, &bytes, session);
+  if (rc != STP_OK || bytes == 0 || bytes > kFirstStampChars * sizeof(WCHAR) || !local_OpsGiveShape(found->ops)) {
+    OptionList* list = opt_AllocList(printer, session, kIdStamp, resources, countHint, nullptr, nullptr, nullptr,
+                                     nullptr);
+    if (!list) return 0;
+    *kind = opt_GetKind(list);
+    opt_FreeList(list);
+    return 1;
+  }
+  first[bytes / sizeof(WCHAR)] = 0;
+  OptionList list{};
+  list.id = kIdStamp;
+  list.count = -1;
+  if (!local_OpsShape(session, found, resources, countHint, first, &list)) return 0;
+  *kind = list.kind;
+  return 1;
+}
+
 // opt_CreateList: the complete option list of a setting (unitSettings may
 // be null). Returns the list, or null with nothing left allocated.
 OptionList* opt_CreateList(HANDLE printer, DdmSession* session, DDMID id, HMODULE resources, WORD countHint,

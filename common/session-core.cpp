@@ -74,6 +74,7 @@ void ddm_FreeSession(DdmSession* session) {
   if (!session) return;
   ddm_FreeCheckPlan(session->checkPlan);
   stp_FreeNameCache(session->stampNames);
+  cst_FreeRecordIndex(session->recordIndex);
   cfg_FreeSpecialSettings(session->rules);
   GlobalFree(session);
 }

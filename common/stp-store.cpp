@@ -38,6 +38,12 @@ std::atomic<unsigned long> g_stampWrites{0};
 
 void local_Wrote() { g_stampWrites.fetch_add(1, std::memory_order_relaxed); }
 
+// The session whose kept names one check of this thread has already seen
+// agree with the key: until the check ends they are not looked at again
+// (a store write of this process still makes them stale).
+thread_local const DdmSession* t_settledFor = nullptr;
+thread_local bool t_settled = false;
+
 // The key's last write in FILETIME ticks, 0 when it cannot be read.
 ULONGLONG local_LastWrite(HKEY key) {
   FILETIME written{};
@@ -300,8 +306,9 @@ int stp_ListStampNames(HANDLE printer, WCHAR* buffer, DWORD* count, DWORD* byteS
   *count = 0;
   StpNameCache* kept = session ? session->stampNames : nullptr;
   const unsigned long writes = g_stampWrites.load(std::memory_order_relaxed);
+  const bool inCheck = session && session == t_settledFor;
   if (kept && !(kept->key && kept->printer == printer && kept->writes == writes &&
-                local_LastWrite(kept->key) == kept->lastWrite)) {
+                ((inCheck && t_settled) || local_LastWrite(kept->key) == kept->lastWrite))) {
     stp_FreeNameCache(kept);
     kept = session->stampNames = nullptr;
   }
@@ -329,6 +336,7 @@ int stp_ListStampNames(HANDLE printer, WCHAR* buffer, DWORD* count, DWORD* byteS
       }
     }
   }
+  if (inCheck && kept) t_settled = true;
   const std::vector<std::u16string>& names = kept ? kept->names : read;
   DWORD needed = local_MultiBytes(names);
   DWORD room = *byteSize;
@@ -337,6 +345,19 @@ int stp_ListStampNames(HANDLE printer, WCHAR* buffer, DWORD* count, DWORD* byteS
   if (!buffer || room < needed) return STP_BUFFER_SMALL;
   local_WriteMulti(names, buffer);
   return STP_OK;
+}
+
+// stp_BeginNameCheck / stp_EndNameCheck: see the header.
+StpNameCheck stp_BeginNameCheck(const DdmSession* session) {
+  StpNameCheck outer{t_settledFor, t_settled};
+  t_settledFor = session;
+  t_settled = false;
+  return outer;
+}
+
+void stp_EndNameCheck(StpNameCheck outer) {
+  t_settledFor = outer.session;
+  t_settled = outer.settled;
 }
 
 // stp_GetStamp: a stamp by name (see header). 1, 8, 9, or 99.

@@ -13,6 +13,7 @@
 #include "common/values.h"
 
 struct DdmSession;
+struct CstRecordIndex;
 
 // The settings under test.
 struct ConstraintContext {
@@ -425,6 +426,55 @@ int cst_FetchRecord(DdmSession* session, int type, WORD index, DddConstraintReco
 // cst_BorrowRecord: the same record parsed once for the session and lent
 // (never freed by the caller; see ddd_BorrowNthRecord).
 int cst_BorrowRecord(DdmSession* session, int type, WORD index, DddConstraintRecord** out);
+// cst_BorrowItemRecord: ddd_BorrowItemRecord in full parse for the session,
+// kept in its index for each DDMID and value (see cst-index.cpp).
+int cst_BorrowItemRecord(DdmSession* session, DDMID id, const void* value, DddRecord** out);
+// cst_BorrowKeyedItemRecord: the paper (0x8001), input tray (0x8002) or
+// output tray (0x8003) record of a key, short parse, kept in the index;
+// ddd_BorrowItemRecord's statuses. cst_BorrowKeyedRecord: the same for
+// ddd_BorrowRecordByKey (short parse) of a record type.
+int cst_BorrowKeyedItemRecord(DdmSession* session, DDMID id, WORD key, DddRecord** out);
+int cst_BorrowKeyedRecord(DdmSession* session, int type, WORD key, DddRecord** out);
+// cst_GetItemDefault: ddm_GetItemValue, a number default kept in the index;
+// *owned: the value is an allocated text (ddm_FreeItemValue). 1, or 0.
+BOOL cst_GetItemDefault(DdmSession* session, DDMID id, DdmValue* value, WORD* type, BOOL* owned);
+// cst_HasFeature: cmn_HasFeature on the session's main file, its feature
+// words read once for the index.
+BOOL cst_HasFeature(DdmSession* session, DWORD selector);
+// cst_BeginCheck / cst_EndCheck: one check of a session's settings on this
+// thread, in which nothing but the engine writes them: the session's index
+// is found current once, and each setting is read once (cst_ReadSetting;
+// cst_SetItemValue forgets what was read). statusOnly: the check's results
+// are read for their status alone (their record and related lists stay
+// empty). End with what Begin returned; a check inside one of the same
+// settings goes on with it.
+struct CstCheckScope {
+  const DdmSession* session;
+  const DriverDevmode* devmode;
+  const PrinterDataBuffer* printerData;
+  CstRecordIndex* index;
+  bool statusOnly;
+  unsigned round;
+  bool inner;
+};
+CstCheckScope cst_BeginCheck(const ConstraintContext* context, BOOL statusOnly);
+// cst_KeptPaperContext / cst_KeepPaperContext: the paper context of the
+// settings as read in this check (1 with it and its read's answer), and
+// keeping it for the rest of the check.
+BOOL cst_KeptPaperContext(const ConstraintContext* context, PaperContext* out, BOOL* read);
+void cst_KeepPaperContext(const ConstraintContext* context, const PaperContext& paper, BOOL read);
+// cst_KeptResetAnswer / cst_KeepResetAnswer: what checking a setting's
+// current value came to inside this check (cst_CheckResetIds: 0, 1 or 2).
+BOOL cst_KeptResetAnswer(const ConstraintContext* context, HANDLE printer, DDMID id, int* answer);
+void cst_KeepResetAnswer(const ConstraintContext* context, HANDLE printer, DDMID id, int answer);
+// cst_CheckWantsStatusOnly: 1 inside a status-only check of the context.
+BOOL cst_CheckWantsStatusOnly(const ConstraintContext* context);
+void cst_EndCheck(const CstCheckScope& outer);
+// cst_KeptRead: cst_ReadSetting inside a check; cst_ReadSettingNow always
+// asks the field map; cst_ForgetReads: the settings were written.
+WORD cst_KeptRead(const ConstraintContext* context, DDMID id, CstSetting* out);
+WORD cst_ReadSettingNow(const ConstraintContext* context, DDMID id, CstSetting* out);
+void cst_ForgetReads(void);
 
 // ------------------------------------------------------- device capabilities
 

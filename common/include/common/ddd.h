@@ -388,6 +388,10 @@ int ddd_GetOptionRecord(int mode, DddFile* main, DddFile* linked, DDMID id, DWOR
 // ddd_GetRecordByKey (n 0) with the same statuses, the record borrowed.
 int ddd_BorrowNthRecord(int mode, DddFile* main, DddFile* linked, int type, DWORD index, DddRecord** out);
 int ddd_BorrowRecordByKey(int mode, DddFile* main, DddFile* linked, int type, WORD key, DddRecord** out);
+// ddd_ShelfGeneration: a number naming the shelf main lends from now (made
+// when needed): another open of a file, or a shelf made anew, has another,
+// and what was borrowed under an earlier number may be gone. 0 without one.
+ULONGLONG ddd_ShelfGeneration(DddFile* main);
 // ddd_BorrowItemRecord: ddd_GetItemRecord without the model name (status 1
 // for DDMIDs 1 and 259), the record borrowed; *type its type.
 int ddd_BorrowItemRecord(int mode, DddFile* main, DddFile* linked, DDMID id, const void* value, DddRecord** out,

@@ -86,6 +86,9 @@ WORD opt_GetKind(const OptionList* list);
 // makes a list for id and of which kind, without making it: 1 with *kind, 0
 // no list, -1 for the stamp choice 298, whose list follows stored stamps.
 int opt_GetShape(DdmSession* session, DDMID id, HMODULE resources, WORD countHint, WORD* kind);
+// opt_GetStampShape: the same for 298 from the printer's stamp names as
+// opt_AllocList lists them: 1 with *kind, 0 no list.
+int opt_GetStampShape(HANDLE printer, DdmSession* session, HMODULE resources, WORD countHint, WORD* kind);
 BOOL opt_SetKind(OptionList* list, WORD kind);
 LONG opt_GetCount(const OptionList* list);
 

@@ -12,6 +12,7 @@
 struct DependencyRules;
 struct DdmCheckPlan;
 struct StpNameCache;
+struct CstRecordIndex;
 
 // What a session found once and keeps, as its database cannot change
 // under it: the size of the paper that the custom paper slots start from.
@@ -30,7 +31,11 @@ struct DdmSession {
   ULONGLONG rulesRead;  // the configuration read the rules come from (0: not kept)
   DdmCheckPlan* checkPlan;  // the defaults check's steps, made on its first run
   StpNameCache* stampNames;  // the user stamp names last listed (see stp-store.cpp)
+  CstRecordIndex* recordIndex;  // records the constraint engine found (see cst-index.cpp)
 };
+
+// cst_FreeRecordIndex: frees a session's record index (null ignored).
+void cst_FreeRecordIndex(CstRecordIndex* index);
 
 // stp_FreeNameCache: frees a session's kept stamp names (null ignored).
 void stp_FreeNameCache(StpNameCache* cache);

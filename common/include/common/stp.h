@@ -102,6 +102,18 @@ int stp_ListBuiltinStampNames(WCHAR* buffer, DWORD* count, DWORD* byteSize);
 // 1, 9, 12.
 int stp_ListStampNames(HANDLE printer, WCHAR* buffer, DWORD* count, DWORD* byteSize, DdmSession* session);
 
+// stp_BeginNameCheck / stp_EndNameCheck: one check of a session's settings
+// on this thread, in which stp_ListStampNames looks at the key's last write
+// once: names it kept and found current answer again until the check ends
+// (a store write of this process still makes them stale). End with what
+// Begin returned; checks nest.
+struct StpNameCheck {
+  const DdmSession* session;
+  bool settled;
+};
+StpNameCheck stp_BeginNameCheck(const DdmSession* session);
+void stp_EndNameCheck(StpNameCheck outer);
+
 // stp_GetStamp: the stamp of a name. No name: the fallback row 0 (1).
 // builtinOnly: the built-in stamp of the name, else row 0 (1). Otherwise a
 // user stamp (1), none of that name 99, an enumeration error 9; when the key
