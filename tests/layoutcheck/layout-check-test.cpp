@@ -78,7 +78,6 @@ struct Skipped {
   const char* reason;
 };
 constexpr Skipped kSkipped[] = {
-    {"texbank.rsb", 520, "not yet laid out: the icon combos 1351, 1007, 1012 drawn taller than their rows"},
     {"duplexaid.rsb", 102, "the guide's fixed positions: note 1002 runs 7 under button 1016"},
 };
 
