@@ -5,9 +5,10 @@
 // them, and the pages of each sheet of one size; the duplex guides as the
 // program fills them and the sample printer's sheets as they run are
 // measured too (editable and read-only, with each job kind's dialog, and
-// under the right-to-left resource module). Templates still to be laid out
-// are listed in kSkipped; a skipped template that passes fails the check
-// too, so the list only shrinks.
+// under the right-to-left resource module; the stamp page, on no sheet of
+// the sample, is measured as it runs by its own tests). Templates still to
+// be laid out are listed in kSkipped; a skipped template that passes fails
+// the check too, so the list only shrinks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
