@@ -4,13 +4,19 @@
 // the labels of each page's control list as the sheet's own tables name
 // them, and the pages of each sheet of one size; the duplex guides as the
 // program fills them and the sample printer's sheets as they run are
-// measured too. Templates still to be laid out are listed in kSkipped; a skipped template that passes fails the
-// check too, so the list only shrinks.
+// measured too (editable and read-only, with each job kind's dialog, and
+// under the right-to-left resource module; the stamp page, on no sheet of
+// the sample, is measured as it runs by its own tests). Templates still to
+// be laid out are listed in kSkipped; a skipped template that passes fails
+// the check too, so the list only shrinks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,7 +84,6 @@ struct Skipped {
   const char* reason;
 };
 constexpr Skipped kSkipped[] = {
-    {"texbank.rsb", 520, "not yet laid out: the icon combos 1351, 1007, 1012 drawn taller than their rows"},
     {"duplexaid.rsb", 102, "the guide's fixed positions: note 1002 runs 7 under button 1016"},
 };
 
@@ -191,6 +196,8 @@ struct RunningSheet {
   std::vector<DWORD> pages;  // the templates measured, sub-dialogs and sub-sheets' pages too
   int depth = 0;
   RunningSheet* parent = nullptr;
+  int mirroredFrames = 0;  // sheets and sub-sheets laid out right to left
+  std::string name = "sheet";  // which run, for the faults
 };
 
 RunningSheet* local_Root(RunningSheet* run) { return run->parent != nullptr ? local_Root(run->parent) : run; }
@@ -205,12 +212,12 @@ void local_MeasureWindow(RunningSheet* run, HWND window, DWORD id, const char* w
   RunningSheet* root = local_Root(run);
   const RsbEntry* entry = rsb_Find(root->texbank->image, RSB_KIND_DIALOG, static_cast<uint16_t>(id));
   if (window == nullptr || entry == nullptr) {
-    ADD_FAILURE() << "template " << id << " not shown or not in texbank.rsb";
+    ADD_FAILURE() << "template " << id << " not shown or not in " << root->texbank->file;
     return;
   }
   root->pages.push_back(id);
   const size_t before = root->faults->size();
-  lay_CheckDialog({"texbank.rsb", root->texbank->module, id, 0, rsb_Payload(root->texbank->image, *entry),
+  lay_CheckDialog({root->texbank->file, root->texbank->module, id, 0, rsb_Payload(root->texbank->image, *entry),
                    local_ListOf(root, id)},
                   window, root->faults);
   for (size_t i = before; i < root->faults->size(); ++i)
@@ -218,7 +225,9 @@ void local_MeasureWindow(RunningSheet* run, HWND window, DWORD id, const char* w
 }
 
 void CALLBACK local_MeasureDialog(const PlatModalInfo* modal, void* data) {
-  local_MeasureWindow(static_cast<RunningSheet*>(data), modal->window, modal->templateId, "as the sheet opens it");
+  auto* run = static_cast<RunningSheet*>(data);
+  const std::string where = "as the " + local_Root(run)->name + " opens it";
+  local_MeasureWindow(run, modal->window, modal->templateId, where.c_str());
 }
 
 void local_Answer(DWORD kind, DWORD templateId, INT_PTR answer) {
@@ -272,19 +281,65 @@ void local_OpenButtons(RunningSheet* run, HWND page, DWORD id) {
   }
 }
 
+// Buttons on a handler of their own, which open the dialog of the value a
+// choice holds: each value chosen as a person does, the button clicked,
+// the dialog measured and cancelled. The job kind's details button opens
+// the dialog of the chosen kind (none for a normal job).
+struct ChoiceButton {
+  DWORD templateId;
+  LONG choice;
+  LONG button;
+  const PageDescriptor* dialogs;  // the dialog of value 1, 2, ...
+  int count;
+};
+const ChoiceButton kChoiceButtons[] = {
+    {520, 1699, 3833, JobKindDialogs, static_cast<int>(std::size(JobKindDialogs))},
+};
+
+void local_OpenChoiceButtons(RunningSheet* run, HWND page, DWORD id) {
+  for (const ChoiceButton& c : kChoiceButtons) {
+    if (c.templateId != id) continue;
+    HWND choice = GetDlgItem(page, c.choice);
+    HWND button = GetDlgItem(page, c.button);
+    if (choice == nullptr || button == nullptr || !IsWindowVisible(choice) || !IsWindowEnabled(choice)) continue;
+    const int chosen = static_cast<int>(SendMessageW(choice, CB_GETCURSEL, 0, 0));
+    for (int value = 1; value <= c.count; ++value) {
+      EXPECT_TRUE(plat_ChooseIndex(choice, value, FALSE)) << c.choice << " " << value;
+      plat_Pump();
+      if (!IsWindowVisible(button) || !IsWindowEnabled(button)) continue;
+      PlatModalStep measure{};
+      measure.kind = PLAT_MODAL_DIALOG;
+      measure.templateId = c.dialogs[value - 1].templateId;
+      measure.action = PLAT_STEP_ACTION;
+      measure.callback = local_MeasureDialog;
+      measure.data = run;
+      EXPECT_TRUE(plat_ScriptAdd(&measure));
+      local_Answer(PLAT_MODAL_DIALOG, measure.templateId, IDCANCEL);
+      plat_Click(button);
+      plat_Pump();
+    }
+    if (chosen >= 0) plat_ChooseIndex(choice, chosen, FALSE);
+    plat_Pump();
+  }
+}
+
 // Inside the sheet's modal loop: each page made current as a person turns
 // to it (its labels and texts set as the page shows them) and measured,
 // and what its buttons open; then the sheet's Cancel.
 void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data) {
   auto* run = static_cast<RunningSheet*>(data);
   HWND frame = modal->window;
+  if ((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0) ++local_Root(run)->mirroredFrames;
   for (int page = 0; page < plat_PropSheetPageCount(frame); ++page) {
     SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
     plat_Pump();
     const DWORD id = plat_PropSheetPageTemplate(frame, page);
     HWND window = plat_PropSheetPageWindow(frame, page);
-    local_MeasureWindow(run, window, id, run->depth == 0 ? "on the running sheet" : "on the running sub-sheet");
-    if (window != nullptr) local_OpenButtons(run, window, id);
+    const std::string where = "on the running " + local_Root(run)->name + (run->depth == 0 ? "" : "'s sub-sheet");
+    local_MeasureWindow(run, window, id, where.c_str());
+    if (window == nullptr) continue;
+    local_OpenButtons(run, window, id);
+    if (run->depth == 0) local_OpenChoiceButtons(run, window, id);
   }
   local_Answer(PLAT_MODAL_PROPSHEET, 0, IDCANCEL);
 }
@@ -451,26 +506,71 @@ class LayoutCheck : public MachineTest {
   // they run: the labels the pages compose from the model's names and the
   // texts they set, measured on each page as it shows. The machine was
   // installed first (the print host installs only an empty machine).
+  // Then the document sheet without permission (the read-only list shown),
+  // with the job kind left to the user by the administrator's settings (the
+  // kind's combo shown, and the dialog of each kind), and both sheets with
+  // the right-to-left resource module in the driver's place.
   void checkRunningSheets(std::vector<LayFault>* faults) {
     const Loaded* texbank = loaded("texbank.rsb");
+    const Loaded* rtl = loaded("texbank-rtl.rsb");
     ASSERT_NE(texbank, nullptr);
-    WCHAR name[] = u"Orim Office";
-
+    ASSERT_NE(rtl, nullptr);
     const SheetTables tables = local_SheetTables();
+    runDocument(texbank, tables, faults, 0, "document sheet");
+    runDevice(texbank, tables, faults, "device sheet");
+    runDocument(texbank, tables, faults, DM_NOPERMISSION, "read-only document sheet");
+
+    const std::string config = rootPath("c/drv/ORIMC5.cfg");
+    std::string kept;
+    std::istringstream lines(test_ReadHostFile(config));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("JobType.", 0) != 0) kept += line + "\n";
+    ASSERT_TRUE(test_WriteHostFile(config, kept));
+    const std::vector<DWORD> measured = runDocument(texbank, tables, faults, 0, "document sheet, job kind the user's");
+    for (const PageDescriptor& dialog : JobKindDialogs)
+      EXPECT_NE(std::find(measured.begin(), measured.end(), dialog.templateId), measured.end())
+          << "job-kind dialog " << dialog.templateId << " not opened";
+
+    std::error_code ec;
+    std::filesystem::copy_file(test_ProgramFolder() + "/texbank-rtl.rsb", rootPath("c/drv/texbank.rsb"),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    // Under it the paper-size sub-sheet is laid out right to left.
+    runDocument(rtl, tables, faults, 0, "right-to-left document sheet", true);
+    runDevice(rtl, tables, faults, "right-to-left device sheet");
+    EXPECT_EQ(plat_ModalErrorCount(), 0u);
+  }
+
+  // One document sheet cancelled, opened with DM_IN_PROMPT | DM_OUT_BUFFER
+  // and mode; the templates measured. mirrored: whether a sheet of it is
+  // laid out right to left.
+  std::vector<DWORD> runDocument(const Loaded* texbank, const SheetTables& tables, std::vector<LayFault>* faults,
+                                 DWORD mode, const char* what, bool mirrored = false) {
+    SCOPED_TRACE(what);
+    WCHAR name[] = u"Orim Office";
     RunningSheet document{texbank, &tables, faults, {}};
+    document.name = what;
     const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
-    ASSERT_GT(size, 0);
+    EXPECT_GT(size, 0);
+    if (size <= 0) return {};
     std::vector<BYTE> out(static_cast<size_t>(size));
     local_Script(&document);
     EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name, reinterpret_cast<PDEVMODEW>(out.data()), nullptr,
-                                  DM_IN_PROMPT | DM_OUT_BUFFER),
+                                  DM_IN_PROMPT | DM_OUT_BUFFER | mode),
               IDCANCEL);
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();
     EXPECT_GE(document.pages.size(), std::size(DocumentRootPages));
-    for (DWORD id : document.pages) std::cout << "measured on the running document sheet: " << id << "\n";
+    EXPECT_EQ(document.mirroredFrames > 0, mirrored);
+    for (DWORD id : document.pages) std::cout << "measured on the running " << what << ": " << id << "\n";
+    return document.pages;
+  }
 
+  void runDevice(const Loaded* texbank, const SheetTables& tables, std::vector<LayFault>* faults, const char* what) {
+    SCOPED_TRACE(what);
+    WCHAR name[] = u"Orim Office";
     RunningSheet device{texbank, &tables, faults, {}};
+    device.name = what;
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
     local_Script(&device);
@@ -479,8 +579,7 @@ class LayoutCheck : public MachineTest {
     plat_ScriptEnd();
     ClosePrinter(printer);
     EXPECT_GE(device.pages.size(), std::size(DeviceRootPages));
-    for (DWORD id : device.pages) std::cout << "measured on the running device sheet: " << id << "\n";
-    EXPECT_EQ(plat_ModalErrorCount(), 0u);
+    for (DWORD id : device.pages) std::cout << "measured on the running " << what << ": " << id << "\n";
   }
 
   std::vector<Loaded> loaded_;

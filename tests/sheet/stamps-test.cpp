@@ -13,6 +13,7 @@
 #include "common/stp.h"
 #include "common/values.h"
 #include "ctl-lists.h"
+#include "layout-measure.h"
 #include "page-entries.h"
 #include "pngw.h"
 #include "sheet-fixture.h"
@@ -145,14 +146,29 @@ class StampPageTest : public SheetTest {
   // in sheet_->current.
   ShtResult run(const std::string& script) {
     ShtResult result;
+    show([&](PROPSHEETHEADERW* header) {
+      ShtRequest request;
+      request.host = SHT_HOST_PLAIN;
+      request.plain = header;
+      std::string why;
+      EXPECT_TRUE(sht_ParseScript(script, &request.steps, &why)) << why;
+      plat_ModalClear();
+      EXPECT_TRUE(sht_Run(request, &result)) << script << (result.failures.empty() ? "" : result.failures[0]);
+    });
+    return result;
+  }
+  // The sheet's pages over a new session of set_, handed to shown in a
+  // plain sheet's header.
+  template <typename Shown>
+  void show(Shown shown) {
     ses_Destroy(&sheet_);
     sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
     EXPECT_NE(sheet_, nullptr);
-    if (!sheet_) return result;
+    if (!sheet_) return;
     LONG records = 0;
     PROPSHEETPAGEW* built = ui_BuildPropSheetPages(entries_, &state_, entryCount_, &records);
     EXPECT_NE(built, nullptr);
-    if (!built) return result;
+    if (!built) return;
     for (LONG i = 0; i < records; ++i) {
       ui_PropSheetPageAt(built, i)->hInstance = cmn_GetResourceModule();
       ui_PropSheetPageAt(built, i)->lParam = reinterpret_cast<LPARAM>(sheet_);
@@ -163,16 +179,9 @@ class StampPageTest : public SheetTest {
     header.pszCaption = u"Stamps";
     header.nPages = static_cast<UINT>(records);
     header.ppsp = built;
-    ShtRequest request;
-    request.host = SHT_HOST_PLAIN;
-    request.plain = &header;
-    std::string why;
-    EXPECT_TRUE(sht_ParseScript(script, &request.steps, &why)) << why;
-    plat_ModalClear();
-    EXPECT_TRUE(sht_Run(request, &result)) << script << (result.failures.empty() ? "" : result.failures[0]);
+    shown(&header);
     GlobalFree(built);
     ui_FreePageTitles(&state_);
-    return result;
   }
   SettingsSet* current() const { return sheet_ ? sheet_->current : nullptr; }
   // One of the stamp dialogs on its own over a session of set_, modeless
@@ -273,6 +282,82 @@ TEST_F(StampPageTest, ThePageOpensWithItsPictureAndTheHiddenButton) {
   EXPECT_NE(result.pictures[0].find("524-"), std::string::npos) << result.pictures[0];
   // An empty stamp asks nothing.
   EXPECT_TRUE(local_Boxes().empty());
+}
+
+// The layout check of the stamp page as it runs and of the dialogs its
+// buttons open (buttons on handlers of their own): the resource module's
+// templates measured with the texts and states the page gives them.
+struct StampLayout {
+  std::vector<LayFault> faults;
+  std::vector<DWORD> measured;
+};
+
+void local_MeasureStampWindow(StampLayout* layout, HWND window, DWORD id, const ControlList* controls) {
+  ASSERT_NE(window, nullptr) << id;
+  ASSERT_NE(GetWindow(window, GW_CHILD), nullptr) << id;
+  HMODULE module = cmn_GetResourceModule();
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG);
+  ASSERT_NE(found, nullptr) << id;
+  const auto* data = static_cast<const std::byte*>(LockResource(LoadResource(module, found)));
+  layout->measured.push_back(id);
+  lay_CheckDialog({"texbank.rsb", module, id, 0, {data, SizeofResource(module, found)}, controls}, window,
+                  &layout->faults);
+}
+
+void CALLBACK local_MeasureStampDialog(const PlatModalInfo* modal, void* data) {
+  local_MeasureStampWindow(static_cast<StampLayout*>(data), modal->window, modal->templateId, nullptr);
+}
+
+void CALLBACK local_MeasureStampPage(const PlatModalInfo* modal, void* data) {
+  auto* layout = static_cast<StampLayout*>(data);
+  HWND page = plat_PropSheetPageWindow(modal->window, 0);
+  local_MeasureStampWindow(layout, page, plat_PropSheetPageTemplate(modal->window, 0), PageEntry17.controls);
+  const struct {
+    LONG button;
+    DWORD templateId;
+  } opened[] = {{1358, StampAddDialog.templateId}, {1091, StampOptionsDialog.templateId}};
+  for (const auto& o : opened) {
+    PlatModalStep measure{};
+    measure.kind = PLAT_MODAL_DIALOG;
+    measure.templateId = o.templateId;
+    measure.action = PLAT_STEP_ACTION;
+    measure.callback = local_MeasureStampDialog;
+    measure.data = layout;
+    EXPECT_TRUE(plat_ScriptAdd(&measure));
+    PlatModalStep cancel{};
+    cancel.kind = PLAT_MODAL_DIALOG;
+    cancel.templateId = o.templateId;
+    cancel.action = PLAT_STEP_ANSWER;
+    cancel.answer = IDCANCEL;
+    EXPECT_TRUE(plat_ScriptAdd(&cancel));
+    EXPECT_TRUE(plat_Click(GetDlgItem(page, o.button))) << o.button;
+    plat_Pump();
+  }
+  PlatModalStep cancel{};
+  cancel.kind = PLAT_MODAL_PROPSHEET;
+  cancel.action = PLAT_STEP_ANSWER;
+  cancel.answer = IDCANCEL;
+  EXPECT_TRUE(plat_ScriptAdd(&cancel));
+}
+
+TEST_F(StampPageTest, ThePageAndItsDialogsAreLaidOutAsTheyRun) {
+  StampLayout layout;
+  show([&layout](PROPSHEETHEADERW* header) {
+    plat_ModalClear();
+    plat_ScriptBegin();
+    PlatModalStep look{};
+    look.kind = PLAT_MODAL_PROPSHEET;
+    look.action = PLAT_STEP_ACTION;
+    look.callback = local_MeasureStampPage;
+    look.data = &layout;
+    ASSERT_TRUE(plat_ScriptAdd(&look));
+    PropertySheetW(header);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+  });
+  EXPECT_EQ(layout.measured, (std::vector<DWORD>{524, StampAddDialog.templateId, StampOptionsDialog.templateId}));
+  for (const LayFault& fault : layout.faults) ADD_FAILURE() << lay_Describe(fault);
+  EXPECT_EQ(plat_ModalErrorCount(), 0u);
 }
 
 // ------------------------------------------------------ reconciliation

@@ -321,4 +321,65 @@ TEST_F(SheetEntryTest, ThePrintHostOpensTheModulesSheets) {
   std::filesystem::remove(output, ignored);
 }
 
+// The paper page's "Read-only" note (3835, the page's read-only list) is
+// hidden on a sheet whose settings may be changed; a sheet opened without
+// permission shows it, disabled, with the page's settings disabled too.
+struct PaperPageSeen {
+  DWORD templateId = 0;
+  bool noteShown = false;
+  bool noteEnabled = false;
+  bool paperEnabled = false;
+};
+
+void CALLBACK local_SeePaperPage(const PlatModalInfo* modal, void* data) {
+  auto* seen = static_cast<PaperPageSeen*>(data);
+  SendMessageW(modal->window, PSM_SETCURSEL, 0, 0);
+  plat_Pump();
+  seen->templateId = plat_PropSheetPageTemplate(modal->window, 0);
+  HWND page = plat_PropSheetPageWindow(modal->window, 0);
+  HWND note = GetDlgItem(page, 3835);
+  HWND paper = GetDlgItem(page, 1006);
+  seen->noteShown = note != nullptr && (GetWindowLongW(note, GWL_STYLE) & WS_VISIBLE) != 0;
+  seen->noteEnabled = note != nullptr && IsWindowEnabled(note);
+  seen->paperEnabled = paper != nullptr && IsWindowEnabled(paper);
+  PlatModalStep cancel{};
+  cancel.kind = PLAT_MODAL_PROPSHEET;
+  cancel.action = PLAT_STEP_ANSWER;
+  cancel.answer = IDCANCEL;
+  EXPECT_TRUE(plat_ScriptAdd(&cancel));
+}
+
+TEST_F(SheetEntryTest, TheReadOnlyNoteShowsOnlyOnAReadOnlyDocumentSheet) {
+  WCHAR name[] = u"Orim Office";
+  const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
+  ASSERT_GT(size, 0);
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "editable");
+    PaperPageSeen seen;
+    plat_ScriptBegin();
+    PlatModalStep opening{};
+    opening.kind = PLAT_MODAL_MESSAGEBOX;
+    opening.action = PLAT_STEP_ANSWER;
+    opening.answer = IDOK;
+    opening.flags = PLAT_STEP_WHILE_MATCHING;
+    ASSERT_TRUE(plat_ScriptAdd(&opening));
+    PlatModalStep look{};
+    look.kind = PLAT_MODAL_PROPSHEET;
+    look.action = PLAT_STEP_ACTION;
+    look.callback = local_SeePaperPage;
+    look.data = &seen;
+    ASSERT_TRUE(plat_ScriptAdd(&look));
+    std::vector<BYTE> out(static_cast<size_t>(size));
+    const DWORD mode = DM_IN_PROMPT | DM_OUT_BUFFER | (readOnly ? DM_NOPERMISSION : 0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name, reinterpret_cast<PDEVMODEW>(out.data()), nullptr, mode),
+              IDCANCEL);
+    EXPECT_EQ(plat_ScriptRemaining(), 0u);
+    plat_ScriptEnd();
+    EXPECT_EQ(seen.templateId, 520u);
+    EXPECT_EQ(seen.noteShown, readOnly);
+    EXPECT_EQ(seen.noteEnabled, !readOnly);
+    EXPECT_EQ(seen.paperEnabled, !readOnly);
+  }
+}
+
 }  // namespace
