@@ -643,6 +643,10 @@ class FavouriteFileTest : public FavouritesTest {
     setNumber(330, numberIn(favourite_, 330) == 1 ? 2 : 1);
     setNumber(387, 1);
     setNumber(7, orientation);
+    // The binding position follows the orientation as the sheet sets it
+    // (the left edge: 1 upright, 3 in landscape), so the import's checks
+    // find nothing to correct.
+    setNumber(267, orientation == 1 ? 1 : 3);
     storeFavourite(5, u"Mine", u"first\r\nsecond");
     const MarginRect margin{10, 20, 30, 40};  // top, bottom, right, left
     ASSERT_TRUE(usr_SetFavoriteMargin(printer_, session_, 5, 9, &margin, static_cast<int>(orientation)));
@@ -672,10 +676,15 @@ TEST_F(FavouriteFileTest, AnExportHoldsTheHeaderTheCommentTheDifferencesAndTheMa
     show(u"Mine", u"first\r\nsecond");
     ASSERT_TRUE(fav_ExportFile(dialog_, session_, 5, reinterpret_cast<const WCHAR*>(path_.c_str())));
     loadFavourite(5, mine);
-    // The settings by their groups: 330, 338, 387, then the orientation 7
-    // when favourite 1 has the other.
+    // The settings by their groups: the binding position 267 when the
+    // orientation moved it, 330, 338, 387, then the orientation 7 when
+    // favourite 1 has the other.
+    EXPECT_EQ(numberIn(mine, 267), orientation == 1 ? 1 : 3);
+    const std::string binding = numberIn(first, 267) != numberIn(mine, 267)
+                                    ? "[267]\r\nData=" + std::to_string(numberIn(mine, 267)) + "\r\n"
+                                    : "";
     std::string expected = header(mine) + "Sel Name=Mine\r\n" +
-                           "[Sel Comment]\r\nSize=14\r\nString1=first\r\nString2=second\r\nNum=2\r\n" +
+                           "[Sel Comment]\r\nSize=14\r\nString1=first\r\nString2=second\r\nNum=2\r\n" + binding +
                            "[330]\r\nData=" + std::to_string(numberIn(mine, 330)) + "\r\n" +
                            "[338]\r\nSize=7\r\nString1=Report\r\nNum=1\r\n" + "[387]\r\nData=1\r\n";
     if (numberIn(first, 7) != orientation) expected += "[7]\r\nData=" + std::to_string(orientation) + "\r\n";
