@@ -204,8 +204,8 @@ TEST_F(FavouriteSummaryTest, ABookletValueChoosesItsChildren) {
   for (const Case& c : cases) {
     setNumber(321, c.value);
     const std::vector<Line> lines = show();
-    const int booklet = local_Find(lines, u"*Booklet : ") >= 0 ? local_Find(lines, u"*Booklet : ")
-                                                               : local_Find(lines, u"Booklet : ");
+    const int booklet = local_Find(lines, u"*Page Layout : ") >= 0 ? local_Find(lines, u"*Page Layout : ")
+                                                                   : local_Find(lines, u"Page Layout : ");
     ASSERT_GE(booklet, 0) << c.value;
     std::vector<std::u16string> labels;
     for (const Line& child : local_Children(lines, booklet)) {

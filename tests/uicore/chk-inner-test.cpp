@@ -169,7 +169,7 @@ TEST_F(ChecksTest, RepairsAndTheirMessages) {
        {{325, 4}, {326, 0x0101}, {344, 0x0202}},
        nullptr,
        {{267, 2}, {320, 3}, {341, 4}},
-       u"\n\tMedia Type: Thick\n\tStaple: Staple 3\n\tPunch: Punch 4"},
+       u"\n\tBinding Position: Right\n\tStaple: Staple 3\n\tPunch: Punch 4"},
       {"a paper the model lacks", {{kPaper, 70}}, nullptr, {{kPaper, 1}}, u"\n\tPaper Size: Letter"},
       {"a sweep conflict: no message", {{kPaper, 11}, {kOrientation, 2}, {kJobType, 1}}, nullptr,
        {{kPaper, 11}, {kOrientation, 2}, {kJobType, 1}}, nullptr},
