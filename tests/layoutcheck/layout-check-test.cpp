@@ -31,6 +31,7 @@
 #include "page-entries.h"
 #include "pages-device.h"
 #include "pages-doc.h"
+#include "script-steps.h"
 #include "sheet.h"
 #include "stamp-pages.h"
 
@@ -231,12 +232,7 @@ void CALLBACK local_MeasureDialog(const PlatModalInfo* modal, void* data) {
 }
 
 void local_Answer(DWORD kind, DWORD templateId, INT_PTR answer) {
-  PlatModalStep step{};
-  step.kind = kind;
-  step.templateId = templateId;
-  step.action = PLAT_STEP_ANSWER;
-  step.answer = answer;
-  EXPECT_TRUE(plat_ScriptAdd(&step));
+  EXPECT_TRUE(test_ScriptAnswer(kind, answer, templateId));
 }
 
 void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data);
@@ -307,14 +303,9 @@ void local_OpenChoiceButtons(RunningSheet* run, HWND page, DWORD id) {
       EXPECT_TRUE(plat_ChooseIndex(choice, value, FALSE)) << c.choice << " " << value;
       plat_Pump();
       if (!IsWindowVisible(button) || !IsWindowEnabled(button)) continue;
-      PlatModalStep measure{};
-      measure.kind = PLAT_MODAL_DIALOG;
-      measure.templateId = c.dialogs[value - 1].templateId;
-      measure.action = PLAT_STEP_ACTION;
-      measure.callback = local_MeasureDialog;
-      measure.data = run;
-      EXPECT_TRUE(plat_ScriptAdd(&measure));
-      local_Answer(PLAT_MODAL_DIALOG, measure.templateId, IDCANCEL);
+      const DWORD templateId = c.dialogs[value - 1].templateId;
+      EXPECT_TRUE(test_ScriptAction(PLAT_MODAL_DIALOG, local_MeasureDialog, run, templateId));
+      local_Answer(PLAT_MODAL_DIALOG, templateId, IDCANCEL);
       plat_Click(button);
       plat_Pump();
     }
@@ -348,18 +339,8 @@ void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data) {
 // answered OK, then the pages measured and the sheet cancelled.
 void local_Script(RunningSheet* run) {
   plat_ScriptBegin();
-  PlatModalStep opening{};
-  opening.kind = PLAT_MODAL_MESSAGEBOX;
-  opening.action = PLAT_STEP_ANSWER;
-  opening.answer = IDOK;
-  opening.flags = PLAT_STEP_WHILE_MATCHING;
-  ASSERT_TRUE(plat_ScriptAdd(&opening));
-  PlatModalStep measure{};
-  measure.kind = PLAT_MODAL_PROPSHEET;
-  measure.action = PLAT_STEP_ACTION;
-  measure.callback = local_MeasurePages;
-  measure.data = run;
-  ASSERT_TRUE(plat_ScriptAdd(&measure));
+  ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_MESSAGEBOX, IDOK, 0, PLAT_STEP_WHILE_MATCHING));
+  ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, local_MeasurePages, run));
 }
 
 class LayoutCheck : public MachineTest {

@@ -16,6 +16,7 @@
 #include "layout-measure.h"
 #include "page-entries.h"
 #include "pngw.h"
+#include "script-steps.h"
 #include "sheet-fixture.h"
 #include "sht.h"
 #include "stamp-pages.h"
@@ -317,27 +318,12 @@ void CALLBACK local_MeasureStampPage(const PlatModalInfo* modal, void* data) {
     DWORD templateId;
   } opened[] = {{1358, StampAddDialog.templateId}, {1091, StampOptionsDialog.templateId}};
   for (const auto& o : opened) {
-    PlatModalStep measure{};
-    measure.kind = PLAT_MODAL_DIALOG;
-    measure.templateId = o.templateId;
-    measure.action = PLAT_STEP_ACTION;
-    measure.callback = local_MeasureStampDialog;
-    measure.data = layout;
-    EXPECT_TRUE(plat_ScriptAdd(&measure));
-    PlatModalStep cancel{};
-    cancel.kind = PLAT_MODAL_DIALOG;
-    cancel.templateId = o.templateId;
-    cancel.action = PLAT_STEP_ANSWER;
-    cancel.answer = IDCANCEL;
-    EXPECT_TRUE(plat_ScriptAdd(&cancel));
+    EXPECT_TRUE(test_ScriptAction(PLAT_MODAL_DIALOG, local_MeasureStampDialog, layout, o.templateId));
+    EXPECT_TRUE(test_ScriptAnswer(PLAT_MODAL_DIALOG, IDCANCEL, o.templateId));
     EXPECT_TRUE(plat_Click(GetDlgItem(page, o.button))) << o.button;
     plat_Pump();
   }
-  PlatModalStep cancel{};
-  cancel.kind = PLAT_MODAL_PROPSHEET;
-  cancel.action = PLAT_STEP_ANSWER;
-  cancel.answer = IDCANCEL;
-  EXPECT_TRUE(plat_ScriptAdd(&cancel));
+  EXPECT_TRUE(test_ScriptAnswer(PLAT_MODAL_PROPSHEET, IDCANCEL));
 }
 
 TEST_F(StampPageTest, ThePageAndItsDialogsAreLaidOutAsTheyRun) {
@@ -345,12 +331,7 @@ TEST_F(StampPageTest, ThePageAndItsDialogsAreLaidOutAsTheyRun) {
   show([&layout](PROPSHEETHEADERW* header) {
     plat_ModalClear();
     plat_ScriptBegin();
-    PlatModalStep look{};
-    look.kind = PLAT_MODAL_PROPSHEET;
-    look.action = PLAT_STEP_ACTION;
-    look.callback = local_MeasureStampPage;
-    look.data = &layout;
-    ASSERT_TRUE(plat_ScriptAdd(&look));
+    ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, local_MeasureStampPage, &layout));
     PropertySheetW(header);
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();

@@ -10,6 +10,7 @@
 #include "entry-fixture.h"
 #include "host-print.h"
 #include "platform/compstui.h"
+#include "script-steps.h"
 #include "sht.h"
 
 namespace {
@@ -342,11 +343,7 @@ void CALLBACK local_SeePaperPage(const PlatModalInfo* modal, void* data) {
   seen->noteShown = note != nullptr && (GetWindowLongW(note, GWL_STYLE) & WS_VISIBLE) != 0;
   seen->noteEnabled = note != nullptr && IsWindowEnabled(note);
   seen->paperEnabled = paper != nullptr && IsWindowEnabled(paper);
-  PlatModalStep cancel{};
-  cancel.kind = PLAT_MODAL_PROPSHEET;
-  cancel.action = PLAT_STEP_ANSWER;
-  cancel.answer = IDCANCEL;
-  EXPECT_TRUE(plat_ScriptAdd(&cancel));
+  EXPECT_TRUE(test_ScriptAnswer(PLAT_MODAL_PROPSHEET, IDCANCEL));
 }
 
 TEST_F(SheetEntryTest, TheReadOnlyNoteShowsOnlyOnAReadOnlyDocumentSheet) {
@@ -357,18 +354,8 @@ TEST_F(SheetEntryTest, TheReadOnlyNoteShowsOnlyOnAReadOnlyDocumentSheet) {
     SCOPED_TRACE(readOnly ? "read-only" : "editable");
     PaperPageSeen seen;
     plat_ScriptBegin();
-    PlatModalStep opening{};
-    opening.kind = PLAT_MODAL_MESSAGEBOX;
-    opening.action = PLAT_STEP_ANSWER;
-    opening.answer = IDOK;
-    opening.flags = PLAT_STEP_WHILE_MATCHING;
-    ASSERT_TRUE(plat_ScriptAdd(&opening));
-    PlatModalStep look{};
-    look.kind = PLAT_MODAL_PROPSHEET;
-    look.action = PLAT_STEP_ACTION;
-    look.callback = local_SeePaperPage;
-    look.data = &seen;
-    ASSERT_TRUE(plat_ScriptAdd(&look));
+    ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_MESSAGEBOX, IDOK, 0, PLAT_STEP_WHILE_MATCHING));
+    ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, local_SeePaperPage, &seen));
     std::vector<BYTE> out(static_cast<size_t>(size));
     const DWORD mode = DM_IN_PROMPT | DM_OUT_BUFFER | (readOnly ? DM_NOPERMISSION : 0);
     EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name, reinterpret_cast<PDEVMODEW>(out.data()), nullptr, mode),
