@@ -2,11 +2,14 @@
 // UTF-16LE (BOM), UTF-8 (BOM) or ANSI and written back in the same form
 // (new files ANSI), with the system's rules for defaults, enumeration,
 // truncation and deletion. Files go through CreateFileW, so the sharing
-// modes of open handles hold for profiles too.
+// modes of open handles hold for profiles too (a read of a file unchanged
+// since it was last read whole answers from that copy).
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "../core/store-files.h"
 #include "files-private.h"
 #include "platform/handles.h"
 
@@ -110,6 +113,25 @@ Profile local_Load(const std::u16string& path) {
     at = end + 1;
   }
   return profile;
+}
+
+// Profiles as read, kept per host file while its stamp stays the same, so
+// the many look-ups of one configuration file cost a stat each once the
+// file has settled; a write by any process changes the stamp.
+storefile::StampedCache<Profile>& local_Profiles() {
+  static auto* cache = new storefile::StampedCache<Profile>;
+  return *cache;
+}
+
+std::shared_ptr<const Profile> local_Read(const std::u16string& path) {
+  std::string host;
+  DWORD error = 0;
+  if (!files_ToHost(path, &host, &error)) return std::make_shared<const Profile>(local_Load(path));
+  return local_Profiles().Get(host, [&path](const std::string& file, storefile::Stamp* stamp) {
+    // The stamp before the read: a change during it is seen next time.
+    *stamp = storefile::StampOf(file);
+    return std::make_shared<const Profile>(local_Load(path));
+  });
 }
 
 bool local_Save(const std::u16string& path, const Profile& profile) {
@@ -217,7 +239,8 @@ PLATAPI DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def
     return 0;
   }
   std::lock_guard<std::mutex> guard(local_Lock());
-  Profile profile = local_Load(local_ProfilePath(fileName));
+  const std::shared_ptr<const Profile> read = local_Read(local_ProfilePath(fileName));
+  const Profile& profile = *read;
   if (!section) {
     std::vector<std::u16string> names;
     for (const ProfileLine& line : profile.lines) {
@@ -287,7 +310,8 @@ PLATAPI DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD si
     return 0;
   }
   std::lock_guard<std::mutex> guard(local_Lock());
-  Profile profile = local_Load(local_ProfilePath(fileName));
+  const std::shared_ptr<const Profile> read = local_Read(local_ProfilePath(fileName));
+  const Profile& profile = *read;
   std::vector<std::u16string> entries;
   size_t header = local_FindSection(profile, kern_WView(section));
   if (header != std::u16string::npos) {
