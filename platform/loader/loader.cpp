@@ -11,6 +11,7 @@
 #include "platform/handles.h"
 #include "platform/resources.h"
 #include "loader-private.h"
+#include "../core/store-files.h"
 #include "../kernel/kernel-private.h"
 
 #include <dirent.h>
@@ -24,11 +25,20 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A data module's file as read and checked.
+struct LdrDataFile {
+  bool read = false;
+  std::vector<std::byte> bytes;
+  bool sound = false;
+  RsbImage resources;  // over bytes
+};
 
 struct LdrModule {
   HMODULE handle = nullptr;
@@ -38,7 +48,7 @@ struct LdrModule {
   int refs = 0;
   bool pinned = false;             // was in the process already: never unloaded
   bool attached = false;           // DllMain saw DLL_PROCESS_ATTACH
-  std::vector<std::byte> data;     // a data module's file
+  std::shared_ptr<const LdrDataFile> data;  // a data module's file, shared while unchanged
   bool kernel = false;             // the system library's pseudo-module
   bool resourcesRead = false;
   bool resourcesSound = false;
@@ -384,16 +394,39 @@ bool local_StartsWith(const std::string& path, const char* magic, size_t length)
   return static_cast<size_t>(in.gcount()) == length && std::memcmp(head, magic, length) == 0;
 }
 
+// Data modules' files kept per path while the file's stamp stays the same:
+// a sheet loads the same resource container (megabytes) again and again.
+storefile::StampedCache<LdrDataFile>& local_DataFiles() {
+  static auto* cache = new storefile::StampedCache<LdrDataFile>;
+  return *cache;
+}
+
+std::shared_ptr<const LdrDataFile> local_ReadDataFile(const std::string& path) {
+  return local_DataFiles().Get(path, [](const std::string& file, storefile::Stamp* stamp) {
+    auto data = std::make_shared<LdrDataFile>();
+    data->read = storefile::ReadRegularStamped(file, &data->bytes, size_t{1} << 31, stamp);
+    // What is no regular file is read as a stream, and never kept.
+    if (!data->read) {
+      *stamp = storefile::Stamp{};
+      data->read = local_ReadFile(file, &data->bytes);
+    }
+    if (data->read) data->sound = rsb_Parse(std::span<const std::byte>(data->bytes), &data->resources);
+    return std::shared_ptr<const LdrDataFile>(std::move(data));
+  });
+}
+
 HMODULE local_LoadData(const std::string& path) {
   LdrModule* m = new LdrModule();
   m->hostPath = path;
-  if (!local_ReadFile(path, &m->data)) {
+  m->data = local_ReadDataFile(path);
+  if (!m->data->read) {
     delete m;
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   m->resourcesRead = true;
-  m->resourcesSound = rsb_Parse(std::span<const std::byte>(m->data), &m->resources);
+  m->resourcesSound = m->data->sound;
+  if (m->resourcesSound) m->resources = m->data->resources;
   if (!m->resourcesSound) {
     delete m;
     SetLastError(ERROR_BAD_FORMAT);
