@@ -1,5 +1,7 @@
 // Named objects across processes: one file per object, held by a shared
-// flock of every process with a handle, and for events their state.
+// flock of every process with a handle, and for events their state. A file
+// that no process holds is no object: a maker writes it anew, an open of it
+// finds nothing and removes it.
 //
 // File layout (little-endian 32-bit fields):
 //   0  "DRVO"   4  kind   8  manual reset   12  state (1 set)
@@ -186,12 +188,10 @@ KernShared* kern_SharedAttach(const KernObjectName& name, const KernSharedInit& 
 
 void kern_SharedDetach(KernShared* shared) {
   if (!shared) return;
-  {
-    KernFolderLock folderLock(shared->folder);
-    // The last holder gets it exclusively and removes the file.
-    if (folderLock.held() && flock(shared->fd, LOCK_EX | LOCK_NB) == 0) unlink(shared->path.c_str());
-    close(shared->fd);
-  }
+  // The file stays: with no holder left it is no object any more, and the
+  // next maker writes it anew (as it does over one a dead process left),
+  // so a name made and closed again and again costs no new file each time.
+  close(shared->fd);
   delete shared;
 }
 
