@@ -218,6 +218,9 @@ std::string local_FindInFolder(const std::string& folder, const std::string& nam
 // entry of its folder that matches it ignoring case.
 std::string local_MatchCase(const std::string& host) {
   if (host.empty() || host[0] != '/') return host;
+  // Every part there as spelled: nothing to match.
+  struct stat whole;
+  if (stat(host.c_str(), &whole) == 0) return host;
   std::string out;
   size_t at = 1;
   while (at <= host.size()) {
@@ -387,11 +390,12 @@ bool local_ReadFile(const std::string& path, std::vector<std::byte>* out) {
   return !in.bad();
 }
 
-bool local_StartsWith(const std::string& path, const char* magic, size_t length) {
+// The first four bytes of a file (fewer for a shorter one).
+std::string local_Magic(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  char head[8] = {};
-  in.read(head, static_cast<std::streamsize>(length));
-  return static_cast<size_t>(in.gcount()) == length && std::memcmp(head, magic, length) == 0;
+  char head[4] = {};
+  in.read(head, sizeof head);
+  return std::string(head, static_cast<size_t>(in.gcount() > 0 ? in.gcount() : 0));
 }
 
 // Data modules' files kept per path while the file's stamp stays the same:
@@ -470,8 +474,9 @@ HMODULE local_Load(const WCHAR* name, DWORD flags, const void* caller) {
     }
     return known->handle;
   }
-  if (local_StartsWith(path, "PRSB", 4)) return local_LoadData(path);
-  if (!local_StartsWith(path, "\x7f" "ELF", 4)) {
+  const std::string magic = local_Magic(path);
+  if (magic == "PRSB") return local_LoadData(path);
+  if (magic != "\x7f" "ELF") {
     SetLastError(ERROR_BAD_FORMAT);
     return nullptr;
   }
