@@ -82,7 +82,11 @@ bool local_WriteHead(int fd, const KernSharedInit& init, std::u16string_view nam
     bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
     bytes.push_back(static_cast<unsigned char>(unit >> 8));
   }
-  return ftruncate(fd, 0) == 0 && local_WriteAll(fd, bytes, 0);
+  // Written over in place: a file left by the name's last holder has the
+  // same length, and cutting it first would free and take its block again.
+  struct stat info {};
+  if (!local_WriteAll(fd, bytes, 0) || fstat(fd, &info) != 0) return false;
+  return static_cast<size_t>(info.st_size) == bytes.size() || ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
 }
 
 // Reads the head of a file another process made; false when it is damaged
