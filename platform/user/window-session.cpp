@@ -241,19 +241,24 @@ void usr_PublishWindow(HWND window, DWORD thread, std::u16string_view className,
   // A window handle is used again and again: the file its last window left
   // aside is written and put back under the entry's name in one step.
   const std::string aside = entry + ".off";
-  const int fd = open(aside.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = open(aside.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     kern_ReplaceFile(entry, text, 0600);
     return;
   }
   size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    const ssize_t n = pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  const bool written = done == text.size() && close(fd) == 0;
+  // Cut only what an older, longer text left behind.
+  struct stat info {};
+  const bool sized = fstat(fd, &info) == 0 &&
+                     (static_cast<size_t>(info.st_size) == text.size() || ftruncate(fd, static_cast<off_t>(text.size())) == 0);
+  const bool closed = close(fd) == 0;
+  const bool written = done == text.size() && sized && closed;
   if (!written || rename(aside.c_str(), entry.c_str()) != 0) {
     unlink(aside.c_str());
     kern_ReplaceFile(entry, text, 0600);
