@@ -7,9 +7,9 @@
 // the folders holding the listed files, and when the first listed file
 // turns a week old. While all of that holds, a walk would remove nothing and
 // the open skips it; any change to a key or a folder (by any process), or
-// that week's end, brings the next walk. The spooler loads this module for
-// each of its calls, so what is kept lives in the process's environment.
-#include <cstdio>
+// that week's end, brings the next walk. The spooler keeps this module
+// loaded between its calls, so what is kept lives in the module, one record
+// for the process.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,10 +44,8 @@ struct KeptListing {
   ULONGLONG firstDue = 0;  // when the first listed file turns a week old
 };
 
-// The variable of the process's environment that holds the kept listing.
-constexpr char16_t kKeptVariable[] = u"PRNDRV_TEMPFILE_WALK";
-constexpr char16_t kSeparator = u'\x1F';
-
+// What the last walk of this process left, guarded by g_lock.
+KeptListing g_kept;
 std::mutex g_lock;
 
 ULONGLONG local_Ticks(const FILETIME& time) {
@@ -153,95 +151,13 @@ bool local_Unchanged(const KeptListing& kept, const WCHAR* legacy, const WCHAR* 
   return true;
 }
 
-std::u16string local_Number(ULONGLONG value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-  return std::u16string(text, text + std::char_traits<char>::length(text));
-}
-
-bool local_ParseNumber(const std::u16string& text, ULONGLONG* value) {
-  if (text.empty() || text.size() > 16) return false;
-  ULONGLONG v = 0;
-  for (char16_t c : text) {
-    const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
-    if (digit < 0) return false;
-    v = v << 4 | static_cast<ULONGLONG>(digit);
-  }
-  *value = v;
-  return true;
-}
-
-// The listing as text: the machine root, the first due time, then name,
-// presence and time of each key and folder, all parted by kSeparator.
-std::u16string local_Encode(const KeptListing& kept) {
-  std::u16string text(kept.root.begin(), kept.root.end());
-  auto put = [&text](const std::u16string& field) {
-    text += kSeparator;
-    text += field;
-  };
-  put(local_Number(kept.firstDue));
-  for (const Written& key : kept.keys) {
-    put(key.name);
-    put(key.present ? u"1" : u"0");
-    put(local_Number(key.ticks));
-  }
-  for (const Written& folder : kept.folders) {
-    put(folder.name);
-    put(folder.present ? u"1" : u"0");
-    put(local_Number(folder.ticks));
-  }
-  return text;
-}
-
-KeptListing local_Decode(const std::u16string& text) {
-  std::vector<std::u16string> fields;
-  for (size_t at = 0;;) {
-    const size_t end = text.find(kSeparator, at);
-    fields.push_back(text.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at));
-    if (end == std::u16string::npos) break;
-    at = end + 1;
-  }
-  KeptListing kept;
-  if (fields.size() < 8 || (fields.size() - 2) % 3 != 0) return KeptListing{};
-  for (char16_t c : fields[0]) {
-    if (c > 0x7F) return KeptListing{};
-    kept.root.push_back(static_cast<char>(c));
-  }
-  if (!local_ParseNumber(fields[1], &kept.firstDue)) return KeptListing{};
-  for (size_t i = 2; i < fields.size(); i += 3) {
-    Written w{fields[i], fields[i + 1] == u"1"};
-    if (!local_ParseNumber(fields[i + 2], &w.ticks)) return KeptListing{};
-    if (i < 8) kept.keys[(i - 2) / 3] = w;
-    else kept.folders.push_back(w);
-  }
-  kept.valid = true;
-  return kept;
-}
-
-KeptListing local_Kept() {
-  std::vector<WCHAR> text(GetEnvironmentVariableW(kKeptVariable, nullptr, 0) + 1u, 0);
-  if (text.size() < 2) return KeptListing{};
-  const DWORD got = GetEnvironmentVariableW(kKeptVariable, text.data(), static_cast<DWORD>(text.size()));
-  if (got == 0 || got >= text.size()) return KeptListing{};
-  return local_Decode(std::u16string(text.data(), got));
-}
-
-void local_Keep(const KeptListing& kept) {
-  if (!kept.valid) {
-    SetEnvironmentVariableW(kKeptVariable, nullptr);
-    return;
-  }
-  const std::u16string text = local_Encode(kept);
-  SetEnvironmentVariableW(kKeptVariable, text.c_str());
-}
-
 }  // namespace
 
 void ui_CleanupTempFiles(void) {
   std::lock_guard<std::mutex> guard(g_lock);
   const WCHAR* legacy = fax_LegacyTempFileKey();
   const WCHAR* current = fax_GetTempFileKey();
-  if (local_Unchanged(local_Kept(), legacy, current)) return;
+  if (local_Unchanged(g_kept, legacy, current)) return;
   fax_CleanupTempFiles();
-  local_Keep(local_Take(legacy, current));
+  g_kept = local_Take(legacy, current);
 }
