@@ -1,9 +1,10 @@
 // The document property sheet of an application, opened and cancelled
 // headless on a machine made by the print host's install step, against
 // libcups opening the PPD of the same sample, marking its defaults and
-// checking it whole (ppdConflicts). Three rows in interleaved rounds: a
-// fresh user, and a user whose earlier OKs left 200 and 800 side-data files
-// listed for clean-up (files of today, so each is kept for seven days).
+// checking it whole (ppdConflicts). Four rows in interleaved rounds: a
+// fresh user, and a user whose earlier OKs left 200, 800 and 1,000
+// side-data files listed for clean-up (files of today, so each is kept for
+// seven days).
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
 
@@ -92,7 +93,7 @@ bool local_PeerOpenAndCheck() {
 }
 
 void local_Register() {
-  for (int listed : {0, 200, 800}) {
+  for (int listed : {0, 200, 800, 1000}) {
     const std::string name =
         listed == 0 ? std::string("sheet open vs libcups") : "sheet open, " + std::to_string(listed) + " listed";
     bench_RegisterPair(

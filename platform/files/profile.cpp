@@ -2,13 +2,20 @@
 // UTF-16LE (BOM), UTF-8 (BOM) or ANSI and written back in the same form
 // (new files ANSI), with the system's rules for defaults, enumeration,
 // truncation and deletion. Files go through CreateFileW, so the sharing
-// modes of open handles hold for profiles too.
+// modes of open handles hold for profiles too (a read of a file unchanged
+// since it was last read whole answers from that copy).
+#include <sys/stat.h>
+
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "../core/store-files.h"
 #include "files-private.h"
 #include "platform/handles.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -110,6 +117,69 @@ Profile local_Load(const std::u16string& path) {
     at = end + 1;
   }
   return profile;
+}
+
+// Profiles as read, kept per host file while its stamp stays the same, so
+// the many look-ups of one configuration file cost a stat each once the
+// file has settled; a write by any process changes the stamp.
+storefile::StampedCache<Profile>& local_Profiles() {
+  static auto* cache = new storefile::StampedCache<Profile>;
+  return *cache;
+}
+
+// Host files of profile paths spelled exactly as on the host (machine root
+// and path), so a look-up of a file that is there costs the stamp's stat
+// alone; a path whose file went is looked up again.
+std::unordered_map<std::u16string, std::string>& local_Hosts() {
+  static auto* hosts = new std::unordered_map<std::u16string, std::string>;
+  return *hosts;
+}
+
+// The host path a plain absolute path ("c:\a\b") has when every part is
+// there as spelled; empty for anything else.
+std::string local_SpelledHost(const std::u16string& path) {
+  if (path.size() < 4 || path[1] != u':' || path[2] != u'\\' || path[0] < u'a' || path[0] > u'z') return {};
+  std::string host = std::string(plat_GetMachineRoot()) + "/" + static_cast<char>(path[0]) + "/";
+  for (size_t i = 3; i < path.size(); ++i) {
+    const char16_t c = path[i];
+    if (c == u'/' || c < 0x20 || c > 0x7E || (c == u'\\' && (path[i - 1] == u'\\' || path[i - 1] == u'.')) ||
+        (c == u'.' && path[i - 1] == u'\\'))
+      return {};
+    host.push_back(c == u'\\' ? '/' : static_cast<char>(c));
+  }
+  return path.back() == u'\\' || path.back() == u'.' ? std::string() : host;
+}
+
+std::shared_ptr<const Profile> local_Read(const std::u16string& path) {
+  const std::u16string key = kern_Utf8ToUtf16(plat_GetMachineRoot()) + u'|' + path;
+  auto& hosts = local_Hosts();
+  auto known = hosts.find(key);
+  std::string host = known != hosts.end() ? known->second : std::string();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (host.empty()) {
+      DWORD error = 0;
+      if (!files_ToHost(path, &host, &error)) return std::make_shared<const Profile>(local_Load(path));
+      struct stat info {};
+      if (host == local_SpelledHost(path) && lstat(host.c_str(), &info) == 0) {
+        if (hosts.size() >= 1024) hosts.clear();
+        hosts[key] = host;
+      }
+      attempt = 1;
+    }
+    bool gone = false;
+    std::shared_ptr<const Profile> profile =
+        local_Profiles().Get(host, [&path, &gone](const std::string& file, storefile::Stamp* stamp) {
+          // The stamp before the read: a change during it is seen next time.
+          *stamp = storefile::StampOf(file);
+          gone = !stamp->exists;
+          return std::make_shared<const Profile>(local_Load(path));
+        });
+    // A file that went may be there under another spelling of its name.
+    if (!gone || attempt == 1) return profile;
+    hosts.erase(key);
+    host.clear();
+  }
+  return std::make_shared<const Profile>(local_Load(path));
 }
 
 bool local_Save(const std::u16string& path, const Profile& profile) {
@@ -217,7 +287,8 @@ PLATAPI DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def
     return 0;
   }
   std::lock_guard<std::mutex> guard(local_Lock());
-  Profile profile = local_Load(local_ProfilePath(fileName));
+  const std::shared_ptr<const Profile> read = local_Read(local_ProfilePath(fileName));
+  const Profile& profile = *read;
   if (!section) {
     std::vector<std::u16string> names;
     for (const ProfileLine& line : profile.lines) {
@@ -287,7 +358,8 @@ PLATAPI DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD si
     return 0;
   }
   std::lock_guard<std::mutex> guard(local_Lock());
-  Profile profile = local_Load(local_ProfilePath(fileName));
+  const std::shared_ptr<const Profile> read = local_Read(local_ProfilePath(fileName));
+  const Profile& profile = *read;
   std::vector<std::u16string> entries;
   size_t header = local_FindSection(profile, kern_WView(section));
   if (header != std::u16string::npos) {

@@ -88,9 +88,13 @@ void local_FlushLogLocked() {
   const std::string& path = g_logPendingPath;
   if (g_logFile == nullptr || g_logFilePath != path) {
     local_CloseLogLocked();
-    std::error_code ignored;
-    std::filesystem::create_directories(path.substr(0, path.rfind('/')), ignored);
+    // The log's folder is made only when the log cannot be opened without it.
     g_logFile = fopen(path.c_str(), "abe");
+    if (g_logFile == nullptr) {
+      std::error_code ignored;
+      std::filesystem::create_directories(path.substr(0, path.rfind('/')), ignored);
+      g_logFile = fopen(path.c_str(), "abe");
+    }
     if (g_logFile != nullptr) g_logFilePath = path;
   }
   if (g_logFile != nullptr) {

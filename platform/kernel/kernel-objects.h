@@ -6,11 +6,12 @@
 //   objects/Global/             "Global\" names (world-writable, sticky)
 //   objects/Session<n>/         "Local\" names and names without a prefix,
 //                               the session's atom table and window list
-//   objects/*/.lock             taken (flock) while an object file is made,
-//                               opened or let go
+//   objects/*/.lock             taken (flock) while an object file is made
+//                               or opened
 // Each named object is one file, held by every process with a handle to it
-// through a shared flock on its open file; the last one to let go removes
-// it, and a process that dies lets go by itself.
+// through a shared flock on its open file; when the last one lets go (a
+// process that dies lets go by itself) the file is no object any more and
+// the next maker writes it anew.
 #pragma once
 
 #include <atomic>
@@ -101,7 +102,7 @@ struct KernSharedInit {
 // (the name is an object of another kind), ERROR_ACCESS_DENIED,
 // ERROR_PATH_NOT_FOUND (the name space cannot be made).
 KernShared* kern_SharedAttach(const KernObjectName& name, const KernSharedInit& init, bool* existed, DWORD* error);
-// kern_SharedDetach: lets go of the hold; the file goes with the last one.
+// kern_SharedDetach: lets go of the hold; the file stays for the next maker.
 void kern_SharedDetach(KernShared* shared);
 
 // The host path of the object's file (watched by waits).

@@ -1,5 +1,7 @@
 // Named objects across processes: one file per object, held by a shared
-// flock of every process with a handle, and for events their state.
+// flock of every process with a handle, and for events their state. A file
+// that no process holds is no object: a maker writes it anew, an open of it
+// finds nothing and removes it.
 //
 // File layout (little-endian 32-bit fields):
 //   0  "DRVO"   4  kind   8  manual reset   12  state (1 set)
@@ -80,12 +82,11 @@ bool local_WriteHead(int fd, const KernSharedInit& init, std::u16string_view nam
     bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
     bytes.push_back(static_cast<unsigned char>(unit >> 8));
   }
-  // Written over whatever a dead process left, then cut to the head: a cut
-  // to zero bytes first would have the file system flush the file at its
-  // close, a disk write for every lock taken.
-  struct stat st {};
-  if (!local_WriteAll(fd, bytes, 0) || fstat(fd, &st) != 0) return false;
-  return st.st_size <= static_cast<off_t>(bytes.size()) || ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  // Written over in place: a file left by the name's last holder has the
+  // same length, and cutting it first would free and take its block again.
+  struct stat info {};
+  if (!local_WriteAll(fd, bytes, 0) || fstat(fd, &info) != 0) return false;
+  return static_cast<size_t>(info.st_size) == bytes.size() || ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
 }
 
 // Reads the head of a file another process made; false when it is damaged
@@ -191,12 +192,10 @@ KernShared* kern_SharedAttach(const KernObjectName& name, const KernSharedInit& 
 
 void kern_SharedDetach(KernShared* shared) {
   if (!shared) return;
-  {
-    KernFolderLock folderLock(shared->folder);
-    // The last holder gets it exclusively and removes the file.
-    if (folderLock.held() && flock(shared->fd, LOCK_EX | LOCK_NB) == 0) unlink(shared->path.c_str());
-    close(shared->fd);
-  }
+  // The file stays: with no holder left it is no object any more, and the
+  // next maker writes it anew (as it does over one a dead process left),
+  // so a name made and closed again and again costs no new file each time.
+  close(shared->fd);
   delete shared;
 }
 

@@ -202,7 +202,24 @@ PlatHandleKind kern_SyncHandleKind(WaitKind kind) {
   return PLAT_HK_OTHER;
 }
 
-DWORD kern_SyncThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+namespace {
+
+// The host thread's id, asked of the system once per thread (every sent
+// message asks it); a forked child's one thread asks again.
+thread_local DWORD t_threadId = 0;
+
+void local_ForgetThreadId() { t_threadId = 0; }
+
+}  // namespace
+
+DWORD kern_SyncThreadId() {
+  if (t_threadId == 0) {
+    static std::once_flag atFork;
+    std::call_once(atFork, [] { pthread_atfork(nullptr, nullptr, local_ForgetThreadId); });
+    t_threadId = static_cast<DWORD>(syscall(SYS_gettid));
+  }
+  return t_threadId;
+}
 
 bool kern_SyncReady(Waitable* object, DWORD self) {
   switch (object->kind) {

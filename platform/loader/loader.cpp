@@ -11,6 +11,7 @@
 #include "platform/handles.h"
 #include "platform/resources.h"
 #include "loader-private.h"
+#include "../core/store-files.h"
 #include "../kernel/kernel-private.h"
 
 #include <dirent.h>
@@ -24,11 +25,20 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A data module's file as read and checked.
+struct LdrDataFile {
+  bool read = false;
+  std::vector<std::byte> bytes;
+  bool sound = false;
+  RsbImage resources;  // over bytes
+};
 
 struct LdrModule {
   HMODULE handle = nullptr;
@@ -38,7 +48,7 @@ struct LdrModule {
   int refs = 0;
   bool pinned = false;             // was in the process already: never unloaded
   bool attached = false;           // DllMain saw DLL_PROCESS_ATTACH
-  std::vector<std::byte> data;     // a data module's file
+  std::shared_ptr<const LdrDataFile> data;  // a data module's file, shared while unchanged
   bool kernel = false;             // the system library's pseudo-module
   bool resourcesRead = false;
   bool resourcesSound = false;
@@ -208,6 +218,9 @@ std::string local_FindInFolder(const std::string& folder, const std::string& nam
 // entry of its folder that matches it ignoring case.
 std::string local_MatchCase(const std::string& host) {
   if (host.empty() || host[0] != '/') return host;
+  // Every part there as spelled: nothing to match.
+  struct stat whole;
+  if (stat(host.c_str(), &whole) == 0) return host;
   std::string out;
   size_t at = 1;
   while (at <= host.size()) {
@@ -377,23 +390,47 @@ bool local_ReadFile(const std::string& path, std::vector<std::byte>* out) {
   return !in.bad();
 }
 
-bool local_StartsWith(const std::string& path, const char* magic, size_t length) {
+// The first four bytes of a file (fewer for a shorter one).
+std::string local_Magic(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  char head[8] = {};
-  in.read(head, static_cast<std::streamsize>(length));
-  return static_cast<size_t>(in.gcount()) == length && std::memcmp(head, magic, length) == 0;
+  char head[4] = {};
+  in.read(head, sizeof head);
+  return std::string(head, static_cast<size_t>(in.gcount() > 0 ? in.gcount() : 0));
+}
+
+// Data modules' files kept per path while the file's stamp stays the same:
+// a sheet loads the same resource container (megabytes) again and again.
+storefile::StampedCache<LdrDataFile>& local_DataFiles() {
+  static auto* cache = new storefile::StampedCache<LdrDataFile>;
+  return *cache;
+}
+
+std::shared_ptr<const LdrDataFile> local_ReadDataFile(const std::string& path) {
+  return local_DataFiles().Get(path, [](const std::string& file, storefile::Stamp* stamp) {
+    auto data = std::make_shared<LdrDataFile>();
+    data->read = storefile::ReadRegularStamped(file, &data->bytes, size_t{1} << 31, stamp);
+    // What is no regular file is read as a stream, and never kept.
+    if (!data->read) {
+      *stamp = storefile::Stamp{};
+      data->read = local_ReadFile(file, &data->bytes);
+    }
+    if (data->read) data->sound = rsb_Parse(std::span<const std::byte>(data->bytes), &data->resources);
+    return std::shared_ptr<const LdrDataFile>(std::move(data));
+  });
 }
 
 HMODULE local_LoadData(const std::string& path) {
   LdrModule* m = new LdrModule();
   m->hostPath = path;
-  if (!local_ReadFile(path, &m->data)) {
+  m->data = local_ReadDataFile(path);
+  if (!m->data->read) {
     delete m;
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   m->resourcesRead = true;
-  m->resourcesSound = rsb_Parse(std::span<const std::byte>(m->data), &m->resources);
+  m->resourcesSound = m->data->sound;
+  if (m->resourcesSound) m->resources = m->data->resources;
   if (!m->resourcesSound) {
     delete m;
     SetLastError(ERROR_BAD_FORMAT);
@@ -437,8 +474,9 @@ HMODULE local_Load(const WCHAR* name, DWORD flags, const void* caller) {
     }
     return known->handle;
   }
-  if (local_StartsWith(path, "PRSB", 4)) return local_LoadData(path);
-  if (!local_StartsWith(path, "\x7f" "ELF", 4)) {
+  const std::string magic = local_Magic(path);
+  if (magic == "PRSB") return local_LoadData(path);
+  if (magic != "\x7f" "ELF") {
     SetLastError(ERROR_BAD_FORMAT);
     return nullptr;
   }

@@ -1,7 +1,7 @@
 // The calls the spooler answers through the printer's configuration module:
 // document properties with and without a sheet, the advanced document
-// properties, the printer's properties and the device capabilities. Each
-// loads the module by file name for the call, as the printing system does.
+// properties, the printer's properties and the device capabilities. The
+// module is the one the spooler keeps loaded for the printer's driver.
 #include <cstring>
 #include <vector>
 
@@ -40,12 +40,18 @@ bool local_OpenForCall(HANDLE given, LPCWSTR name, CallPrinter* printer) {
   return true;
 }
 
-// A module loaded for the call, and one of its exports.
+// A module loaded for the call (or the printer's kept module, in use for
+// the call), and one of its exports.
 struct CallModule {
   HMODULE module = nullptr;
+  uint64_t kept = 0;
   FARPROC proc = nullptr;
   ~CallModule() {
-    if (module) FreeLibrary(module);
+    if (kept) {
+      splint_DoneDriverModule(kept);
+    } else if (module) {
+      FreeLibrary(module);
+    }
   }
   template <typename Pfn>
   Pfn As() const {
@@ -53,8 +59,7 @@ struct CallModule {
   }
 };
 
-bool local_Bind(LPCWSTR file, const char* exportName, CallModule* bound) {
-  if (file != nullptr && file[0] != 0) bound->module = LoadLibraryW(file);
+bool local_Export(const char* exportName, CallModule* bound) {
   if (bound->module) bound->proc = GetProcAddress(bound->module, exportName);
   if (!bound->proc) {
     SetLastError(ERROR_INVALID_FUNCTION);
@@ -63,22 +68,19 @@ bool local_Bind(LPCWSTR file, const char* exportName, CallModule* bound) {
   return true;
 }
 
-// The printer's configuration module (pConfigFile of its driver
-// information) and one of its exports.
+bool local_Bind(LPCWSTR file, const char* exportName, CallModule* bound) {
+  if (file != nullptr && file[0] != 0) bound->module = LoadLibraryW(file);
+  return local_Export(exportName, bound);
+}
+
+// The printer's configuration module (its driver's configuration file, or
+// the driver module when it has none) and one of its exports.
 bool local_LoadConfig(HANDLE printer, const char* exportName, CallModule* config) {
-  DWORD needed = 0;
-  std::vector<BYTE> info;
-  if (!GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed) && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-    info.assign(needed, 0);
-    if (!GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed)) info.clear();
-  }
-  LPCWSTR file = nullptr;
-  DRIVER_INFO_2W driver{};
-  if (!info.empty()) {
-    memcpy(&driver, info.data(), sizeof driver);
-    file = driver.pConfigFile;
-  }
-  return local_Bind(file, exportName, config);
+  SplPrinterHandle* object = splint_HandleObject(printer);
+  SplPrinterRecord record;
+  if (object != nullptr && splint_LoadPrinter(object->name, &record))
+    config->module = splint_UseDriverModule(record, &config->kept);
+  return local_Export(exportName, config);
 }
 
 // The printer's name, for a header that names none.

@@ -1,6 +1,6 @@
 // The spooler's document events: DocumentEvent hands one event of a
 // printer handle to the DrvDocumentEvent of the printer's configuration
-// module, loaded by its file name for the call.
+// module, the one the spooler keeps loaded for the printer's driver.
 #include "platform/loader.h"
 #include "spooler-internal.h"
 
@@ -18,12 +18,12 @@ PLATAPI int DocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID
     SetLastError(ERROR_INVALID_HANDLE);
     return DOCUMENTEVENT_FAILURE;
   }
-  const std::u16string& file = record.configFile.empty() ? record.driverPath : record.configFile;
-  HMODULE module = file.empty() ? nullptr : LoadLibraryW(file.c_str());
+  uint64_t use = 0;
+  HMODULE module = splint_UseDriverModule(record, &use);
   if (!module) return DOCUMENTEVENT_FAILURE;
   auto handler = reinterpret_cast<PFN_DRV_DOCUMENT_EVENT>(
       reinterpret_cast<void*>(GetProcAddress(module, "DrvDocumentEvent")));
   const int result = handler ? handler(printer, dc, event, inSize, in, outSize, out) : DOCUMENTEVENT_UNSUPPORTED;
-  FreeLibrary(module);
+  splint_DoneDriverModule(use);
   return result;
 }

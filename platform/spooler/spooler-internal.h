@@ -173,3 +173,13 @@ std::shared_ptr<const std::vector<SplValue>> splint_DataOf(const std::u16string&
 // Test hooks (spooler-hooks.cpp): whether this call of the kind
 // (PLAT_SPL_FAIL_WRITE / _READ / _DELETE) is the one set up to fail; counts the call.
 bool splint_ShouldFail(DWORD kind);
+
+// The printer's user-interface module (spooler-modules.cpp), kept loaded
+// between calls as the print client keeps it: loaded at the first call that
+// needs it, loaded again once its file or the driver entry has changed and
+// no call still runs in the old one, and freed at a machine reset and at
+// exit. splint_UseDriverModule gives the module for one call (null when
+// there is none or it does not load) and sets *use, which the call hands to
+// splint_DoneDriverModule when it ends.
+HMODULE splint_UseDriverModule(const SplPrinterRecord& record, uint64_t* use);
+void splint_DoneDriverModule(uint64_t use);

@@ -6,7 +6,9 @@
 // another process from the list when none of its own fits, as a handle of
 // this process (PLAT_HK_FOREIGN_WINDOW) that PostMessageW sends through the
 // owner's FIFO. A process that ended without taking its windows off the
-// list has no reader on its FIFO; its entries are removed when found.
+// list has no reader on its FIFO; its entries are removed when found. A
+// window taken off the list leaves its file aside ("<pid>.<hwnd>.win.off",
+// which no look-up reads) for the next window of the same handle.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -235,14 +237,41 @@ void usr_PublishWindow(HWND window, DWORD thread, std::u16string_view className,
   if (!local_EnsureReceiverLocked(state, folder)) return;
   const std::string text = "thread=" + std::to_string(thread) + "\nclass=" + kern_HexOf(className) +
                            "\ncaption=" + kern_HexOf(caption) + "\n";
-  kern_ReplaceFile(local_EntryPath(folder, GetCurrentProcessId(), reinterpret_cast<uintptr_t>(window)), text, 0600);
+  const std::string entry = local_EntryPath(folder, GetCurrentProcessId(), reinterpret_cast<uintptr_t>(window));
+  // A window handle is used again and again: the file its last window left
+  // aside is written and put back under the entry's name in one step.
+  const std::string aside = entry + ".off";
+  const int fd = open(aside.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    kern_ReplaceFile(entry, text, 0600);
+    return;
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  // Cut only what an older, longer text left behind.
+  struct stat info {};
+  const bool sized = fstat(fd, &info) == 0 &&
+                     (static_cast<size_t>(info.st_size) == text.size() || ftruncate(fd, static_cast<off_t>(text.size())) == 0);
+  const bool closed = close(fd) == 0;
+  const bool written = done == text.size() && sized && closed;
+  if (!written || rename(aside.c_str(), entry.c_str()) != 0) {
+    unlink(aside.c_str());
+    kern_ReplaceFile(entry, text, 0600);
+  }
 }
 
 void usr_UnpublishWindow(HWND window) {
   SessionWindows& state = local_State();
   std::lock_guard<std::mutex> guard(state.lock);
   if (state.folder.empty()) return;
-  unlink(local_EntryPath(state.folder, GetCurrentProcessId(), reinterpret_cast<uintptr_t>(window)).c_str());
+  // Off the list at once; the file waits aside for the handle's next window.
+  const std::string entry = local_EntryPath(state.folder, GetCurrentProcessId(), reinterpret_cast<uintptr_t>(window));
+  if (rename(entry.c_str(), (entry + ".off").c_str()) != 0) unlink(entry.c_str());
 }
 
 HWND usr_FindForeignWindow(LPCWSTR className, LPCWSTR caption) {

@@ -115,7 +115,9 @@ void DdmTest::TearDown() {
   for (DDMHANDLE h : sessions_) EXPECT_EQ(ddm_.termination(h), 1);
   sessions_.clear();
   if (library_) {
-    // Every session closed: the library holds no module of its own.
+    // Every session closed: the library holds no module of its own (the
+    // driver modules the spooler keeps between calls go first).
+    plat_SpoolerFreeDriverModules();
     EXPECT_EQ(plat_LoaderModuleCount(), modulesBefore_ + 1);
     FreeLibrary(library_);
   }

@@ -27,6 +27,8 @@ class PrinterDcTest : public EngineTest {
     gdi_ = plat_GdiLiveCount(PLAT_GDI_ALL);
   }
   void TearDown() override {
+    // The driver module the spooler keeps for the document events goes first.
+    plat_SpoolerFreeDriverModules();
     EXPECT_EQ(plat_LoaderModuleCount(), modules_);
     EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_ALL), gdi_);
     EngineTest::TearDown();

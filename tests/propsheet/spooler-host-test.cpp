@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/compstui.h"
 #include "propsheet-fixture.h"
@@ -40,10 +41,12 @@ class SpoolerHostTest : public InstalledSheetTest {
 TEST_F(SpoolerHostTest, WithoutPromptTheModuleAnswersAlone) {
   std::vector<BYTE> out(1568, 0);
   std::u16string name = kPrinter;
+  const DWORD before = plat_LoaderModuleCount();
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, 0), 1568);
   const DWORD loaded = plat_LoaderModuleCount();
+  EXPECT_GT(loaded, before);
   EXPECT_EQ(Properties(DM_OUT_BUFFER, &out), 1);
-  // The module stayed loaded only for the call.
+  // The module stays loaded between calls: the next call loads nothing.
   EXPECT_EQ(plat_LoaderModuleCount(), loaded);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data())), u"Sheet Test");
   // The first call asks the size, the second has it as cbOut.
@@ -54,6 +57,50 @@ TEST_F(SpoolerHostTest, WithoutPromptTheModuleAnswersAlone) {
   EXPECT_TRUE(LogLines("compstui.log").empty());
   // A printer opened by name for the call.
   EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0), 1568);
+}
+
+// The module the spooler keeps for the driver goes at a machine reset, and
+// at the next call once the driver names another file or its file changes.
+TEST_F(SpoolerHostTest, TheModuleIsKeptUntilTheDriverChanges) {
+  std::u16string name = kPrinter;
+  const DWORD before = plat_LoaderModuleCount();
+  EXPECT_EQ(GetModuleHandleW(u"c:\\drv\\sheetui.dll"), nullptr);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, 0), 1568);
+  HMODULE kept = GetModuleHandleW(u"c:\\drv\\sheetui.dll");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(plat_LoaderModuleRefs(kept), 1u) << "only the spooler holds it";
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, 0), 1568);
+  EXPECT_EQ(GetModuleHandleW(u"c:\\drv\\sheetui.dll"), kept);
+  EXPECT_EQ(plat_LoaderModuleRefs(kept), 1u);
+
+  // A reset frees it and everything it loaded.
+  plat_ResetMachineFacts();
+  EXPECT_EQ(GetModuleHandleW(u"c:\\drv\\sheetui.dll"), nullptr);
+  EXPECT_EQ(plat_LoaderModuleCount(), before);
+
+  // The driver entry names another file: the old module goes at the next call.
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, 0), 1568);
+  std::error_code ec;
+  std::filesystem::copy_file(rootPath("c/drv/sheetui.dll"), rootPath("c/drv/sheetui2.dll"), ec);
+  ASSERT_FALSE(ec);
+  ASSERT_TRUE(plat_SpoolerSetConfigFile(kPrinter, u"c:\\drv\\sheetui2.dll"));
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, 0), 1568);
+  EXPECT_EQ(GetModuleHandleW(u"c:\\drv\\sheetui.dll"), nullptr);
+  EXPECT_NE(GetModuleHandleW(u"c:\\drv\\sheetui2.dll"), nullptr);
+
+  // Its file is replaced: the next call runs what the file holds now (here
+  // no module at all, so the call fails and nothing stays loaded), and the
+  // file put back loads again.
+  std::filesystem::rename(rootPath("c/drv/sheetui2.dll"), rootPath("c/drv/sheetui2.old"), ec);
+  ASSERT_FALSE(ec);
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/drv/sheetui2.dll"), "not a module"));
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, 0), -1);
+  EXPECT_EQ(GetModuleHandleW(u"c:\\drv\\sheetui2.dll"), nullptr);
+  EXPECT_EQ(plat_LoaderModuleCount(), before);
+  std::filesystem::rename(rootPath("c/drv/sheetui2.old"), rootPath("c/drv/sheetui2.dll"), ec);
+  ASSERT_FALSE(ec);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, 0), 1568);
+  EXPECT_NE(GetModuleHandleW(u"c:\\drv\\sheetui2.dll"), nullptr);
 }
 
 TEST_F(SpoolerHostTest, WithPromptTheSheetAnswersOkOrCancel) {

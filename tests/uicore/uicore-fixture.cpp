@@ -38,7 +38,10 @@ void DocEventTest::TearDown() {
   mod_ResetForTests();
   if (settingsModule_) FreeLibrary(settingsModule_);
   settingsModule_ = nullptr;
-  // Every module the job loaded went with its last device context.
+  // The spooler keeps the user-interface module (and the field map it
+  // loads) between calls until a machine reset; past that, every module the
+  // job loaded went with its last device context.
+  plat_SpoolerFreeDriverModules();
   EXPECT_EQ(plat_LoaderModuleCount(), modulesBefore_);
   plat_SetProcessRecordOnly(FALSE);
   MachineTest::TearDown();

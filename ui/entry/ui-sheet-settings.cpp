@@ -84,7 +84,7 @@ void local_LoadPrivateSettings(HANDLE printer, DdmSession* session, UiSheetSetti
   LONG perUser = 0;
   dm_GetNumber(kPerUserSettings, out->devmode, out->printerData, &perUser);
   const int store = perUser == 1 ? NDEV_STORE_USER : NDEV_STORE_PRINTER_DATA;
-  fax_CleanupTempFiles();
+  ui_CleanupTempFiles();
   WCHAR path[UI_SIDE_DATA_PATH_CHARS + 1] = {};
   if (ui_GetSideDataPath(out->devmode, out->printerData, path)) {
     if (fax_LoadSendList(printer, session, path, 0, out->devmode, &out->extraSize, &out->extraData)) return;

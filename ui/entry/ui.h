@@ -209,6 +209,11 @@ struct UiDocumentResult {
   const BYTE* extraData;
 };
 
+// ui_CleanupTempFiles: fax_CleanupTempFiles at a sheet's open, skipped
+// while the list's keys, the folders of its files and the files' ages are as
+// this process's last walk left them (a walk would remove nothing).
+void ui_CleanupTempFiles(void);
+
 // ui_GetSideDataPath: the side-data path DDMID 374 of devmode names into
 // path (UI_SIDE_DATA_PATH_CHARS + 1 characters). Returns 1, or 0 with path
 // empty when there is none, it cannot be read or it is too long.

@@ -639,6 +639,11 @@ PLATAPI DWORD plat_SpoolerGetLastJobId(void);
 // job or handle is left behind. Machine resets disarm all.
 PLATAPI void plat_SpoolerFailCall(DWORD call, DWORD n, DWORD error);
 
+// plat_SpoolerFreeDriverModules: frees the printers' user-interface modules
+// the spooler keeps loaded between calls (a machine reset does too); a module
+// a call still runs in goes when that call ends.
+PLATAPI void plat_SpoolerFreeDriverModules(void);
+
 // plat_SpoolerShortWrite: the n-th WritePrinter call from now on (as above)
 // appends only its first `bytes` bytes (when it has more) and answers TRUE
 // with that count in *written. n 0 disarms.

@@ -1,0 +1,129 @@
+// The printers' user-interface modules the spooler's calls go through, kept
+// loaded between calls, as the print client keeps them: loading a driver's
+// module and what it loads for every call costs more than most calls do,
+// and throws away what the module keeps for the process.
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../core/store-files.h"
+#include "platform/files.h"
+#include "platform/loader.h"
+#include "platform/machine.h"
+#include "platform/text.h"
+#include "spooler-internal.h"
+
+namespace {
+
+// One driver's kept module: the driver entry and file stamp it was loaded
+// for, and the calls that run in it now.
+struct KeptModule {
+  std::u16string driver;  // the driver's name
+  std::u16string entry;   // the module's system path and the driver's version
+  storefile::Stamp stamp;
+  HMODULE module = nullptr;
+  uint64_t id = 0;  // what a call hands back when it ends
+  DWORD users = 0;
+  bool stale = false;  // freed when its last call ends
+};
+
+std::recursive_mutex& local_Lock() {
+  static auto* lock = new std::recursive_mutex;
+  return *lock;
+}
+
+std::vector<KeptModule>& local_Kept() {
+  static auto* kept = new std::vector<KeptModule>;
+  return *kept;
+}
+
+std::u16string local_EntryOf(const std::u16string& file, DWORD version) {
+  const std::string text = std::to_string(version);
+  return file + u'\0' + std::u16string(text.begin(), text.end());
+}
+
+storefile::Stamp local_StampOf(const std::u16string& file) {
+  char host[4096];
+  if (!plat_ToHostPath(file.c_str(), host, sizeof host)) return storefile::Stamp{};
+  return storefile::StampOf(host);
+}
+
+// Frees the modules no call runs in and marks the others to go at the end
+// of their last call. Called with the lock held.
+void local_ForgetAllLocked() {
+  auto& kept = local_Kept();
+  std::vector<HMODULE> freed;
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (it->users == 0) {
+      freed.push_back(it->module);
+      it = kept.erase(it);
+    } else {
+      it->stale = true;
+      ++it;
+    }
+  }
+  for (HMODULE module : freed) FreeLibrary(module);
+}
+
+void local_ForgetAll() {
+  std::lock_guard<std::recursive_mutex> guard(local_Lock());
+  local_ForgetAllLocked();
+}
+
+[[maybe_unused]] const bool g_resetHooked = (plat_AddResetHook(local_ForgetAll), true);
+
+}  // namespace
+
+HMODULE splint_UseDriverModule(const SplPrinterRecord& record, uint64_t* use) {
+  *use = 0;
+  const std::u16string& file = record.configFile.empty() ? record.driverPath : record.configFile;
+  if (file.empty()) return nullptr;
+  const std::u16string entry = local_EntryOf(file, record.driverVersion);
+  const storefile::Stamp stamp = local_StampOf(file);
+  std::lock_guard<std::recursive_mutex> guard(local_Lock());
+  auto& kept = local_Kept();
+  auto it = std::find_if(kept.begin(), kept.end(),
+                         [&](const KeptModule& m) { return !m.stale && plat_wcsicmp(m.driver.c_str(), record.driverName.c_str()) == 0; });
+  if (it != kept.end()) {
+    if (it->stamp == stamp && it->entry == entry) {
+      ++it->users;
+      *use = it->id;
+      return it->module;
+    }
+    // An upgraded or changed driver: the old module goes once no call runs
+    // in it.
+    if (it->users == 0) {
+      HMODULE old = it->module;
+      kept.erase(it);
+      FreeLibrary(old);
+    } else {
+      it->stale = true;
+    }
+  }
+  HMODULE module = LoadLibraryW(file.c_str());
+  if (!module) return nullptr;
+  // Modules still held at exit are freed then, before the platform goes.
+  static const bool exitHooked = (std::atexit(local_ForgetAll), true);
+  (void)exitHooked;
+  static uint64_t lastId = 0;
+  kept.push_back(KeptModule{record.driverName, entry, stamp, module, ++lastId, 1, false});
+  *use = lastId;
+  return module;
+}
+
+void splint_DoneDriverModule(uint64_t use) {
+  if (use == 0) return;
+  std::lock_guard<std::recursive_mutex> guard(local_Lock());
+  auto& kept = local_Kept();
+  auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptModule& m) { return m.id == use; });
+  if (it == kept.end() || it->users == 0) return;
+  if (--it->users == 0 && it->stale) {
+    HMODULE module = it->module;
+    kept.erase(it);
+    FreeLibrary(module);
+  }
+}
+
+PLATAPI void plat_SpoolerFreeDriverModules(void) { local_ForgetAll(); }
