@@ -516,6 +516,9 @@ class LayoutCheck : public MachineTest {
     std::filesystem::copy_file(test_ProgramFolder() + "/texbank-rtl.rsb", rootPath("c/drv/texbank.rsb"),
                                std::filesystem::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << ec.message();
+    // The spooler keeps the driver's module, and with it the resource module,
+    // loaded between calls, as a driver update would not: let them go.
+    plat_SpoolerFreeDriverModules();
     // Under it the paper-size sub-sheet is laid out right to left.
     runDocument(rtl, tables, faults, 0, "right-to-left document sheet", true);
     runDevice(rtl, tables, faults, "right-to-left device sheet");

@@ -118,7 +118,9 @@ TEST_F(SharedObjects, AFileADeadHolderLeftIsTakenOverWhole) {
   EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
   EXPECT_TRUE(ReleaseMutex(mutex));
   CloseHandle(mutex);
-  EXPECT_FALSE(fs::exists(file));
+  // The file may stay for the next maker, but with no holder it is no object.
+  EXPECT_EQ(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, u"Global\\DrvLeftBehind"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(SharedObjects, MutexIsOwnedByOneProcessAtATime) {
