@@ -563,6 +563,22 @@ TEST_F(PictureFitTest, EveryPictureFitsTheControlsThatShowIt) {
   bitmapSize(pvc_ColourModeBitmap(0, 1, 0, 1), &wColour, &hColour);
   LONG wSample = 0, hSample = 0;
   bitmapSize(kPvgColourBitmap, &wSample, &hSample);
+  // The layout preview: its pieces at their offsets, the right and bottom
+  // edge of all of them.
+  LONG previewRight = 0;
+  LONG previewBottom = 0;
+  for (int slice = 0; slice < PVL_SLICES; ++slice) {
+    LONG count = 0;
+    const PreviewLayerRow* rows = pvl_GetSlice(slice, &count);
+    for (LONG i = 0; rows && i < count; ++i) {
+      if (!rows[i].bitmap) continue;
+      Bitmap piece;
+      ASSERT_TRUE(local_Load(bank_, rows[i].bitmap, &piece)) << "preview piece " << rows[i].bitmap;
+      previewRight = std::max<LONG>(previewRight, rows[i].x + piece.width);
+      previewBottom = std::max<LONG>(previewBottom, rows[i].y + piece.height);
+    }
+  }
+  ASSERT_GT(previewRight, 0);
   struct Fit {
     const char* what;
     DWORD templateId;
@@ -573,6 +589,7 @@ TEST_F(PictureFitTest, EveryPictureFitsTheControlsThatShowIt) {
   const Fit fits[] = {
       {"the paper page's printer", 520, 1187, layersRight, layersBottom},
       {"the paper-source page's printer", 521, 1187, layersRight, layersBottom},
+      {"the paper-source page's layout preview", 521, 1186, previewRight, previewBottom},
       {"the device page's printer", 503, 1310, layersRight, layersBottom},
       {"the About dialog's printer", 510, 1217, baseWidth, baseHeight},
       {"the paper size picture", 520, 1105, w5135, h5135},
