@@ -115,6 +115,21 @@ bool CstTest::setText(DDMID id, const char16_t* v) {
   return ddm_SetValueChecked(id, dm(), pd(), -1, CMN_TYPE_WSTR, &holder) != 0;
 }
 
+CheckAnswer CstTest::checkAnswer(int mode, DDMID id, WORD type, long value) {
+  ConflictResult* r = cst_AllocResult();
+  Holder h(value);
+  WORD* changed = nullptr;
+  CheckAnswer a{cst_CheckItem(mode, printer_, session_, dm(), pd(), nullptr, id, type, h.p(), r, &changed, 0),
+                r->status,
+                test_Ids(r->list7, r->count7),
+                test_Ids(r->list8, r->count8),
+                test_Ids(r->related, r->relatedCount),
+                test_Ids(changed)};
+  if (changed) GlobalFree(changed);
+  cst_FreeResult(r);
+  return a;
+}
+
 std::vector<WORD> test_Ids(const WORD* list, int n) {
   std::vector<WORD> out;
   if (!list) return out;

@@ -12,6 +12,15 @@
 #include "common/session.h"
 #include "machine-fixture.h"
 
+// The whole answer of one check of a setting: the result, the result
+// record's status and lists, and the list of changed DDMIDs.
+struct CheckAnswer {
+  int rc;
+  WORD status;
+  std::vector<WORD> list7, list8, related, changed;
+  bool operator==(const CheckAnswer&) const = default;
+};
+
 class CstTest : public MachineTest {
  protected:
   void SetUp() override;
@@ -38,6 +47,9 @@ class CstTest : public MachineTest {
   bool setText(DDMID id, const char16_t* v);
   // The setting's type (0 on a failed read).
   WORD typeOf(DDMID id);
+  // cst_CheckItem in mode of the setting with value (of type) on the
+  // fixture's settings; the result record and the changed list freed.
+  CheckAnswer checkAnswer(int mode, DDMID id, WORD type, long value);
 
   HANDLE printer_ = nullptr;
   DdmSession* session_ = nullptr;

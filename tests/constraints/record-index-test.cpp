@@ -14,12 +14,7 @@ namespace {
 
 using W = std::vector<WORD>;
 
-struct Answer {
-  int rc;
-  WORD status;
-  W list7, list8, related, changed;
-  bool operator==(const Answer&) const = default;
-};
+using Answer = CheckAnswer;
 
 class RecordIndexTest : public CstTest {
  protected:
@@ -36,17 +31,7 @@ class RecordIndexTest : public CstTest {
     plat_SetAnsiCodePage(1252);
     CstTest::TearDown();
   }
-  Answer check(DDMID id, WORD type, long value) {
-    ConflictResult* r = cst_AllocResult();
-    Holder h(value);
-    WORD* changed = nullptr;
-    Answer a{cst_CheckItem(0, printer_, session_, dm(), pd(), nullptr, id, type, h.p(), r, &changed, 0), r->status,
-             test_Ids(r->list7, r->count7), test_Ids(r->list8, r->count8), test_Ids(r->related, r->relatedCount),
-             test_Ids(changed)};
-    if (changed) GlobalFree(changed);
-    cst_FreeResult(r);
-    return a;
-  }
+  Answer check(DDMID id, WORD type, long value) { return checkAnswer(0, id, type, value); }
   // 2-Sided's values and the trays' in turn.
   std::vector<Answer> round(bool reversed) {
     const struct {

@@ -7,14 +7,7 @@
 
 namespace {
 
-using W = std::vector<WORD>;
-
-struct Answer {
-  int rc;
-  WORD status;
-  W list7, list8, related, changed;
-  bool operator==(const Answer&) const = default;
-};
+using Answer = CheckAnswer;
 
 class ShelfTest : public CstTest {
  protected:
@@ -39,15 +32,7 @@ class ShelfTest : public CstTest {
     for (const auto& c : cases) {
       for (long v : c.values) {
         for (int mode = 0; mode <= 3; ++mode) {
-          ConflictResult* r = cst_AllocResult();
-          Holder h(v);
-          WORD* changed = nullptr;
-          Answer a{cst_CheckItem(mode, printer_, session_, dm(), pd(), nullptr, c.id, c.type, h.p(), r, &changed, 0),
-                   r->status, test_Ids(r->list7, r->count7), test_Ids(r->list8, r->count8),
-                   test_Ids(r->related, r->relatedCount), test_Ids(changed)};
-          if (changed) GlobalFree(changed);
-          cst_FreeResult(r);
-          out.push_back(a);
+          out.push_back(checkAnswer(mode, c.id, c.type, v));
         }
       }
     }
