@@ -574,6 +574,13 @@ class FavouriteFileTest : public FavouritesTest {
   }
 
   // Favourite 1's settings in favourite_, for a favourite to be made of.
+  // The manage dialog's import of the file at path, as its Import button
+  // runs it: the number of favourites added.
+  LONG importFile(const std::u16string& path) {
+    ControlContext context{};
+    ctx_Init(&context, dialog_, nullptr, 36, WM_COMMAND, UI_KIND_SUBDIALOG);
+    return fav_ImportCallback(&context, reinterpret_cast<const WCHAR*>(path.c_str()), 0, 0);
+  }
   void startFromFirst() {
     ASSERT_TRUE(usr_LoadFavorite(printer_, session_, set_.devmode, set_.printerData, 1, favourite_, nullptr, 0,
                                  nullptr, 0, nullptr));
@@ -755,9 +762,7 @@ TEST_F(FavouriteFileTest, AnExportedFavouriteComesBackEqualInPortraitAndLandscap
     addRow(5, u"Mine");
     plat_ScriptBegin();
     // The corrected settings, should the checks change any, are taken.
-    ControlContext context{};
-    ctx_Init(&context, dialog_, nullptr, 36, WM_COMMAND, UI_KIND_SUBDIALOG);
-    const LONG added = fav_ImportCallback(&context, reinterpret_cast<const WCHAR*>(path_.c_str()), 0, 0);
+    const LONG added = importFile(path_);
     plat_ScriptEnd();
     ASSERT_EQ(added, 1);
     ASSERT_EQ(rows(), 4);
@@ -811,9 +816,7 @@ TEST_F(FavouriteFileTest, AFileWithoutAnOrientationTakesFavouriteOnesAndARefusal
   plat_ModalClear();
   plat_ScriptBegin();
   answer(PLAT_MODAL_MESSAGEBOX, IDOK);
-  ControlContext context{};
-  ctx_Init(&context, dialog_, nullptr, 36, WM_COMMAND, UI_KIND_SUBDIALOG);
-  EXPECT_EQ(fav_ImportCallback(&context, reinterpret_cast<const WCHAR*>(path_.c_str()), 0, 0), 0);
+  EXPECT_EQ(importFile(path_), 0);
   EXPECT_EQ(plat_ScriptRemaining(), 0u);
   plat_ScriptEnd();
   EXPECT_EQ(rows(), 3);
@@ -867,9 +870,7 @@ TEST_F(FavouriteFileTest, MalformedFilesGiveTheirMessageAndNoRow) {
     plat_ModalClear();
     plat_ScriptBegin();
     answer(PLAT_MODAL_MESSAGEBOX, IDOK);
-    ControlContext context{};
-    ctx_Init(&context, dialog_, nullptr, 36, WM_COMMAND, UI_KIND_SUBDIALOG);
-    EXPECT_EQ(fav_ImportCallback(&context, reinterpret_cast<const WCHAR*>(path_.c_str()), 0, 0), 0);
+    EXPECT_EQ(importFile(path_), 0);
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();
     EXPECT_EQ(rows(), 3);
@@ -881,9 +882,7 @@ TEST_F(FavouriteFileTest, MalformedFilesGiveTheirMessageAndNoRow) {
   plat_ModalClear();
   plat_ScriptBegin();
   answer(PLAT_MODAL_MESSAGEBOX, IDOK);
-  ControlContext context{};
-  ctx_Init(&context, dialog_, nullptr, 36, WM_COMMAND, UI_KIND_SUBDIALOG);
-  EXPECT_EQ(fav_ImportCallback(&context, reinterpret_cast<const WCHAR*>(longPath.c_str()), 0, 0), 0);
+  EXPECT_EQ(importFile(longPath), 0);
   plat_ScriptEnd();
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_NE(boxes()[0].find(longPath), std::u16string::npos);
@@ -926,9 +925,7 @@ TEST_F(FavouriteFileTest, CheckMessagesOfAnImportAskWhetherToKeepTheCorrection) 
     plat_ModalClear();
     plat_ScriptBegin();
     answer(PLAT_MODAL_MESSAGEBOX, choice);
-    ControlContext context{};
-    ctx_Init(&context, dialog_, nullptr, 36, WM_COMMAND, UI_KIND_SUBDIALOG);
-    const LONG added = fav_ImportCallback(&context, reinterpret_cast<const WCHAR*>(path_.c_str()), 0, 0);
+    const LONG added = importFile(path_);
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();
     ASSERT_EQ(boxes().size(), 1u);
