@@ -6,9 +6,9 @@
 // program fills them and the sample printer's sheets as they run are
 // measured too (editable and read-only, with each job kind's dialog, and
 // under the right-to-left resource module; the stamp page, on no sheet of
-// the sample, is measured as it runs by its own tests). Templates still to
-// be laid out are listed in kSkipped; a skipped template that passes fails
-// the check too, so the list only shrinks.
+// the sample, is measured as it runs by its own tests). The templates it
+// tolerates are listed in kSkipped, each with its reason; a skipped
+// template that passes fails the check too, so the list only shrinks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,13 +117,20 @@ struct Opened {
   std::vector<std::vector<const PageEntry*>> sheets;
 };
 
+// The parameters of a push button on the engine's own handler that opens
+// something (a sub-dialog or a sub-sheet); null for any other record.
+const ButtonParams* local_OpeningButton(const ControlRecord& record) {
+  if ((record.type & 0xFFFF) != CTL_PUSHBUTTON || record.handler != nullptr || record.extra == nullptr) return nullptr;
+  const auto* button = static_cast<const ButtonParams*>(record.extra);
+  return button->target != nullptr ? button : nullptr;
+}
+
 void local_AddButtonTargets(Opened* opened, const ControlList* list) {
   if (list == nullptr) return;
   for (LONG i = 0; i < list->count; ++i) {
     const ControlRecord& record = list->records[i];
-    if ((record.type & 0xFFFF) != CTL_PUSHBUTTON || record.handler != nullptr || record.extra == nullptr) continue;
-    const auto* button = static_cast<const ButtonParams*>(record.extra);
-    if (button->target == nullptr) continue;
+    const ButtonParams* button = local_OpeningButton(record);
+    if (button == nullptr) continue;
     if (button->action == CTL_ACTION_SUBDIALOG) {
       opened->dialogs.push_back(static_cast<const SubDialogTarget*>(button->target)->descriptor);
     } else if (button->action == CTL_ACTION_SUBSHEET) {
@@ -245,9 +252,8 @@ void local_OpenButtons(RunningSheet* run, HWND page, DWORD id) {
   if (list == nullptr) return;
   for (LONG i = 0; i < list->count; ++i) {
     const ControlRecord& record = list->records[i];
-    if ((record.type & 0xFFFF) != CTL_PUSHBUTTON || record.handler != nullptr || record.extra == nullptr) continue;
-    const auto* button = static_cast<const ButtonParams*>(record.extra);
-    if (button->target == nullptr) continue;
+    const ButtonParams* button = local_OpeningButton(record);
+    if (button == nullptr) continue;
     HWND control = GetDlgItem(page, record.controlId);
     if (control == nullptr || !IsWindowVisible(control) || !IsWindowEnabled(control)) continue;
     PlatModalStep measure{};
