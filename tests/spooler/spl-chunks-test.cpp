@@ -367,15 +367,19 @@ class ChunkProcessTest : public ChunkTest {
     plat_SetWaitScale(100);
     ChunkTest::TearDown();
   }
+  // fork, with the child kept to be killed at the test's end: the child's
+  // id in the parent (-1 when fork failed), 0 in the child.
+  pid_t forkKept() {
+    const pid_t child = fork();
+    if (child > 0) children_.push_back(child);
+    return child;
+  }
   // A writer process: writes its tagged value over and over on its own
   // handle for at most seconds, until it is killed; 1 byte to ready once
   // it has written once.
   pid_t startWriter(DWORD id, int seconds, int ready) {
-    const pid_t child = fork();
-    if (child != 0) {
-      if (child > 0) children_.push_back(child);
-      return child;
-    }
+    const pid_t child = forkKept();
+    if (child != 0) return child;
     HANDLE mine = nullptr;
     if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &mine, nullptr)) _exit(3);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -390,11 +394,8 @@ class ChunkProcessTest : public ChunkTest {
   }
   // A process that takes the printer's data lock and then waits to be killed.
   pid_t startHolder(int ready) {
-    const pid_t child = fork();
-    if (child != 0) {
-      if (child > 0) children_.push_back(child);
-      return child;
-    }
+    const pid_t child = forkKept();
+    if (child != 0) return child;
     HANDLE mine = nullptr;
     if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &mine, nullptr)) _exit(3);
     HANDLE lock = cmn_LockPrinter(mine, CMN_LOCK_PRINTER_DATA, CMN_LOCK_WAIT_MS);
