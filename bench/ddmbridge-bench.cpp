@@ -12,6 +12,8 @@
 // apart, before it goes on without it. The second row is the same user
 // after the first save of their own settings (a current-user session saved
 // for the user), which makes the key: the state of every later session.
+// The open with its close and the reads of every listed setting are timed
+// alone too, so the session's time splits into its parts.
 //
 // The machine is made by the print host's install step under $TMPDIR, the
 // sample printer seeded as the user-interface module leaves it, with the
@@ -179,6 +181,29 @@ void BM_GetSupportIDList(benchmark::State& state) {
 #ifdef DRV_BENCH_SAMPLE_PPD
 constexpr WORD kFirstPasswordId = 0x9001, kLastPasswordId = 0x9008;
 
+// Reads every listed setting as the kind it answers to. False when a read
+// fails.
+bool local_ReadAll(BenchLibrary& b, DDMHANDLE session, const std::vector<WORD>& ids, WORD count,
+                   std::vector<CHAR>& text) {
+  for (WORD i = 0; i < count; ++i) {
+    DWORD value = 0;
+    if (b.getValue(session, ids[i], &value) == DDM_OK) continue;
+    DWORD bytes = 0;
+    if (b.getStringData(session, ids[i], nullptr, &bytes) == DDM_ERR_MORE_DATA) {
+      if (bytes > text.size()) text.resize(bytes);
+      // The password settings answer the size query but never give their text.
+      const INT read = b.getStringData(session, ids[i], text.data(), &bytes);
+      if (read != DDM_OK && !(ids[i] >= kFirstPasswordId && ids[i] <= kLastPasswordId && read == DDM_ERR_FAILED))
+        return false;
+      continue;
+    }
+    LOGFONTA font{};
+    bytes = sizeof font;
+    b.getLogFontData(session, ids[i], &font, &bytes);
+  }
+  return true;
+}
+
 // One whole session: open, list, read every listed setting as the kind it
 // answers to, close. False when a call fails or nothing is listed.
 bool local_Session(BenchLibrary& b, std::vector<WORD>& ids, std::vector<CHAR>& text) {
@@ -187,25 +212,49 @@ bool local_Session(BenchLibrary& b, std::vector<WORD>& ids, std::vector<CHAR>& t
   if (!session) return false;
   DWORD size = 0;
   WORD count = 0;
-  bool ok = b.getSupportIDList(session, DDM_KIND_SETTINGS, &size, &count, nullptr) == DDM_ERR_MORE_DATA &&
-            size <= ids.size() * sizeof(WORD) &&
-            b.getSupportIDList(session, DDM_KIND_SETTINGS, &size, &count, ids.data()) == DDM_OK && count > 0;
-  for (WORD i = 0; ok && i < count; ++i) {
-    DWORD value = 0;
-    if (b.getValue(session, ids[i], &value) == DDM_OK) continue;
-    DWORD bytes = 0;
-    if (b.getStringData(session, ids[i], nullptr, &bytes) == DDM_ERR_MORE_DATA) {
-      if (bytes > text.size()) text.resize(bytes);
-      // The password settings answer the size query but never give their text.
-      const INT read = b.getStringData(session, ids[i], text.data(), &bytes);
-      ok = read == DDM_OK || (ids[i] >= kFirstPasswordId && ids[i] <= kLastPasswordId && read == DDM_ERR_FAILED);
-      continue;
-    }
-    LOGFONTA font{};
-    bytes = sizeof font;
-    b.getLogFontData(session, ids[i], &font, &bytes);
-  }
+  const bool ok = b.getSupportIDList(session, DDM_KIND_SETTINGS, &size, &count, nullptr) == DDM_ERR_MORE_DATA &&
+                  size <= ids.size() * sizeof(WORD) &&
+                  b.getSupportIDList(session, DDM_KIND_SETTINGS, &size, &count, ids.data()) == DDM_OK &&
+                  count > 0 && local_ReadAll(b, session, ids, count, text);
   return b.termination(session) == DDM_OK && ok;
+}
+
+bool local_FirstUserSave(BenchLibrary& b);
+
+// The pieces of a session with the user's key, each alone: the open and
+// close, and the reads of every listed setting in one open session.
+void BM_OpenClose(benchmark::State& state) {
+  BenchLibrary& b = local_Library();
+  if (!b.ready || !local_FirstUserSave(b)) {
+    state.SkipWithError(b.ready ? "the first user save failed" : b.error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    DDMHANDLE session = b.initialize("Orim Office");
+    if (!session || b.termination(session) != DDM_OK) {
+      state.SkipWithError("the open failed");
+      return;
+    }
+  }
+}
+
+void BM_ReadEverySetting(benchmark::State& state) {
+  BenchLibrary& b = local_Library();
+  std::vector<WORD> ids(0x10000);
+  std::vector<CHAR> text(4096);
+  DWORD size = static_cast<DWORD>(ids.size() * sizeof(WORD));
+  WORD count = 0;
+  if (!b.ready || b.getSupportIDList(b.session, DDM_KIND_SETTINGS, &size, &count, ids.data()) != DDM_OK) {
+    state.SkipWithError(b.ready ? "the list failed" : b.error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    if (!local_ReadAll(b, b.session, ids, count, text)) {
+      state.SkipWithError("a read failed");
+      return;
+    }
+  }
+  state.counters["settings"] = count;
 }
 
 // libcups's side: the PPD opened, its defaults marked, every option's
@@ -241,6 +290,9 @@ void local_RegisterSession() {
   bench_RegisterPair(
       "session vs libcups", [] { return local_FirstUserSave(local_Library()); },
       [ids, text] { return local_Session(local_Library(), *ids, *text); }, local_PeerSession, nullptr);
+  // After the rows above: the first of these makes the user's key.
+  benchmark::RegisterBenchmark("BM_OpenClose", BM_OpenClose)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ReadEverySetting", BM_ReadEverySetting)->Unit(benchmark::kMicrosecond);
 }
 #endif
 

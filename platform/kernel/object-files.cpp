@@ -72,7 +72,9 @@ bool local_ReadAll(int fd, unsigned char* out, size_t size, off_t at) {
   return true;
 }
 
-bool local_WriteHead(int fd, const KernSharedInit& init, std::u16string_view name) {
+// Makes the file the head of a new object, open to everyone (mode 0666) or
+// to the user alone.
+bool local_WriteHead(int fd, const KernSharedInit& init, std::u16string_view name, unsigned mode) {
   std::vector<unsigned char> bytes(kMagic, kMagic + 4);
   local_PutU32(bytes, init.kind);
   local_PutU32(bytes, init.manualReset ? 1 : 0);
@@ -84,9 +86,17 @@ bool local_WriteHead(int fd, const KernSharedInit& init, std::u16string_view nam
   }
   // Written over in place: a file left by the name's last holder has the
   // same length, and cutting it first would free and take its block again.
+  // A file that holds this very head already (the name made and closed
+  // again and again) is left as it is, so its make changes nothing on disk.
   struct stat info {};
-  if (!local_WriteAll(fd, bytes, 0) || fstat(fd, &info) != 0) return false;
-  return static_cast<size_t>(info.st_size) == bytes.size() || ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  if (fstat(fd, &info) != 0) return false;
+  if ((info.st_mode & 07777) != mode) fchmod(fd, mode);
+  if (static_cast<size_t>(info.st_size) == bytes.size()) {
+    std::vector<unsigned char> old(bytes.size());
+    if (local_ReadAll(fd, old.data(), old.size(), 0) && old == bytes) return true;
+  }
+  if (!local_WriteAll(fd, bytes, 0)) return false;
+  return static_cast<size_t>(info.st_size) <= bytes.size() || ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
 }
 
 // Reads the head of a file another process made; false when it is damaged
@@ -161,14 +171,13 @@ KernShared* kern_SharedAttach(const KernObjectName& name, const KernSharedInit& 
       *error = ERROR_FILE_NOT_FOUND;
       return nullptr;
     }
-    if (!local_WriteHead(fd, init, name.name)) {
+    if (!local_WriteHead(fd, init, name.name, mode)) {
       unlink(name.file.c_str());
       close(fd);
       delete shared;
       *error = ERROR_ACCESS_DENIED;
       return nullptr;
     }
-    fchmod(fd, mode);
     shared->kind = init.kind;
     shared->manualReset = init.manualReset;
   } else {

@@ -214,11 +214,20 @@ PLATAPI DWORD GetPrinterDataA(HANDLE printer, LPSTR valueName, LPDWORD type, LPB
   if (!needed) return ERROR_INVALID_PARAMETER;
   std::u16string name = splint_FromAnsi(valueName);
   LPWSTR wideName = valueName ? name.data() : nullptr;
-  DWORD kind = 0, wideSize = 0;
-  DWORD status = GetPrinterDataW(printer, wideName, &kind, nullptr, 0, &wideSize);
-  if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return status;
+  // The value is found once; its type tells whether its bytes go out as
+  // they are, with the read counted as the probe and the fetch it stands for.
+  std::shared_ptr<const std::vector<SplValue>> values;
+  const SplValue* found = nullptr;
+  DWORD status = splint_FindDriverValue(printer, wideName, &values, &found);
+  if (status != ERROR_SUCCESS) return status;
+  const DWORD kind = found->type;
   if (type) *type = kind;
-  if (!local_IsText(kind)) return GetPrinterDataW(printer, wideName, type, data, size, needed);
+  if (!local_IsText(kind)) {
+    *needed = 0;
+    if (splint_ShouldFail(PLAT_SPL_FAIL_READ)) return ERROR_READ_FAULT;
+    return splint_CopyValue(*found, type, data, size, needed);
+  }
+  DWORD wideSize = static_cast<DWORD>(found->data.size());
   std::u16string text(wideSize / sizeof(WCHAR), u'\0');
   status = GetPrinterDataW(printer, wideName, nullptr, reinterpret_cast<LPBYTE>(text.data()), wideSize, &wideSize);
   if (status != ERROR_SUCCESS) return status;

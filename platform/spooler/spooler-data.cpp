@@ -9,6 +9,8 @@
 // FNV-1a checksum.
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "../core/store-files.h"
 #include "platform/kernel.h"
@@ -84,23 +86,32 @@ DWORD local_SetValue(HANDLE printer, const std::u16string& key, LPCWSTR valueNam
   return local_Store(record.name, values) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
-DWORD local_GetValue(HANDLE printer, const std::u16string& key, LPCWSTR valueName, LPDWORD type, LPBYTE data,
-                     DWORD size, LPDWORD needed) {
-  SplPrinterRecord record;
-  DWORD status = local_Printer(printer, &record);
-  if (status != ERROR_SUCCESS) return status;
+// The first half of a read: the value of a live handle's printer, found in
+// the data this process keeps (*values holds it alive). *needed is cleared
+// once the printer is known.
+DWORD local_FindValue(HANDLE printer, const std::u16string& key, LPCWSTR valueName, LPDWORD needed,
+                      std::shared_ptr<const std::vector<SplValue>>* values, const SplValue** value) {
+  // A read looks at the printer's record once and copies none of it: a
+  // driver reads its chunked values many times in a row.
+  SplPrinterHandle* object = splint_HandleOnly(printer);
+  if (!object) return ERROR_INVALID_HANDLE;
+  std::shared_ptr<const SplPrinterRecord> record = splint_RecordOf(object);
+  if (!record) return ERROR_INVALID_PRINTER_NAME;
   if (!needed) return ERROR_INVALID_PARAMETER;
   *needed = 0;
   if (!valueName) return ERROR_INVALID_PARAMETER;
   if (splint_ShouldFail(PLAT_SPL_FAIL_READ)) return ERROR_READ_FAULT;
-  std::shared_ptr<const std::vector<SplValue>> values = splint_DataOf(record.name);
-  const SplValue* v = local_Find(*values, key, valueName);
-  if (!v) return ERROR_FILE_NOT_FOUND;
-  if (type) *type = v->type;
-  *needed = static_cast<DWORD>(v->data.size());
-  if (size < v->data.size() || (!data && !v->data.empty())) return ERROR_MORE_DATA;
-  if (!v->data.empty()) memcpy(data, v->data.data(), v->data.size());
-  return ERROR_SUCCESS;
+  *values = splint_DataOf(record->name);
+  *value = local_Find(**values, key, valueName);
+  return *value ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+DWORD local_GetValue(HANDLE printer, const std::u16string& key, LPCWSTR valueName, LPDWORD type, LPBYTE data,
+                     DWORD size, LPDWORD needed) {
+  std::shared_ptr<const std::vector<SplValue>> values;
+  const SplValue* v = nullptr;
+  const DWORD status = local_FindValue(printer, key, valueName, needed, &values, &v);
+  return status == ERROR_SUCCESS ? splint_CopyValue(*v, type, data, size, needed) : status;
 }
 
 // The index-th value of the driver key, in enumeration order; null past the last.
@@ -113,32 +124,69 @@ const SplValue* local_DriverValue(const std::vector<SplValue>& values, DWORD ind
 }
 
 
+// The values of a data file's bytes (none when its seal or body is damaged).
+std::shared_ptr<const std::vector<SplValue>> local_Decode(const std::vector<std::byte>& file) {
+  auto values = std::make_shared<std::vector<SplValue>>();
+  std::span<const std::byte> body;
+  if (!splint_Unseal(kMagic, file, &body)) return values;
+  SplReader in{body};
+  uint32_t count = in.u32();
+  for (uint32_t i = 0; i < count && in.ok; ++i) {
+    SplValue v;
+    v.key = in.text();
+    v.name = in.text();
+    v.type = in.u32();
+    v.data = in.blob(in.u32());
+    if (in.ok) values->push_back(std::move(v));
+  }
+  if (!in.ok) values->clear();
+  return values;
+}
+
 }  // namespace
 
 std::shared_ptr<const std::vector<SplValue>> splint_DataOf(const std::u16string& printer) {
   static storefile::StampedCache<std::vector<SplValue>> cache;
-  return cache.Get(splint_PrinterDataFile(printer), [](const std::string& path, storefile::Stamp* stamp) {
-    auto values = std::make_shared<std::vector<SplValue>>();
+  // The last bytes decoded of each data file: a file read again because it
+  // changed only moments ago mostly holds the same bytes.
+  struct Decoded {
     std::vector<std::byte> file;
-    std::span<const std::byte> body;
-    if (!storefile::ReadRegularStamped(path, &file, size_t{1} << 30, stamp) || !splint_Unseal(kMagic, file, &body))
-      return std::shared_ptr<const std::vector<SplValue>>(std::move(values));
-    SplReader in{body};
-    uint32_t count = in.u32();
-    for (uint32_t i = 0; i < count && in.ok; ++i) {
-      SplValue v;
-      v.key = in.text();
-      v.name = in.text();
-      v.type = in.u32();
-      v.data = in.blob(in.u32());
-      if (in.ok) values->push_back(std::move(v));
+    std::shared_ptr<const std::vector<SplValue>> values;
+  };
+  static std::mutex lastLock;
+  static std::unordered_map<std::string, Decoded> last;
+  return cache.Get(splint_PrinterDataFile(printer), [](const std::string& path, storefile::Stamp* stamp) {
+    std::vector<std::byte> file;
+    if (!storefile::ReadRegularStamped(path, &file, size_t{1} << 30, stamp))
+      return std::make_shared<const std::vector<SplValue>>();
+    {
+      std::lock_guard<std::mutex> guard(lastLock);
+      auto it = last.find(path);
+      if (it != last.end() && it->second.file == file) return it->second.values;
     }
-    if (!in.ok) values->clear();
-    return std::shared_ptr<const std::vector<SplValue>>(std::move(values));
+    std::shared_ptr<const std::vector<SplValue>> decoded = local_Decode(file);
+    std::lock_guard<std::mutex> guard(lastLock);
+    if (last.size() >= 256) last.clear();
+    last[path] = Decoded{std::move(file), decoded};
+    return decoded;
   });
 }
 
 std::vector<SplValue> splint_LoadData(const std::u16string& printer) { return *splint_DataOf(printer); }
+
+DWORD splint_FindDriverValue(HANDLE printer, LPCWSTR valueName, std::shared_ptr<const std::vector<SplValue>>* values,
+                             const SplValue** value) {
+  DWORD needed = 0;
+  return local_FindValue(printer, std::u16string(), valueName, &needed, values, value);
+}
+
+DWORD splint_CopyValue(const SplValue& v, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
+  if (type) *type = v.type;
+  *needed = static_cast<DWORD>(v.data.size());
+  if (size < v.data.size() || (!data && !v.data.empty())) return ERROR_MORE_DATA;
+  if (!v.data.empty()) memcpy(data, v.data.data(), v.data.size());
+  return ERROR_SUCCESS;
+}
 
 PLATAPI DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size) {
   return local_SetValue(printer, std::u16string(), valueName, type, data, size);

@@ -143,7 +143,7 @@ BOOL local_Level5(const SplPrinterRecord& p, LPBYTE info, DWORD bufferSize, LPDW
 }  // namespace
 
 PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferSize, LPDWORD needed) {
-  SplPrinterHandle* object = splint_HandleObject(printer);
+  SplPrinterHandle* object = splint_HandleOnly(printer);
   if (!object) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -157,11 +157,12 @@ PLATAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD bufferS
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  SplPrinterRecord record;
-  if (!splint_LoadPrinter(object->name, &record)) {
+  std::shared_ptr<const SplPrinterRecord> loaded = splint_RecordOf(object);
+  if (!loaded) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
+  const SplPrinterRecord& record = *loaded;
   if (level == 8 || level == 9) return local_Level8(record, level, info, bufferSize, needed);
   if (level == 4) return local_Level4(record, info, bufferSize, needed);
   if (level == 5) return local_Level5(record, info, bufferSize, needed);

@@ -66,6 +66,12 @@ struct SplPrinterHandle {
 // splint_HandleObject: the object of a live printer handle, null otherwise.
 // A handle whose printer was renamed takes the new name here.
 SplPrinterHandle* splint_HandleObject(HANDLE printer);
+// For reads: splint_HandleOnly gives the object with no look at the store;
+// splint_RecordOf then gives its printer's record as this process last read
+// it (no copy, null when the printer is not installed), following a rename
+// by any process when the handle's name has no printer any more.
+SplPrinterHandle* splint_HandleOnly(HANDLE printer);
+std::shared_ptr<const SplPrinterRecord> splint_RecordOf(SplPrinterHandle* object);
 
 // The printer store (spooler-printers.cpp).
 bool splint_LoadPrinter(const std::u16string& name, SplPrinterRecord* record);
@@ -169,6 +175,13 @@ struct SplValue {
 std::vector<SplValue> splint_LoadData(const std::u16string& printer);
 // The same, shared: the copy this process keeps while the data file is unchanged.
 std::shared_ptr<const std::vector<SplValue>> splint_DataOf(const std::u16string& printer);
+// A read of the driver's key in two halves, as GetPrinterDataW does it:
+// the find (the printer, the name, the read failure a test sets up, the
+// value; *values keeps it alive) and the copy out (type, *needed, the
+// bytes or ERROR_MORE_DATA).
+DWORD splint_FindDriverValue(HANDLE printer, LPCWSTR valueName, std::shared_ptr<const std::vector<SplValue>>* values,
+                             const SplValue** value);
+DWORD splint_CopyValue(const SplValue& v, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed);
 
 // Test hooks (spooler-hooks.cpp): whether this call of the kind
 // (PLAT_SPL_FAIL_WRITE / _READ / _DELETE) is the one set up to fail; counts the call.

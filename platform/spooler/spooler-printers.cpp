@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 
 #include "../core/store-files.h"
 #include "platform/codepage.h"
@@ -162,14 +164,39 @@ struct LoadedPrinter {
   PrinterInfo info;
 };
 
-bool local_LoadFile(const std::string& path, PrinterInfo& info) {
+// The last bytes decoded of each printer file: a file read again because it
+// changed only moments ago mostly holds the same bytes, and those need no
+// second decoding.
+struct DecodedPrinter {
+  std::vector<std::byte> bytes;
+  std::shared_ptr<const LoadedPrinter> loaded;
+};
+
+std::shared_ptr<const LoadedPrinter> local_Loaded(const std::string& path) {
   static storefile::StampedCache<LoadedPrinter> cache;
-  std::shared_ptr<const LoadedPrinter> loaded = cache.Get(path, [](const std::string& file, storefile::Stamp* stamp) {
-    auto fresh = std::make_shared<LoadedPrinter>();
+  static std::mutex lastLock;
+  static std::unordered_map<std::string, DecodedPrinter> last;
+  return cache.Get(path, [](const std::string& file, storefile::Stamp* stamp) {
     std::vector<std::byte> bytes;
-    fresh->found = storefile::ReadRegularStamped(file, &bytes, size_t{1} << 30, stamp) && local_DecodeFile(bytes, fresh->info);
-    return std::shared_ptr<const LoadedPrinter>(std::move(fresh));
+    if (!storefile::ReadRegularStamped(file, &bytes, size_t{1} << 30, stamp))
+      return std::make_shared<const LoadedPrinter>();
+    {
+      std::lock_guard<std::mutex> guard(lastLock);
+      auto it = last.find(file);
+      if (it != last.end() && it->second.bytes == bytes) return it->second.loaded;
+    }
+    auto fresh = std::make_shared<LoadedPrinter>();
+    fresh->found = local_DecodeFile(bytes, fresh->info);
+    std::shared_ptr<const LoadedPrinter> loaded(std::move(fresh));
+    std::lock_guard<std::mutex> guard(lastLock);
+    if (last.size() >= 256) last.clear();
+    last[file] = DecodedPrinter{std::move(bytes), loaded};
+    return loaded;
   });
+}
+
+bool local_LoadFile(const std::string& path, PrinterInfo& info) {
+  std::shared_ptr<const LoadedPrinter> loaded = local_Loaded(path);
   if (!loaded->found) return false;
   info = loaded->info;
   return true;
@@ -387,6 +414,24 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
 }
 
 // ------------------------------------------------ shared with the spooler
+
+SplPrinterHandle* splint_HandleOnly(HANDLE printer) {
+  return static_cast<PrinterHandle*>(plat_HandleGet(printer, PLAT_HK_PRINTER));
+}
+
+std::shared_ptr<const SplPrinterRecord> splint_RecordOf(SplPrinterHandle* object) {
+  std::shared_ptr<const LoadedPrinter> loaded = local_Loaded(local_FileOf(object->name));
+  if (!loaded->found && object->serial) {
+    // Renamed (by any process): the identity finds the printer again.
+    PrinterInfo info;
+    if (splint_FindPrinterBySerial(object->serial, &info)) {
+      object->name = info.name;
+      loaded = local_Loaded(local_FileOf(object->name));
+    }
+  }
+  if (!loaded->found) return nullptr;
+  return std::shared_ptr<const SplPrinterRecord>(loaded, &loaded->info);
+}
 
 SplPrinterHandle* splint_HandleObject(HANDLE printer) {
   auto* object = static_cast<PrinterHandle*>(plat_HandleGet(printer, PLAT_HK_PRINTER));

@@ -137,6 +137,51 @@ TEST_F(SpoolerTest, AnotherProcessesWritesAreSeenThroughAKeptCopy) {
   EXPECT_EQ(local_HelpFile(printer_), u"c:\\driver\\second.hlp");
 }
 
+TEST_F(SpoolerTest, ChangesWithinTheClockTickOfTheLastAreSeen) {
+  // Each write of the other process replaces the files with others of the
+  // same size, read at once (within the tick of the last change): the bytes
+  // tell every change, whether or not the stamp does.
+  HANDLE ansi = nullptr;
+  ASSERT_TRUE(OpenPrinterA(const_cast<LPSTR>("Orim Office"), &ansi, nullptr));
+  for (DWORD round = 0; round < 12; ++round) {
+    const DWORD level = round % 3;  // a value seen before comes back too
+    const DWORD attributes = PRINTER_ATTRIBUTE_LOCAL | (round % 2 ? PRINTER_ATTRIBUTE_SHARED : 0);
+    ASSERT_EQ(test_InOtherProcess([level, attributes] {
+                HANDLE own = local_OpenOwn();
+                DWORD copy = level;
+                DWORD status = SetPrinterDataW(own, const_cast<LPWSTR>(u"Level"), REG_DWORD,
+                                               reinterpret_cast<BYTE*>(&copy), 4);
+                DWORD needed = 0;
+                GetPrinterW(own, 2, nullptr, 0, &needed);
+                std::vector<BYTE> two(needed);
+                PRINTER_INFO_2W info{};
+                if (GetPrinterW(own, 2, two.data(), needed, &needed)) {
+                  memcpy(&info, two.data(), sizeof info);
+                  info.Attributes = attributes;
+                  info.pDevMode = nullptr;
+                  if (!SetPrinterW(own, 2, reinterpret_cast<BYTE*>(&info), 0)) status = 1;
+                } else {
+                  status = 1;
+                }
+                ClosePrinter(own);
+                return static_cast<int>(status);
+              }),
+              0) << round;
+    EXPECT_EQ(value(u"Level"), (std::vector<BYTE>{static_cast<BYTE>(level), 0, 0, 0})) << round;
+    BYTE bytes[4] = {};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataA(ansi, const_cast<LPSTR>("Level"), &type, bytes, sizeof bytes, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(bytes[0], level) << round;
+    GetPrinterW(printer_, 2, nullptr, 0, &needed);
+    std::vector<BYTE> two(needed);
+    ASSERT_TRUE(GetPrinterW(printer_, 2, two.data(), needed, &needed));
+    PRINTER_INFO_2W info;
+    memcpy(&info, two.data(), sizeof info);
+    EXPECT_EQ(info.Attributes, attributes) << round;
+  }
+  ClosePrinter(ansi);
+}
+
 TEST_F(SpoolerTest, AFormAnotherProcessAddsIsSeenThroughTheKeptList) {
   auto formExists = [this](const char16_t* name) {
     DWORD needed = 0;

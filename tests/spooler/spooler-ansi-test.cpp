@@ -256,6 +256,23 @@ TEST_F(SpoolerLevelsTest, AnsiPrinterDataConvertsNamesAndTexts) {
   EXPECT_STREQ(reinterpret_cast<const char*>(out), "t\xE9xt");
   char missing[] = "Missing";
   EXPECT_EQ(GetPrinterDataA(printer_, missing, &type, out, sizeof out, &needed), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  // An ANSI read counts as the probe and the fetch it stands for: a failure
+  // set up for either read fails it, the fetch's with nothing needed.
+  for (DWORD n : {1u, 2u}) {
+    plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_READ, n);
+    needed = 99;
+    EXPECT_EQ(GetPrinterDataA(printer_, binaryName, &type, out, sizeof out, &needed),
+              static_cast<DWORD>(ERROR_READ_FAULT)) << n;
+    EXPECT_EQ(needed, n == 1 ? 99u : 0u) << n;
+  }
+  plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_READ, 3);
+  ASSERT_EQ(GetPrinterDataA(printer_, binaryName, &type, out, sizeof out, &needed), ERROR_SUCCESS);
+  EXPECT_EQ(GetPrinterDataA(printer_, binaryName, &type, out, sizeof out, &needed),
+            static_cast<DWORD>(ERROR_READ_FAULT)) << "the third read";
+  plat_SpoolerFailPrinterData(PLAT_SPL_FAIL_READ, 0);
+  EXPECT_EQ(GetPrinterDataA(nullptr, binaryName, &type, out, sizeof out, &needed), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(GetPrinterDataA(printer_, nullptr, &type, out, sizeof out, &needed), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(GetPrinterDataA(printer_, binaryName, &type, out, sizeof out, nullptr), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 // ----------------------------------------------- the configuration module
