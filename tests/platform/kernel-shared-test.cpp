@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "machine-fixture.h"
@@ -302,6 +304,50 @@ TEST_F(SharedObjects, DescriptorDecidesWhoMayOpen) {
   EXPECT_EQ(info.st_mode & 01777, 01777u) << "every user makes objects there";
   CloseHandle(shared);
   CloseHandle(own);
+}
+
+// A name made and closed again and again finds its kept file holding its
+// head already and writes nothing; a make of another kind, state or access
+// writes the file anew.
+TEST_F(SharedObjects, AKeptFileThatHoldsTheHeadIsLeftAsItIs) {
+  const std::string file = rootPath("objects/Global/DrvRemade.obj");
+  auto stampOf = [&file](struct stat* info) { return stat(file.c_str(), info) == 0; };
+  auto sameTime = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  EveryoneAttributes everyone;
+  HANDLE first = CreateEventW(&everyone.attributes, TRUE, FALSE, u"Global\\DrvRemade");
+  ASSERT_NE(first, nullptr);
+  CloseHandle(first);
+  struct stat made {}, again {};
+  ASSERT_TRUE(stampOf(&made));
+  const std::string head = test_ReadHostFile(file);
+  for (int i = 0; i < 3; ++i) {
+    // Past the file system's clock tick, so a write would show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    HANDLE event = CreateEventW(&everyone.attributes, TRUE, FALSE, u"Global\\DrvRemade");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR)) << "a new object each time";
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    CloseHandle(event);
+  }
+  ASSERT_TRUE(stampOf(&again));
+  EXPECT_EQ(test_ReadHostFile(file), head);
+  EXPECT_EQ(again.st_ino, made.st_ino);
+  EXPECT_TRUE(sameTime(again.st_mtim, made.st_mtim)) << "nothing written";
+  EXPECT_TRUE(sameTime(again.st_ctim, made.st_ctim)) << "nor its access changed";
+  // A make of another state and access, then of another kind.
+  HANDLE set = CreateEventW(nullptr, TRUE, TRUE, u"Global\\DrvRemade");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(WaitForSingleObject(set, 0), WAIT_OBJECT_0) << "made set";
+  ASSERT_TRUE(stampOf(&again));
+  EXPECT_EQ(again.st_mode & 0777, 0600u);
+  EXPECT_NE(test_ReadHostFile(file), head);
+  CloseHandle(set);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Global\\DrvRemade");
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "a mutex now, free";
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(mutex);
 }
 
 TEST(SecurityDescriptors, RecordsAndSelfRelativeLayout) {
