@@ -54,9 +54,23 @@ void* local_EveryoneDescriptor() {
   return descriptor;
 }
 
+// The lock this thread holds now: a take inside a take of the same printer
+// (the open holds it around all its chunked reads, each of which takes it
+// too) is a count, not a second look-up of the named mutex.
+struct HeldLock {
+  HANDLE printer = nullptr;
+  HANDLE mutex = nullptr;
+  unsigned inner = 0;
+};
+thread_local HeldLock t_held;
+
 }  // namespace
 
 HANDLE ddm_LockPrinterData(HANDLE printer) {
+  if (t_held.mutex && t_held.printer == printer) {
+    ++t_held.inner;
+    return t_held.mutex;
+  }
   const std::u16string name = local_LockName(printer);
   if (name.empty()) return nullptr;
   void* descriptor = local_EveryoneDescriptor();
@@ -66,13 +80,23 @@ HANDLE ddm_LockPrinterData(HANDLE printer) {
   if (!mutex) return nullptr;
   // An owner that ended holding it leaves it abandoned: it is ours then.
   const DWORD waited = WaitForSingleObject(mutex, kLockWaitMs);
-  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return mutex;
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    if (!t_held.mutex) t_held = HeldLock{printer, mutex, 0};
+    return mutex;
+  }
   CloseHandle(mutex);
   return nullptr;
 }
 
 void ddm_UnlockPrinterData(HANDLE lock) {
   if (!lock) return;
+  if (lock == t_held.mutex) {
+    if (t_held.inner > 0) {
+      --t_held.inner;
+      return;
+    }
+    t_held = HeldLock{};
+  }
   ReleaseMutex(lock);
   CloseHandle(lock);
 }

@@ -298,10 +298,9 @@ DdmAccessRecord* local_DdmTQ2x_Initialize(LPCSTR name, WORD mode) {
   DdmAccessRecord* record = nullptr;
   {
     // The open reads the chunked blocks one after another, each under the
-    // printer's data lock; held once around them all, each inner take is a
-    // second hold of this thread's own mutex, not a new shared object, and
-    // the blocks read are of one save. Not had: each read still waits for
-    // it on its own.
+    // printer's data lock; held once around them all, each inner take only
+    // counts (ddm_LockPrinterData), and the blocks read are of one save.
+    // Not had: each read still waits for it on its own.
     const PrinterDataLock whole(printer);
     record = local_MakeDdmAccessHandle(printer, name, mode);
     if (record && !local_LoadSession(printer, record)) {

@@ -376,11 +376,12 @@ PLATAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, 
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  PrinterInfo info;
-  if (!local_Load(object->name, info)) {
+  const std::shared_ptr<const LoadedPrinter> loaded = local_Loaded(local_FileOf(object->name));
+  if (!loaded->found) {
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;
   }
+  const PrinterInfo& info = loaded->info;
   // Without a configuration module of its own the driver module serves.
   const std::u16string& config = info.configFile.empty() ? info.driverPath : info.configFile;
   const std::u16string monitor, datatype = u"RAW";

@@ -192,3 +192,55 @@ TEST_F(DdmSaveTest, TheSaveWaitsForTheDriversPrinterDataLock) {
   ASSERT_NE(again, nullptr);
   expectChanged(again, true);
 }
+
+// The open reads its chunked blocks under the printer's data lock: while
+// another process holds it the open fails after its bounded waits, and an
+// open that had it lets it go whole, so another process takes it at once.
+TEST_F(DdmSaveTest, TheOpenTakesThePrinterDataLockAndLetsItGoWhole) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    HANDLE printer = nullptr;
+    HANDLE lock = OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)
+                      ? cmn_LockPrinter(printer, CMN_LOCK_PRINTER_DATA, CMN_LOCK_WAIT_MS)
+                      : nullptr;
+    if (write(ready[1], lock ? "y" : "n", 1) != 1) _exit(2);
+    sleep(60);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  plat_SetWaitScale(1);
+  EXPECT_EQ(open(kPrinterA, DDM_MODE_ADMINISTRATOR), nullptr) << "the lock is another process's";
+  plat_SetWaitScale(100);
+  kill(holder, SIGKILL);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  DDMHANDLE h = open(kPrinterA, DDM_MODE_ADMINISTRATOR);
+  ASSERT_NE(h, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    const pid_t taker = fork();
+    ASSERT_GE(taker, 0);
+    if (taker == 0) {
+      HANDLE printer = nullptr;
+      HANDLE lock = OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)
+                        ? cmn_LockPrinter(printer, CMN_LOCK_PRINTER_DATA, 0)
+                        : nullptr;
+      if (write(ready[1], lock ? "y" : "n", 1) != 1) _exit(2);
+      _exit(0);
+    }
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    waitpid(taker, &status, 0);
+    EXPECT_EQ(c, 'y') << "free after the open, round " << round;
+    // A save takes it again and lets it go as well.
+    if (round == 0) {
+      EXPECT_EQ(ddm_.saveData(h), 1);
+    }
+  }
+  close(h);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
