@@ -232,7 +232,11 @@ namespace {
 
 bool local_Supported(DdmAccessRecord* r, WORD dmaid) {
   LONG value = 0;
-  if (ddm_Proc<PFN_DMA_GetValue>(r->getValue)(r, dmaid, &value) == DDM_OK) return true;
+  const INT asValue = ddm_Proc<PFN_DMA_GetValue>(r->getValue)(r, dmaid, &value);
+  if (asValue == DDM_OK) return true;
+  // -1: the DMAID converts to no setting, and the field map answers -1 to the
+  // text and font size queries of such a DMAID as well.
+  if (asValue == DDM_ERR_NO_FIELD) return false;
   DWORD size = 0;
   if (ddm_Proc<PFN_DMA_GetStringData>(r->getStringData)(r, dmaid, nullptr, &size) == DDM_ERR_MORE_DATA) return true;
   size = 0;

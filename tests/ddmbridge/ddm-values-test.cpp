@@ -343,4 +343,27 @@ TEST_F(DdmValuesTest, TheSupportedSettingsAreListedInOrder) {
   EXPECT_EQ(ddm_.getSupportIDList(h_, 1, &size, nullptr, ids.data()), DDM_ERR_FAILED);
 }
 
+// The list holds exactly the DMAIDs that read as a value, or whose text or
+// font size query answers "more data", asked one by one through the library.
+TEST_F(DdmValuesTest, TheSupportListIsEveryDmaidThatReadsAsValueTextOrFont) {
+  DWORD size = 0;
+  WORD count = 0;
+  ASSERT_EQ(ddm_.getSupportIDList(h_, 1, &size, &count, nullptr), DDM_ERR_MORE_DATA);
+  std::vector<WORD> listed(size / 2);
+  ASSERT_EQ(ddm_.getSupportIDList(h_, 1, &size, &count, listed.data()), 1);
+  std::vector<WORD> probed;
+  for (DWORD id = 1; id <= 0xFFFF; ++id) {
+    const WORD dmaid = static_cast<WORD>(id);
+    if (dmaid == DDM_VERSION_DMAID) continue;  // answered by the library, not the field map
+    DWORD value = 0;
+    DWORD textSize = 0;
+    DWORD fontSize = 0;
+    if (ddm_.getValue(h_, dmaid, &value) == 1 ||
+        ddm_.getStringData(h_, dmaid, nullptr, &textSize) == DDM_ERR_MORE_DATA ||
+        ddm_.getLogFontData(h_, dmaid, nullptr, &fontSize) == DDM_ERR_MORE_DATA)
+      probed.push_back(dmaid);
+  }
+  EXPECT_EQ(listed, probed);
+}
+
 }  // namespace
