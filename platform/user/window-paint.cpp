@@ -41,7 +41,9 @@ void local_Mark(UsrWindow* window, const RECT* rect, bool erase, int childMode) 
   for (HWND handle : window->children) {
     UsrWindow* child = usr_Find(handle);
     if (child == nullptr) continue;
-    RECT inChild = area;
+    // Against the whole update area: it is one rectangle, grown by each
+    // mark, and the window erases all of it.
+    RECT inChild = window->update;
     OffsetRect(&inChild, -child->rect.left, -child->rect.top);
     local_Mark(child, &inChild, erase, childMode);
   }

@@ -9,6 +9,8 @@
 // the sample, is measured as it runs by its own tests). The templates it
 // tolerates are listed in kSkipped, each with its reason; a skipped
 // template that passes fails the check too, so the list only shrinks.
+// Each page and dialog of the running sheets is also drawn, for a person to
+// look at, under the pictures' folder "layout", a folder per run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include "layout-measure.h"
 #include "machine-fixture.h"
 #include "page-entries.h"
+#include "pngw.h"
 #include "pages-device.h"
 #include "pages-doc.h"
 #include "script-steps.h"
@@ -230,6 +233,14 @@ void local_MeasureWindow(RunningSheet* run, HWND window, DWORD id, const char* w
                   window, root->faults);
   for (size_t i = before; i < root->faults->size(); ++i)
     (*root->faults)[i].measure = std::string(where) + ": " + (*root->faults)[i].measure;
+  // The picture of what was measured, as the run shows it.
+  std::string folder = test_PictureFolder("layout") + "/";
+  for (char c : root->name) folder += (c == ' ' || c == '\'' || c == ',') ? '-' : c;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  plat_PaintTree(window);
+  std::string why;
+  EXPECT_TRUE(pngw_WriteWindow(window, folder + "/" + std::to_string(id) + ".png", &why)) << id << ": " << why;
 }
 
 void CALLBACK local_MeasureDialog(const PlatModalInfo* modal, void* data) {

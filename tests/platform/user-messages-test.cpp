@@ -451,6 +451,30 @@ TEST_F(UserMessagesTest, PaintingErasesThenPaintsParentsBeforeChildren) {
   EXPECT_TRUE(DestroyWindow(top));
 }
 
+TEST_F(UserMessagesTest, AChildInTheUnionOfTwoUpdateAreasIsPaintedToo) {
+  // The parent's update area is one rectangle: a strip across its top and
+  // a box at its bottom left make it the whole window, so the parent erases
+  // the bottom right too and the child there must be painted again, though
+  // neither area touches it (a wizard's Cancel button after its pages and
+  // buttons changed).
+  HWND top = recorder_.Create(nullptr, 0, WS_VISIBLE, RECT{0, 0, 100, 60});
+  HWND corner = recorder_.Create(top, 1, WS_VISIBLE, RECT{70, 40, 95, 55});
+  HWND elsewhere = recorder_.Create(top, 2, WS_VISIBLE, RECT{40, 20, 50, 30});
+  plat_Pump();
+  recorder_.Clear();
+  const RECT strip{0, 0, 100, 10};
+  const RECT box{0, 40, 30, 55};
+  ASSERT_TRUE(InvalidateRect(top, &strip, TRUE));
+  ASSERT_TRUE(InvalidateRect(top, &box, TRUE));
+  EXPECT_TRUE(plat_WindowNeedsPaint(corner, FALSE));
+  EXPECT_TRUE(plat_WindowNeedsPaint(elsewhere, FALSE));
+  plat_Pump();
+  std::vector<HWND> painted;
+  for (const RecordedMessage& m : recorder_.Of(WM_PAINT)) painted.push_back(m.window);
+  EXPECT_EQ(painted, (std::vector<HWND>{top, corner, elsewhere}));
+  EXPECT_TRUE(DestroyWindow(top));
+}
+
 TEST_F(UserMessagesTest, FocusMovesBeforeKillFocusAndSetFocusAreSent) {
   HWND top = recorder_.Create(nullptr, 0);
   HWND first = recorder_.Create(top, 1);

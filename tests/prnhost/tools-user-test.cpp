@@ -110,6 +110,63 @@ TEST_F(ToolsUserTest, SheetPicturesOfEveryPageInEveryHost) {
   EXPECT_NE(out.find("modal: unexpected message box"), std::string::npos) << out;
 }
 
+// The width and height a PNG file's header gives; {0, 0} when it is none.
+std::pair<unsigned, unsigned> local_PngSize(const std::string& path) {
+  const std::string bytes = test_ReadHostFile(path);
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0 || bytes.compare(12, 4, "IHDR") != 0) return {0, 0};
+  auto word = [&](size_t at) {
+    unsigned value = 0;
+    for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
+TEST_F(ToolsUserTest, SheetPicturesOfTheDialogsAndSubSheetsTheButtonsOpen) {
+  // In a dialog a png step draws the dialog itself, named by its template
+  // and caption; in a sub-sheet every page of it.
+  const std::string dir = rootPath("dialogs");
+  const std::string script =
+      "expect message answer ok\n"
+      "click 1352\n"
+      "expect dialog 529 {\n"
+      "  png \"" + dir + "\"\n"
+      "  key esc\n"
+      "}\n"
+      "click 1354\n"
+      "expect sheet {\n"
+      "  png \"" + dir + "\"\n"
+      "  cancel\n"
+      "}\n"
+      "tab \"Details\"\n"
+      "click 3312\n"
+      "expect dialog 510 {\n"
+      "  png \"" + dir + "\"\n"
+      "  key esc\n"
+      "}\n"
+      "cancel\n";
+  std::string out;
+  ASSERT_EQ(sheet("--host app", script, &out), 0) << out;
+  const std::vector<std::string> names = {"529-Paper_Options.png", "2590-Binding.png", "2770-Paper_Format.png",
+                                          "2440-Margins.png", "510-About.png"};
+  std::vector<std::string> expected;
+  for (const std::string& name : names) expected.push_back("  " + dir + "/" + name);
+  EXPECT_EQ(local_LinesStarting(out, "  " + dir + "/"), expected) << out;
+  // The dialogs' own sizes, not the sheet's: the paper-options dialog
+  // (282 x 271 units) is about as high as wide, the version dialog
+  // (252 x 134) nearly twice as wide as high, and both differ from the
+  // sub-sheet's frame.
+  const auto options = local_PngSize(dir + "/529-Paper_Options.png");
+  const auto about = local_PngSize(dir + "/510-About.png");
+  const auto frame = local_PngSize(dir + "/2590-Binding.png");
+  ASSERT_GT(options.first * options.second * about.first * about.second * frame.first, 0u);
+  EXPECT_LT(options.first * 10, options.second * 11);
+  EXPECT_GT(options.first * 10, options.second * 9);
+  EXPECT_GT(about.first * 10, about.second * 17);
+  EXPECT_NE(options, frame);
+  EXPECT_NE(about, frame);
+}
+
 TEST_F(ToolsUserTest, SheetScriptPathsKeepTheirBackslashes) {
   // A favourite of one's own saved, then exported from the manage dialog
   // with a path on the host's z: drive, written once with single and once

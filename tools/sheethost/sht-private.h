@@ -18,6 +18,7 @@ struct ShtBlock {
   bool sheet = false;  // a property sheet (else a dialog)
   bool top = false;    // the host's sheet
   int line = 0;        // the expect's line (0 for the host's sheet)
+  DWORD templateId = 0;  // a dialog's template (its pictures' names)
 };
 
 struct ShtRun {

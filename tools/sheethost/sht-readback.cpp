@@ -241,6 +241,22 @@ std::vector<BYTE> sht_SideDataFile(const std::vector<BYTE>& devmode) {
   return bytes;
 }
 
+std::vector<std::string> sht_WriteDialogPicture(HWND dialog, DWORD templateId, const std::string& dir,
+                                                std::string* why) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  plat_PaintTree(dialog);
+  WCHAR caption[256] = {};
+  GetWindowTextW(dialog, caption, 256);
+  const std::string path = dir + "/" + std::to_string(templateId) + "-" + local_FileName(caption) + ".png";
+  std::string failed;
+  if (!pngw_WriteWindow(dialog, path, &failed)) {
+    *why = path + ": " + failed;
+    return {};
+  }
+  return {path};
+}
+
 std::vector<std::string> sht_WritePictures(HWND frame, const std::string& dir, std::string* why) {
   std::vector<std::string> files;
   const int count = plat_PropSheetPageCount(frame);

@@ -85,7 +85,9 @@ void local_QueueExpects(ShtRun* run, const std::vector<ShtStep>& steps, size_t f
       if (!answered) {
         platform.action = PLAT_STEP_ACTION;
         platform.callback = local_RunBlock;
-        platform.data = local_Block(run, &step.inner, kind == "sheet", false, step.line);
+        ShtBlock* block = local_Block(run, &step.inner, kind == "sheet", false, step.line);
+        block->templateId = platform.templateId;
+        platform.data = block;
       } else {
         platform.action = PLAT_STEP_ANSWER;
         platform.answer = local_Answer(a.back());

@@ -103,7 +103,7 @@ constexpr StepHelp kStepHelp[] = {
     {"page", "the current page's index, title and template into the reads"},
     {"png DIR", "one picture per page into DIR, \"<template id>-<page title>.png\" (a wizard's\n"
                 "      \"<page index>-<template id>-<page title>.png\", its pages drawn without their\n"
-                "      notifications)"},
+                "      notifications); in a dialog its picture, \"<template id>-<caption>.png\""},
     {"expect message [caption \"C\"] [text \"T\"] answer ok|cancel|yes|no|N",
      "the message box the step before opens (caption C exactly, text containing T)"},
     {"expect dialog ID answer N | expect dialog ID {", "dialog ID answered N, or its steps up to a \"}\" line"},

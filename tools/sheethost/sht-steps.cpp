@@ -149,8 +149,8 @@ std::string sht_DoStep(ShtRun* run, const ShtBlock* block, HWND window, const Sh
     return {};
   }
   if (local_Is(step, "png")) {
-    if (!block->sheet) return "pictures are taken of sheets";
-    const std::vector<std::string> files = sht_WritePictures(window, a[0], &why);
+    const std::vector<std::string> files = block->sheet ? sht_WritePictures(window, a[0], &why)
+                                                        : sht_WriteDialogPicture(window, block->templateId, a[0], &why);
     run->result->pictures.insert(run->result->pictures.end(), files.begin(), files.end());
     return why;
   }

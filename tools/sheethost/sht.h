@@ -40,7 +40,8 @@
 //   read ID | page               a control's state, the current page, into the reads
 //   png DIR                      one picture per page, "<template id>-<page title>.png"
 //                                (a wizard's "<index>-<template id>-<page title>.png", its
-//                                pages shown without turning to them)
+//                                pages shown without turning to them); in a dialog its
+//                                picture, "<template id>-<caption>.png"
 //   expect message [caption "C"] [text "T"] answer ok|cancel|yes|no|N
 //   expect dialog ID answer N | expect dialog ID { steps }
 //   expect sheet ["CAPTION"] answer N | expect sheet ["CAPTION"] { steps }
@@ -166,3 +167,7 @@ std::vector<BYTE> sht_SideDataFile(const std::vector<BYTE>& devmode);
 // "<dir>/<template id>-<page title>.png"; a wizard's pages shown without
 // being made current, as "<dir>/<index>-<template id>-<page title>.png". The files written; *why for a failure.
 std::vector<std::string> sht_WritePictures(HWND frame, const std::string& dir, std::string* why);
+// sht_WriteDialogPicture: the picture of a dialog, as
+// "<dir>/<template id>-<caption>.png". The file written; *why for a failure.
+std::vector<std::string> sht_WriteDialogPicture(HWND dialog, DWORD templateId, const std::string& dir,
+                                                std::string* why);

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Draws, for a person to look at, every page of the sample printer's sheets
+# in the three hosts (application, Printing Preferences, Printer
+# Properties), the sub-dialogs and sub-sheets their buttons open, and the
+# same under the right-to-left form of the resource module. The pictures go
+# under OUT (default build/ci/pictures/prnhost), a folder per host:
+#   OUT/<host>/<template id>-<page title>.png, OUT/<host>/dialogs/...
+# Needs the ci tree built (cmake --build --preset ci).
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+bin="$repo/build/ci/bin"
+out="$(realpath -m "${1:-$repo/build/ci/pictures/prnhost}")"
+scripts="$repo/tools/prnhost/scripts"
+[ -x "$bin/prnhost" ] || { echo "build the ci tree first: $bin/prnhost is missing" >&2; exit 2; }
+status=0
+# draw NAME HOST STEPS [RESOURCE MODULE]
+draw() {
+  local name=$1 host=$2 steps=$3 module=${4:-}
+  local machine="$out/.machines/$name" dir="$out/$name"
+  rm -rf "$dir"
+  mkdir -p "$dir" "$out/.machines"
+  "$bin/prnhost" install --root "$machine" >/dev/null
+  if [ -n "$module" ]; then cp "$bin/$module" "$machine/c/drv/texbank.rsb"; fi
+  if ! "$bin/prnhost" sheet --root "$machine" --host "$host" --png "$dir" >"$dir/pages.txt" 2>&1; then
+    echo "$name: the pages' run failed, see $dir/pages.txt"; status=1
+  fi
+  if ! (cd "$dir" && "$bin/prnhost" sheet --root "$machine" --host "$host" --script "$steps" >"$dir/dialogs.txt" 2>&1); then
+    echo "$name: the dialogs' run failed, see $dir/dialogs.txt"; status=1
+  fi
+  echo "$name: $(find "$dir" -name '*.png' | wc -l) pictures in $dir"
+}
+draw app app "$scripts/pictures-document.txt"
+draw prefs prefs "$scripts/pictures-document.txt"
+draw device device "$scripts/pictures-device.txt"
+draw app-rtl app "$scripts/pictures-document.txt" texbank-rtl.rsb
+draw device-rtl device "$scripts/pictures-device.txt" texbank-rtl.rsb
+rm -rf "$out/.machines"
+exit $status
