@@ -1495,7 +1495,7 @@ TEST_F(DocPagesTest, AStoredScaleOutsideTheEditsRangeIsRefusedOnLeaving) {
   }
 }
 
-// The quality chosen in 1093 (DDMID 293) picks what list 1224 shows (the
+// The colour processing chosen in 1093 (DDMID 293) picks what list 1224 shows (the
 // screen for 2, the intent for 3, nothing else) and the setting whose file
 // text 1086 names (293 itself for 1 and 4, the one the list shows for 2
 // and 3); any other value leaves the text as it was.
@@ -1512,8 +1512,8 @@ TEST_F(DocPagesTest, QualityPicksTheModeListAndItsFileText) {
   const Case cases[] = {
       {2, 390, {u"Fine Screen", u"Coarse Screen"}, u"coarse.scr"},
       {3, 23, {u"Device Intent", u"Picture Intent"}, u"picture.icm"},
-      {4, 0, none, u"quality4.dat"},
-      {5, 0, none, u"quality4.dat"},
+      {4, 0, none, u"photo.crd"},
+      {5, 0, none, u"photo.crd"},
       {1, 0, none, u""},
       {0, 0, none, u""},
       {3, 0, {u"Device Intent", u"Picture Intent"}, u"device.icm"},

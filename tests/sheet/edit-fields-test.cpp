@@ -602,16 +602,16 @@ TEST_F(EditFieldTest, RangeTextsOfCustomPapersRoundInchesWhenAsked) {
   WORD decimals = 0;
   state_.measureSystem = UI_MEASURE_US;
   ASSERT_TRUE(ui_FormatRangeText(dialog_, 5889, 2159, 1000, UI_MEASURE_US, &decimals, text));
-  EXPECT_EQ(std::u16string(text), u"(3.94 - 8.50 in)");
+  EXPECT_EQ(std::u16string(text), u" (3.94 - 8.50 in)");
   EXPECT_EQ(decimals, 2);
   state_.featureWords[1] |= 1u << 3;  // feature bit 35: rounded inch sizes
   ASSERT_TRUE(ui_FormatRangeText(dialog_, 5889, 2159, 1000, UI_MEASURE_US, &decimals, text));
-  EXPECT_EQ(std::u16string(text), u"(3.90 - 8.50 in)");
+  EXPECT_EQ(std::u16string(text), u" (3.90 - 8.50 in)");
   ASSERT_TRUE(ui_FormatRangeText(dialog_, 5889, 2159, 1000, UI_MEASURE_METRIC, &decimals, text));
-  EXPECT_EQ(std::u16string(text), u"(100.0 - 215.9 mm)");
+  EXPECT_EQ(std::u16string(text), u" (100.0 - 215.9 mm)");
   EXPECT_EQ(decimals, 1);
   ASSERT_TRUE(ui_FormatRangeText(dialog_, 268, 49, -49, UI_MEASURE_US, &decimals, text));
-  EXPECT_EQ(std::u16string(text), u"(-1.9 - 1.9 in)");
+  EXPECT_EQ(std::u16string(text), u" (-1.9 - 1.9 in)");
 }
 
 TEST_F(EditFieldTest, ASheetWithARefusedTextStaysOnItsPage) {

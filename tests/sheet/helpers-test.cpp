@@ -69,9 +69,9 @@ TEST(PathVariables, ExpandOneVariableAndEndThere) {
 TEST_F(HelpersTest, RangesOptionTextsAndResolutions) {
   WCHAR range[UI_RANGE_CHARS] = {};
   ASSERT_TRUE(ui_FormatRange(cmn_GetResourceModule(), 5, 240, 0, UI_MEASURE_METRIC, range));
-  EXPECT_EQ(std::u16string(range), u"(5 - 240 mm)");
+  EXPECT_EQ(std::u16string(range), u" (5 - 240 mm)");
   ASSERT_TRUE(ui_FormatRange(cmn_GetResourceModule(), -5, 120, 0, UI_MEASURE_US, range));
-  EXPECT_EQ(std::u16string(range), u"(-5 - 120 in)");
+  EXPECT_EQ(std::u16string(range), u" (-5 - 120 in)");
   EXPECT_FALSE(ui_FormatRange(nullptr, 5, 240, 0, UI_MEASURE_METRIC, range));
 
   WCHAR text[64] = {};

@@ -1008,6 +1008,8 @@ TEST_F(PaperPageTest, ThePaperSizeButtonOpensItsThreePagesInOrder) {
   EXPECT_EQ(GetFocus(), GetDlgItem(page_, 1354));
 }
 
+// The sample model hides the button for a normal job (kind 0), which has
+// no details: its command, as the keyboard would send it, opens nothing.
 TEST_F(PaperPageTest, TheDetailsButtonOpensTheDialogOfTheJobKind) {
   open();
   if (HasFatalFailure()) return;
@@ -1019,11 +1021,17 @@ TEST_F(PaperPageTest, TheDetailsButtonOpensTheDialogOfTheJobKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     set(334, c.kind);
+    refresh({334});
+    HWND button = GetDlgItem(page_, 3833);
+    EXPECT_EQ(IsWindowVisible(button) != FALSE, c.kind != 0);
     plat_ModalClear();
     plat_ScriptBegin();
     InsideStep inside{[](HWND dialog) { plat_Click(GetDlgItem(dialog, 1091)); }};
     if (c.templateId) local_Step(PLAT_MODAL_DIALOG, c.templateId, &inside);
-    EXPECT_TRUE(plat_Click(GetDlgItem(page_, 3833)));
+    if (c.kind == 0)
+      SendMessageW(page_, WM_COMMAND, MAKEWPARAM(3833, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    else
+      EXPECT_TRUE(plat_Click(button));
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();
     ASSERT_EQ(plat_ModalCount(), c.templateId ? 1u : 0u);
