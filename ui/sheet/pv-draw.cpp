@@ -116,8 +116,9 @@ bool local_IsLayoutPreview(LONG id) {
   return id == PV_LAYOUT_MAIN || id == PV_LAYOUT_2 || id == PV_LAYOUT_3 || id == PV_LAYOUT_4 || id == PV_LAYOUT_5;
 }
 
-// The composed canvas reduced into the control's area over its background.
-bool local_DrawReduced(HMODULE module, HWND control, HDC dc, const RECT& rect, HDC canvas, LONG canvasWidth,
+// The composed canvas scaled into the control's area over its background
+// (HALFTONE: a reduction averages the pixels, so thin lines stay).
+bool local_DrawScaled(HMODULE module, HWND control, HDC dc, const RECT& rect, HDC canvas, LONG canvasWidth,
                        LONG canvasHeight, HPALETTE palette, BOOL background, COLORREF backgroundColour) {
   const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
   HDC frame = CreateCompatibleDC(dc);
@@ -203,11 +204,11 @@ LONG pv_DrawBuffered(HMODULE module, HWND control, HDC dc, const RECT* rect, Pre
   if (mirrored) SetLayout(dc, 0);
   LONG width = rect->right - rect->left;
   LONG height = rect->bottom - rect->top;
-  // A layered picture is composed at its canvas, reduced when that differs.
+  // A layered picture is composed at its canvas, scaled when that differs.
   LONG canvasWidth = width;
   LONG canvasHeight = height;
   if (layered) pv_PictureCanvas(control, layers, width, height, &canvasWidth, &canvasHeight);
-  const bool reduced = canvasWidth != width || canvasHeight != height;
+  const bool scaled = canvasWidth != width || canvasHeight != height;
 
   LONG result = PV_OK;
   HDC memory = nullptr;
@@ -239,9 +240,9 @@ LONG pv_DrawBuffered(HMODULE module, HWND control, HDC dc, const RECT* rect, Pre
     if (!ok) result = PV_NO_OBJECT;
   }
   if (layered && result == PV_OK) {
-    const bool ok = reduced ? local_DrawReduced(module, control, dc, *rect, memory, canvasWidth, canvasHeight, palette,
-                                                background, backgroundColour)
-                            : BitBlt(dc, rect->left, rect->top, width, height, memory, 0, 0, SRCCOPY);
+    const bool ok = scaled ? local_DrawScaled(module, control, dc, *rect, memory, canvasWidth, canvasHeight, palette,
+                                              background, backgroundColour)
+                           : BitBlt(dc, rect->left, rect->top, width, height, memory, 0, 0, SRCCOPY);
     if (!ok) result = PV_NO_OBJECT;
   }
   if (oldBuffer) SelectObject(memory, oldBuffer);

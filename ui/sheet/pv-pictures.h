@@ -51,8 +51,8 @@ constexpr LONG PV_BLANK = 1766;
 // The pieces of the page-layout previews are placed for a picture of this
 // size in pixels (the paper-source page's 128 x 78 unit control). A picture
 // control with SS_REALSIZECONTROL shows its layered picture composed at
-// that size (other pictures at their layers' extent) and reduced to the
-// control, keeping its proportions.
+// that size (other pictures at their layers' extent) and scaled to the
+// control, keeping its proportions (a reduction averages the pixels).
 constexpr LONG PV_LAYOUT_CANVAS_WIDTH = 191;
 constexpr LONG PV_LAYOUT_CANVAS_HEIGHT = 126;
 
