@@ -319,6 +319,63 @@ bool local_CopyRows(const GdcSurface& target, const RECT& device, const GdcSurfa
   return true;
 }
 
+// A HALFTONE reduction: each target pixel the average of the source
+// pixels it covers, a partly covered one by its share, so a line thinner
+// than the scale stays as a lighter line instead of vanishing. The result
+// is in target order (tw x th, flips applied).
+std::vector<COLORREF> local_AreaAverage(GdcContext* dc, const GdcSurface& target, GdcContext* source,
+                                        const GdcSurface& from, const RECT& sourceDevice, LONG tw, LONG th,
+                                        bool flipX, bool flipY) {
+  const LONG srcW = sourceDevice.right - sourceDevice.left, srcH = sourceDevice.bottom - sourceDevice.top;
+  // The source pixels once, converted for the target.
+  std::vector<COLORREF> colours(static_cast<size_t>(srcW) * static_cast<size_t>(srcH), 0);
+  for (LONG v = 0; v < srcH; ++v)
+    for (LONG u = 0; u < srcW; ++u) {
+      const LONG px = sourceDevice.left + u, py = sourceDevice.top + v;
+      COLORREF pixel = 0;
+      if (gdc_Readable(from, px, py)) pixel = gdc_ReadPixel(from, px, py);
+      colours[static_cast<size_t>(v) * static_cast<size_t>(srcW) + static_cast<size_t>(u)] =
+          local_SourceColour(dc, target, source, from, pixel);
+    }
+  // The share of source cell k in target cell t along one axis, in units
+  // of 1 / (count * total): cell t spans [t * total, (t + 1) * total) of
+  // the source scaled by count.
+  auto spans = [](LONG count, LONG total) {
+    std::vector<std::vector<std::pair<LONG, int64_t>>> out(static_cast<size_t>(count));
+    for (LONG t = 0; t < count; ++t) {
+      const int64_t begin = static_cast<int64_t>(t) * total, end = begin + total;
+      for (LONG k = static_cast<LONG>(begin / count); k < total && static_cast<int64_t>(k) * count < end; ++k) {
+        const int64_t from = std::max<int64_t>(begin, static_cast<int64_t>(k) * count);
+        const int64_t to = std::min<int64_t>(end, static_cast<int64_t>(k + 1) * count);
+        if (to > from) out[static_cast<size_t>(t)].push_back({k, to - from});
+      }
+    }
+    return out;
+  };
+  const auto columns = spans(tw, srcW);
+  const auto rows = spans(th, srcH);
+  std::vector<COLORREF> out(static_cast<size_t>(tw) * static_cast<size_t>(th), 0);
+  for (LONG ty = 0; ty < th; ++ty)
+    for (LONG tx = 0; tx < tw; ++tx) {
+      int64_t sum[3] = {0, 0, 0};
+      int64_t weight = 0;
+      for (const auto& [v, wy] : rows[static_cast<size_t>(ty)])
+        for (const auto& [u, wx] : columns[static_cast<size_t>(tx)]) {
+          const COLORREF c = colours[static_cast<size_t>(v) * static_cast<size_t>(srcW) + static_cast<size_t>(u)];
+          const int64_t w = wx * wy;
+          sum[0] += GetRValue(c) * w;
+          sum[1] += GetGValue(c) * w;
+          sum[2] += GetBValue(c) * w;
+          weight += w;
+        }
+      if (weight == 0) continue;
+      const LONG ox = flipX ? tw - 1 - tx : tx, oy = flipY ? th - 1 - ty : ty;
+      out[static_cast<size_t>(oy) * static_cast<size_t>(tw) + static_cast<size_t>(ox)] =
+          RGB((sum[0] + weight / 2) / weight, (sum[1] + weight / 2) / weight, (sum[2] + weight / 2) / weight);
+    }
+  return out;
+}
+
 BOOL local_StretchBlt(GdcContext* dc, int x, int y, int width, int height, GdcContext* source, int sx, int sy, int sw,
                       int sh, DWORD rop, bool stretch) {
   if (!stretch) {
@@ -361,7 +418,11 @@ BOOL local_StretchBlt(GdcContext* dc, int x, int y, int width, int height, GdcCo
     return TRUE;
   // Copy the source first: the source and target may be the same surface.
   std::vector<COLORREF> picked;
-  if (source != nullptr && local_UsesSource(code)) {
+  const bool reduced = stretch && dc->state.stretchMode == HALFTONE && (srcW > tw || srcH > th) && srcW > 0 &&
+                       srcH > 0 && !target.mono;
+  if (source != nullptr && local_UsesSource(code) && reduced) {
+    picked = local_AreaAverage(dc, target, source, from, sourceDevice, tw, th, flipX, flipY);
+  } else if (source != nullptr && local_UsesSource(code)) {
     picked.assign(static_cast<size_t>(tw) * static_cast<size_t>(th), 0);
     for (LONG ty = 0; ty < th; ++ty)
       for (LONG tx = 0; tx < tw; ++tx) {

@@ -1,7 +1,10 @@
 // The "Static" control: text, icons (SS_ICON), bitmaps (SS_BITMAP),
 // frames and rectangles, owner-drawn statics. An icon or bitmap named by
 // the text ("#id") is loaded from the instance and the control takes its
-// size, as the real control does; SS_NOTIFY reports clicks.
+// size, as the real control does; with SS_REALSIZECONTROL the control keeps
+// its own size and the picture is scaled to it (a bitmap with SS_CENTERIMAGE
+// too keeps its proportions, centred), a reduction averaging the pixels so
+// thin lines stay; SS_NOTIFY reports clicks.
 #include "ctl-private.h"
 #include "platform/gdi-draw.h"
 #include "platform/resources.h"
@@ -23,9 +26,12 @@ struct Static {
 
 DWORD local_Type(HWND window) { return usr_Style(window) & SS_TYPEMASK; }
 
-// Sizes an image control to its picture (unless it centres the picture).
+// Sizes an image control to its picture (unless it centres the picture or
+// scales it to the control).
 void local_FitTo(HWND window, LONG width, LONG height) {
-  if ((usr_Style(window) & (SS_CENTERIMAGE | SS_REALSIZEIMAGE)) != 0 || width <= 0 || height <= 0) return;
+  if ((usr_Style(window) & (SS_CENTERIMAGE | SS_REALSIZEIMAGE | SS_REALSIZECONTROL)) != 0 || width <= 0 ||
+      height <= 0)
+    return;
   SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -55,6 +61,41 @@ void local_LoadImage(HWND window, Static* state, const std::u16string& text) {
     if (state->bitmap != nullptr && GetObjectW(state->bitmap, sizeof(shape), &shape) != 0)
       local_FitTo(window, shape.bmWidth, shape.bmHeight);
   }
+}
+
+// A bitmap at its own size (centred with SS_CENTERIMAGE), or scaled to the
+// control with SS_REALSIZECONTROL.
+void local_DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& client, DWORD style) {
+  BITMAP shape{};
+  if (GetObjectW(bitmap, sizeof(shape), &shape) == 0 || shape.bmWidth <= 0 || shape.bmHeight <= 0) return;
+  HDC memory = CreateCompatibleDC(dc);
+  if (memory == nullptr) return;
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  LONG x = 0, y = 0, width = shape.bmWidth, height = shape.bmHeight;
+  if ((style & SS_REALSIZECONTROL) != 0) {
+    width = client.right;
+    height = client.bottom;
+    if ((style & SS_CENTERIMAGE) != 0) {
+      // The larger picture that keeps the bitmap's proportions.
+      if (static_cast<int64_t>(client.right) * shape.bmHeight <= static_cast<int64_t>(client.bottom) * shape.bmWidth)
+        height = static_cast<LONG>(static_cast<int64_t>(client.right) * shape.bmHeight / shape.bmWidth);
+      else
+        width = static_cast<LONG>(static_cast<int64_t>(client.bottom) * shape.bmWidth / shape.bmHeight);
+      x = (client.right - width) / 2;
+      y = (client.bottom - height) / 2;
+    }
+    const int mode = SetStretchBltMode(dc, HALFTONE);
+    StretchBlt(dc, x, y, width, height, memory, 0, 0, shape.bmWidth, shape.bmHeight, SRCCOPY);
+    SetStretchBltMode(dc, mode);
+  } else {
+    if ((style & SS_CENTERIMAGE) != 0) {
+      x = (client.right - shape.bmWidth) / 2;
+      y = (client.bottom - shape.bmHeight) / 2;
+    }
+    BitBlt(dc, x, y, width, height, memory, 0, 0, SRCCOPY);
+  }
+  SelectObject(memory, old);
+  DeleteDC(memory);
 }
 
 void local_Paint(HWND window, Static* state) {
@@ -101,26 +142,16 @@ void local_Paint(HWND window, Static* state) {
       DrawEdge(dc, &client, EDGE_ETCHED,
                type == SS_ETCHEDHORZ ? BF_TOP : type == SS_ETCHEDVERT ? BF_LEFT : BF_RECT);
       break;
-    case SS_ICON:
+    case SS_ICON: {
       FillRect(dc, &client, background);
-      if (state->icon != nullptr) DrawIconEx(dc, 0, 0, state->icon, 0, 0, 0, nullptr, DI_NORMAL);
+      const bool scaled = (style & SS_REALSIZECONTROL) != 0;
+      if (state->icon != nullptr)
+        DrawIconEx(dc, 0, 0, state->icon, scaled ? client.right : 0, scaled ? client.bottom : 0, 0, nullptr, DI_NORMAL);
       break;
+    }
     case SS_BITMAP:
       FillRect(dc, &client, background);
-      if (state->bitmap != nullptr) {
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, state->bitmap);
-        BITMAP shape{};
-        GetObjectW(state->bitmap, sizeof(shape), &shape);
-        LONG x = 0, y = 0;
-        if ((style & SS_CENTERIMAGE) != 0) {
-          x = (client.right - shape.bmWidth) / 2;
-          y = (client.bottom - shape.bmHeight) / 2;
-        }
-        BitBlt(dc, x, y, shape.bmWidth, shape.bmHeight, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-      }
+      if (state->bitmap != nullptr) local_DrawBitmap(dc, state->bitmap, client, style);
       break;
     default: {
       FillRect(dc, &client, background);

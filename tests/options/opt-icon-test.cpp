@@ -49,7 +49,7 @@ class OptIconTest : public OptionsTest {
 
 }  // namespace
 
-TEST_F(OptIconTest, SamplePicturesBecome16By16Icons) {
+TEST_F(OptIconTest, SamplePicturesBecome13By13Icons) {
   ASSERT_TRUE(open(u"Orim Office", "ORIMC5.DDD"));
   // The favourites' options carry the sample's 4-bit and 8-bit pictures.
   const struct {
@@ -69,9 +69,9 @@ TEST_F(OptIconTest, SamplePicturesBecome16By16Icons) {
     ddm_FreeRecord(&option);
     PlatIconInfo info{};
     ASSERT_TRUE(plat_GdiInspectIcon(icon, &info)) << c.option;
-    // As high as a list row: 16 x 16, each mask row two bytes.
-    EXPECT_EQ(info.width, 16);
-    EXPECT_EQ(info.height, 16);
+    // Inside a list's 15-pixel row: 13 x 13, each mask row two bytes.
+    EXPECT_EQ(info.width, 13);
+    EXPECT_EQ(info.height, 13);
     EXPECT_EQ(info.planes, 1);
     EXPECT_EQ(info.bitsPixel, 32);
     EXPECT_EQ(info.maskRowBytes, 2u);
@@ -91,7 +91,7 @@ TEST_F(OptIconTest, SamplePicturesBecome16By16Icons) {
   ASSERT_NE(list, nullptr);
   PlatIconInfo info{};
   ASSERT_TRUE(plat_GdiInspectIcon(opt_GetItemIcon(list.get(), 0), &info));
-  EXPECT_EQ(info.height, 16);
+  EXPECT_EQ(info.height, 13);
   EXPECT_EQ(opt_GetItemIcon(list.get(), 1), nullptr);
 }
 

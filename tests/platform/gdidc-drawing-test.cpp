@@ -438,4 +438,63 @@ TEST_F(GdiDrawingTest, ObjectsStateAndClipping) {
     EXPECT_TRUE(DeleteObject(object));
 }
 
+TEST_F(GdiDrawingTest, AHalftoneReductionAveragesWhatEachPixelCoversAndNearestDropsThinLines) {
+  // Grays 0, 90, 180, 255 in four columns reduced to three: each target
+  // pixel covers four thirds of a source pixel.
+  Canvas source(4, 1);
+  const int grays[4] = {0, 90, 180, 255};
+  for (int x = 0; x < 4; ++x) source.Put(x, 0, RGB(grays[x], grays[x], grays[x]));
+  auto share = [&](int t) {
+    // Worked out apart, in thirds of a source pixel: the overlap of
+    // [4t, 4t + 4) with each source pixel [3k, 3k + 3), the sum over the
+    // four thirds the target covers rounded to the nearest level.
+    int sum = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int from = std::max(4 * t, 3 * k);
+      const int to = std::min(4 * t + 4, 3 * k + 3);
+      if (to > from) sum += grays[k] * (to - from);
+    }
+    const int level = (sum + 2) / 4;
+    return RGB(level, level, level);
+  };
+  struct Case {
+    const char* what;
+    int mode;
+    bool mirrored;
+  };
+  for (const Case& c : {Case{"halftone", HALFTONE, false}, Case{"halftone mirrored", HALFTONE, true}}) {
+    SCOPED_TRACE(c.what);
+    Canvas target(3, 1);
+    SetStretchBltMode(target.dc, c.mode);
+    ASSERT_TRUE(c.mirrored ? StretchBlt(target.dc, 3, 0, -3, 1, source.dc, 0, 0, 4, 1, SRCCOPY)
+                           : StretchBlt(target.dc, 0, 0, 3, 1, source.dc, 0, 0, 4, 1, SRCCOPY));
+    for (int t = 0; t < 3; ++t) EXPECT_EQ(target.At(c.mirrored ? 2 - t : t, 0), share(t)) << t;
+  }
+  EXPECT_EQ(share(0), RGB(23, 23, 23));
+  EXPECT_EQ(share(1), RGB(135, 135, 135));
+
+  // A black line one pixel wide on white, reduced to a third: the halftone
+  // keeps it as a gray column a third dark, the nearest pixel drops it.
+  Canvas lined(9, 6);
+  const RECT all{0, 0, 9, 6};
+  FillRect(lined.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  for (int y = 0; y < 6; ++y) lined.Put(4, y, RGB(0, 0, 0));
+  for (int mode : {HALFTONE, COLORONCOLOR}) {
+    SCOPED_TRACE(mode);
+    Canvas small(3, 2);
+    SetStretchBltMode(small.dc, mode);
+    ASSERT_TRUE(StretchBlt(small.dc, 0, 0, 3, 2, lined.dc, 0, 0, 9, 6, SRCCOPY));
+    for (int y = 0; y < 2; ++y) {
+      EXPECT_EQ(small.At(0, y), RGB(255, 255, 255));
+      EXPECT_EQ(small.At(1, y), mode == HALFTONE ? RGB(170, 170, 170) : RGB(255, 255, 255));
+      EXPECT_EQ(small.At(2, y), RGB(255, 255, 255));
+    }
+  }
+  // An enlargement in the halftone mode repeats pixels as before.
+  Canvas large(8, 1);
+  SetStretchBltMode(large.dc, HALFTONE);
+  ASSERT_TRUE(StretchBlt(large.dc, 0, 0, 8, 1, source.dc, 0, 0, 4, 1, SRCCOPY));
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(large.At(x, 0), RGB(grays[x / 2], grays[x / 2], grays[x / 2])) << x;
+}
+
 }  // namespace

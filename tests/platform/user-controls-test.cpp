@@ -501,4 +501,57 @@ TEST_F(UserControlsTest, ScrollBarsReportActionsWithTheBarInLParam) {
   EXPECT_EQ(GetScrollPos(bar, SB_CTL), 40);
 }
 
+TEST_F(UserControlsTest, ABitmapStaticWithRealSizeControlKeepsItsSizeAndShowsTheWholeBitmapReduced) {
+  // 60 x 20, white with one black column at x = 31: halved, that column and
+  // its white neighbour make one middle gray at x = 15 (a nearest-pixel
+  // reduction would keep x = 30, white, and lose the line).
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 60, 20);
+  HDC memory = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ before = SelectObject(memory, bitmap);
+  const RECT all{0, 0, 60, 20};
+  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  for (int y = 0; y < 20; ++y) SetPixel(memory, 31, y, RGB(0, 0, 0));
+  SelectObject(memory, before);
+  DeleteDC(memory);
+
+  HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(parent, nullptr);
+  struct Case {
+    const char* what;
+    DWORD style;
+    int height;
+    int top;  // the first row of the picture
+  };
+  for (const Case& c : {Case{"filling the control", SS_BITMAP | SS_REALSIZECONTROL, 10, 0},
+                        Case{"proportions kept, centred", SS_BITMAP | SS_REALSIZECONTROL | SS_CENTERIMAGE, 20, 5}}) {
+    SCOPED_TRACE(c.what);
+    HWND control = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 30, c.height, parent,
+                                   reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    ASSERT_NE(control, nullptr);
+    SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    ASSERT_TRUE(plat_PaintTree(parent));
+    RECT client{};
+    GetClientRect(control, &client);
+    EXPECT_EQ(client, (RECT{0, 0, 30, c.height}));
+    HDC dc = GetDC(control);
+    for (int y = c.top; y < c.top + 10; ++y) {
+      EXPECT_EQ(GetPixel(dc, 14, y), RGB(255, 255, 255)) << y;
+      EXPECT_EQ(GetPixel(dc, 15, y), RGB(128, 128, 128)) << y;
+      EXPECT_EQ(GetPixel(dc, 16, y), RGB(255, 255, 255)) << y;
+    }
+    if (c.top > 0) {
+      EXPECT_NE(GetPixel(dc, 15, 0), RGB(128, 128, 128));
+      EXPECT_NE(GetPixel(dc, 15, c.height - 1), RGB(128, 128, 128));
+    }
+    ReleaseDC(control, dc);
+    DestroyWindow(control);
+  }
+  DestroyWindow(parent);
+  DeleteObject(bitmap);
+}
+
 }  // namespace

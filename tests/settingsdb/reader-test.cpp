@@ -692,8 +692,9 @@ TEST_F(ReaderTest, PicturesAndIcons) {
   DddBlobRecord* blob = nullptr;
   ASSERT_EQ(ddd_GetRecordPicture(&main_, &linked_, item.r, &blob), DDD_OK);
   EXPECT_EQ(blob->type, DDD_KIND_BLOB);
-  // 16 x 16 at 8 bits: header, 256 colours, the pixels and the mask rows.
-  EXPECT_EQ(blob->length, 40u + 1024 + 256 + 64);
+  // 13 x 13 at 8 bits: header, 256 colours, the pixels and the mask rows
+  // (each padded to four bytes).
+  EXPECT_EQ(blob->length, 40u + 1024 + 16 * 13 + 4 * 13);
   DddRecord* b = blob;
   EXPECT_EQ(ddd_FreeRecord(&b, DDD_KIND_BLOB), 0);
   RecordSlot noIcon;
@@ -702,7 +703,7 @@ TEST_F(ReaderTest, PicturesAndIcons) {
   DddOptionValueRecord* ov = nullptr;
   ASSERT_EQ(ddd_BuildOptionValue(&main_, &linked_, 16, 2, &ov), DDD_OK);
   ASSERT_NE(ov->icon, nullptr);
-  EXPECT_EQ(ov->icon->length, 40u + 64 + 128 + 64);  // 16 x 16 at 4 bits
+  EXPECT_EQ(ov->icon->length, 40u + 64 + 8 * 13 + 4 * 13);  // 13 x 13 at 4 bits
   DddRecord* r = ov;
   EXPECT_EQ(ddd_FreeRecord(&r, DDD_KIND_OPTION_VALUE), 0);
 }

@@ -337,6 +337,60 @@ TEST_F(FavouriteListTest, ALongNameIsCutToThirtyTwoBytesWhenDrawn) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), u"A favourite name of thirty-five "), texts.end());
 }
 
+TEST_F(FavouriteListTest, EachFavouriteIconSitsInsideItsClosedAndDroppedRow) {
+  storeOwnThree();
+  open();
+  if (HasFatalFailure()) return;
+  const LONG count = static_cast<LONG>(SendMessageW(combo_, CB_GETCOUNT, 0, 0));
+  ASSERT_EQ(count, 3);  // the two presets and the own favourite
+  const LONG rowHeight = static_cast<LONG>(SendMessageW(combo_, CB_GETITEMHEIGHT, 0, 0));
+  const LONG fieldHeight = static_cast<LONG>(SendMessageW(combo_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  ASSERT_GT(rowHeight, 0);
+  ASSERT_GT(fieldHeight, 0);
+  RECT client{};
+  GetClientRect(combo_, &client);
+  struct Case {
+    const char* where;
+    UINT state;
+  };
+  std::vector<DWORD> sides;
+  for (const Case& c : {Case{"dropped row", 0}, Case{"closed field", ODS_COMBOBOXEDIT}}) {
+    for (LONG row = 0; row < count; ++row) {
+      SCOPED_TRACE(std::string(c.where) + " " + std::to_string(row));
+      // A dropped row at its place in the list; the field inside the frame.
+      const LONG height = c.state ? fieldHeight : rowHeight;
+      const LONG top = c.state ? 3 : row * rowHeight;
+      const RECT rect{3, top, client.right - 3, top + height};
+      HDC dc = GetDC(combo_);
+      plat_DrawClear(combo_);
+      DRAWITEMSTRUCT draw{ODT_COMBOBOX,
+                          static_cast<UINT>(kCombo),
+                          static_cast<UINT>(row),
+                          ODA_DRAWENTIRE,
+                          c.state,
+                          combo_,
+                          dc,
+                          rect,
+                          static_cast<ULONG_PTR>(SendMessageW(combo_, CB_GETITEMDATA, static_cast<WPARAM>(row), 0))};
+      SendMessageW(page_, WM_DRAWITEM, static_cast<WPARAM>(kCombo), reinterpret_cast<LPARAM>(&draw));
+      ReleaseDC(combo_, dc);
+      int icons = 0;
+      for (DWORD i = 0; i < plat_DrawCount(combo_); ++i) {
+        PlatDrawItem d{};
+        if (!plat_DrawGet(combo_, i, &d) || d.kind != PLAT_DRAW_ICON) continue;
+        ++icons;
+        EXPECT_GE(d.rect.top, rect.top);
+        EXPECT_LE(d.rect.bottom, rect.bottom) << "the icon runs " << d.rect.bottom - rect.bottom << " into the next row";
+        EXPECT_GE(d.rect.left, rect.left);
+        EXPECT_GT(d.rect.bottom - d.rect.top, 6);
+        sides.push_back(static_cast<DWORD>(d.rect.bottom - d.rect.top));
+      }
+      EXPECT_EQ(icons, 1);
+    }
+  }
+  EXPECT_EQ(sides.size(), static_cast<size_t>(2 * count));
+}
+
 // The paper page on a model whose Eco preset is a secure job without its
 // user text.
 class FavouriteChecksTest : public FavouriteListTest {

@@ -189,6 +189,38 @@ TEST_F(ManageFavouritesTest, TheRowsFollowTheCatalogAndTheSummaryShowsTheFirst) 
   });
 }
 
+TEST_F(ManageFavouritesTest, EachFavouriteIconSitsInsideItsRow) {
+  run([&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, 1707);
+    const LONG count = static_cast<LONG>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    ASSERT_EQ(count, 4);
+    plat_DrawClear(list);
+    InvalidateRect(list, nullptr, TRUE);
+    ASSERT_TRUE(plat_PaintTree(dialog));
+    std::vector<RECT> rows;
+    for (LONG row = 0; row < count; ++row) {
+      RECT r{};
+      ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)), LB_ERR);
+      rows.push_back(r);
+    }
+    std::vector<int> iconsOfRow(rows.size(), 0);
+    for (DWORD i = 0; i < plat_DrawCount(list); ++i) {
+      PlatDrawItem d{};
+      if (!plat_DrawGet(list, i, &d) || d.kind != PLAT_DRAW_ICON) continue;
+      // The row the icon starts in holds it whole.
+      size_t row = 0;
+      while (row < rows.size() && !(d.rect.top >= rows[row].top && d.rect.top < rows[row].bottom)) ++row;
+      ASSERT_LT(row, rows.size()) << "an icon at " << d.rect.top << " outside every row";
+      ++iconsOfRow[row];
+      EXPECT_LE(d.rect.bottom, rows[row].bottom)
+          << "row " << row << ": the icon runs " << d.rect.bottom - rows[row].bottom << " into the next row";
+      EXPECT_GT(d.rect.bottom - d.rect.top, 6) << row;
+    }
+    for (size_t row = 0; row < rows.size(); ++row) EXPECT_EQ(iconsOfRow[row], 1) << "row " << row;
+    plat_Click(GetDlgItem(dialog, 1091));
+  });
+}
+
 TEST_F(ManageFavouritesTest, TheEnableRulesFollowTheRow) {
   struct Case {
     LONG own;

@@ -493,6 +493,17 @@ bool local_ControlSize(HMODULE bank, DWORD templateId, LONG controlId, LONG* wid
   return ok;
 }
 
+// The style of a control of a template of the module, as created.
+DWORD local_ControlStyle(HMODULE bank, DWORD templateId, LONG controlId) {
+  HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
+  HWND dialog = CreateDialogParamW(bank, MAKEINTRESOURCEW(templateId), frame, NoDialogProc::proc, 0);
+  HWND control = dialog ? GetDlgItem(dialog, controlId) : nullptr;
+  const DWORD style = control ? static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)) : 0;
+  if (dialog) DestroyWindow(dialog);
+  if (frame) DestroyWindow(frame);
+  return style;
+}
+
 // The width and height of a stored picture without its file header.
 void local_DibSize(const std::vector<BYTE>& dib, LONG* width, LONG* height) {
   LONG w = 0;
@@ -579,6 +590,24 @@ TEST_F(PictureFitTest, EveryPictureFitsTheControlsThatShowIt) {
     }
   }
   ASSERT_GT(previewRight, 0);
+  // The canvas the preview is composed at is that extent.
+  EXPECT_EQ(previewRight, PV_LAYOUT_CANVAS_WIDTH);
+  EXPECT_EQ(previewBottom, PV_LAYOUT_CANVAS_HEIGHT);
+  // The paper page has no room for it: its preview scales the canvas to
+  // the control (SS_REALSIZECONTROL), a control of the canvas's
+  // proportions and at least half its size, so the reduction stays legible.
+  {
+    LONG width = 0;
+    LONG height = 0;
+    ASSERT_TRUE(local_ControlSize(bank_, 520, 1186, &width, &height));
+    EXPECT_TRUE(local_ControlStyle(bank_, 520, 1186) & SS_REALSIZECONTROL);
+    const RECT fit = pv_FitCanvas(RECT{0, 0, width, height}, previewRight, previewBottom);
+    EXPECT_LE(width - (fit.right - fit.left), 2) << width << " x " << height;
+    EXPECT_LE(height - (fit.bottom - fit.top), 2) << width << " x " << height;
+    EXPECT_GE(2 * width, previewRight);
+    EXPECT_GE(2 * height, previewBottom);
+    EXPECT_LT(width, previewRight);
+  }
   struct Fit {
     const char* what;
     DWORD templateId;

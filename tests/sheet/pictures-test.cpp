@@ -531,6 +531,66 @@ TEST_F(PictureTest, LayoutPreviewDrawsItsRows) {
   EXPECT_EQ(pv_PaintPicture(control), 1) << "an invalid pages-per-sheet value leaves the preview undrawn";
 }
 
+TEST_F(PictureTest, ALayoutPreviewWithRealSizeControlShowsItsWholeCanvasReduced) {
+  open();
+  HWND control = GetDlgItem(page_, 1186);
+  // The paper page's preview: SS_REALSIZECONTROL, about half the canvas.
+  SetWindowLongW(control, GWL_STYLE, GetWindowLongW(control, GWL_STYLE) | SS_REALSIZECONTROL);
+  SetWindowPos(control, nullptr, 0, 0, 108, 71, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PreviewSettings s{};
+  LONG read = pvl_ReadSettings(page_, sheet_->current->devmode, sheet_->current->printerData, &s);
+  PreviewRows rows{};
+  ASSERT_EQ(pvl_CollectRows(&s, FALSE, read, &rows), 0);
+  ASSERT_GT(rows.count, 2);
+  EXPECT_EQ(pv_PaintPicture(control), PV_OK);
+  const RECT fit = pv_FitCanvas(RECT{0, 0, 108, 71}, PV_LAYOUT_CANVAS_WIDTH, PV_LAYOUT_CANVAS_HEIGHT);
+  const LONG fw = fit.right - fit.left;
+  const LONG fh = fit.bottom - fit.top;
+  EXPECT_GE(fit.left, 0);
+  EXPECT_GE(fit.top, 0);
+  EXPECT_LE(fit.right, 108);
+  EXPECT_LE(fit.bottom, 71);
+  EXPECT_GE(fw, 106);
+  EXPECT_GE(fh, 70);
+  // Every layer shows its own colour at its middle, where no later layer
+  // lies: the target pixel there covers only that layer's pixels.
+  int seen = 0;
+  for (LONG i = 0; i < rows.count; ++i) {
+    int w = 0;
+    int h = 0;
+    pvg_Size(rows.rows[i].bitmap, &w, &h);
+    const LONG tx = fit.left + (rows.rows[i].x + w / 2) * fw / PV_LAYOUT_CANVAS_WIDTH;
+    const LONG ty = fit.top + (rows.rows[i].y + h / 2) * fh / PV_LAYOUT_CANVAS_HEIGHT;
+    // The canvas pixels the target pixel covers, widened by one.
+    const LONG left = (tx - fit.left) * PV_LAYOUT_CANVAS_WIDTH / fw - 1;
+    const LONG top = (ty - fit.top) * PV_LAYOUT_CANVAS_HEIGHT / fh - 1;
+    const LONG right = (tx - fit.left + 1) * PV_LAYOUT_CANVAS_WIDTH / fw + 1;
+    const LONG bottom = (ty - fit.top + 1) * PV_LAYOUT_CANVAS_HEIGHT / fh + 1;
+    bool clear = left >= rows.rows[i].x + kPvgCorner && top >= rows.rows[i].y && right <= rows.rows[i].x + w &&
+                 bottom <= rows.rows[i].y + h;
+    for (LONG j = i + 1; j < rows.count && clear; ++j) {
+      int w2 = 0;
+      int h2 = 0;
+      pvg_Size(rows.rows[j].bitmap, &w2, &h2);
+      clear = right <= rows.rows[j].x || left >= rows.rows[j].x + w2 || bottom <= rows.rows[j].y ||
+              top >= rows.rows[j].y + h2;
+    }
+    if (!clear) continue;
+    ++seen;
+    EXPECT_EQ(colourOf(pixel(1186, tx, ty)), pvg_TestColour(rows.rows[i].bitmap)) << rows.rows[i].bitmap;
+  }
+  EXPECT_GE(seen, 3);
+  // Right to left the canvas is mirrored before the reduction: the upright
+  // sheet (70 x 90 at (95, 15)) lands at the mirrored place, reduced.
+  ASSERT_EQ(drawLayers({{7000, 95, 15}}, PV_PATTERN_BACKGROUND, LAYOUT_RTL), PV_OK);
+  const LONG mirroredMiddle = PV_LAYOUT_CANVAS_WIDTH - 70 - 95 + 35;
+  const LONG tx = fit.left + mirroredMiddle * fw / PV_LAYOUT_CANVAS_WIDTH;
+  const LONG ty = fit.top + (15 + 45) * fh / PV_LAYOUT_CANVAS_HEIGHT;
+  EXPECT_EQ(colourOf(pixel(1186, tx, ty)), pvg_TestColour(7000));
+  EXPECT_NE(colourOf(pixel(1186, fit.left + (95 + 35) * fw / PV_LAYOUT_CANVAS_WIDTH, ty)), pvg_TestColour(7000))
+      << "not at the left-to-right place";
+}
+
 namespace {
 
 // The colour table of bitmap 373 in the resource module.

@@ -8,8 +8,10 @@
 // place; what it leaves is the transparent magenta.
 #include "pvgen-model.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 
 #include "pvgen-draw.h"
 
@@ -261,7 +263,141 @@ const Layer kLayers[] = {
     {"staple", 5, local_Staple, "  cond 320 2 320 3:0 3\n", "the document stapled"},
 };
 
+// ------------------------------------------------ favourite row icons
+
+// The icon bytes a database icon record holds: the header with the doubled
+// height, a colour table of 2^bits entries, the colour rows and the 1-bit
+// mask rows (1 lets the row show), both bottom-up. Magenta is transparent.
+std::vector<uint8_t> local_IconFile(const PvgCanvas& c, int bits, const std::vector<uint32_t>& colours) {
+  const uint32_t entries = 1u << bits;
+  if (colours.size() > entries) throw std::logic_error("too many icon colours");
+  std::map<uint32_t, uint32_t> index;
+  for (size_t i = 0; i < colours.size(); ++i) index[colours[i]] = static_cast<uint32_t>(i);
+  const uint32_t stride = ((c.width * bits + 31) / 32) * 4;
+  const uint32_t maskStride = ((c.width + 31) / 32) * 4;
+  std::vector<uint8_t> out;
+  local_U32(out, 40);
+  local_U32(out, c.width);
+  local_U32(out, c.height * 2);
+  local_U16(out, 1);
+  local_U16(out, bits);
+  local_U32(out, 0);
+  local_U32(out, (stride + maskStride) * c.height);
+  local_U32(out, 0);
+  local_U32(out, 0);
+  local_U32(out, 0);
+  local_U32(out, 0);
+  for (uint32_t i = 0; i < entries; ++i) {
+    const uint32_t v = i < colours.size() ? colours[i] : 0;
+    out.push_back(v & 0xFF);
+    out.push_back((v >> 8) & 0xFF);
+    out.push_back((v >> 16) & 0xFF);
+    out.push_back(0);
+  }
+  for (int y = c.height - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(stride, 0);
+    for (int x = 0; x < c.width; ++x) {
+      const uint32_t v = pvg_At(c, x, y);
+      if (v == kPvgMagenta) continue;  // black under the mask
+      const auto found = index.find(v);
+      if (found == index.end()) throw std::logic_error("icon colour outside its table");
+      if (bits == 8) {
+        row[x] = static_cast<uint8_t>(found->second);
+      } else {
+        row[x / 2] |= static_cast<uint8_t>(x % 2 ? found->second : found->second << 4);
+      }
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  for (int y = c.height - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(maskStride, 0);
+    for (int x = 0; x < c.width; ++x)
+      if (pvg_At(c, x, y) == kPvgMagenta) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+constexpr uint32_t kIconInk = 0x202020;
+constexpr uint32_t kIconLine = 0x808080;
+constexpr uint32_t kIconTick = 0x20A040;
+constexpr uint32_t kStarEdge = 0xA06000;
+constexpr uint32_t kStarFill = 0xFFC820;
+constexpr uint32_t kStarLight = 0xFFF0A0;
+
+// The preset: a page with a folded corner, lines of text and a green tick.
+PvgCanvas local_PresetIcon() {
+  PvgCanvas c = pvg_Canvas(kPvgModelIconSide, kPvgModelIconSide);
+  pvg_Box(c, 1, 0, 10, 13, 0xFFFFFF, kIconInk);
+  // The folded corner.
+  for (int k = 0; k < 3; ++k) pvg_Put(c, 10 - k, k, kPvgMagenta);
+  pvg_Line(c, 8, 0, 10, 2, kIconInk);
+  pvg_Line(c, 8, 0, 8, 2, kIconInk);
+  pvg_Line(c, 8, 2, 10, 2, kIconInk);
+  for (int y = 3; y <= 9; y += 2) pvg_Line(c, 3, y, y == 9 ? 5 : 8, y, kIconLine);
+  // The tick over the page's lower right.
+  pvg_Line(c, 6, 9, 8, 11, kIconTick);
+  pvg_Line(c, 6, 8, 8, 10, kIconTick);
+  pvg_Line(c, 8, 11, 12, 7, kIconTick);
+  pvg_Line(c, 8, 10, 12, 6, kIconTick);
+  return c;
+}
+
+// The user's favourite: a five-pointed star with a lit centre.
+PvgCanvas local_StarIcon() {
+  PvgCanvas c = pvg_Canvas(kPvgModelIconSide, kPvgModelIconSide);
+  const double cx = 6.0, cy = 6.6, outer = 6.4, inner = 2.6;
+  // Inside test of the star polygon, sampled at each pixel's centre.
+  double px[10], py[10];
+  for (int k = 0; k < 10; ++k) {
+    const double angle = -3.14159265358979 / 2 + k * 3.14159265358979 / 5;
+    const double r = k % 2 ? inner : outer;
+    px[k] = cx + r * std::cos(angle);
+    py[k] = cy + r * std::sin(angle);
+  }
+  auto inside = [&](double x, double y) {
+    bool in = false;
+    for (int i = 0, j = 9; i < 10; j = i++) {
+      if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i]) in = !in;
+    }
+    return in;
+  };
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      if (inside(x + 0.5, y + 0.5)) pvg_Put(c, x, y, kStarFill);
+  // The edge: a filled pixel beside an empty one.
+  PvgCanvas edged = c;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      if (pvg_At(c, x, y) == kPvgMagenta) continue;
+      const bool rim = x == 0 || y == 0 || x == c.width - 1 || y == c.height - 1 ||
+                       pvg_At(c, x - 1, y) == kPvgMagenta || pvg_At(c, x + 1, y) == kPvgMagenta ||
+                       pvg_At(c, x, y - 1) == kPvgMagenta || pvg_At(c, x, y + 1) == kPvgMagenta;
+      if (rim) pvg_Put(edged, x, y, kStarEdge);
+    }
+  pvg_Fill(edged, 5, 5, 2, 2, kStarLight);
+  return edged;
+}
+
 }  // namespace
+
+std::string pvg_ModelIconRecords() {
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "# The icons of the favourites and paper rows, written by pvgen\n"
+                "# --model-icons: %d x %d, inside the 15-pixel rows that draw them: the\n"
+                "# preset's page with lines of text and a tick (4 bits), and the user's\n"
+                "# favourite, a star (8 bits). Outside the drawing the mask lets the row\n"
+                "# show.\n",
+                kPvgModelIconSide, kPvgModelIconSide);
+  std::string out = line;
+  out += "record icon icon4 1\n  data hex(" +
+         local_Hex(local_IconFile(local_PresetIcon(), 4, {0x000000, 0xFFFFFF, kIconInk, kIconLine, kIconTick})) +
+         ")\nend\n\n";
+  out += "record icon icon8 2\n  data hex(" +
+         local_Hex(local_IconFile(local_StarIcon(), 8, {0x000000, kStarEdge, kStarFill, kStarLight})) + ")\nend\n";
+  return out;
+}
 
 std::string pvg_ModelPictureRecords() {
   std::string out =

@@ -6,3 +6,8 @@
 #include <string>
 
 std::string pvg_ModelPictureRecords();
+
+// pvg_ModelIconRecords: the favourite row icons of the sample model (the
+// preset's and the user's) as the icon records ORIMC5.dddsrc holds, drawn
+// kPvgModelIconSide pixels square for the rows of the favourites lists.
+std::string pvg_ModelIconRecords();

@@ -22,6 +22,9 @@ inline constexpr PvgRange kPvgIcons[] = {{358, 372}, {996, 1000}, {801, 808},
 inline constexpr uint32_t kPvgPatternBitmap = 374;
 inline constexpr uint32_t kPvgColourBitmap = 373;
 inline constexpr int kPvgIconSide = 32;
+// The sample model's favourite icons, drawn inside the 15-pixel rows of
+// the favourites combo and list.
+inline constexpr int kPvgModelIconSide = 13;
 
 // The stamp preview's pages: a white page of the preview's page area two
 // pixels in from the picture's top left, its outline around it and a

@@ -3,6 +3,7 @@
 //
 //   pvgen [--test] [--skip N]... OUTDIR
 //   pvgen --model-pictures
+//   pvgen --model-icons
 //
 // The plain form draws what each piece stands for, simply (a sheet with a
 // folded corner, pages with lines of text, binding-edge bars, staples,
@@ -15,7 +16,8 @@
 // Bitmap 373 (the colour sample) and 374 (the pattern) are the same in
 // both forms. --skip leaves a bitmap out (for tests of a module without it).
 // --model-pictures prints the sample model's printer pictures as the
-// settings-database records its source holds.
+// settings-database records its source holds; --model-icons prints its
+// favourite row icons as its icon records.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -1141,19 +1143,23 @@ int main(int argc, char** argv) {
   bool test = false;
   std::string dir;
   std::set<uint32_t> skipped;
-  constexpr const char* kUsage = "usage: pvgen [--test] [--skip N]... OUTDIR\n       pvgen --model-pictures\n";
+  constexpr const char* kUsage = "usage: pvgen [--test] [--skip N]... OUTDIR\n       pvgen --model-pictures\n       pvgen --model-icons\n";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::printf("%s  writes the preview bitmaps of the resource module into OUTDIR as bitmap-<id>.bmp with\n"
                   "  the rescomp source that names them; --test fills each with its own solid colour, --skip\n"
                   "  leaves bitmap N out; --model-pictures prints the sample model's printer pictures as\n"
-                  "  settings-database records\n",
+                  "  settings-database records, --model-icons its favourite row icons as icon records\n",
                   kUsage);
       return 0;
     }
     if (arg == "--model-pictures") {
       std::fputs(pvg_ModelPictureRecords().c_str(), stdout);
+      return 0;
+    }
+    if (arg == "--model-icons") {
+      std::fputs(pvg_ModelIconRecords().c_str(), stdout);
       return 0;
     }
     if (arg == "--test") {

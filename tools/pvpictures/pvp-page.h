@@ -12,6 +12,7 @@
 // The templates of the page in the programs' own resources.
 constexpr DWORD PVP_TEMPLATE = 101;
 constexpr DWORD PVP_TEMPLATE_RTL = 102;  // the same, laid out right to left
+constexpr DWORD PVP_TEMPLATE_PAPER = 103;  // the layout preview at the paper page's size
 
 // The settings the page-layout preview follows, as its pages list them in
 // a page-level record, so that the page knows their display states.

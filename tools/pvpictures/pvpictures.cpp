@@ -97,6 +97,16 @@ std::vector<StateRow> local_Rows() {
   rows.push_back({"layout", "family2", 1186, {{321, 2}, {7, 1}, {446, 1}}});
   rows.push_back({"layout", "family0-pages-invalid", 1186, with(local_Pages(3, 1), {})});
   rows.push_back({"layout", "family0-pages4-right-to-left", 1186, local_Pages(4, 2), PVP_TEMPLATE_RTL});
+  // Every drawn layout state again as the paper page's smaller preview
+  // shows it, reduced.
+  const size_t layouts = rows.size();
+  for (size_t i = 0; i < layouts; ++i) {
+    if (rows[i].templateId != PVP_TEMPLATE || rows[i].state == "family0-pages-invalid") continue;
+    StateRow reduced = rows[i];
+    reduced.rule = "paperpage";
+    reduced.templateId = PVP_TEMPLATE_PAPER;
+    rows.push_back(reduced);
+  }
 
   // The printer alone, then each of its units and document settings, then
   // all (the sample's duplex unit 4101 and finisher 4103; the test model's

@@ -2,6 +2,7 @@
 // captured page background or button face), the layers with their
 // transparent colour, mirrored for a right-to-left page, through a memory
 // context for layered pictures; and the capture of the page background.
+#include <algorithm>
 #include <vector>
 
 #include "common/devmode.h"
@@ -95,8 +96,14 @@ LONG local_PaintBackground(HMODULE module, HWND control, HDC target, const RECT&
   }
   if (colour == 0) {
     if (PictureNode* node = pv_FindCachedPicture(control); node && node->dc) {
-      if (BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, node->dc, 0, 0,
-                 SRCCOPY)) {
+      // The capture has the control's size; a larger canvas takes it
+      // stretched, so that its reduction gives it back.
+      RECT client{};
+      GetClientRect(control, &client);
+      const LONG w = area.right - area.left, h = area.bottom - area.top;
+      const bool same = client.right == w && client.bottom == h;
+      if (same ? BitBlt(target, area.left, area.top, w, h, node->dc, 0, 0, SRCCOPY)
+               : StretchBlt(target, area.left, area.top, w, h, node->dc, 0, 0, client.right, client.bottom, SRCCOPY)) {
         return PV_OK;
       }
     }
@@ -105,7 +112,80 @@ LONG local_PaintBackground(HMODULE module, HWND control, HDC target, const RECT&
   return PV_OK;
 }
 
+bool local_IsLayoutPreview(LONG id) {
+  return id == PV_LAYOUT_MAIN || id == PV_LAYOUT_2 || id == PV_LAYOUT_3 || id == PV_LAYOUT_4 || id == PV_LAYOUT_5;
+}
+
+// The composed canvas scaled into the control's area over its background
+// (HALFTONE: a reduction averages the pixels, so thin lines stay).
+bool local_DrawScaled(HMODULE module, HWND control, HDC dc, const RECT& rect, HDC canvas, LONG canvasWidth,
+                       LONG canvasHeight, HPALETTE palette, BOOL background, COLORREF backgroundColour) {
+  const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC frame = CreateCompatibleDC(dc);
+  HBITMAP bitmap = frame ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+  HGDIOBJ before = bitmap ? SelectObject(frame, bitmap) : nullptr;
+  bool ok = before != nullptr;
+  const RECT whole{0, 0, width, height};
+  if (ok && background) {
+    ok = local_PaintBackground(module, control, frame, whole, palette, backgroundColour) == PV_OK;
+  } else if (ok) {
+    FillRect(frame, &whole, GetSysColorBrush(COLOR_BTNFACE));
+  }
+  if (ok) {
+    const RECT fit = pv_FitCanvas(whole, canvasWidth, canvasHeight);
+    const int mode = SetStretchBltMode(frame, HALFTONE);
+    ok = StretchBlt(frame, fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top, canvas, 0, 0, canvasWidth,
+                    canvasHeight, SRCCOPY) &&
+         BitBlt(dc, rect.left, rect.top, width, height, frame, 0, 0, SRCCOPY);
+    SetStretchBltMode(frame, mode);
+  }
+  if (before) SelectObject(frame, before);
+  if (bitmap) DeleteObject(bitmap);
+  if (frame) DeleteDC(frame);
+  return ok;
+}
+
 }  // namespace
+
+void pv_PictureCanvas(HWND control, const PreviewLayer* layers, LONG clientWidth, LONG clientHeight, LONG* width,
+                      LONG* height) {
+  *width = clientWidth;
+  *height = clientHeight;
+  if (!control || (static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)) & SS_REALSIZECONTROL) == 0) return;
+  if (local_IsLayoutPreview(GetDlgCtrlID(control))) {
+    *width = PV_LAYOUT_CANVAS_WIDTH;
+    *height = PV_LAYOUT_CANVAS_HEIGHT;
+    return;
+  }
+  LONG right = 0;
+  LONG bottom = 0;
+  for (const PreviewLayer* layer = layers; layer && layer->bitmap; ++layer) {
+    LONG w = 0;
+    LONG h = 0;
+    if (!local_BitmapSize(layer->bitmap, &w, &h)) continue;
+    right = std::max(right, layer->x + w);
+    bottom = std::max(bottom, layer->y + h);
+  }
+  if (right > 0 && bottom > 0) {
+    *width = right;
+    *height = bottom;
+  }
+}
+
+RECT pv_FitCanvas(const RECT& area, LONG canvasWidth, LONG canvasHeight) {
+  const LONG width = area.right - area.left, height = area.bottom - area.top;
+  if (canvasWidth <= 0 || canvasHeight <= 0) return area;
+  LONG w = width;
+  LONG h = height;
+  if (static_cast<int64_t>(width) * canvasHeight <= static_cast<int64_t>(height) * canvasWidth) {
+    h = static_cast<LONG>((static_cast<int64_t>(width) * canvasHeight + canvasWidth / 2) / canvasWidth);
+  } else {
+    w = static_cast<LONG>((static_cast<int64_t>(height) * canvasWidth + canvasHeight / 2) / canvasHeight);
+  }
+  const LONG left = area.left + (width - w) / 2;
+  const LONG top = area.top + (height - h) / 2;
+  return RECT{left, top, left + w, top + h};
+}
 
 // pv_DrawBuffered: the layer list in order, the first the lowest. The
 // layout of dc is read once for the mirroring and set to 0 while drawing,
@@ -124,6 +204,11 @@ LONG pv_DrawBuffered(HMODULE module, HWND control, HDC dc, const RECT* rect, Pre
   if (mirrored) SetLayout(dc, 0);
   LONG width = rect->right - rect->left;
   LONG height = rect->bottom - rect->top;
+  // A layered picture is composed at its canvas, scaled when that differs.
+  LONG canvasWidth = width;
+  LONG canvasHeight = height;
+  if (layered) pv_PictureCanvas(control, layers, width, height, &canvasWidth, &canvasHeight);
+  const bool scaled = canvasWidth != width || canvasHeight != height;
 
   LONG result = PV_OK;
   HDC memory = nullptr;
@@ -133,11 +218,11 @@ LONG pv_DrawBuffered(HMODULE module, HWND control, HDC dc, const RECT* rect, Pre
   RECT area = *rect;
   if (layered) {
     memory = CreateCompatibleDC(dc);
-    buffer = memory ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+    buffer = memory ? CreateCompatibleBitmap(dc, canvasWidth, canvasHeight) : nullptr;
     oldBuffer = buffer ? SelectObject(memory, buffer) : nullptr;
     if (!oldBuffer) result = PV_NO_OBJECT;
     target = memory;
-    SetRect(&area, 0, 0, width, height);
+    SetRect(&area, 0, 0, canvasWidth, canvasHeight);
   }
   if (result == PV_OK && background) {
     result = local_PaintBackground(module, control, target, area, palette, backgroundColour);
@@ -149,13 +234,16 @@ LONG pv_DrawBuffered(HMODULE module, HWND control, HDC dc, const RECT* rect, Pre
       result = PV_NO_OBJECT;
       break;
     }
-    LONG x = mirrored ? width - w - layer->x : layer->x;
+    LONG x = mirrored ? (layered ? canvasWidth : width) - w - layer->x : layer->x;
     bool ok = layered ? local_DrawTransparent(target, layer->bitmap, x, layer->y, w, h)
                       : local_DrawOpaque(target, layer->bitmap, area.left + x, area.top + layer->y, w, h);
     if (!ok) result = PV_NO_OBJECT;
   }
   if (layered && result == PV_OK) {
-    if (!BitBlt(dc, rect->left, rect->top, width, height, memory, 0, 0, SRCCOPY)) result = PV_NO_OBJECT;
+    const bool ok = scaled ? local_DrawScaled(module, control, dc, *rect, memory, canvasWidth, canvasHeight, palette,
+                                              background, backgroundColour)
+                           : BitBlt(dc, rect->left, rect->top, width, height, memory, 0, 0, SRCCOPY);
+    if (!ok) result = PV_NO_OBJECT;
   }
   if (oldBuffer) SelectObject(memory, oldBuffer);
   if (buffer) DeleteObject(buffer);

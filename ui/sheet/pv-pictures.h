@@ -48,6 +48,14 @@ constexpr LONG PV_LAYOUT_4 = 1534;
 constexpr LONG PV_LAYOUT_5 = 1556;
 constexpr LONG PV_BLANK = 1766;
 
+// The pieces of the page-layout previews are placed for a picture of this
+// size in pixels (the paper-source page's 128 x 78 unit control). A picture
+// control with SS_REALSIZECONTROL shows its layered picture composed at
+// that size (other pictures at their layers' extent) and scaled to the
+// control, keeping its proportions (a reduction averages the pixels).
+constexpr LONG PV_LAYOUT_CANVAS_WIDTH = 191;
+constexpr LONG PV_LAYOUT_CANVAS_HEIGHT = 126;
+
 // One layer: a bitmap and its offset from the control's top left. A list
 // is a zero-filled array ended by an entry with a null bitmap.
 struct PreviewLayer {
@@ -106,6 +114,14 @@ LONG pv_InvalidatePicture(HWND page, LONG controlId);
 LONG pv_DrawBuffered(HMODULE module, HWND control, HDC dc, const RECT* rect, PreviewLayer* layers, HPALETTE palette,
                      BOOL layered, BOOL background, COLORREF backgroundColour);
 LONG pv_CaptureBackground(HWND control, LONG request, LONG pending);
+// pv_PictureCanvas: the size a control's layers are composed at: its
+// client rectangle's, or with SS_REALSIZECONTROL the layout canvas for a
+// layout preview and the layers' extent for another picture.
+void pv_PictureCanvas(HWND control, const PreviewLayer* layers, LONG clientWidth, LONG clientHeight, LONG* width,
+                      LONG* height);
+// pv_FitCanvas: where a canvas reduced to an area lands, proportions kept,
+// centred.
+RECT pv_FitCanvas(const RECT& area, LONG canvasWidth, LONG canvasHeight);
 
 // ------------------------------------------------------------ settings
 

@@ -487,8 +487,9 @@ PLATAPI BOOL PaintRgn(HDC dc, HRGN region);
 // PatBlt: the raster operation of the selected brush and the destination.
 PLATAPI BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 // BitBlt / StretchBlt: source and destination combined by the ROP3 of rop
-// with the selected brush (nearest pixel for a stretch; a negative width or
-// height mirrors). A monochrome source takes the destination's text colour
+// with the selected brush (nearest pixel for a stretch, but a reduction in
+// the HALFTONE stretch mode averages the source pixels each target pixel
+// covers; a negative width or height mirrors). A monochrome source takes the destination's text colour
 // for 0 and background colour for 1; a colour source copied into a
 // monochrome destination gives 1 where it has the source's background colour.
 PLATAPI BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
