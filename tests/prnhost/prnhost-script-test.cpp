@@ -170,6 +170,36 @@ TEST_F(PrnhostScriptTest, ADocumentThroughADeviceContextIsAnApplicationsCalls) {
   EXPECT_NE(out.find("DeleteDC (the script left it in a document) -> 1"), std::string::npos) << out;
 }
 
+// An application may make a context after deleting its last one: the
+// system has disabled and unloaded the graphics module in between, and the
+// new context finds it started afresh, with and without setting lines, and
+// after a document or a reset.
+TEST_F(PrnhostScriptTest, AContextAfterTheLastOneIsMadeAgainThroughADeviceContext) {
+  const std::string kCases[] = {
+      "enable\ndisable\nenable\ndisable\n",
+      "setting 270=1\nenable\ndisable\nsetting 270=0\nenable\nstartdoc Doc\nstartpage\nsendpage\nenddoc\ndisable\n",
+      "enable\nstartdoc A\nstartpage\nsendpage\nenddoc\ndisable\nenable\nstartdoc B\nstartpage\nsendpage\n"
+      "enddoc\ndisable\nenable\ndisable\n",
+      "enable\nreset\ndisable\nenable\nreset\ndisable\n",
+  };
+  for (const std::string& script : kCases) {
+    std::string out;
+    EXPECT_EQ(print(script, &out, false), 0) << script << "\n" << out;
+    EXPECT_EQ(out.find("no context"), std::string::npos) << script << "\n" << out;
+    EXPECT_EQ(out.find("no further calls"), std::string::npos) << script << "\n" << out;
+    // One context made for each enable line.
+    const auto count = [](const std::string& text, const std::string& what) {
+      size_t n = 0;
+      for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(out, "CreateDCW                                -> 1"), count(script, "enable\n"))
+        << script << "\n" << out;
+  }
+  // Each document is a job of its own.
+  EXPECT_EQ(test_HostJobFiles(machine_, ".prn").size(), 3u);
+}
+
 TEST_F(PrnhostScriptTest, WhatAScriptLeavesOpenIsClosedInTheEnginesOrder) {
   std::string out;
   ASSERT_EQ(print(std::string(kPage) + "fill rect 100 100 200 200 red\n", &out), 0) << out;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/fmap.h"
+#include "common/module.h"
 #include "hst.h"
 #include "prnhost.h"
 
@@ -94,7 +96,9 @@ std::string prn_ProgramFolder() {
 
 int prn_Print(const std::string& root, const std::string& scriptPath, const std::string& driver, bool direct) {
   std::ifstream file(scriptPath, std::ios::binary);
-  if (!file) {
+  // A folder opens as a file here and reads as an empty script.
+  std::error_code folder;
+  if (!file || fs::is_directory(scriptPath, folder)) {
     std::fprintf(stderr, "prnhost: cannot read the script %s\n", scriptPath.c_str());
     return 2;
   }
@@ -135,10 +139,22 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
   const DWORD firstJob = plat_SpoolerGetLastJobId() + 1;
   int code = 1;
   if (hst_StartPlayer(&player, kPrnPrinter)) {
+    // Through a device context the system loads the graphics module for its
+    // contexts and unloads it after the last one's DrvDisableDriver, so that
+    // a context made after it finds the module started afresh. The host keeps
+    // only the field map the module's strings named, for its setting lines.
+    bool fieldMapHeld = false;
+    if (!direct) {
+      fieldMapHeld = fmap_Load(mod_GetInstance()) != FALSE;
+      mod_Shutdown();
+      FreeLibrary(player.driver.module);
+      player.driver.module = nullptr;
+    }
     code = hst_Play(&player, script);
     hst_StopPlayer(&player);
+    if (fieldMapHeld) fmap_Release();
   }
-  FreeLibrary(player.driver.module);
+  if (player.driver.module) FreeLibrary(player.driver.module);
   if (code != 0) local_PrintDamage();
   // Through a device context every job of the document: a fax makes one
   // for each recipient.
