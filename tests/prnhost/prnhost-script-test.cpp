@@ -168,6 +168,12 @@ TEST_F(PrnhostScriptTest, ADocumentThroughADeviceContextIsAnApplicationsCalls) {
   // A document left open goes with the context: the system abandons it.
   ASSERT_EQ(print("enable\nstartdoc Doc\nstartpage\nfill rect 100 100 200 200 red\n", &out, false), 0) << out;
   EXPECT_NE(out.find("DeleteDC (the script left it in a document) -> 1"), std::string::npos) << out;
+  // Its job went with it: no job file is named that is not there.
+  EXPECT_NE(out.find(": no job file (the spooler deleted the job)"), std::string::npos) << out;
+  for (size_t at = out.find("job file: "); at != std::string::npos; at = out.find("job file: ", at + 1)) {
+    const std::string path = out.substr(at + 10, out.find('\n', at) - at - 10);
+    EXPECT_TRUE(fs::exists(path)) << path << "\n" << out;
+  }
 }
 
 // An application may make a context after deleting its last one: the

@@ -33,7 +33,11 @@ void local_KeepJobFiles(const HostPlayer& player) {
     char path[1024] = {};
     if (!plat_SpoolerGetJobFile(id, FALSE, path, sizeof path)) continue;
     const fs::path job = out / ("job-" + std::to_string(id) + ".prn");
-    fs::copy_file(path, job, fs::copy_options::overwrite_existing, ec);
+    // An abandoned or aborted document's job leaves the spooler with its bytes.
+    if (!fs::copy_file(path, job, fs::copy_options::overwrite_existing, ec)) {
+      std::printf("job %u: no job file (the spooler deleted the job)\n", static_cast<unsigned>(id));
+      continue;
+    }
     if (fs::exists(log))
       fs::copy_file(log, out / ("job-" + std::to_string(id) + ".log"), fs::copy_options::overwrite_existing, ec);
     std::printf("job file: %s\n", job.string().c_str());
