@@ -206,6 +206,37 @@ TEST_F(PrnhostScriptTest, AContextAfterTheLastOneIsMadeAgainThroughADeviceContex
   EXPECT_EQ(test_HostJobFiles(machine_, ".prn").size(), 3u);
 }
 
+// A document's name is the rest of its line, or the one text in quotes
+// that the rest is, with its escapes: the job's header names the document
+// as written.
+TEST_F(PrnhostScriptTest, ADocumentNameInQuotesIsItsText) {
+  const struct {
+    const char* line;
+    const char* name;
+  } kCases[] = {
+      {"startdoc \"My \\\"best\\\" doc\"", "My \"best\" doc"},
+      {"startdoc \"  spaced  \"", "  spaced  "},
+      {"startdoc Two words", "Two words"},
+      {"startdoc A \"quoted\" word", "A \"quoted\" word"},
+  };
+  for (const auto& c : kCases) {
+    std::string out;
+    ASSERT_EQ(print(std::string("enable\n") + c.line + "\nstartpage\nfill rect 1 1 9 9 red\nsendpage\nenddoc\ndisable\n",
+                    &out, false),
+              0)
+        << c.line << "\n" << out;
+    const auto jobs = test_HostJobFiles(machine_, ".prn");
+    ASSERT_FALSE(jobs.empty());
+    std::string newest;
+    for (const auto& job : jobs)
+      if (newest.empty() || fs::last_write_time(job) >= fs::last_write_time(newest)) newest = job.string();
+    const std::string bytes = test_ReadHostFile(newest);
+    EXPECT_NE(bytes.find(std::string("@PJL COMMENT DNAME=") + c.name + "\n"), std::string::npos)
+        << c.line << "\n" << bytes.substr(0, 300);
+    fs::remove(newest);
+  }
+}
+
 TEST_F(PrnhostScriptTest, WhatAScriptLeavesOpenIsClosedInTheEnginesOrder) {
   std::string out;
   ASSERT_EQ(print(std::string(kPage) + "fill rect 100 100 200 200 red\n", &out), 0) << out;
