@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "common/fmap.h"
-#include "common/module.h"
 #include "hst.h"
 #include "prnhost.h"
 
@@ -33,14 +32,16 @@ void local_KeepJobFiles(const HostPlayer& player) {
     char path[1024] = {};
     if (!plat_SpoolerGetJobFile(id, FALSE, path, sizeof path)) continue;
     const fs::path job = out / ("job-" + std::to_string(id) + ".prn");
-    // An abandoned or aborted document's job leaves the spooler with its bytes.
-    if (!fs::copy_file(path, job, fs::copy_options::overwrite_existing, ec)) {
-      std::printf("job %u: no job file (the spooler deleted the job)\n", static_cast<unsigned>(id));
-      continue;
-    }
+    // An abandoned or aborted document's job leaves the spooler with its
+    // bytes; the back end's log of it stays.
+    const bool kept = fs::copy_file(path, job, fs::copy_options::overwrite_existing, ec);
     if (fs::exists(log))
       fs::copy_file(log, out / ("job-" + std::to_string(id) + ".log"), fs::copy_options::overwrite_existing, ec);
-    std::printf("job file: %s\n", job.string().c_str());
+    if (kept) {
+      std::printf("job file: %s\n", job.string().c_str());
+    } else {
+      std::printf("job %u: no job file (the spooler deleted the job)\n", static_cast<unsigned>(id));
+    }
   }
 }
 
@@ -143,21 +144,10 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
   const DWORD firstJob = plat_SpoolerGetLastJobId() + 1;
   int code = 1;
   if (hst_StartPlayer(&player, kPrnPrinter)) {
-    // Through a device context the system loads the graphics module for its
-    // contexts and unloads it after the last one's DrvDisableDriver, so that
-    // a context made after it finds the module started afresh. The host keeps
-    // only the field map the module's strings named, for its setting lines.
-    bool fieldMapHeld = false;
-    if (!direct) {
-      fieldMapHeld = fmap_Load(mod_GetInstance()) != FALSE;
-      mod_Shutdown();
-      FreeLibrary(player.driver.module);
-      player.driver.module = nullptr;
-    }
     code = hst_Play(&player, script);
     hst_StopPlayer(&player);
-    if (fieldMapHeld) fmap_Release();
   }
+  if (player.fieldMapHeld) fmap_Release();
   if (player.driver.module) FreeLibrary(player.driver.module);
   if (code != 0) local_PrintDamage();
   // Through a device context every job of the document: a fax makes one
