@@ -243,8 +243,14 @@ HSURF pdev_EnableSurface(DHPDEV pdev) {
   }
   const ULONG r = static_cast<ULONG>(pdev_GetDmShort(context, DMO_PRINT_QUALITY));
   const FormGeometry& form = context->logicalForm;
-  SIZEL size{static_cast<LONG>(len_UnitsToPixels(static_cast<ULONG>(form.imageRight - form.imageLeft), r)),
-             static_cast<LONG>(len_UnitsToPixels(static_cast<ULONG>(form.imageBottom - form.imageTop), r))};
+  // A paper smaller than its margins has a negative printable extent: it
+  // stays negative, so that no surface is made, instead of wrapping round
+  // to an immense size.
+  const auto pixels = [r](LONG extent) {
+    const LONG length = static_cast<LONG>(len_UnitsToPixels(static_cast<ULONG>(extent < 0 ? -extent : extent), r));
+    return extent < 0 ? -length : length;
+  };
+  SIZEL size{pixels(form.imageRight - form.imageLeft), pixels(form.imageBottom - form.imageTop)};
   HSURF surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(context), size, BMF_24BPP);
   if (!surface) return nullptr;
   context->surface = surface;

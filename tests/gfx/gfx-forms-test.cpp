@@ -219,3 +219,40 @@ TEST_F(GfxFormsTest, LandscapeOnlyWithTheOrientationField) {
   ASSERT_NE(b, nullptr);
   local_Check(b->logicalForm, local_Paper("A4", 2100, 2970, 9), "not turned");
 }
+
+// The surface is the logical form's printable area in pixels at the
+// devmode's resolution. A custom size smaller than the margins (8.4 mm
+// across) has a negative printable extent: no surface is made, and no size
+// wraps round to an immense one; a size just over them gets its few pixels.
+TEST_F(GfxFormsTest, ASurfaceOnlyForAPrintableArea) {
+  struct Case {
+    SHORT width, length;
+    bool made;
+  } cases[] = {
+      {1, 1, false}, {50, 3000, false}, {3000, 50, false}, {80, 80, false},
+      {100, 100, true}, {1234, 2345, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.length));
+    std::vector<BYTE> dm = devmode(DM_PAPERWIDTH | DM_PAPERLENGTH, 256, nullptr, c.width, c.length);
+    const PdevContext* ctx = open(dm);
+    ASSERT_NE(ctx, nullptr);
+    const FormGeometry& f = ctx->logicalForm;
+    SHORT resolution = 0;
+    memcpy(&resolution, ctx->settings + DMO_PRINT_QUALITY, sizeof resolution);
+    ASSERT_GT(resolution, 0);
+    HSURF surface = fn_.enableSurface(reinterpret_cast<DHPDEV>(const_cast<PdevContext*>(ctx)));
+    EXPECT_EQ(surface != nullptr, c.made);
+    if (!surface) continue;
+    // Pixels worked out from the form's edges, as whole pixels below the length.
+    const double perUnit = resolution / 18432.0;
+    SURFOBJ* so = EngLockSurface(surface);
+    ASSERT_NE(so, nullptr);
+    EXPECT_NEAR(so->sizlBitmap.cx, (f.imageRight - f.imageLeft) * perUnit, 1.0);
+    EXPECT_NEAR(so->sizlBitmap.cy, (f.imageBottom - f.imageTop) * perUnit, 1.0);
+    EXPECT_GT(so->sizlBitmap.cx, 0);
+    EXPECT_LT(so->sizlBitmap.cx, 10000);
+    EngUnlockSurface(so);
+    fn_.disableSurface(reinterpret_cast<DHPDEV>(const_cast<PdevContext*>(ctx)));
+  }
+}

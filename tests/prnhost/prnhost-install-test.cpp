@@ -65,11 +65,29 @@ TEST_F(PrnhostInstallTest, ANewAnEmptyAndItsOwnFolderAreInstalled) {
   EXPECT_TRUE(fs::exists(fresh + "/c/drv/gfxcore.dll"));
 }
 
+// A variant folder that cannot be read is refused before anything is
+// touched: the machine installed before stays whole and prints.
+TEST_F(PrnhostInstallTest, AVariantThatCannotBeReadLeavesTheMachineAsItWas) {
+  const std::string machine = rootPath("machine");
+  ASSERT_EQ(test_RunHost("install --root " + machine), 0);
+  ASSERT_TRUE(test_WriteHostFile(rootPath("not-a-folder"), "x"));
+  const std::string out = rootPath("out.txt");
+  for (const std::string& variant : {rootPath("missing"), rootPath("not-a-folder")}) {
+    EXPECT_EQ(test_RunHost("install --root " + machine + " --models " + variant, out), 2) << variant;
+    EXPECT_NE(test_ReadHostFile(out).find("prnhost: cannot read the variant folder " + variant), std::string::npos)
+        << test_ReadHostFile(out);
+    EXPECT_EQ(test_ReadHostFile(out).find("installed "), std::string::npos) << test_ReadHostFile(out);
+    ASSERT_TRUE(test_WriteHostFile(rootPath("doc.txt"), "enable\nstartdoc Doc\nstartpage\nsendpage\nenddoc\ndisable\n"));
+    EXPECT_EQ(test_RunHost("print --root " + machine + " " + rootPath("doc.txt"), out), 0) << test_ReadHostFile(out);
+  }
+  EXPECT_TRUE(fs::exists(machine + "/c/drv/ORIMC5.DDD"));
+}
+
 TEST_F(PrnhostInstallTest, MessagesNameWhatIsMissingOrDamaged) {
   const struct {
     const char* what;
     const char* change;  // a file written under the machine root before printing ("" none)
-    const char* bytes;
+    const char* bytes;   // null: the file is removed
     const char* arguments;
     int exit;
     const char* says;
@@ -80,12 +98,16 @@ TEST_F(PrnhostInstallTest, MessagesNameWhatIsMissingOrDamaged) {
        "c:\\drv\\gfxcore.dll does not load: it is not a library"},
       {"a damaged model", "c/drv/ORIMC5.DDD", "damaged model bytes", "", 1,
        "the model c:\\drv\\ORIMC5.DDD cannot be read: the file is damaged"},
+      {"a missing model", "c/drv/ORIMC5.DDD", nullptr, "", 1,
+       "the model c:\\drv\\ORIMC5.DDD cannot be read: the file is missing"},
       {"a driver name with a folder", "", "", "--direct --driver ../x.dll", 2, "must be a file name in the driver folder"},
   };
   for (const auto& c : kCases) {
     const std::string machine = rootPath("machine");
     ASSERT_EQ(test_RunHost("install --root " + machine), 0);
-    if (*c.change) {
+    if (*c.change && !c.bytes) {
+      ASSERT_TRUE(fs::remove(machine + "/" + c.change));
+    } else if (*c.change) {
       ASSERT_TRUE(test_WriteHostFile(machine + "/" + c.change, c.bytes));
     }
     ASSERT_TRUE(test_WriteHostFile(rootPath("doc.txt"), "enable\nsurface\ndisablesurface\ndisable\n"));
@@ -100,6 +122,12 @@ TEST_F(PrnhostInstallTest, MessagesNameWhatIsMissingOrDamaged) {
   const std::string out = rootPath("out.txt");
   EXPECT_EQ(test_RunHost("print --root " + rootPath("plain") + " " + rootPath("doc.txt"), out), 2);
   EXPECT_NE(test_ReadHostFile(out).find("is no machine root made by prnhost install"), std::string::npos);
+  // A folder is no script: it is not played as an empty one.
+  const std::string machine = rootPath("machine");
+  EXPECT_EQ(test_RunHost("print --root " + machine + " " + rootPath("plain"), out), 2);
+  EXPECT_NE(test_ReadHostFile(out).find("prnhost: cannot read the script " + rootPath("plain")), std::string::npos)
+      << test_ReadHostFile(out);
+  EXPECT_EQ(test_ReadHostFile(out).find("job devmode"), std::string::npos) << test_ReadHostFile(out);
 }
 
 TEST_F(PrnhostInstallTest, EveryToolAnswersHelp) {

@@ -168,6 +168,73 @@ TEST_F(PrnhostScriptTest, ADocumentThroughADeviceContextIsAnApplicationsCalls) {
   // A document left open goes with the context: the system abandons it.
   ASSERT_EQ(print("enable\nstartdoc Doc\nstartpage\nfill rect 100 100 200 200 red\n", &out, false), 0) << out;
   EXPECT_NE(out.find("DeleteDC (the script left it in a document) -> 1"), std::string::npos) << out;
+  // Its job went with it: no job file is named that is not there.
+  EXPECT_NE(out.find(": no job file (the spooler deleted the job)"), std::string::npos) << out;
+  for (size_t at = out.find("job file: "); at != std::string::npos; at = out.find("job file: ", at + 1)) {
+    const std::string path = out.substr(at + 10, out.find('\n', at) - at - 10);
+    EXPECT_TRUE(fs::exists(path)) << path << "\n" << out;
+  }
+}
+
+// An application may make a context after deleting its last one: the
+// system has disabled and unloaded the graphics module in between, and the
+// new context finds it started afresh, with and without setting lines, and
+// after a document or a reset.
+TEST_F(PrnhostScriptTest, AContextAfterTheLastOneIsMadeAgainThroughADeviceContext) {
+  const std::string kCases[] = {
+      "enable\ndisable\nenable\ndisable\n",
+      "setting 270=1\nenable\ndisable\nsetting 270=0\nenable\nstartdoc Doc\nstartpage\nsendpage\nenddoc\ndisable\n",
+      "enable\nstartdoc A\nstartpage\nsendpage\nenddoc\ndisable\nenable\nstartdoc B\nstartpage\nsendpage\n"
+      "enddoc\ndisable\nenable\ndisable\n",
+      "enable\nreset\ndisable\nenable\nreset\ndisable\n",
+  };
+  for (const std::string& script : kCases) {
+    std::string out;
+    EXPECT_EQ(print(script, &out, false), 0) << script << "\n" << out;
+    EXPECT_EQ(out.find("no context"), std::string::npos) << script << "\n" << out;
+    EXPECT_EQ(out.find("no further calls"), std::string::npos) << script << "\n" << out;
+    // One context made for each enable line.
+    const auto count = [](const std::string& text, const std::string& what) {
+      size_t n = 0;
+      for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(out, "CreateDCW                                -> 1"), count(script, "enable\n"))
+        << script << "\n" << out;
+  }
+  // Each document is a job of its own.
+  EXPECT_EQ(test_HostJobFiles(machine_, ".prn").size(), 3u);
+}
+
+// A document's name is the rest of its line, or the one text in quotes
+// that the rest is, with its escapes: the job's header names the document
+// as written.
+TEST_F(PrnhostScriptTest, ADocumentNameInQuotesIsItsText) {
+  const struct {
+    const char* line;
+    const char* name;
+  } kCases[] = {
+      {"startdoc \"My \\\"best\\\" doc\"", "My \"best\" doc"},
+      {"startdoc \"  spaced  \"", "  spaced  "},
+      {"startdoc Two words", "Two words"},
+      {"startdoc A \"quoted\" word", "A \"quoted\" word"},
+  };
+  for (const auto& c : kCases) {
+    std::string out;
+    ASSERT_EQ(print(std::string("enable\n") + c.line + "\nstartpage\nfill rect 1 1 9 9 red\nsendpage\nenddoc\ndisable\n",
+                    &out, false),
+              0)
+        << c.line << "\n" << out;
+    const auto jobs = test_HostJobFiles(machine_, ".prn");
+    ASSERT_FALSE(jobs.empty());
+    std::string newest;
+    for (const auto& job : jobs)
+      if (newest.empty() || fs::last_write_time(job) >= fs::last_write_time(newest)) newest = job.string();
+    const std::string bytes = test_ReadHostFile(newest);
+    EXPECT_NE(bytes.find(std::string("@PJL COMMENT DNAME=") + c.name + "\n"), std::string::npos)
+        << c.line << "\n" << bytes.substr(0, 300);
+    fs::remove(newest);
+  }
 }
 
 TEST_F(PrnhostScriptTest, WhatAScriptLeavesOpenIsClosedInTheEnginesOrder) {

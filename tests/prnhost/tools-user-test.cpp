@@ -251,6 +251,16 @@ TEST_F(ToolsUserTest, CommandLinesSayWhatIsWrong) {
       {"pvpictures --help", 0, "usage: pvpictures OUTDIR\n"},
       {"pvpictures --bogus", 2, "pvpictures: unknown option \"--bogus\""},
       {"pvpictures", 2, "usage: pvpictures OUTDIR"},
+      // An option given twice or one of another command is no choice.
+      {"prnhost install --root " + rootPath("one") + " --root " + rootPath("two"), 2,
+       "prnhost: \"--root\" is given twice"},
+      {"prnhost sheet --root " + machine_ + " --host app --host prefs", 2, "prnhost: \"--host\" is given twice"},
+      {"prnhost install --root " + rootPath("one") + " --trace --trace", 2, "prnhost: \"--trace\" is given twice"},
+      {"prnhost print --root " + machine_ + " --trace doc.txt", 2, "prnhost: \"--trace\" does not go with print"},
+      {"prnhost install --root " + rootPath("one") + " --direct", 2, "prnhost: \"--direct\" does not go with install"},
+      {"prnhost fieldmap --root " + machine_ + " --monitor", 2, "prnhost: \"--monitor\" does not go with fieldmap"},
+      {"prnhost print --root " + machine_ + " --png " + rootPath("one") + " doc.txt", 2,
+       "prnhost: \"--png\" does not go with print"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -258,7 +268,7 @@ TEST_F(ToolsUserTest, CommandLinesSayWhatIsWrong) {
     EXPECT_NE(out.find(c.said), std::string::npos) << c.command << "\n" << out;
   }
   // No option became a folder.
-  for (const char* folder : {"--help", "-h", "--bogus"}) EXPECT_FALSE(fs::exists(rootPath(folder))) << folder;
+  for (const char* folder : {"--help", "-h", "--bogus", "one", "two"}) EXPECT_FALSE(fs::exists(rootPath(folder))) << folder;
   // Every step of the sheet script is in the help.
   std::string help;
   ASSERT_EQ(local_Run("prnhost sheet --help", root(), &help), 0);

@@ -79,6 +79,8 @@ TEST_F(PrnhostSheetTest, CommandLineAndScriptErrors) {
       {"--printer 'Sheet Test'", "", "prnhost: --host app|prefs|device is required"},
       {"--host window", "", "prnhost: unknown host \"window\" (app, prefs or device)"},
       {"--host app --script /nowhere/steps.txt", "", "prnhost: cannot read the script /nowhere/steps.txt"},
+      {"--host app --script " + root(), "", "prnhost: cannot read the script " + root()},
+      {"--printer 'Sheet Test' --printer Other --host app", "", "prnhost: \"--printer\" is given twice"},
       {"--host app", "click\n", "line 1: click takes 1 arguments"},
       {"--host app --bogus", "", "prnhost: cannot use \"--bogus\""},
   };

@@ -3,6 +3,8 @@
 // graphics module's context and surface and tells the configuration module
 // each step. After each call the player takes the context's surface and the
 // entry points the system registered, for the drawing lines.
+#include "common/fmap.h"
+#include "common/module.h"
 #include "hst.h"
 
 namespace {
@@ -23,6 +25,18 @@ void local_TakeDcState(HostPlayer* player) {
 // What the spooler-style answers mean: a job id, or SP_ERROR.
 std::string local_JobResult(int result) {
   return result > 0 ? std::to_string(result) : std::to_string(result) + " (failed)";
+}
+
+// The system unloads the graphics module after the last context's
+// DrvDisableDriver, so that a context made after it finds the module
+// started afresh. Before a DeleteDC the host lets go of the module it read
+// the field map's name from, keeping the field map for its setting lines.
+void local_LetGoOfTheDriver(HostPlayer* player) {
+  if (!player->driver.module) return;
+  if (!player->fieldMapHeld) player->fieldMapHeld = fmap_Load(mod_GetInstance()) != FALSE;
+  mod_Shutdown();
+  FreeLibrary(player->driver.module);
+  player->driver.module = nullptr;
 }
 
 HostStep local_PageCall(HostPlayer* player, int (*call)(HDC), const char* name) {
@@ -90,6 +104,7 @@ HostStep hst_PlayDcReset(HostPlayer* player, const HostLine&) {
 }
 
 HostStep hst_PlayDcDelete(HostPlayer* player, const HostLine&) {
+  local_LetGoOfTheDriver(player);
   const BOOL deleted = DeleteDC(player->dc);
   player->dc = nullptr;
   local_TakeDcState(player);
@@ -100,6 +115,7 @@ HostStep hst_PlayDcDelete(HostPlayer* player, const HostLine&) {
 void hst_CloseDc(HostPlayer* player) {
   if (!player->dc) return;
   const bool open = (player->state & (HST_IN_DOCUMENT | HST_IN_PAGE)) != 0;
+  local_LetGoOfTheDriver(player);
   const BOOL deleted = DeleteDC(player->dc);
   player->dc = nullptr;
   local_TakeDcState(player);

@@ -217,7 +217,10 @@ bool hst_ModelDefaults(const WCHAR* dataFile, const char16_t* printerName, HANDL
   } else {
     std::string path;
     for (const WCHAR* p = dataFile; p && *p; ++p) path.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
-    const char* what = opened == DDD_ERR_NOT_FOUND ? "the file is missing"
+    // The reader answers a file that is not there as one it cannot read.
+    const bool missing = opened == DDD_ERR_NOT_FOUND ||
+                         (opened == DDD_ERR_BAD && dataFile && GetFileAttributesW(dataFile) == INVALID_FILE_ATTRIBUTES);
+    const char* what = missing ? "the file is missing"
                        : opened == DDD_ERR_VERSION ? "a version the reader does not know"
                        : opened == DDD_ERR_NO_MEMORY ? "out of memory"
                                                      : "the file is damaged";

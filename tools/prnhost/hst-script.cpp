@@ -111,7 +111,11 @@ const HostVerb* local_FindVerb(const std::vector<Word>& words, size_t* used, std
 bool local_ReadArg(const HostArg& arg, const std::string& line, const std::vector<Word>& words, size_t* next,
                    HostValue* value, std::string* why) {
   if (arg.kind == HST_ARG_REST) {
-    const std::string rest = *next < words.size() ? local_Trimmed(std::string_view(line).substr(words[*next].at)) : "";
+    // The rest of the line, or the text of the one text in quotes it is.
+    const bool quoted = *next + 1 == words.size() && line[words[*next].at] == '"';
+    const std::string rest = *next >= words.size() ? ""
+                             : quoted ? words[*next].text
+                                      : local_Trimmed(std::string_view(line).substr(words[*next].at));
     *next = words.size();
     if (rest.size() < static_cast<size_t>(arg.min) || rest.size() > static_cast<size_t>(arg.max)) {
       *why = std::string(arg.name) + " must have " + std::to_string(arg.min) + " to " + std::to_string(arg.max) +

@@ -278,6 +278,16 @@ bool prn_OpenRoot(const std::string& root) {
 }
 
 int prn_Install(const std::string& root, bool trace, bool monitor, const std::string& variant) {
+  // A variant folder that cannot be read is a wrong command line: found
+  // out before the root is emptied, so a machine installed before stays.
+  if (!variant.empty()) {
+    std::error_code ec;
+    fs::directory_iterator probe(variant, ec);
+    if (ec) {
+      std::fprintf(stderr, "prnhost: cannot read the variant folder %s: %s\n", variant.c_str(), ec.message().c_str());
+      return 2;
+    }
+  }
   if (!local_FreshRoot(root)) return 2;
   if (!plat_SetMachineRoot(root.c_str())) {
     std::fprintf(stderr, "prnhost: cannot make the machine root %s\n", root.c_str());

@@ -3,10 +3,13 @@
 // an application does, through a printer device context, or through the
 // graphics module's entry points alone; it opens a printer's property sheet
 // headless. prnhost --help tells how.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "hst.h"
 #include "prnhost-sheet.h"
@@ -81,6 +84,31 @@ void local_Help() {
 
 constexpr const char* kCommands[] = {"install", "print", "sheet", "fieldmap"};
 
+// The options each command takes (--root all of them).
+struct CommandOptions {
+  const char* command;
+  std::initializer_list<const char*> options;
+};
+const CommandOptions kCommandOptions[] = {
+    {"install", {"--root", "--trace", "--monitor", "--models"}},
+    {"print", {"--root", "--direct", "--driver"}},
+    {"sheet", {"--root", "--printer", "--host", "--script", "--png", "--full"}},
+    {"fieldmap", {"--root"}},
+};
+
+// Whether option is one of command's; an unknown option is left to the
+// reader, which names it.
+bool local_OptionOf(const std::string& command, const std::string& option) {
+  bool known = false, mine = false;
+  for (const CommandOptions& c : kCommandOptions)
+    for (const char* o : c.options)
+      if (option == o) {
+        known = true;
+        mine = mine || command == c.command;
+      }
+  return !known || mine;
+}
+
 int local_UsageError(const std::string& why) {
   std::fprintf(stderr, "prnhost: %s\n%s", why.c_str(), kUsage);
   return 2;
@@ -109,8 +137,18 @@ int main(int argc, char** argv) {
                                    : "unknown command \"" + command + "\" (install, print, sheet or fieldmap)");
   }
   Options options;
+  std::vector<std::string> given;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
+    // An option given twice, or one of another command, is a wrong command
+    // line, not a choice among them.
+    if (arg.size() > 1 && arg[0] == '-') {
+      if (std::find(given.begin(), given.end(), arg) != given.end())
+        return local_UsageError("\"" + arg + "\" is given twice");
+      given.push_back(arg);
+      if (!local_OptionOf(command, arg))
+        return local_UsageError("\"" + arg + "\" does not go with " + command);
+    }
     if ((arg == "--root" || arg == "--driver") && i + 1 < argc) {
       (arg == "--root" ? options.root : options.driver) = argv[++i];
       if (arg == "--driver") options.driverGiven = true;

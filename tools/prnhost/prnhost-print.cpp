@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fmap.h"
 #include "hst.h"
 #include "prnhost.h"
 
@@ -31,10 +32,16 @@ void local_KeepJobFiles(const HostPlayer& player) {
     char path[1024] = {};
     if (!plat_SpoolerGetJobFile(id, FALSE, path, sizeof path)) continue;
     const fs::path job = out / ("job-" + std::to_string(id) + ".prn");
-    fs::copy_file(path, job, fs::copy_options::overwrite_existing, ec);
+    // An abandoned or aborted document's job leaves the spooler with its
+    // bytes; the back end's log of it stays.
+    const bool kept = fs::copy_file(path, job, fs::copy_options::overwrite_existing, ec);
     if (fs::exists(log))
       fs::copy_file(log, out / ("job-" + std::to_string(id) + ".log"), fs::copy_options::overwrite_existing, ec);
-    std::printf("job file: %s\n", job.string().c_str());
+    if (kept) {
+      std::printf("job file: %s\n", job.string().c_str());
+    } else {
+      std::printf("job %u: no job file (the spooler deleted the job)\n", static_cast<unsigned>(id));
+    }
   }
 }
 
@@ -94,7 +101,9 @@ std::string prn_ProgramFolder() {
 
 int prn_Print(const std::string& root, const std::string& scriptPath, const std::string& driver, bool direct) {
   std::ifstream file(scriptPath, std::ios::binary);
-  if (!file) {
+  // A folder opens as a file here and reads as an empty script.
+  std::error_code folder;
+  if (!file || fs::is_directory(scriptPath, folder)) {
     std::fprintf(stderr, "prnhost: cannot read the script %s\n", scriptPath.c_str());
     return 2;
   }
@@ -138,7 +147,8 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
     code = hst_Play(&player, script);
     hst_StopPlayer(&player);
   }
-  FreeLibrary(player.driver.module);
+  if (player.fieldMapHeld) fmap_Release();
+  if (player.driver.module) FreeLibrary(player.driver.module);
   if (code != 0) local_PrintDamage();
   // Through a device context every job of the document: a fax makes one
   // for each recipient.

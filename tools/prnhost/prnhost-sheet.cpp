@@ -105,7 +105,10 @@ int prn_Sheet(const std::string& root, const PrnSheetOptions& options) {
   std::string script = "ok\n";
   if (!options.script.empty()) {
     std::ifstream in(options.script, std::ios::binary);
-    if (!in) return local_Fault("cannot read the script " + options.script);
+    // A folder opens as a file here and reads as an empty script.
+    std::error_code folder;
+    if (!in || std::filesystem::is_directory(options.script, folder))
+      return local_Fault("cannot read the script " + options.script);
     std::ostringstream all;
     all << in.rdbuf();
     script = all.str();
