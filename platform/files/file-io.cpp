@@ -358,14 +358,12 @@ PLATAPI HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_A
       SetLastError(ERROR_SHARING_VIOLATION);
       return INVALID_HANDLE_VALUE;
     }
-    if (truncate && S_ISREG(info.st_mode) && (reduced & files_kWrite)) {
-      // Cut on the descriptor already open: no second open of the path.
-      if (ftruncate(fd, 0) != 0) {
-        int err = errno;
-        close(fd);
-        SetLastError(files_ErrnoToError(err));
-        return INVALID_HANDLE_VALUE;
-      }
+    struct stat now {};
+    if (truncate && fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_size == 0) {
+      // An empty file has nothing to cut: only its times change, as a cut
+      // changes them, and its path is not opened a second time.
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+      futimens(fd, times);
     } else if (truncate) {
       int truncated = open(host.c_str(), openFlags | O_TRUNC);
       if (truncated < 0) {
