@@ -1,6 +1,7 @@
 // Record and replay of the page command stream against direct printing: N
 // pages (1, 10, 50, 200) of a fixed mix of clips, integer and float paths,
-// Beziers, solid, hatch and mask patterns, a 256 x 256 24-bit image and a
+// Beziers, solid, hatch and mask patterns, a 256 x 256 24-bit image (its
+// rows in one block, as the driver's image drawing sends them) and a
 // device-font block, into the back-end stand-in running quietly (back end 0)
 // and into the do-nothing back end (1). "Direct" writes them in mode 1;
 // "RecordReplay" records each page as a side of a work file (mode 2) and
@@ -207,9 +208,9 @@ bool local_Page(OutputStream* s) {
   image.dataKind = 1;
   image.imageBytes = static_cast<DWORD>(d.pixels.size());
   ok = ok && pcw_DrawImage(s, &image) == 0;
-  // The rows arrive in bands, as the image code sends them.
-  for (size_t at = 0; ok && at < d.pixels.size(); at += 256 * 3 * 16)
-    ok = pcw_WriteImageRows(s, d.pixels.data() + at, 256 * 3 * 16) == 0;
+  // The rows follow in one block, as the driver's image drawing writes them
+  // (the whole source's rows in one call after the image command).
+  ok = ok && pcw_WriteImageRows(s, d.pixels.data(), static_cast<DWORD>(d.pixels.size())) == 0;
   ok = ok && pcw_DrawDataFontF(s, 300.0f, 500.0f, d.font.data()) == 0;
   ok = ok && pcw_EndPage(s) == 0;
   ok = ok && pcw_ShowPage(s) == 0;

@@ -188,8 +188,30 @@ int wkf_Read(WorkFile* work, void* buffer, DWORD count) {
     work->position += count;
     return static_cast<int>(count);
   }
-  if (!local_PlacePointer(work)) return -1;
   DWORD got = 0;
+  const DWORD aheadEnd = work->aheadStart + work->aheadLength;
+  if (count < WKF_READ_AHEAD_BYTES && work->aheadLength && position >= work->aheadStart && position < aheadEnd &&
+      work->filePointerKnown && work->filePointer == aheadEnd) {
+    // A read that runs past the bytes read ahead keeps their tail and reads
+    // on from where the file's pointer stands: no move, nothing read twice.
+    const DWORD tail = aheadEnd - position;
+    memmove(work->ahead, work->ahead + (position - work->aheadStart), tail);
+    const DWORD fill = std::min(WKF_READ_AHEAD_BYTES, work->size - position) - tail;
+    work->aheadStart = position;
+    work->aheadLength = tail;
+    if (!spf_ReadFile(work->file, work->ahead + tail, fill, &got)) {
+      work->aheadLength = 0;
+      work->filePointerKnown = 0;
+      return -1;
+    }
+    work->filePointer = aheadEnd + got;
+    work->aheadLength = tail + got;
+    got = std::min(work->aheadLength, count);
+    memcpy(buffer, work->ahead, got);
+    work->position += got;
+    return static_cast<int>(got);
+  }
+  if (!local_PlacePointer(work)) return -1;
   if (count < WKF_READ_AHEAD_BYTES) {
     const DWORD fill = std::min(WKF_READ_AHEAD_BYTES, work->size - position);
     work->aheadLength = 0;

@@ -32,13 +32,6 @@ bool local_Flush(int fd) {
   return true;
 }
 
-// The folder's entry of a renamed file reaches the disk only with the folder.
-void local_FlushFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  local_Flush(fd);
-  close(fd);
-}
 
 // The writer's process id of a scratch name "<prefix>.<pid>.<n>" whose
 // prefix ends in ".tmp" or is "deleted"; 0 for another name.
@@ -62,6 +55,15 @@ pid_t local_ScratchOwner(const std::string& name) {
 bool local_ProcessGone(pid_t pid) { return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
+
+// The folder's entry of a renamed file reaches the disk only with the folder.
+bool FlushFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = local_Flush(fd);
+  close(fd);
+  return ok;
+}
 
 std::string ScratchName(const std::string& prefix) {
   return prefix + "." + std::to_string(getpid()) + "." + std::to_string(g_counter++);
@@ -106,7 +108,7 @@ bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes) {
     unlink(temp.c_str());
     return false;
   }
-  local_FlushFolder(folder);
+  FlushFolder(folder);
   return true;
 }
 

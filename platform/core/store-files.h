@@ -22,6 +22,10 @@ namespace storefile {
 // from the folder first. False when a step fails (the old file stays).
 bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes);
 
+// Flushes a folder, so that the entries renamed, made or removed in it
+// reach the disk. False when it cannot be opened or flushed.
+bool FlushFolder(const std::string& folder);
+
 // Reads the regular file at path whole, at most limit bytes (a longer file
 // reads as missing). Never waits: a FIFO, socket or device reads as missing.
 bool ReadRegular(const std::string& path, std::vector<std::byte>* bytes, size_t limit);

@@ -164,6 +164,24 @@ int local_TakeShareLocks(const std::string& host, DWORD access, DWORD share) {
   return fd;
 }
 
+// The attributes a new or replaced file starts with, set through its
+// descriptor and only where they differ from what the file has: a file
+// without the stored mark reads as archive only, as a new file is.
+void local_SetCreationAttributes(int fd, struct stat& info, bool created, DWORD attributes) {
+  mode_t mode = info.st_mode & 07777;
+  mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+  if (mode != (info.st_mode & 07777) && fchmod(fd, mode) == 0) info.st_mode = (info.st_mode & ~07777u) | mode;
+  const DWORD stored = attributes & kStoredAttributes;
+  if (stored == FILE_ATTRIBUTE_ARCHIVE) {
+    if (!created) fremovexattr(fd, kAttributeName);
+    return;
+  }
+  char text[16];
+  snprintf(text, sizeof(text), "%u", static_cast<unsigned>(stored));
+  // A file system without extended attributes keeps only the read-only flag.
+  fsetxattr(fd, kAttributeName, text, strlen(text), 0);
+}
+
 }  // namespace
 
 bool files_ShareAllows(dev_t device, ino_t inode, DWORD access, DWORD share) {
@@ -340,7 +358,13 @@ PLATAPI HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_A
       SetLastError(ERROR_SHARING_VIOLATION);
       return INVALID_HANDLE_VALUE;
     }
-    if (truncate) {
+    struct stat now {};
+    if (truncate && fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_size == 0) {
+      // An empty file has nothing to cut: only its times change, as a cut
+      // changes them, and its path is not opened a second time.
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+      futimens(fd, times);
+    } else if (truncate) {
       int truncated = open(host.c_str(), openFlags | O_TRUNC);
       if (truncated < 0) {
         int err = errno;
@@ -367,12 +391,12 @@ PLATAPI HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_A
     }
     created = true;
   }
-  if (created || disposition == CREATE_ALWAYS) {
-    DWORD wanted = attributes & ~FILE_ATTRIBUTE_NORMAL;
-    files_SetAttributes(host, wanted | FILE_ATTRIBUTE_ARCHIVE);
-  }
   struct stat opened {};
   fstat(fd, &opened);
+  if (created || disposition == CREATE_ALWAYS) {
+    DWORD wanted = attributes & ~FILE_ATTRIBUTE_NORMAL;
+    local_SetCreationAttributes(fd, opened, created, wanted | FILE_ATTRIBUTE_ARCHIVE);
+  }
   const DWORD type = files_TypeOf(opened);
   // A file or folder reads and writes as usual; a pipe or device stays
   // non-blocking, so a read of it answers at once.

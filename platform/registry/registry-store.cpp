@@ -24,7 +24,10 @@
 //
 // Every write goes to a new file that is flushed and then renamed over the
 // old one, so a reader (of any process) sees the old or the new file whole,
-// and a crash or a power cut loses no value whose write had returned. What a
+// and a crash or a power cut loses no value whose write had returned.
+// A key is removed by renaming its folder away (and the parent folder
+// flushed); its name stays in the parent's subkeys.dat, where a name
+// without its folder is no key, until the list is next written. What a
 // killed writer leaves (values.dat.tmp.<pid>.<n>, a half-removed key
 // deleted.<pid>.<n>) is swept from a key's folder at its next write.
 //
@@ -35,6 +38,7 @@
 // of an entry in it changes.
 #include "registry-store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -184,6 +188,23 @@ std::vector<std::u16string> local_ListedSubkeys(const std::string& folder) {
   for (uint32_t i = 0; i < count && in.ok; ++i) names.push_back(in.Text(in.U32()));
   if (!in.ok || in.at != body.size()) names.clear();
   return names;
+}
+
+// The listed names whose folders are there, in their order: a removed key
+// leaves its name listed until the list is next written.
+std::vector<std::u16string> local_LiveNames(const std::string& folder, std::vector<std::u16string> listed) {
+  if (listed.empty()) return listed;
+  std::vector<std::string> present;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) present.emplace_back(entry->d_name);
+    closedir(dir);
+  }
+  std::sort(present.begin(), present.end());
+  std::vector<std::u16string> live;
+  for (std::u16string& name : listed) {
+    if (std::binary_search(present.begin(), present.end(), FolderName(name))) live.push_back(std::move(name));
+  }
+  return live;
 }
 
 bool local_IsKeyFolderName(const std::string& name) {
@@ -391,38 +412,34 @@ LONG OpenChild(std::string parent, const std::u16string& name, bool create, std:
                bool* created) {
   *folder = parent + "/" + FolderName(name);
   *created = false;
+  const bool exists = KeyExists(*folder);
+  if (!create) return exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   std::vector<std::u16string> listed = local_ListedSubkeys(parent);
   bool isListed = false;
   for (const std::u16string& known : listed) isListed = isListed || SameName(known, name);
-  if (KeyExists(*folder)) {
-    if (!isListed && create) {
-      listed.push_back(name);
-      local_WriteSubkeys(parent, listed);
-    }
-    return ERROR_SUCCESS;
+  if (exists && isListed) return ERROR_SUCCESS;
+  // The list is written anyway: the names of removed keys go now, and a
+  // name whose key is gone is listed again at the end as given now.
+  listed = local_LiveNames(parent, std::move(listed));
+  if (!exists) {
+    if (mkdir(folder->c_str(), 0755) != 0 && errno != EEXIST) return ERROR_CANTWRITE;
+    *created = true;
   }
-  if (!create) return ERROR_FILE_NOT_FOUND;
-  if (mkdir(folder->c_str(), 0755) != 0 && errno != EEXIST) return ERROR_CANTWRITE;
-  *created = true;
-  if (!isListed) listed.push_back(name);
+  listed.push_back(name);
   return local_WriteSubkeys(parent, listed);
 }
 
 LONG RemoveKey(const std::string& parent, const std::string& folder, bool tree) {
   if (!KeyExists(folder)) return ERROR_FILE_NOT_FOUND;
   if (!tree && !ListSubkeys(folder).empty()) return ERROR_ACCESS_DENIED;
-  // Out of sight first (one rename), then taken apart.
+  // Out of sight first (one rename), then taken apart. The parent's list
+  // keeps the name until its next write: a listed name without its folder
+  // is no key, so one flush of the parent commits the removal.
   std::string trash = parent + "/" + storefile::ScratchName("deleted");
   if (rename(folder.c_str(), trash.c_str()) != 0) return ERROR_ACCESS_DENIED;
   std::error_code error;
   fs::remove_all(trash, error);
-  std::string child = folder.substr(folder.rfind('/') + 1);
-  std::vector<std::u16string> listed = local_ListedSubkeys(parent);
-  std::vector<std::u16string> kept;
-  for (const std::u16string& name : listed) {
-    if (FolderName(name) != child) kept.push_back(name);
-  }
-  if (kept.size() != listed.size()) local_WriteSubkeys(parent, kept);
+  storefile::FlushFolder(parent);
   return ERROR_SUCCESS;
 }
 

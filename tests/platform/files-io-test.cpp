@@ -26,6 +26,53 @@ std::string local_Narrow(const WCHAR* text) {
   return out;
 }
 
+// Replacing a file, empty or not, leaves it empty, archive only (or with the
+// attributes asked for), and moves its last-write time; a new file starts
+// with the attributes asked for.
+TEST_F(FilesIo, AReplacedFileIsEmptyWithTheNewAttributesAndANewWriteTime) {
+  struct Case {
+    const char* before;  // nullptr: no file
+    DWORD disposition;
+    DWORD attributes;
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {"", CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_ARCHIVE},
+      {"old", CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_ARCHIVE},
+      {"", CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+      {"old", TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+      {"", TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+      {nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_ARCHIVE},
+      {nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_ARCHIVE},
+  };
+  const WCHAR* path = u"c:\\replaced.bin";
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.before ? c.before : "<none>") + " " + std::to_string(c.disposition);
+    std::filesystem::remove(rootPath("c/replaced.bin"));
+    FILETIME old{};
+    if (c.before) {
+      ASSERT_TRUE(test_WriteHostFile(rootPath("c/replaced.bin"), c.before));
+      ASSERT_TRUE(SetFileAttributesW(path, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+      // A write time well in the past, so that any new one is later.
+      HANDLE file = local_Open(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      old.dwHighDateTime = 0x01D00000;
+      ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &old));
+      ASSERT_TRUE(CloseHandle(file));
+    }
+    HANDLE file = local_Open(path, GENERIC_READ | GENERIC_WRITE, 0, c.disposition, c.attributes);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << label;
+    FILETIME written{};
+    ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &written));
+    ASSERT_TRUE(CloseHandle(file));
+    EXPECT_EQ(test_ReadHostFile(rootPath("c/replaced.bin")), "") << label;
+    EXPECT_EQ(GetFileAttributesW(path), c.expected) << label;
+    if (c.before) {
+      EXPECT_GT(CompareFileTime(&written, &old), 0) << label;
+    }
+  }
+}
+
 TEST_F(FilesIo, CreateDispositionTable) {
   struct Case {
     DWORD disposition;

@@ -281,6 +281,38 @@ TEST_F(Registry, AKilledWriterLosesNothingCommittedAndItsLeftoversAreSwept) {
   EXPECT_EQ(left, (std::vector<std::string>{"values.dat", "values.dat.tmp.1.3"}));
 }
 
+// A removed key is gone for this process and the next at once; a key made
+// again under its name comes last, spelled as given then; and a key whose
+// subkeys come and go (the work-file list) keeps a list of the live ones only.
+TEST_F(Registry, ARemovedKeyIsGoneEverywhereAndAMadeOneComesLast) {
+  HKEY root = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Churn");
+  for (const char16_t* name : {u"First", u"Second", u"Third"}) RegCloseKey(Create(root, name));
+  EXPECT_EQ(RegDeleteKeyW(root, u"second"), ERROR_SUCCESS);
+  EXPECT_EQ(SubkeyNames(root), (std::vector<std::u16string>{u"First", u"Third"}));
+  std::string out;
+  EXPECT_EQ(RunPeer({"enum", "HKLM", "SOFTWARE\\Churn"}, &out), 0);
+  EXPECT_EQ(out, "key:First\nkey:Third\n");
+  HKEY gone = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(root, u"Second", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+
+  DWORD disposition = 0;
+  RegCloseKey(Create(root, u"SECOND", &disposition));
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  EXPECT_EQ(SubkeyNames(root), (std::vector<std::u16string>{u"First", u"Third", u"SECOND"}));
+
+  const std::string list = rootPath("registry/HKLM/SOFTWARE/CHURN/subkeys.dat");
+  const uintmax_t before = std::filesystem::file_size(list);
+  for (int i = 0; i < 40; ++i) {
+    const std::u16string name = u"c:/temp/VTP" + test_W(std::to_string(i).c_str()) + u".tmp";
+    RegCloseKey(Create(root, name.c_str()));
+    ASSERT_EQ(RegDeleteKeyW(root, name.c_str()), ERROR_SUCCESS) << i;
+  }
+  EXPECT_EQ(SubkeyNames(root), (std::vector<std::u16string>{u"First", u"Third", u"SECOND"}));
+  // At most the last removed name is still listed.
+  EXPECT_LE(std::filesystem::file_size(list), before + 64);
+  RegCloseKey(root);
+}
+
 TEST_F(Registry, DeletingAKeyWithSubkeysFails) {
   HKEY child = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Parent\\Child");
   RegCloseKey(child);

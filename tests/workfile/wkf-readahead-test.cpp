@@ -94,6 +94,28 @@ TEST_F(ReadAheadTest, ASmallReadBringsInWhatFollowsAndServesTheNextOnesFromIt) {
   EXPECT_EQ(work_->aheadLength, 10u);
 }
 
+// A read that starts in the bytes read ahead and runs past them keeps their
+// tail and reads on after them, whatever the sizes and however near the end.
+TEST_F(ReadAheadTest, AReadPastTheBytesReadAheadReadsOnAfterThem) {
+  const std::string data = wkft_Pattern(3 * WKF_READ_AHEAD_BYTES + 77, 5);
+  write(data);
+  struct Step {
+    DWORD start, count;
+  };
+  const Step steps[] = {{10, 4},
+                        {10 + WKF_READ_AHEAD_BYTES - 1, 2},
+                        {10 + 2 * WKF_READ_AHEAD_BYTES - 3, 1000},
+                        {static_cast<DWORD>(data.size()) - 80, 3},
+                        {static_cast<DWORD>(data.size()) - 78, 78}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(read(step.start, step.count), data.substr(step.start, step.count)) << step.start;
+    EXPECT_EQ(work_->position, step.start + step.count);
+    EXPECT_EQ(work_->filePointer, work_->aheadStart + work_->aheadLength) << step.start;
+    EXPECT_LE(work_->aheadStart, step.start);
+  }
+  EXPECT_EQ(work_->aheadStart + work_->aheadLength, data.size());
+}
+
 TEST_F(ReadAheadTest, AWriteOverBytesReadAheadIsWhatTheNextReadGives) {
   const std::string data = wkft_Pattern(20000, 1);
   write(data);
