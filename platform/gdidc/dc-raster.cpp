@@ -2,6 +2,7 @@
 // block transfers with every ROP3, fills, lines, shapes, pixels and icons.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -284,31 +285,75 @@ COLORREF local_SourceColour(GdcContext* target, const GdcSurface& targetSurface,
   return pixel;
 }
 
-// A plain copy (SRCCOPY, no stretch, no mirror) between surfaces of the same
-// direct-colour format whose source lies wholly on its bits: row by row
-// with memcpy, through a copy of the source since both may be one surface.
-// False (nothing drawn) for any other case.
-bool local_CopyRows(const GdcSurface& target, const RECT& device, const GdcSurface& from, const RECT& sourceDevice,
-                    bool flipX, bool flipY) {
+// A ROP3 on whole words: the same truth table as local_Rop3, bit for bit.
+uint64_t local_Rop3Bits(BYTE rop, uint64_t s, uint64_t d) {
+  uint64_t result = 0;
+  for (int i = 0; i < 8; ++i) {
+    if ((rop & (1u << i)) == 0) continue;
+    const uint64_t pm = (i & 4) != 0 ? ~uint64_t{0} : 0;
+    const uint64_t sm = (i & 2) != 0 ? s : ~s;
+    const uint64_t dm = (i & 1) != 0 ? d : ~d;
+    result |= pm & sm & dm;
+  }
+  return result;
+}
+
+// Whether no two rectangles share a pixel.
+bool local_Disjoint(const std::vector<RECT>& parts) {
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (size_t j = i + 1; j < parts.size(); ++j) {
+      RECT both{};
+      if (IntersectRect(&both, &parts[i], &parts[j])) return false;
+    }
+  return true;
+}
+
+// A block transfer without pattern, stretch or mirror between surfaces of
+// the same direct-colour format whose source lies wholly on its bits: row
+// by row on the pixels' bytes, through a copy of the source since both may
+// be one surface. A bitwise operation on the stored bits gives what the
+// pixel by pixel path gives, since widening a 5-bit value to 8 bits and
+// narrowing it back keep its bits where they are; the bits a colour does
+// not use are left as a pixel write leaves them. An operation that reads
+// the destination needs visible parts that do not overlap. False (nothing
+// drawn) for any other case.
+bool local_BlitRows(const GdcSurface& target, const RECT& device, const GdcSurface& from, const RECT& sourceDevice,
+                    bool flipX, bool flipY, BYTE code) {
   const size_t bytes = local_PixelBytes(target);
   if (bytes < 2 || from.bitsPixel != target.bitsPixel || from.mono || target.mono || flipX || flipY) return false;
+  if (local_UsesPattern(code) || !local_UsesSource(code)) return false;
   const LONG width = device.right - device.left, height = device.bottom - device.top;
   if (sourceDevice.right - sourceDevice.left != width || sourceDevice.bottom - sourceDevice.top != height) return false;
   if (!gdc_Readable(from, sourceDevice.left, sourceDevice.top) ||
       !gdc_Readable(from, sourceDevice.right - 1, sourceDevice.bottom - 1))
     return false;
+  const std::vector<RECT> parts = local_DrawableParts(target, device);
+  const bool copy = code == 0xCC;
+  if (!copy && !local_IgnoresDestination(code) && !local_Disjoint(parts)) return false;
   const size_t rowBytes = static_cast<size_t>(width) * bytes;
   std::vector<BYTE> picked(rowBytes * static_cast<size_t>(height));
   for (LONG y = 0; y < height; ++y)
     std::memcpy(picked.data() + static_cast<size_t>(y) * rowBytes,
                 local_PixelAt(from, sourceDevice.left, sourceDevice.top + y, bytes), rowBytes);
-  for (const RECT& part : local_DrawableParts(target, device)) {
+  for (const RECT& part : parts) {
     const size_t partBytes = static_cast<size_t>(part.right - part.left) * bytes;
     for (LONG y = part.top; y < part.bottom; ++y) {
       const BYTE* row = picked.data() + static_cast<size_t>(y - device.top) * rowBytes +
                         static_cast<size_t>(part.left - device.left) * bytes;
       BYTE* out = local_PixelAt(target, part.left, y, bytes);
-      std::memcpy(out, row, partBytes);
+      if (copy) {
+        std::memcpy(out, row, partBytes);
+      } else {
+        size_t i = 0;
+        for (; i + 8 <= partBytes; i += 8) {
+          uint64_t sw = 0, dw = 0;
+          std::memcpy(&sw, row + i, 8);
+          std::memcpy(&dw, out + i, 8);
+          const uint64_t result = local_Rop3Bits(code, sw, dw);
+          std::memcpy(out + i, &result, 8);
+        }
+        for (; i < partBytes; ++i) out[i] = static_cast<BYTE>(local_Rop3Bits(code, row[i], out[i]));
+      }
       // What a pixel write leaves in the bits a colour does not use.
       if (bytes == 4)
         for (size_t i = 3; i < partBytes; i += 4) out[i] = 0;
@@ -357,8 +402,7 @@ BOOL local_StretchBlt(GdcContext* dc, int x, int y, int width, int height, GdcCo
     from = gdc_SurfaceOf(source);
     sourceDevice = gdc_RectToDevice(source, sourceRect);
   }
-  if (source != nullptr && code == 0xCC && local_CopyRows(target, device, from, sourceDevice, flipX, flipY))
-    return TRUE;
+  if (source != nullptr && local_BlitRows(target, device, from, sourceDevice, flipX, flipY, code)) return TRUE;
   // Copy the source first: the source and target may be the same surface.
   std::vector<COLORREF> picked;
   if (source != nullptr && local_UsesSource(code)) {
