@@ -149,7 +149,12 @@ bool local_FillSpans(const GdcSurface& surface, const RECT& box, COLORREF colour
     gdc_WritePixel(surface, part.left, part.top, colour);
     BYTE* first = local_PixelAt(surface, part.left, part.top, bytes);
     const size_t width = static_cast<size_t>(part.right - part.left);
-    for (size_t i = 1; i < width; ++i) std::memcpy(first + i * bytes, first, bytes);
+    // The pixels done so far copied after themselves: the row in doublings.
+    for (size_t done = 1; done < width;) {
+      const size_t more = std::min(done, width - done);
+      std::memcpy(first + done * bytes, first, more * bytes);
+      done += more;
+    }
     for (LONG y = part.top + 1; y < part.bottom; ++y)
       std::memcpy(local_PixelAt(surface, part.left, y, bytes), first, width * bytes);
   }
