@@ -70,13 +70,12 @@ void ui_FreeFormList(UiFormList* list) {
 
 const FORM_INFO_1W* ui_FindListedForm(const UiFormList* list, const WCHAR* name) {
   if (!list || !name) return nullptr;
-  const size_t chars = plat_wcslen(name);
   for (DWORD i = 0; i < list->count; ++i) {
     const WCHAR* listed = list->forms[i].pName;
-    if (!listed || plat_wcslen(listed) != chars) continue;
+    if (!listed) continue;
     size_t at = 0;
-    while (at < chars && plat_towupper(listed[at]) == plat_towupper(name[at])) ++at;
-    if (at == chars) return &list->forms[i];
+    while (name[at] != 0 && listed[at] != 0 && plat_towupper(listed[at]) == plat_towupper(name[at])) ++at;
+    if (name[at] == 0 && listed[at] == 0) return &list->forms[i];
   }
   return nullptr;
 }
