@@ -32,12 +32,8 @@ bool local_DibRowTo32(const GdcDib& dib, LONG row, LONG width, BYTE* out) {
       }
       return true;
     case 32:
-      for (LONG x = 0; x < width; ++x, out += 4, line += 4) {
-        out[0] = line[0];
-        out[1] = line[1];
-        out[2] = line[2];
-        out[3] = 0;
-      }
+      std::memcpy(out, line, static_cast<size_t>(width) * 4);
+      for (LONG x = 0; x < width; ++x) out[4 * x + 3] = 0;
       return true;
     default:
       return false;
@@ -300,14 +296,8 @@ PLATAPI int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bit
     to.bits = static_cast<BYTE*>(bits) + static_cast<size_t>(j) * rowBytes;
     if (depth == 32 && from.bitsPixel == 32 && !from.mono) {
       // The colour bytes as they are, the fourth byte 0 as a pixel write leaves it.
-      const BYTE* in = from.bits + static_cast<ptrdiff_t>(y) * from.stride;
-      BYTE* out = to.bits;
-      for (LONG x = 0; x < width; ++x, in += 4, out += 4) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
-        out[3] = 0;
-      }
+      std::memcpy(to.bits, from.bits + static_cast<ptrdiff_t>(y) * from.stride, static_cast<size_t>(width) * 4);
+      for (LONG x = 0; x < width; ++x) to.bits[4 * x + 3] = 0;
       continue;
     }
     for (LONG x = 0; x < width; ++x) gdc_WritePixel(to, x, 0, gdc_ReadPixel(from, x, y));

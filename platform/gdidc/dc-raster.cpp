@@ -290,8 +290,15 @@ COLORREF local_SourceColour(GdcContext* target, const GdcSurface& targetSurface,
   return pixel;
 }
 
-// A ROP3 on whole words: the same truth table as local_Rop3, bit for bit.
+// A ROP3 on whole words: the same truth table as local_Rop3, bit for bit
+// (the layered pictures' AND, OR and XOR of source and destination first).
 uint64_t local_Rop3Bits(BYTE rop, uint64_t s, uint64_t d) {
+  switch (rop) {
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x66: return s ^ d;
+    default: break;
+  }
   uint64_t result = 0;
   for (int i = 0; i < 8; ++i) {
     if ((rop & (1u << i)) == 0) continue;
@@ -437,6 +444,36 @@ BOOL local_StretchBlt(GdcContext* dc, int x, int y, int width, int height, GdcCo
   return TRUE;
 }
 
+// Fills the drawable pixels of box with a pattern brush on a 32-bit
+// surface, row by row, each pixel the pattern's colour at its place as
+// local_BrushPixel gives it (the visible parts may overlap: no pixel is
+// read). False (nothing drawn) for other brushes and formats.
+bool local_FillPatternRows(GdcContext* dc, const GdcSurface& surface, const RECT& box, const GdcBrush* brush) {
+  if (brush == nullptr || local_PixelBytes(surface) != 4 || surface.mono) return false;
+  if (brush->brush.lbStyle != BS_PATTERN && brush->brush.lbStyle != BS_DIBPATTERN) return false;
+  const LONG pw = brush->patternWidth, ph = brush->patternHeight;
+  if (pw <= 0 || ph <= 0) return true;
+  const COLORREF mono[2] = {gdc_Resolve(dc, dc->state.textColour), gdc_Resolve(dc, dc->state.bkColour)};
+  for (const RECT& part : local_DrawableParts(surface, box)) {
+    for (LONG y = part.top; y < part.bottom; ++y) {
+      const LONG py = (((y - dc->state.brushOrg.y) % ph) + ph) % ph;
+      const COLORREF* row = brush->pattern.data() + static_cast<size_t>(py) * static_cast<size_t>(pw);
+      BYTE* out = local_PixelAt(surface, part.left, y, 4);
+      LONG px = (((part.left - dc->state.brushOrg.x) % pw) + pw) % pw;
+      for (LONG x = part.left; x < part.right; ++x, out += 4) {
+        COLORREF colour = row[px];
+        if (brush->patternMono) colour = mono[colour != 0 ? 1 : 0];
+        out[0] = GetBValue(colour);
+        out[1] = GetGValue(colour);
+        out[2] = GetRValue(colour);
+        out[3] = 0;
+        if (++px == pw) px = 0;
+      }
+    }
+  }
+  return true;
+}
+
 BOOL local_FillRect(GdcContext* dc, const RECT& rect, GdcBrush* brush) {
   const RECT device = gdc_RectToDevice(dc, rect);
   PlatDrawItem item = local_Item(PLAT_DRAW_FILL, device);
@@ -448,6 +485,7 @@ BOOL local_FillRect(GdcContext* dc, const RECT& rect, GdcBrush* brush) {
   if (brush != nullptr && brush->brush.lbStyle == BS_SOLID && local_BrushPixel(dc, brush, 0, 0, &solid) &&
       local_FillSpans(surface, device, solid))
     return TRUE;
+  if (local_FillPatternRows(dc, surface, device, brush)) return TRUE;
   for (LONG y = device.top; y < device.bottom; ++y)
     for (LONG x = device.left; x < device.right; ++x) {
       COLORREF colour = 0;

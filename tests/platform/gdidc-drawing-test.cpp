@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,58 @@ TEST_F(GdiDrawingTest, EveryRop3MatchesItsTruthTable) {
   }
   SelectObject(target.dc, oldBrush);
   EXPECT_TRUE(DeleteObject(brush));
+}
+
+// A pattern brush fills each pixel with the pattern's colour at its place
+// from the brush origin (a monochrome pattern in the text and background
+// colours), inside the clip only, over rows longer than the pattern.
+TEST_F(GdiDrawingTest, APatternFillRepeatsItsPatternFromTheBrushOrigin) {
+  constexpr int kWidth = 13, kHeight = 5;
+  const COLORREF colours[6] = {RGB(200, 10, 30), RGB(1, 2, 3), RGB(40, 250, 60), RGB(255, 255, 0), RGB(0, 0, 0),
+                               RGB(9, 99, 199)};
+  Canvas pattern(3, 2);
+  for (int i = 0; i < 6; ++i) pattern.Put(i % 3, i / 3, colours[i]);
+  // One bit a pixel, rows of 16 bits: 1 0 / 0 1.
+  const BYTE monoBits[4] = {0x80, 0, 0x40, 0};
+  HBITMAP monoBitmap = CreateBitmap(2, 2, 1, 1, monoBits);
+  ASSERT_NE(monoBitmap, nullptr);
+  struct Case {
+    const char* name;
+    HBITMAP bitmap;
+    int width, height;
+    std::function<COLORREF(int, int)> at;  // the pattern's colour at its (x, y)
+  };
+  const COLORREF text = RGB(7, 8, 9), back = RGB(250, 240, 230);
+  const Case cases[] = {
+      {"colour", pattern.bitmap, 3, 2, [&](int x, int y) { return colours[y * 3 + x]; }},
+      {"monochrome", monoBitmap, 2, 2, [&](int x, int y) { return (x == y) ? back : text; }},
+  };
+  SelectObject(pattern.dc, pattern.old);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas target(kWidth, kHeight);
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(target.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(target.dc, text);
+    SetBkColor(target.dc, back);
+    SetBrushOrgEx(target.dc, 1, 2, nullptr);
+    HRGN clip = CreateRectRgn(0, 1, kWidth - 2, kHeight);
+    SelectClipRgn(target.dc, clip);
+    DeleteObject(clip);
+    HBRUSH brush = CreatePatternBrush(c.bitmap);
+    ASSERT_NE(brush, nullptr);
+    ASSERT_TRUE(FillRect(target.dc, &all, brush));
+    SelectClipRgn(target.dc, nullptr);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const bool inside = y >= 1 && x < kWidth - 2;
+        const int px = ((x - 1) % c.width + c.width) % c.width, py = ((y - 2) % c.height + c.height) % c.height;
+        ASSERT_EQ(target.At(x, y), inside ? c.at(px, py) : RGB(255, 255, 255)) << x << "," << y;
+      }
+    EXPECT_TRUE(DeleteObject(brush));
+  }
+  pattern.old = SelectObject(pattern.dc, pattern.bitmap);
+  EXPECT_TRUE(DeleteObject(monoBitmap));
 }
 
 // The mask of a layer whose magenta pixels are transparent, made as the
