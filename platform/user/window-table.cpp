@@ -216,11 +216,12 @@ void local_DestroyTree(HWND handle, bool messages) {
 
 std::recursive_mutex& usr_Lock() { return local_Table().lock; }
 
+// A window's record is deleted only by its handle's destroy routine, after
+// the handle table let go of it and under the lock: what the handle table
+// gives, with the lock held, is a record not yet deleted.
 UsrWindow* usr_Find(HWND handle) {
   if (handle == nullptr) return nullptr;
-  auto* window = static_cast<UsrWindow*>(plat_HandleGet(handle, PLAT_HK_WINDOW));
-  if (window == nullptr || local_Table().live.count(window) == 0) return nullptr;
-  return window;
+  return static_cast<UsrWindow*>(plat_HandleGet(handle, PLAT_HK_WINDOW));
 }
 
 UsrWindow* usr_FindOrFail(HWND handle) {
