@@ -1,5 +1,9 @@
 // The document property sheet of an application, opened and cancelled
-// headless on a machine made by the print host's install step, against
+// headless on a machine made by the print host's install step (measured
+// once the installed files have settled, as a person opening the sheet
+// finds them: a file written in the last two seconds is read afresh at
+// every session by design, which only the moments after an install see),
+// against
 // libcups opening the PPD of the same sample, marking its defaults and
 // checking it whole (ppdConflicts). Four rows in interleaved rounds: a
 // fresh user, and a user whose earlier OKs left 200, 800 and 1,000
@@ -8,10 +12,12 @@
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench-report.h"
@@ -26,6 +32,8 @@ namespace {
 constexpr const char16_t* kPrinter = u"Orim Office";
 constexpr const char16_t* kListKey = u"Software\\Orim\\Orim Printer Driver Data\\TempFile";
 constexpr DWORD kEntryBytes = 544;
+// The driver's settle time of a written file (two seconds), and a little.
+constexpr int kSettleMs = 2500;
 
 std::string g_root;
 int g_listed = 0;  // the side-data entries the benchmark has added
@@ -43,7 +51,9 @@ bool local_Machine() {
     fs::remove_all(g_root, ec);
     std::atexit(local_RemoveRoot);
     const std::string install = (program / "prnhost").string() + " install --root " + g_root + " > /dev/null";
-    return std::system(install.c_str()) == 0 && plat_SetMachineRoot(g_root.c_str());
+    if (std::system(install.c_str()) != 0 || !plat_SetMachineRoot(g_root.c_str())) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+    return true;
   }();
   return ready;
 }

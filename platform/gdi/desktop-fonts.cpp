@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <strings.h>
@@ -161,7 +162,10 @@ struct DesktopMarker {
   int unused = 0;
 };
 DesktopMarker g_desktop;
-HWND g_desktopWindow = nullptr;
+// The desktop's handle, made again when it was closed; read without the
+// lock while it stands (every window call asks whether it is handed the
+// desktop).
+std::atomic<HWND> g_desktopWindow{nullptr};
 std::mutex g_desktopLock;
 
 }  // namespace
@@ -185,11 +189,15 @@ PLATAPI BOOL plat_SetFontList(const PlatFontFace* faces, DWORD count) {
 }
 
 PLATAPI HWND GetDesktopWindow(void) {
+  HWND known = g_desktopWindow.load(std::memory_order_acquire);
+  if (known != nullptr && plat_HandleGet(known, PLAT_HK_OTHER) == &g_desktop) return known;
   std::lock_guard<std::mutex> guard(g_desktopLock);
-  if (g_desktopWindow == nullptr || plat_HandleGet(g_desktopWindow, PLAT_HK_OTHER) != &g_desktop) {
-    g_desktopWindow = static_cast<HWND>(plat_HandleAlloc(PLAT_HK_OTHER, &g_desktop, nullptr));
+  known = g_desktopWindow.load(std::memory_order_relaxed);
+  if (known == nullptr || plat_HandleGet(known, PLAT_HK_OTHER) != &g_desktop) {
+    known = static_cast<HWND>(plat_HandleAlloc(PLAT_HK_OTHER, &g_desktop, nullptr));
+    g_desktopWindow.store(known, std::memory_order_release);
   }
-  return g_desktopWindow;
+  return known;
 }
 
 PLATAPI int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {

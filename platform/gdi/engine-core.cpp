@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "gdi-private.h"
@@ -30,13 +30,14 @@ std::unordered_map<const void*, RegistryEntry>& local_Registry() {
 
 std::mutex g_logLock;
 std::string g_logPath;
-// While devices live the log stays open (opened again by each new device's
-// first line, or when the machine root moves) and its lines are gathered in
-// call order and written at the end of a document, when the last device
-// goes, when a reader asks for the log's path, when the machine root moves,
-// every 64 KB and at exit. A run of identical translation lines is one line
-// with its count. With no device, each line is written at once and the log
-// closed. Under g_logLock.
+// The lines are gathered in call order and written at the end of a
+// document, when a device comes or the last one goes, when a reader asks
+// for the log's path, when the machine root moves or the machine's facts are
+// reset, every 64 KB and at exit. While devices live the log stays open
+// (opened again by each new device's first line, or when the machine root
+// moves) and a run of identical translation lines is one line with its
+// count; with no device the log is open only while gathered lines are
+// written. Under g_logLock.
 FILE* g_logFile = nullptr;
 std::string g_logFilePath;
 unsigned g_liveDevices = 0;
@@ -88,13 +89,12 @@ void local_FlushLogLocked() {
   const std::string& path = g_logPendingPath;
   if (g_logFile == nullptr || g_logFilePath != path) {
     local_CloseLogLocked();
-    // The log's folder is made only when the log cannot be opened without it.
+    // The log's folder is made only when the log cannot be opened without
+    // it, and only inside a machine root that is still there: lines written
+    // at exit never bring back a root that was removed.
     g_logFile = fopen(path.c_str(), "abe");
-    if (g_logFile == nullptr) {
-      std::error_code ignored;
-      std::filesystem::create_directories(path.substr(0, path.rfind('/')), ignored);
+    if (g_logFile == nullptr && mkdir(path.substr(0, path.rfind('/')).c_str(), 0777) == 0)
       g_logFile = fopen(path.c_str(), "abe");
-    }
     if (g_logFile != nullptr) g_logFilePath = path;
   }
   if (g_logFile != nullptr) {
@@ -102,6 +102,7 @@ void local_FlushLogLocked() {
     fflush(g_logFile);
   }
   g_logPending.clear();
+  if (g_liveDevices == 0) local_CloseLogLocked();
 }
 
 // One line (without its end) into the log; a repeatable one may join a run.
@@ -111,6 +112,8 @@ void local_AppendLogLocked(std::string line, bool repeatable) {
     local_FlushLogLocked();
   g_logPendingPath = path;
   g_logPendingOwner = local_SelfPid();
+  // Runs are counted only while devices live, as their lines always were.
+  if (g_liveDevices == 0) repeatable = false;
   if (repeatable && g_runCount > 0 && line == g_runLine) {
     ++g_runCount;
   } else {
@@ -123,12 +126,7 @@ void local_AppendLogLocked(std::string line, bool repeatable) {
       g_logPending += '\n';
     }
   }
-  if (g_liveDevices == 0) {
-    local_FlushLogLocked();
-    local_CloseLogLocked();
-  } else if (g_logPending.size() >= kLogPendingBytes) {
-    local_FlushLogLocked();
-  }
+  if (g_logPending.size() >= kLogPendingBytes) local_FlushLogLocked();
 }
 
 // What is gathered reaches the file when the process ends normally.
@@ -139,6 +137,14 @@ struct LogAtExit {
     local_CloseLogLocked();
   }
 } g_logAtExit;
+
+// A new machine root, or the machine's facts reset (a test's end, before
+// its root is removed): what was gathered goes to the log it belongs to.
+void local_FlushAtReset() {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  local_FlushLogLocked();
+}
+[[maybe_unused]] const bool g_logFlushHooked = (plat_AddResetHook(local_FlushAtReset), true);
 
 std::mutex g_driverLock;
 std::vector<DRVFN> g_driverTable;

@@ -8,6 +8,38 @@
 
 namespace {
 
+// One row of a DIB as 32-bit pixels (blue, green, red, 0), as
+// gdc_WritePixel stores gdc_DibPixel's colours: false for the formats it
+// leaves to the pixel by pixel copy.
+bool local_DibRowTo32(const GdcDib& dib, LONG row, LONG width, BYTE* out) {
+  const BYTE* line = dib.bits + static_cast<size_t>(row) * dib.rowBytes;
+  switch (dib.bitsPixel) {
+    case 8:
+      for (LONG x = 0; x < width; ++x, out += 4) {
+        const RGBQUAD& q = dib.colours[line[x]];
+        out[0] = q.rgbBlue;
+        out[1] = q.rgbGreen;
+        out[2] = q.rgbRed;
+        out[3] = 0;
+      }
+      return true;
+    case 24:
+      for (LONG x = 0; x < width; ++x, out += 4, line += 3) {
+        out[0] = line[0];
+        out[1] = line[1];
+        out[2] = line[2];
+        out[3] = 0;
+      }
+      return true;
+    case 32:
+      std::memcpy(out, line, static_cast<size_t>(width) * 4);
+      for (LONG x = 0; x < width; ++x) out[4 * x + 3] = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Copies the rows [start, start + lines) of a DIB (rows counted from the
 // bottom for bottom-up images) into a bitmap. Returns the rows copied.
 int local_CopyRows(GdcBitmap* bitmap, UINT start, UINT lines, const GdcDib& dib) {
@@ -34,6 +66,9 @@ int local_CopyRows(GdcBitmap* bitmap, UINT start, UINT lines, const GdcDib& dib)
   for (UINT j = 0; j < count; ++j) {
     if (dib.bitsSize != 0 && (static_cast<size_t>(j) + 1) * dib.rowBytes > dib.bitsSize) return static_cast<int>(j);
     const LONG y = dib.topDown ? static_cast<LONG>(start + j) : bitmap->height - 1 - static_cast<LONG>(start + j);
+    if (surface.bitsPixel == 32 && !surface.mono &&
+        local_DibRowTo32(dib, static_cast<LONG>(j), width, surface.bits + static_cast<ptrdiff_t>(y) * surface.stride))
+      continue;
     for (LONG x = 0; x < width; ++x) gdc_WritePixel(surface, x, y, gdc_DibPixel(dib, x, static_cast<LONG>(j)));
   }
   return static_cast<int>(count);
@@ -259,6 +294,12 @@ PLATAPI int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bit
   for (UINT j = 0; j < count; ++j) {
     const LONG y = topDown ? static_cast<LONG>(start + j) : height - 1 - static_cast<LONG>(start + j);
     to.bits = static_cast<BYTE*>(bits) + static_cast<size_t>(j) * rowBytes;
+    if (depth == 32 && from.bitsPixel == 32 && !from.mono) {
+      // The colour bytes as they are, the fourth byte 0 as a pixel write leaves it.
+      std::memcpy(to.bits, from.bits + static_cast<ptrdiff_t>(y) * from.stride, static_cast<size_t>(width) * 4);
+      for (LONG x = 0; x < width; ++x) to.bits[4 * x + 3] = 0;
+      continue;
+    }
     for (LONG x = 0; x < width; ++x) gdc_WritePixel(to, x, 0, gdc_ReadPixel(from, x, y));
   }
   return static_cast<int>(count);

@@ -2,6 +2,7 @@
 // block transfers with every ROP3, fills, lines, shapes, pixels and icons.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -148,7 +149,12 @@ bool local_FillSpans(const GdcSurface& surface, const RECT& box, COLORREF colour
     gdc_WritePixel(surface, part.left, part.top, colour);
     BYTE* first = local_PixelAt(surface, part.left, part.top, bytes);
     const size_t width = static_cast<size_t>(part.right - part.left);
-    for (size_t i = 1; i < width; ++i) std::memcpy(first + i * bytes, first, bytes);
+    // The pixels done so far copied after themselves: the row in doublings.
+    for (size_t done = 1; done < width;) {
+      const size_t more = std::min(done, width - done);
+      std::memcpy(first + done * bytes, first, more * bytes);
+      done += more;
+    }
     for (LONG y = part.top + 1; y < part.bottom; ++y)
       std::memcpy(local_PixelAt(surface, part.left, y, bytes), first, width * bytes);
   }
@@ -284,31 +290,82 @@ COLORREF local_SourceColour(GdcContext* target, const GdcSurface& targetSurface,
   return pixel;
 }
 
-// A plain copy (SRCCOPY, no stretch, no mirror) between surfaces of the same
-// direct-colour format whose source lies wholly on its bits: row by row
-// with memcpy, through a copy of the source since both may be one surface.
-// False (nothing drawn) for any other case.
-bool local_CopyRows(const GdcSurface& target, const RECT& device, const GdcSurface& from, const RECT& sourceDevice,
-                    bool flipX, bool flipY) {
+// A ROP3 on whole words: the same truth table as local_Rop3, bit for bit
+// (the layered pictures' AND, OR and XOR of source and destination first).
+uint64_t local_Rop3Bits(BYTE rop, uint64_t s, uint64_t d) {
+  switch (rop) {
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x66: return s ^ d;
+    default: break;
+  }
+  uint64_t result = 0;
+  for (int i = 0; i < 8; ++i) {
+    if ((rop & (1u << i)) == 0) continue;
+    const uint64_t pm = (i & 4) != 0 ? ~uint64_t{0} : 0;
+    const uint64_t sm = (i & 2) != 0 ? s : ~s;
+    const uint64_t dm = (i & 1) != 0 ? d : ~d;
+    result |= pm & sm & dm;
+  }
+  return result;
+}
+
+// Whether no two rectangles share a pixel.
+bool local_Disjoint(const std::vector<RECT>& parts) {
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (size_t j = i + 1; j < parts.size(); ++j) {
+      RECT both{};
+      if (IntersectRect(&both, &parts[i], &parts[j])) return false;
+    }
+  return true;
+}
+
+// A block transfer without pattern, stretch or mirror between surfaces of
+// the same direct-colour format whose source lies wholly on its bits: row
+// by row on the pixels' bytes, through a copy of the source since both may
+// be one surface. A bitwise operation on the stored bits gives what the
+// pixel by pixel path gives, since widening a 5-bit value to 8 bits and
+// narrowing it back keep its bits where they are; the bits a colour does
+// not use are left as a pixel write leaves them. An operation that reads
+// the destination needs visible parts that do not overlap. False (nothing
+// drawn) for any other case.
+bool local_BlitRows(const GdcSurface& target, const RECT& device, const GdcSurface& from, const RECT& sourceDevice,
+                    bool flipX, bool flipY, BYTE code) {
   const size_t bytes = local_PixelBytes(target);
   if (bytes < 2 || from.bitsPixel != target.bitsPixel || from.mono || target.mono || flipX || flipY) return false;
+  if (local_UsesPattern(code) || !local_UsesSource(code)) return false;
   const LONG width = device.right - device.left, height = device.bottom - device.top;
   if (sourceDevice.right - sourceDevice.left != width || sourceDevice.bottom - sourceDevice.top != height) return false;
   if (!gdc_Readable(from, sourceDevice.left, sourceDevice.top) ||
       !gdc_Readable(from, sourceDevice.right - 1, sourceDevice.bottom - 1))
     return false;
+  const std::vector<RECT> parts = local_DrawableParts(target, device);
+  const bool copy = code == 0xCC;
+  if (!copy && !local_IgnoresDestination(code) && !local_Disjoint(parts)) return false;
   const size_t rowBytes = static_cast<size_t>(width) * bytes;
   std::vector<BYTE> picked(rowBytes * static_cast<size_t>(height));
   for (LONG y = 0; y < height; ++y)
     std::memcpy(picked.data() + static_cast<size_t>(y) * rowBytes,
                 local_PixelAt(from, sourceDevice.left, sourceDevice.top + y, bytes), rowBytes);
-  for (const RECT& part : local_DrawableParts(target, device)) {
+  for (const RECT& part : parts) {
     const size_t partBytes = static_cast<size_t>(part.right - part.left) * bytes;
     for (LONG y = part.top; y < part.bottom; ++y) {
       const BYTE* row = picked.data() + static_cast<size_t>(y - device.top) * rowBytes +
                         static_cast<size_t>(part.left - device.left) * bytes;
       BYTE* out = local_PixelAt(target, part.left, y, bytes);
-      std::memcpy(out, row, partBytes);
+      if (copy) {
+        std::memcpy(out, row, partBytes);
+      } else {
+        size_t i = 0;
+        for (; i + 8 <= partBytes; i += 8) {
+          uint64_t sw = 0, dw = 0;
+          std::memcpy(&sw, row + i, 8);
+          std::memcpy(&dw, out + i, 8);
+          const uint64_t result = local_Rop3Bits(code, sw, dw);
+          std::memcpy(out + i, &result, 8);
+        }
+        for (; i < partBytes; ++i) out[i] = static_cast<BYTE>(local_Rop3Bits(code, row[i], out[i]));
+      }
       // What a pixel write leaves in the bits a colour does not use.
       if (bytes == 4)
         for (size_t i = 3; i < partBytes; i += 4) out[i] = 0;
@@ -414,8 +471,7 @@ BOOL local_StretchBlt(GdcContext* dc, int x, int y, int width, int height, GdcCo
     from = gdc_SurfaceOf(source);
     sourceDevice = gdc_RectToDevice(source, sourceRect);
   }
-  if (source != nullptr && code == 0xCC && local_CopyRows(target, device, from, sourceDevice, flipX, flipY))
-    return TRUE;
+  if (source != nullptr && local_BlitRows(target, device, from, sourceDevice, flipX, flipY, code)) return TRUE;
   // Copy the source first: the source and target may be the same surface.
   std::vector<COLORREF> picked;
   const bool reduced = stretch && dc->state.stretchMode == HALFTONE && (srcW > tw || srcH > th) && srcW > 0 &&
@@ -449,6 +505,36 @@ BOOL local_StretchBlt(GdcContext* dc, int x, int y, int width, int height, GdcCo
   return TRUE;
 }
 
+// Fills the drawable pixels of box with a pattern brush on a 32-bit
+// surface, row by row, each pixel the pattern's colour at its place as
+// local_BrushPixel gives it (the visible parts may overlap: no pixel is
+// read). False (nothing drawn) for other brushes and formats.
+bool local_FillPatternRows(GdcContext* dc, const GdcSurface& surface, const RECT& box, const GdcBrush* brush) {
+  if (brush == nullptr || local_PixelBytes(surface) != 4 || surface.mono) return false;
+  if (brush->brush.lbStyle != BS_PATTERN && brush->brush.lbStyle != BS_DIBPATTERN) return false;
+  const LONG pw = brush->patternWidth, ph = brush->patternHeight;
+  if (pw <= 0 || ph <= 0) return true;
+  const COLORREF mono[2] = {gdc_Resolve(dc, dc->state.textColour), gdc_Resolve(dc, dc->state.bkColour)};
+  for (const RECT& part : local_DrawableParts(surface, box)) {
+    for (LONG y = part.top; y < part.bottom; ++y) {
+      const LONG py = (((y - dc->state.brushOrg.y) % ph) + ph) % ph;
+      const COLORREF* row = brush->pattern.data() + static_cast<size_t>(py) * static_cast<size_t>(pw);
+      BYTE* out = local_PixelAt(surface, part.left, y, 4);
+      LONG px = (((part.left - dc->state.brushOrg.x) % pw) + pw) % pw;
+      for (LONG x = part.left; x < part.right; ++x, out += 4) {
+        COLORREF colour = row[px];
+        if (brush->patternMono) colour = mono[colour != 0 ? 1 : 0];
+        out[0] = GetBValue(colour);
+        out[1] = GetGValue(colour);
+        out[2] = GetRValue(colour);
+        out[3] = 0;
+        if (++px == pw) px = 0;
+      }
+    }
+  }
+  return true;
+}
+
 BOOL local_FillRect(GdcContext* dc, const RECT& rect, GdcBrush* brush) {
   const RECT device = gdc_RectToDevice(dc, rect);
   PlatDrawItem item = local_Item(PLAT_DRAW_FILL, device);
@@ -460,6 +546,7 @@ BOOL local_FillRect(GdcContext* dc, const RECT& rect, GdcBrush* brush) {
   if (brush != nullptr && brush->brush.lbStyle == BS_SOLID && local_BrushPixel(dc, brush, 0, 0, &solid) &&
       local_FillSpans(surface, device, solid))
     return TRUE;
+  if (local_FillPatternRows(dc, surface, device, brush)) return TRUE;
   for (LONG y = device.top; y < device.bottom; ++y)
     for (LONG x = device.left; x < device.right; ++x) {
       COLORREF colour = 0;

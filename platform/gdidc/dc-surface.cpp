@@ -64,10 +64,11 @@ void local_WindowSurface(GdcContext* dc, GdcSurface* surface) {
   UsrWindow* window = usr_Find(dc->window);
   if (window == nullptr) return;
   UsrWindow* root = usr_Root(window);
-  if (root->surface.empty()) return;
+  BYTE* bits = usr_SurfaceBits(root);
+  if (bits == nullptr) return;
   RECT inRoot = usr_ScreenRect(window);
   OffsetRect(&inRoot, -root->rect.left, -root->rect.top);
-  surface->bits = root->surface.data();
+  surface->bits = bits;
   surface->stride = root->surfaceWidth * 4;
   surface->originX = inRoot.left;
   surface->originY = inRoot.top;

@@ -195,6 +195,9 @@ void usr_ForgetTimers(HWND window);
 void usr_DestroyThreadWindows(DWORD thread);
 // A top-level window's surface follows its rectangle. Lock held.
 void usr_ResizeSurface(UsrWindow* window);
+// The pixels of a top-level window's surface, made (all 0) at their first
+// use; null for a window of no area. Lock held.
+BYTE* usr_SurfaceBits(UsrWindow* root);
 
 // Windows across the session's processes (window-session.cpp): a
 // top-level window is listed with its thread, class and caption while it

@@ -256,7 +256,7 @@ PLATAPI BOOL plat_WindowSurface(HWND window, PlatSurfaceInfo* info) {
   info->width = static_cast<DWORD>(root->surfaceWidth);
   info->height = static_cast<DWORD>(root->surfaceHeight);
   info->rowBytes = root->surfaceWidth * 4;
-  info->bits = root->surface.data();
+  info->bits = usr_SurfaceBits(root);
   RECT screen = usr_ScreenRect(record);
   OffsetRect(&screen, -root->rect.left, -root->rect.top);
   info->window = screen;

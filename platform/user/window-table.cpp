@@ -101,12 +101,20 @@ void local_Unlink(UsrWindow* window) {
   if (window->cls != nullptr) --window->cls->windows;
 }
 
-// Gives a top-level window a surface of its size (kept pixels where they overlap).
+// Gives a top-level window a surface of its size (kept pixels where they
+// overlap). Pixels not yet made stay unmade: they are made, all 0, when
+// first drawn or read (usr_SurfaceBits), so a window never drawn (a tip
+// window) costs no pixels.
 void local_SizeSurface(UsrWindow* window) {
   if (local_IsChild(window)) return;
   const LONG width = std::clamp<LONG>(window->rect.right - window->rect.left, 0, kMaxSurfaceSide);
   const LONG height = std::clamp<LONG>(window->rect.bottom - window->rect.top, 0, kMaxSurfaceSide);
   if (width == window->surfaceWidth && height == window->surfaceHeight) return;
+  if (window->surface.empty()) {
+    window->surfaceWidth = width;
+    window->surfaceHeight = height;
+    return;
+  }
   std::vector<BYTE> fresh(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
   const LONG keepWidth = std::min(width, window->surfaceWidth);
   const LONG keepHeight = std::min(height, window->surfaceHeight);
@@ -208,11 +216,12 @@ void local_DestroyTree(HWND handle, bool messages) {
 
 std::recursive_mutex& usr_Lock() { return local_Table().lock; }
 
+// A window's record is deleted only by its handle's destroy routine, after
+// the handle table let go of it and under the lock: what the handle table
+// gives, with the lock held, is a record not yet deleted.
 UsrWindow* usr_Find(HWND handle) {
   if (handle == nullptr) return nullptr;
-  auto* window = static_cast<UsrWindow*>(plat_HandleGet(handle, PLAT_HK_WINDOW));
-  if (window == nullptr || local_Table().live.count(window) == 0) return nullptr;
-  return window;
+  return static_cast<UsrWindow*>(plat_HandleGet(handle, PLAT_HK_WINDOW));
 }
 
 UsrWindow* usr_FindOrFail(HWND handle) {
@@ -663,3 +672,13 @@ PLATAPI LONG SetWindowLongW(HWND window, int index, LONG value) {
 
 // usr_ResizeSurface: a top-level window's surface follows its rectangle.
 void usr_ResizeSurface(UsrWindow* window) { local_SizeSurface(window); }
+
+// usr_SurfaceBits: a top-level window's pixels, made all 0 at their first use.
+BYTE* usr_SurfaceBits(UsrWindow* root) {
+  if (root->surface.empty()) {
+    const size_t bytes = static_cast<size_t>(root->surfaceWidth) * static_cast<size_t>(root->surfaceHeight) * 4;
+    if (bytes == 0) return nullptr;
+    root->surface.assign(bytes, 0);
+  }
+  return root->surface.data();
+}

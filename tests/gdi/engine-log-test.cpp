@@ -1,6 +1,7 @@
-// The engine log while devices live: it is opened once by a new device's
-// first line and kept open until the last device goes, every line is in the
-// file as soon as its call returns, and a new machine root gets its own log.
+// The engine log: while devices live it is opened once by a new device's
+// first line and kept open until the last device goes; without a device it
+// is never left open. Every line is in the file for a reader who asks for
+// the log's path, and a new machine root gets its own log.
 #include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,13 +38,48 @@ using EngineLogTest = EngineTest;
 
 }  // namespace
 
-TEST_F(EngineLogTest, WithoutADeviceEachLineOpensAndClosesTheLog) {
+TEST_F(EngineLogTest, WithoutADeviceTheLogIsNeverLeftOpen) {
   void* block = EngAllocMem(0, 8, 0x41424344);
   EXPECT_EQ(LastEngineLine(), "EngAllocMem(flags=0x0, size=8, tag=0x41424344) = ptr");
   EXPECT_EQ(local_OpenCount(rootPath("log/engine.log")), 0);
   EngFreeMem(block);
   EXPECT_EQ(LastEngineLine(), "EngFreeMem(ptr)");
   EXPECT_EQ(local_OpenCount(rootPath("log/engine.log")), 0);
+}
+
+// Lines gathered without a device reach the log they belong to when the
+// machine root moves and when the process ends, without a reader asking;
+// a root removed before its lines are written gets no folder back.
+TEST_F(EngineLogTest, WithoutADeviceTheLinesReachTheirLogWhenTheRootMovesAndAtExit) {
+  const std::string first = rootPath("log/engine.log");
+  const std::string saved = plat_GetMachineRoot();
+  char made[] = "/tmp/engine-log-test-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string other = made;
+  EngFreeMem(EngAllocMem(0, 3, 9));
+  ASSERT_TRUE(plat_SetMachineRoot(other.c_str()));
+  EXPECT_EQ(test_Lines(test_ReadHostFile(first)),
+            (std::vector<std::string>{"EngAllocMem(flags=0x0, size=3, tag=0x00000009) = ptr", "EngFreeMem(ptr)"}));
+  EXPECT_EQ(local_OpenCount(first), 0);
+
+  EngFreeMem(EngAllocMem(0, 4, 10));
+  std::error_code ignored;
+  std::filesystem::remove_all(other, ignored);
+  ASSERT_TRUE(plat_SetMachineRoot(saved.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(other));
+
+  // A child's own line is written as it exits.
+  const pid_t child = fork();
+  if (child == 0) {
+    EngFreeMem(EngAllocMem(0, 5, 11));
+    exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::vector<std::string> lines = test_Lines(test_ReadHostFile(first));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "EngAllocMem(flags=0x0, size=5, tag=0x0000000B) = ptr");
+  EXPECT_EQ(lines[3], "EngFreeMem(ptr)");
 }
 
 TEST_F(EngineLogTest, ADeviceKeepsTheLogOpenAndEveryLineIsThereAtOnce) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,58 @@ TEST_F(GdiDrawingTest, EveryRop3MatchesItsTruthTable) {
   }
   SelectObject(target.dc, oldBrush);
   EXPECT_TRUE(DeleteObject(brush));
+}
+
+// A pattern brush fills each pixel with the pattern's colour at its place
+// from the brush origin (a monochrome pattern in the text and background
+// colours), inside the clip only, over rows longer than the pattern.
+TEST_F(GdiDrawingTest, APatternFillRepeatsItsPatternFromTheBrushOrigin) {
+  constexpr int kWidth = 13, kHeight = 5;
+  const COLORREF colours[6] = {RGB(200, 10, 30), RGB(1, 2, 3), RGB(40, 250, 60), RGB(255, 255, 0), RGB(0, 0, 0),
+                               RGB(9, 99, 199)};
+  Canvas pattern(3, 2);
+  for (int i = 0; i < 6; ++i) pattern.Put(i % 3, i / 3, colours[i]);
+  // One bit a pixel, rows of 16 bits: 1 0 / 0 1.
+  const BYTE monoBits[4] = {0x80, 0, 0x40, 0};
+  HBITMAP monoBitmap = CreateBitmap(2, 2, 1, 1, monoBits);
+  ASSERT_NE(monoBitmap, nullptr);
+  struct Case {
+    const char* name;
+    HBITMAP bitmap;
+    int width, height;
+    std::function<COLORREF(int, int)> at;  // the pattern's colour at its (x, y)
+  };
+  const COLORREF text = RGB(7, 8, 9), back = RGB(250, 240, 230);
+  const Case cases[] = {
+      {"colour", pattern.bitmap, 3, 2, [&](int x, int y) { return colours[y * 3 + x]; }},
+      {"monochrome", monoBitmap, 2, 2, [&](int x, int y) { return (x == y) ? back : text; }},
+  };
+  SelectObject(pattern.dc, pattern.old);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas target(kWidth, kHeight);
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(target.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(target.dc, text);
+    SetBkColor(target.dc, back);
+    SetBrushOrgEx(target.dc, 1, 2, nullptr);
+    HRGN clip = CreateRectRgn(0, 1, kWidth - 2, kHeight);
+    SelectClipRgn(target.dc, clip);
+    DeleteObject(clip);
+    HBRUSH brush = CreatePatternBrush(c.bitmap);
+    ASSERT_NE(brush, nullptr);
+    ASSERT_TRUE(FillRect(target.dc, &all, brush));
+    SelectClipRgn(target.dc, nullptr);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const bool inside = y >= 1 && x < kWidth - 2;
+        const int px = ((x - 1) % c.width + c.width) % c.width, py = ((y - 2) % c.height + c.height) % c.height;
+        ASSERT_EQ(target.At(x, y), inside ? c.at(px, py) : RGB(255, 255, 255)) << x << "," << y;
+      }
+    EXPECT_TRUE(DeleteObject(brush));
+  }
+  pattern.old = SelectObject(pattern.dc, pattern.bitmap);
+  EXPECT_TRUE(DeleteObject(monoBitmap));
 }
 
 // The mask of a layer whose magenta pixels are transparent, made as the
@@ -152,6 +205,83 @@ std::vector<BYTE> test_Info(LONG width, LONG height, WORD bits, const std::vecto
   return info;
 }
 
+// Every ROP3 that reads the source and not the pattern, between DIB
+// sections of each direct-colour depth, on rows of 11 pixels (whole words
+// of the row and the bytes after them), with the target clipped to a part:
+// the stored bits are the truth table's on the colour bits, the bits a
+// colour does not use are 0, and the pixels outside the clip are kept.
+TEST_F(GdiDrawingTest, EveryRop3OfSourceAndDestinationMatchesItsTruthTableAtEachDepth) {
+  constexpr LONG kWidth = 11, kHeight = 3;
+  struct Depth {
+    WORD bits;
+    DWORD colourMask;  // the bits of a stored pixel that carry its colour
+  };
+  for (const Depth depth : {Depth{16, 0x7FFF}, Depth{24, 0xFFFFFF}, Depth{32, 0xFFFFFF}}) {
+    SCOPED_TRACE(depth.bits);
+    const size_t bytes = depth.bits / 8;
+    const size_t stride = ((kWidth * bytes + 3) / 4) * 4;
+    std::vector<BYTE> info = test_Info(kWidth, -kHeight, depth.bits, {});
+    void* sourceBits = nullptr;
+    void* targetBits = nullptr;
+    HBITMAP source = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &sourceBits,
+                                      nullptr, 0);
+    HBITMAP target = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &targetBits,
+                                      nullptr, 0);
+    ASSERT_TRUE(source && target);
+    // Stored pixels whose colour bits meet in every combination; the unused
+    // bits set, as another writer may leave them.
+    auto put = [&](void* bits, LONG x, LONG y, DWORD value) {
+      std::memcpy(static_cast<BYTE*>(bits) + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * bytes, &value,
+                  bytes);
+    };
+    auto get = [&](const void* bits, LONG x, LONG y) {
+      DWORD value = 0;
+      std::memcpy(&value, static_cast<const BYTE*>(bits) + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * bytes,
+                  bytes);
+      return value;
+    };
+    auto sourceValue = [](LONG x, LONG y) { return 0xCCF0AA33u ^ (static_cast<DWORD>(x) * 0x01234567u) ^ (y * 0x9Eu); };
+    auto targetValue = [](LONG x, LONG y) { return 0xAA55F00Fu ^ (static_cast<DWORD>(x) * 0x89ABCDEFu) ^ (y * 0x3Cu); };
+    HDC from = CreateCompatibleDC(nullptr);
+    HDC to = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFrom = SelectObject(from, source);
+    HGDIOBJ oldTo = SelectObject(to, target);
+    HRGN clip = CreateRectRgn(1, 0, kWidth, 2);
+    SelectClipRgn(to, clip);
+    DeleteObject(clip);
+    for (LONG y = 0; y < kHeight; ++y)
+      for (LONG x = 0; x < kWidth; ++x) put(sourceBits, x, y, sourceValue(x, y));
+    for (int rop = 0; rop < 256; ++rop) {
+      const bool usesPattern = ((rop >> 4) & 0x0F) != (rop & 0x0F);
+      const bool usesSource = ((rop >> 2) & 0x33) != (rop & 0x33);
+      if (usesPattern || !usesSource) continue;
+      for (LONG y = 0; y < kHeight; ++y)
+        for (LONG x = 0; x < kWidth; ++x) put(targetBits, x, y, targetValue(x, y));
+      ASSERT_TRUE(BitBlt(to, 0, 0, kWidth, kHeight, from, 0, 0, static_cast<DWORD>(rop) << 16));
+      for (LONG y = 0; y < kHeight; ++y)
+        for (LONG x = 0; x < kWidth; ++x) {
+          const DWORD s = sourceValue(x, y), d = targetValue(x, y);
+          DWORD expected = 0;
+          for (int bit = 0; bit < 32; ++bit) {
+            if (((depth.colourMask >> bit) & 1) == 0) continue;
+            const int sb = (s >> bit) & 1, db = (d >> bit) & 1;
+            if ((rop >> ((sb << 1) | db)) & 1) expected |= 1u << bit;
+          }
+          const bool inside = x >= 1 && y < 2;
+          const DWORD mask = bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+          ASSERT_EQ(get(targetBits, x, y), inside ? expected : d & mask)
+              << "rop 0x" << std::hex << rop << " pixel " << std::dec << x << "," << y;
+        }
+    }
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    EXPECT_TRUE(DeleteObject(source));
+    EXPECT_TRUE(DeleteObject(target));
+  }
+}
+
 TEST_F(GdiDrawingTest, DibsOfEveryDepthAndRowOrderGiveTheirPixels) {
   const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255), white = RGB(255, 255, 255);
   // 2 × 2 pictures: the first row in memory is the bottom one for bottom-up DIBs.
@@ -167,6 +297,8 @@ TEST_F(GdiDrawingTest, DibsOfEveryDepthAndRowOrderGiveTheirPixels) {
       {"4 bits", 4, {red, green, blue, white}, {0x01, 0, 0, 0, 0x23, 0, 0, 0}, red, green, blue, white},
       {"8 bits", 8, {red, green, blue, white}, {3, 2, 0, 0, 1, 0, 0, 0}, white, blue, green, red},
       {"24 bits", 24, {}, {0, 0, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0}, red, blue, white, white},
+      // The fourth byte of each pixel carries no colour.
+      {"32 bits", 32, {}, {0, 0, 255, 7, 255, 0, 0, 255, 0, 255, 0, 0, 255, 255, 255, 1}, red, blue, green, white},
   };
   for (const Row& row : rows) {
     for (bool topDown : {false, true}) {
@@ -195,6 +327,16 @@ TEST_F(GdiDrawingTest, DibsOfEveryDepthAndRowOrderGiveTheirPixels) {
       HGDIOBJ held = SelectObject(other, device);
       EXPECT_EQ(GetPixel(other, 0, firstRowY), row.firstRowLeft);
       SelectObject(other, held);
+      // And back out as a 32-bit top-down DIB: blue, green, red and a 0.
+      std::vector<BYTE> back = test_Info(2, -2, 32, {});
+      BYTE pixels[16] = {};
+      ASSERT_EQ(GetDIBits(other, device, 0, 2, pixels, reinterpret_cast<BITMAPINFO*>(back.data()), DIB_RGB_COLORS), 2);
+      const COLORREF expected[4] = {row.firstRowLeft, row.firstRowRight, row.secondRowLeft, row.secondRowRight};
+      for (int i = 0; i < 4; ++i) {
+        const int at = 4 * ((i / 2 == 0 ? firstRowY : secondRowY) * 2 + i % 2);
+        EXPECT_EQ(RGB(pixels[at + 2], pixels[at + 1], pixels[at]), expected[i]) << i;
+        EXPECT_EQ(pixels[at + 3], 0) << i;
+      }
       DeleteDC(other);
       DeleteObject(device);
       SelectObject(dc, old);

@@ -3,6 +3,7 @@
 // with the fax section, and the upgrade without its full flag.
 #include <cstring>
 #include <string>
+#include <vector>
 #include <functional>
 
 #include "common/devmode.h"
@@ -117,6 +118,50 @@ TEST_F(EntryInnerTest, FormsOfThePapersTheSpoolerLacks) {
   // Nothing more to add.
   EXPECT_EQ(ui_RegisterForms(printer_, session_), 1);
   EXPECT_EQ(userForms(), both);
+}
+
+// The form list read once: every form the spooler lists, found by its name
+// as GetFormW finds it (without regard to case), and nothing for a name
+// that is only a part or more of one.
+TEST_F(EntryInnerTest, TheFormListFindsAFormAsTheSpoolerDoes) {
+  UiFormList forms;
+  ui_ReadFormList(printer_, &forms);
+  DWORD needed = 0, count = 0;
+  EnumFormsW(printer_, 1, nullptr, 0, &needed, &count);
+  ASSERT_GT(forms.count, 0u);
+  std::vector<BYTE> all(needed);
+  ASSERT_TRUE(EnumFormsW(printer_, 1, all.data(), needed, &needed, &count));
+  EXPECT_EQ(forms.count, count);
+  struct Case {
+    const char16_t* name;
+    const char16_t* found;  // the listed name, or null
+  };
+  const Case cases[] = {
+      {u"A4", u"A4"},          {u"a4", u"A4"},   {u"LETTER", u"Letter"}, {u"A", nullptr},
+      {u"A4 ", nullptr},       {u"", nullptr},   {u"Letterx", nullptr},
+  };
+  for (const Case& c : cases) {
+    const FORM_INFO_1W* form = ui_FindListedForm(&forms, c.name);
+    DWORD spoolerNeeded = 0;
+    const BOOL spoolerHas = GetFormW(printer_, const_cast<LPWSTR>(c.name), 1, nullptr, 0, &spoolerNeeded) ||
+                            GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+    EXPECT_EQ(form != nullptr, spoolerHas != FALSE) << test_Ascii(c.name);
+    if (c.found) {
+      ASSERT_NE(form, nullptr) << test_Ascii(c.name);
+      EXPECT_EQ(std::u16string(form->pName), c.found);
+    } else {
+      EXPECT_EQ(form, nullptr) << test_Ascii(c.name);
+    }
+  }
+  EXPECT_EQ(ui_FindListedForm(&forms, nullptr), nullptr);
+  EXPECT_EQ(ui_FindListedForm(nullptr, u"A4"), nullptr);
+  ui_FreeFormList(&forms);
+  EXPECT_EQ(forms.forms, nullptr);
+  EXPECT_EQ(forms.count, 0u);
+  // A spooler that gives none leaves the list empty.
+  ui_ReadFormList(nullptr, &forms);
+  EXPECT_EQ(forms.count, 0u);
+  EXPECT_EQ(ui_FindListedForm(&forms, u"A4"), nullptr);
 }
 
 TEST_F(EntryInnerTest, PrivateSettingsWithTheFaxSection) {

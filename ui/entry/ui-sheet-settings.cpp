@@ -37,31 +37,29 @@ constexpr LONG kDefaultSlotLength = 2970;
 constexpr WORD kTypeNumber = 1;
 
 // The size of slot's form in 0.1 mm, or A4 when the spooler has none.
-void local_SlotSize(HANDLE printer, int slot, LONG* width, LONG* length) {
+void local_SlotSize(const UiFormList& forms, int slot, LONG* width, LONG* length) {
   *width = kDefaultSlotWidth;
   *length = kDefaultSlotLength;
   WCHAR name[CMN_USER_PAPER_NAME_CHARS] = {};
   if (!cmn_MakeUserPaperName(slot, name)) return;
-  DWORD needed = 0;
-  GetFormW(printer, name, 1, nullptr, 0, &needed);
-  if (needed < sizeof(FORM_INFO_1W)) return;
-  std::vector<BYTE> buffer(needed);
-  if (!GetFormW(printer, name, 1, buffer.data(), needed, &needed)) return;
-  FORM_INFO_1W form;
-  std::memcpy(&form, buffer.data(), sizeof form);
-  *width = (form.Size.cx + 50) / 100;
-  *length = (form.Size.cy + 50) / 100;
+  const FORM_INFO_1W* form = ui_FindListedForm(&forms, name);
+  if (!form) return;
+  *width = (form->Size.cx + 50) / 100;
+  *length = (form->Size.cy + 50) / 100;
 }
 
 bool local_WriteSlotSizes(HANDLE printer, PrinterDataBuffer* printerData) {
-  for (int slot = 0; slot < kUserSlots; ++slot) {
+  UiFormList forms;
+  ui_ReadFormList(printer, &forms);
+  bool written = true;
+  for (int slot = 0; written && slot < kUserSlots; ++slot) {
     LONG width = 0, length = 0;
-    local_SlotSize(printer, slot, &width, &length);
-    if (!dm_SetNumber(static_cast<DDMID>(kSlotWidth + slot), nullptr, printerData, width) ||
-        !dm_SetNumber(static_cast<DDMID>(kSlotLength + slot), nullptr, printerData, length))
-      return false;
+    local_SlotSize(forms, slot, &width, &length);
+    written = dm_SetNumber(static_cast<DDMID>(kSlotWidth + slot), nullptr, printerData, width) &&
+              dm_SetNumber(static_cast<DDMID>(kSlotLength + slot), nullptr, printerData, length);
   }
-  return true;
+  ui_FreeFormList(&forms);
+  return written;
 }
 
 // The caller's devmode merged when its dmSize is one the model knows.

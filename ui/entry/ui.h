@@ -71,6 +71,19 @@ int ui_BuildPrinterSettings(HANDLE printer, DdmSession* session, UiSettings* set
 // or for null arguments.
 int ui_RegisterForms(HANDLE printer, DdmSession* session);
 
+// The spooler's forms read once for a pass over the model's papers or
+// slots, instead of asking the spooler again for each. ui_ReadFormList
+// leaves the list empty when the spooler gives none; ui_FreeFormList frees
+// it; ui_FindListedForm: the first form of the name as the spooler matches
+// names (without regard to case), or null.
+struct UiFormList {
+  FORM_INFO_1W* forms = nullptr;
+  DWORD count = 0;
+};
+void ui_ReadFormList(HANDLE printer, UiFormList* list);
+void ui_FreeFormList(UiFormList* list);
+const FORM_INFO_1W* ui_FindListedForm(const UiFormList* list, const WCHAR* name);
+
 // upg_UpgradePrinterData: brings the printer's stored settings into the
 // current layout. full: the printer data and the private settings blob
 // are read and written back, then the font-substitution table is made when
