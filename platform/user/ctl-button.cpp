@@ -127,22 +127,30 @@ void local_Paint(HWND window, Button* state) {
     const LONG top = (client.bottom - box) / 2;
     RECT mark{client.left, top, client.left + box, top + box};
     if ((usr_Style(window) & BS_LEFTTEXT) != 0) OffsetRect(&mark, client.right - box, 0);
+    // A disabled box or circle and its mark are drawn grey, like its text.
     HBRUSH field = GetSysColorBrush(disabled ? COLOR_BTNFACE : COLOR_WINDOW);
+    const COLORREF ink = disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0);
     if (local_IsRadio(type)) {
+      HPEN outline = CreatePen(PS_SOLID, 1, ink);
+      HBRUSH dot = CreateSolidBrush(ink);
       HGDIOBJ oldBrush = SelectObject(dc, field);
-      HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+      HGDIOBJ oldPen = SelectObject(dc, outline);
       Ellipse(dc, mark.left, mark.top, mark.right - 1, mark.bottom - 1);
       if (state->check == BST_CHECKED) {
-        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        SelectObject(dc, dot);
         Ellipse(dc, mark.left + 4, mark.top + 4, mark.right - 5, mark.bottom - 5);
       }
       SelectObject(dc, oldPen);
       SelectObject(dc, oldBrush);
+      DeleteObject(outline);
+      DeleteObject(dot);
     } else {
       FillRect(dc, &mark, field);
-      FrameRect(dc, &mark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      HBRUSH frame = CreateSolidBrush(ink);
+      FrameRect(dc, &mark, frame);
+      DeleteObject(frame);
       if (state->check != BST_UNCHECKED) {
-        HPEN pen = CreatePen(PS_SOLID, 2, state->check == BST_CHECKED ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
+        HPEN pen = CreatePen(PS_SOLID, 2, state->check == BST_CHECKED ? ink : GetSysColor(COLOR_GRAYTEXT));
         HGDIOBJ oldPen = SelectObject(dc, pen);
         MoveToEx(dc, mark.left + 3, mark.top + 6, nullptr);
         LineTo(dc, mark.left + 5, mark.top + 9);

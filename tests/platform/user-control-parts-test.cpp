@@ -189,6 +189,34 @@ TEST_F(ControlPartsTest, TheFocusRectangleGoesRoundTheLabelsText) {
   }
 }
 
+// A checked check box and radio button draw their box or circle and the
+// mark in it in black while enabled and only in the gray of disabled text
+// when disabled, so a read-only page does not look as if it took clicks.
+TEST_F(ControlPartsTest, ADisabledBoxAndItsMarkAreGray) {
+  for (DWORD type : {static_cast<DWORD>(BS_AUTOCHECKBOX), static_cast<DWORD>(BS_AUTORADIOBUTTON)}) {
+    SCOPED_TRACE(type);
+    HWND button = make(u"Button", u"", type, RECT{10, 10, 60, 30}, 45);
+    SendMessageW(button, BM_SETCHECK, BST_CHECKED, 0);
+    const RECT mark{0, 0, 14, 20};
+    for (bool enabled : {true, false}) {
+      SCOPED_TRACE(enabled ? "enabled" : "disabled");
+      EnableWindow(button, enabled);
+      ASSERT_TRUE(plat_PaintTree(parent_));
+      int black = 0;
+      int gray = 0;
+      for (int n : rows(button, mark, RGB(0, 0, 0))) black += n;
+      for (int n : rows(button, mark, GetSysColor(COLOR_GRAYTEXT))) gray += n;
+      if (enabled) {
+        EXPECT_GT(black, 20) << "the box and its mark are black";
+      } else {
+        EXPECT_EQ(black, 0) << "nothing of a disabled box is black";
+        EXPECT_GT(gray, 20) << "the box and its mark are gray";
+      }
+    }
+    DestroyWindow(button);
+  }
+}
+
 // The owner of an owner-drawn combo box or list box draws its items in the
 // control's font: the text it measures there is as high as the dialog
 // font's (measured[0] the combo's, measured[1] the list's).

@@ -229,10 +229,10 @@ TEST_F(FavouriteSummaryTest, AJobKindValueChoosesItsChildren) {
   };
   const Case cases[] = {
       {0, {}},
-      {1, {u"User Name", u"Password", u"Delivery", u"Note"}},
-      {2, {u"User Name", u"Delivery", u"Note"}},
-      {3, {u"Start Hour", u"Start Minute", u"Delivery", u"Note"}},
-      {4, {u"Start Hour", u"Start Minute", u"Delivery", u"Note"}},
+      {1, {u"User Name", u"Password", u"Job Title", u"Note"}},
+      {2, {u"User Name", u"Job Title", u"Note"}},
+      {3, {u"Start Hour", u"Start Minute", u"Job Title", u"Note"}},
+      {4, {u"Start Hour", u"Start Minute", u"Job Title", u"Note"}},
       {5, {}},
   };
   for (const Case& c : cases) {

@@ -330,6 +330,8 @@ struct PaperPageSeen {
   bool noteShown = false;
   bool noteEnabled = false;
   bool paperEnabled = false;
+  bool orientationEnabled = false;
+  bool landscapeTaken = false;  // a click on Landscape checked it
 };
 
 void CALLBACK local_SeePaperPage(const PlatModalInfo* modal, void* data) {
@@ -343,10 +345,17 @@ void CALLBACK local_SeePaperPage(const PlatModalInfo* modal, void* data) {
   seen->noteShown = note != nullptr && (GetWindowLongW(note, GWL_STYLE) & WS_VISIBLE) != 0;
   seen->noteEnabled = note != nullptr && IsWindowEnabled(note);
   seen->paperEnabled = paper != nullptr && IsWindowEnabled(paper);
+  HWND portrait = GetDlgItem(page, 3836);
+  HWND landscape = GetDlgItem(page, 3837);
+  seen->orientationEnabled = portrait != nullptr && IsWindowEnabled(portrait) && IsWindowEnabled(landscape);
+  if (landscape != nullptr && IsDlgButtonChecked(page, 3837) == BST_UNCHECKED) {
+    plat_Click(landscape);
+    seen->landscapeTaken = IsDlgButtonChecked(page, 3837) == BST_CHECKED;
+  }
   EXPECT_TRUE(test_ScriptAnswer(PLAT_MODAL_PROPSHEET, IDCANCEL));
 }
 
-TEST_F(SheetEntryTest, TheReadOnlyNoteShowsOnlyOnAReadOnlyDocumentSheet) {
+TEST_F(SheetEntryTest, TheReadOnlyNoteAndDisabledControlsShowOnlyOnAReadOnlyDocumentSheet) {
   WCHAR name[] = u"Orim Office";
   const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
   ASSERT_GT(size, 0);
@@ -366,6 +375,9 @@ TEST_F(SheetEntryTest, TheReadOnlyNoteShowsOnlyOnAReadOnlyDocumentSheet) {
     EXPECT_EQ(seen.noteShown, readOnly);
     EXPECT_EQ(seen.noteEnabled, !readOnly);
     EXPECT_EQ(seen.paperEnabled, !readOnly);
+    // The orientation's radio buttons take no click on a read-only sheet.
+    EXPECT_EQ(seen.orientationEnabled, !readOnly);
+    EXPECT_EQ(seen.landscapeTaken, !readOnly);
   }
 }
 

@@ -874,9 +874,17 @@ Picture local_SketchIcon(uint32_t id, const Sketch& s) {
   for (int y = top; y < top + h; ++y) {
     for (int x = left; x < left + w; ++x) {
       bool frame = x == left || y == top || x == left + w - 1 || y == top + h - 1;
-      // The two-colour sample of the automatic colour mode: left half gray.
       uint32_t fill = s.fill;
-      if (s.first == 2376 && x < left + w / 2) fill = 0x40A0FF;
+      // The colour modes as bands down the sheet: four grays for gray
+      // scale, four colours for colour, and for the automatic mode colours
+      // on the left half and grays on the right.
+      if (s.first >= 2376 && s.first <= 2378) {
+        constexpr uint32_t kGrays[] = {0xE8E8E8, 0xB0B0B0, 0x787878, 0x404040};
+        constexpr uint32_t kColours[] = {0x00A0E0, 0xE02090, 0xF0D000, 0x30A040};
+        const int band = (y - top) * 4 / h;
+        const bool colour = s.first == 2378 || (s.first == 2376 && x < left + w / 2);
+        fill = colour ? kColours[band] : kGrays[band];
+      }
       put(x, y, frame ? 0x000000 : fill);
     }
   }
