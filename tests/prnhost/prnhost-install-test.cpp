@@ -101,6 +101,8 @@ TEST_F(PrnhostInstallTest, MessagesNameWhatIsMissingOrDamaged) {
       {"a missing model", "c/drv/ORIMC5.DDD", nullptr, "", 1,
        "the model c:\\drv\\ORIMC5.DDD cannot be read: the file is missing"},
       {"a driver name with a folder", "", "", "--direct --driver ../x.dll", 2, "must be a file name in the driver folder"},
+      {"a damaged field map", "c/drv/fieldmap64.dll", "not a library", "", 1,
+       "setting lines skipped: the field map c:\\drv\\fieldmap64.dll could not be loaded: it is not a library"},
   };
   for (const auto& c : kCases) {
     const std::string machine = rootPath("machine");
@@ -110,7 +112,7 @@ TEST_F(PrnhostInstallTest, MessagesNameWhatIsMissingOrDamaged) {
     } else if (*c.change) {
       ASSERT_TRUE(test_WriteHostFile(machine + "/" + c.change, c.bytes));
     }
-    ASSERT_TRUE(test_WriteHostFile(rootPath("doc.txt"), "enable\nsurface\ndisablesurface\ndisable\n"));
+    ASSERT_TRUE(test_WriteHostFile(rootPath("doc.txt"), "setting 270=1\nenable\nsurface\ndisablesurface\ndisable\n"));
     const std::string out = rootPath("out.txt");
     EXPECT_EQ(test_RunHost("print --root " + machine + " " + c.arguments + " " + rootPath("doc.txt"), out), c.exit)
         << c.what;

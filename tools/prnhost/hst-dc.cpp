@@ -33,7 +33,10 @@ std::string local_JobResult(int result) {
 // the field map's name from, keeping the field map for its setting lines.
 void local_LetGoOfTheDriver(HostPlayer* player) {
   if (!player->driver.module) return;
-  if (!player->fieldMapHeld) player->fieldMapHeld = fmap_Load(mod_GetInstance()) != FALSE;
+  if (!player->fieldMapHeld) {
+    player->fieldMapHeld = fmap_Load(mod_GetInstance()) != FALSE;
+    if (!player->fieldMapHeld) fmap_Release();  // a failed first load leaves its reference
+  }
   mod_Shutdown();
   FreeLibrary(player->driver.module);
   player->driver.module = nullptr;

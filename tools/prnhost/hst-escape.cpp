@@ -34,7 +34,10 @@ int local_HexDigit(char c) {
 // builds it for escape 0x5025; empty when it cannot be built.
 std::vector<BYTE> local_HeaderBlock(const HostPlayer* player) {
   std::vector<BYTE> out;
-  if (!fmap_Load(mod_GetInstance())) return out;
+  if (!fmap_Load(mod_GetInstance())) {
+    fmap_Release();  // a failed first load leaves its reference
+    return out;
+  }
   DdmSession* session = ddm_OpenSession(player->printer);
   if (!session) {
     fmap_Release();

@@ -11,6 +11,7 @@
 #include "common/module.h"
 #include "common/session.h"
 #include "hst.h"
+#include "prnhost.h"
 
 namespace {
 
@@ -96,6 +97,22 @@ BOOL local_EndDoc(HostPlayer* player, FLONG flags) {
   return ok;
 }
 
+// A field map that the driver's strings name but that does not load is a
+// damaged installation, not a test driver without one: kept for the
+// messages of the setting lines.
+void local_NoteFieldMapFault(HostPlayer* player, DWORD error) {
+  WCHAR path[MAX_PATH] = {};
+  if (!mod_GetInstance() || !mod_GetDirectory(path, sizeof path)) return;
+  size_t length = 0;
+  while (path[length]) ++length;
+  const int n = LoadStringW(mod_GetInstance(), CMN_STR_FIELDMAP_FILE, path + length,
+                            static_cast<int>(MAX_PATH - length));
+  if (n <= 0) return;
+  std::string name;
+  for (size_t i = 0; path[i]; ++i) name.push_back(path[i] < 0x80 ? static_cast<char>(path[i]) : '?');
+  player->fieldMapFault = name + " could not be loaded: " + prn_LoadError(error);
+}
+
 // The model's default devmode for the printer, built by the common library
 // from the settings database (the data file) the printer names. The field
 // map is the one the driver's own strings name, beside the driver. A driver
@@ -108,7 +125,12 @@ bool local_DefaultDevmode(HostPlayer* player) {
   bare.dmSize = sizeof bare;
   memcpy(player->devmode.data(), &bare, sizeof bare);
   mod_InitPaths(player->driver.module ? player->driver.module : GetModuleHandleW(nullptr), nullptr);
-  if (!fmap_Load(mod_GetInstance())) return true;
+  if (!fmap_Load(mod_GetInstance())) {
+    const DWORD error = GetLastError();
+    fmap_Release();  // a failed first load leaves its reference
+    local_NoteFieldMapFault(player, error);
+    return true;
+  }
   DWORD needed = 0;
   GetPrinterDriverW(player->printer, nullptr, 2, nullptr, 0, &needed);
   std::vector<BYTE> info(std::max<size_t>(needed, sizeof(DRIVER_INFO_2W)), 0);
@@ -361,6 +383,11 @@ HostStep hst_PlaySetting(HostPlayer* player, const HostLine& line) {
   // A driver whose devmode carries none of its own settings, or without the
   // field map (a test driver), keeps its settings.
   const WORD driverExtra = static_cast<WORD>(player->devmode[70] | player->devmode[71] << 8);
+  if (!player->fieldMapFault.empty()) {
+    if (player->out)
+      std::fprintf(player->out, "setting lines skipped: the field map %s\n", player->fieldMapFault.c_str());
+    return HST_GO;
+  }
   if (driverExtra == 0 || !fmap_Load(mod_GetInstance())) {
     if (player->out) std::fprintf(player->out, "setting lines skipped: the driver keeps no settings of its own\n");
     return HST_GO;

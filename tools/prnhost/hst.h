@@ -164,6 +164,7 @@ enum HostClip { HST_CLIP_OWN, HST_CLIP_RECT, HST_CLIP_REGION };
 struct HostPlayer {
   HostDriver driver;    // direct: the driver played; else the module whose strings name the field map
   bool fieldMapHeld = false;  // through a device context: the field map kept once the module is let go
+  std::string fieldMapFault;  // the field map the driver names that did not load, and why ("": none)
   bool direct = true;   // false: through a printer device context
   FILE* out = nullptr;  // each call's result; null: quiet
   const HostScript* script = nullptr;
