@@ -182,6 +182,43 @@ TEST_F(UserDialogsTest, MirroredTemplateLaysItsControlsOutFromTheRight) {
   EXPECT_TRUE(redAt(65));
   EXPECT_FALSE(redAt(64));
   EXPECT_FALSE(redAt(0));
+  // Painting: the dialog's update area over OK's first ten units (as the
+  // template counts them) is OK's x 0 to 10, and its paint reaches only
+  // those pixels of the surface.
+  ValidateRect(dialog, nullptr);
+  ValidateRect(ok, nullptr);
+  RECT overOk{15, 114, 25, 137};
+  ASSERT_TRUE(InvalidateRect(dialog, &overOk, FALSE));
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(ok, &update, FALSE));
+  EXPECT_EQ(update, (RECT{0, 0, 10, 23}));
+  PAINTSTRUCT paint{};
+  HDC painting = BeginPaint(ok, &paint);
+  ASSERT_NE(painting, nullptr);
+  EXPECT_EQ(paint.rcPaint, (RECT{0, 0, 10, 23}));
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT whole{0, 0, 75, 23};
+  FillRect(painting, &whole, blue);
+  DeleteObject(blue);
+  EndPaint(ok, &paint);
+  auto blueAt = [&](LONG x) {
+    const BYTE* pixel = surface.bits + static_cast<ptrdiff_t>(surface.window.top + 5) * surface.rowBytes +
+                        static_cast<ptrdiff_t>(surface.window.left + x) * 4;
+    return pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 0;
+  };
+  EXPECT_TRUE(blueAt(74));
+  EXPECT_TRUE(blueAt(65));
+  EXPECT_FALSE(blueAt(64));
+  EXPECT_FALSE(blueAt(0));
+  // From a mirrored window to its left-to-right child the update area is
+  // reflected: control 3's first five units are the right-most five pixels
+  // of the child at its right edge.
+  ValidateRect(GetDlgItem(dialog, 3), nullptr);
+  ValidateRect(inner, nullptr);
+  RECT start{0, 0, 5, 10};
+  ASSERT_TRUE(InvalidateRect(GetDlgItem(dialog, 3), &start, FALSE));
+  ASSERT_TRUE(GetUpdateRect(inner, &update, FALSE));
+  EXPECT_EQ(update, (RECT{15, 0, 20, 10}));
   EXPECT_TRUE(DestroyWindow(dialog));
 }
 
