@@ -219,6 +219,13 @@ TEST_F(UserDialogsTest, MirroredTemplateLaysItsControlsOutFromTheRight) {
   ASSERT_TRUE(InvalidateRect(GetDlgItem(dialog, 3), &start, FALSE));
   ASSERT_TRUE(GetUpdateRect(inner, &update, FALSE));
   EXPECT_EQ(update, (RECT{15, 0, 20, 10}));
+  // A dialog it owns (101, at 10, 20 units: 15, 33 pixels) lies reflected
+  // about its client area's right edge, and is left to right itself.
+  HWND owned = CreateDialogParamW(module_, MAKEINTRESOURCEW(101), dialog, test_DialogProc, 0);
+  ASSERT_NE(owned, nullptr);
+  EXPECT_EQ(GetWindowLongW(owned, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+  EXPECT_EQ(test_Rect(owned), (RECT{315 - 15 - 300, 33 + 33, 315 - 15, 33 + 33 + 163}));
+  EXPECT_TRUE(DestroyWindow(owned));
   EXPECT_TRUE(DestroyWindow(dialog));
 }
 
