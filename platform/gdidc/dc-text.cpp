@@ -319,6 +319,9 @@ PLATAPI int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
         LONG u = 0;
         for (int k = 0; k < line.mnemonic; ++k) u += advances[static_cast<size_t>(k)];
         const LONG w = advances[static_cast<size_t>(line.mnemonic)];
+        // A mirrored context keeps the text's own order, but reflects lines:
+        // the line goes where the reflection puts it back under its letter.
+        if (gdc_Mirrored(context)) u = at - u - w;
         // The access key's line stands where the font's underline does.
         HGDIOBJ savedPen = context->state.pen;
         HPEN pen = CreatePen(PS_SOLID, 1, context->state.textColour);

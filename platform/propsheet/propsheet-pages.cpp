@@ -93,6 +93,11 @@ HWND psp_EnsureWindow(PspSheet* sheet, int index) {
   if (activated) DeactivateActCtx(0, cookie);
   if (window == nullptr) return nullptr;
   page->window = window;
+  // The pages of a right-to-left frame are right to left too, also the one
+  // whose initialisation turned the frame (that does not pass to the
+  // frame's children by itself).
+  if ((usr_ExStyle(sheet->frame) & WS_EX_LAYOUTRTL) != 0 && (usr_ExStyle(window) & WS_EX_LAYOUTRTL) == 0)
+    usr_MirrorTree(window);
   psp_LogInit(sheet->frame, index, &r);
   SetWindowPos(window, nullptr, sheet->pageArea.left, sheet->pageArea.top, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -112,6 +112,10 @@ HWND local_Create(HINSTANCE instance, const Template& t, HWND owner, DLGPROC pro
       POINT origin{0, 0};
       ClientToScreen(owner, &origin);
       OffsetRect(&rect, origin.x, origin.y);
+      // A mirrored owner counts x from its right edge: the dialog lies
+      // reflected about it.
+      if ((GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0)
+        rect = RECT{2 * origin.x - rect.right, rect.top, 2 * origin.x - rect.left, rect.bottom};
     }
   }
   if (!child) usr_SetNextTemplate(t.resourceId, t.language);

@@ -92,6 +92,18 @@ UsrWindow* usr_Root(UsrWindow* window);
 // The window's rectangle in screen coordinates. Call with the lock held.
 RECT usr_ScreenRect(const UsrWindow* window);
 
+// Right-to-left layout: a window with WS_EX_LAYOUTRTL measures its client
+// x from the right edge. A child's rect stays as it was given (in the
+// parent's mirrored coordinates); these give where it lies on the pixels.
+bool usr_Mirrored(const UsrWindow* window);
+// x of a rectangle reflected in a client area of the given width.
+RECT usr_Reflect(const RECT& rect, LONG width);
+// The child's rect in its parent's unmirrored client coordinates. Lock held.
+RECT usr_PlacedRect(const UsrWindow* window);
+// Lays window and its children out right to left, as if made in a
+// mirrored parent (not below a window with WS_EX_NOINHERITLAYOUT).
+void usr_MirrorTree(HWND window);
+
 // Calls window's procedure (as GWLP_WNDPROC holds it) on this thread,
 // without the lock. 0 for a non-window.
 LRESULT usr_CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -43,8 +43,10 @@ void local_Mark(UsrWindow* window, const RECT* rect, bool erase, int childMode) 
     if (child == nullptr) continue;
     // Against the whole update area: it is one rectangle, grown by each
     // mark, and the window erases all of it.
-    RECT inChild = window->update;
-    OffsetRect(&inChild, -child->rect.left, -child->rect.top);
+    RECT inChild = usr_Mirrored(window) ? usr_Reflect(window->update, client.right) : window->update;
+    const RECT placed = usr_PlacedRect(child);
+    OffsetRect(&inChild, -placed.left, -placed.top);
+    if (usr_Mirrored(child)) inChild = usr_Reflect(inChild, local_Client(child).right);
     local_Mark(child, &inChild, erase, childMode);
   }
 }
@@ -195,6 +197,7 @@ PLATAPI BOOL RedrawWindow(HWND window, LPCRECT rect, HRGN region, UINT flags) {
 // Null for a non-window.
 PLATAPI HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
   RECT update{};
+  RECT clip{};  // the update area on the pixels (reflected when mirrored)
   bool erase = false;
   {
     std::lock_guard<std::recursive_mutex> guard(usr_Lock());
@@ -204,12 +207,13 @@ PLATAPI HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
       return nullptr;
     }
     if (record->needsPaint) update = record->update;
+    clip = usr_Mirrored(record) ? usr_Reflect(update, local_Client(record).right) : update;
     erase = record->needsErase;
     record->needsPaint = false;
     record->needsErase = false;
     record->internalPaint = false;
   }
-  HDC dc = gdc_OpenWindowDc(window, false, &update);
+  HDC dc = gdc_OpenWindowDc(window, false, &clip);
   *paint = PAINTSTRUCT{};
   paint->hdc = dc;
   paint->rcPaint = update;

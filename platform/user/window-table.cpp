@@ -243,16 +243,41 @@ UsrWindow* usr_Root(UsrWindow* window) {
   return window;
 }
 
+bool usr_Mirrored(const UsrWindow* window) { return (window->exStyle & WS_EX_LAYOUTRTL) != 0; }
+
+RECT usr_Reflect(const RECT& rect, LONG width) { return RECT{width - rect.right, rect.top, width - rect.left, rect.bottom}; }
+
+RECT usr_PlacedRect(const UsrWindow* window) {
+  if (!local_IsChild(window)) return window->rect;
+  const UsrWindow* parent = usr_Find(window->parent);
+  if (parent == nullptr || !usr_Mirrored(parent)) return window->rect;
+  return usr_Reflect(window->rect, std::max<LONG>(0, parent->rect.right - parent->rect.left));
+}
+
+void usr_MirrorTree(HWND handle) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(usr_Lock());
+    std::vector<HWND> pending{handle};
+    while (!pending.empty()) {
+      UsrWindow* window = usr_Find(pending.back());
+      pending.pop_back();
+      if (window == nullptr) continue;
+      window->exStyle |= WS_EX_LAYOUTRTL;
+      if ((window->exStyle & WS_EX_NOINHERITLAYOUT) == 0)
+        pending.insert(pending.end(), window->children.begin(), window->children.end());
+    }
+  }
+  usr_Invalidate(handle, nullptr, true, true);
+}
+
 RECT usr_ScreenRect(const UsrWindow* window) {
-  RECT rect = window->rect;
+  RECT rect = usr_PlacedRect(window);
   const UsrWindow* at = window;
   while (local_IsChild(at)) {
     const UsrWindow* parent = usr_Find(at->parent);
     if (parent == nullptr) break;
-    rect.left += parent->rect.left;
-    rect.right += parent->rect.left;
-    rect.top += parent->rect.top;
-    rect.bottom += parent->rect.top;
+    const RECT placed = usr_PlacedRect(parent);
+    OffsetRect(&rect, placed.left, placed.top);
     at = parent;
   }
   return rect;
@@ -632,6 +657,8 @@ PLATAPI LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     case GWL_EXSTYLE:
       previous = record->exStyle;
       record->exStyle = static_cast<LONG>(value);
+      // A new layout puts the children and the drawing elsewhere.
+      if (((previous ^ record->exStyle) & WS_EX_LAYOUTRTL) != 0) usr_Invalidate(window, nullptr, true, true);
       return previous;
     default:
       break;

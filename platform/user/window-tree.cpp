@@ -9,18 +9,32 @@ namespace {
 
 bool local_IsChild(const UsrWindow* window) { return (static_cast<DWORD>(window->style) & WS_CHILD) != 0; }
 
-// The screen position of window's client origin (the desktop's is 0, 0).
-bool local_Origin(HWND handle, POINT* origin) {
+// Where window's client area lies on the screen and whether its x runs
+// from the right edge (the desktop: the screen, left to right).
+struct ClientFrame {
+  RECT screen{};
+  bool mirrored = false;
+};
+
+bool local_Frame(HWND handle, ClientFrame* frame) {
   if (handle == nullptr || usr_IsDesktop(handle)) {
-    *origin = POINT{0, 0};
+    *frame = ClientFrame{};
     return true;
   }
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
   UsrWindow* window = usr_Find(handle);
   if (window == nullptr) return false;
-  RECT screen = usr_ScreenRect(window);
-  *origin = POINT{screen.left, screen.top};
+  frame->screen = usr_ScreenRect(window);
+  frame->mirrored = usr_Mirrored(window);
   return true;
+}
+
+LONG local_ToScreenX(const ClientFrame& frame, LONG x) {
+  return frame.mirrored ? frame.screen.right - x : frame.screen.left + x;
+}
+
+LONG local_FromScreenX(const ClientFrame& frame, LONG x) {
+  return frame.mirrored ? frame.screen.right - x : x - frame.screen.left;
 }
 
 std::vector<HWND>* local_Siblings(UsrWindow* window) {
@@ -153,36 +167,39 @@ PLATAPI BOOL GetClientRect(HWND window, LPRECT rect) {
   return TRUE;
 }
 
-// MapWindowPoints: client coordinates of from into those of to.
+// MapWindowPoints: client coordinates of from into those of to. Between a
+// mirrored and an unmirrored window x is reflected; two points are then a
+// rectangle and keep left < right (their x swapped).
 // Returns the offsets (x low word, y high word); 0 for a non-window.
 PLATAPI int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
-  POINT a{}, b{};
-  if (!local_Origin(from, &a) || !local_Origin(to, &b)) {
+  ClientFrame a{}, b{};
+  if (!local_Frame(from, &a) || !local_Frame(to, &b)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  const LONG dx = a.x - b.x;
-  const LONG dy = a.y - b.y;
+  const LONG dx = local_FromScreenX(b, local_ToScreenX(a, 0));
+  const LONG dy = a.screen.top - b.screen.top;
   for (UINT i = 0; points != nullptr && i < count; ++i) {
-    points[i].x += dx;
+    points[i].x = local_FromScreenX(b, local_ToScreenX(a, points[i].x));
     points[i].y += dy;
   }
+  if (points != nullptr && count == 2 && a.mirrored != b.mirrored) std::swap(points[0].x, points[1].x);
   return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
 }
 
 PLATAPI BOOL ClientToScreen(HWND window, LPPOINT point) {
-  POINT origin{};
-  if (point == nullptr || !local_Origin(window, &origin)) return FALSE;
-  point->x += origin.x;
-  point->y += origin.y;
+  ClientFrame frame{};
+  if (point == nullptr || !local_Frame(window, &frame)) return FALSE;
+  point->x = local_ToScreenX(frame, point->x);
+  point->y += frame.screen.top;
   return TRUE;
 }
 
 PLATAPI BOOL ScreenToClient(HWND window, LPPOINT point) {
-  POINT origin{};
-  if (point == nullptr || !local_Origin(window, &origin)) return FALSE;
-  point->x -= origin.x;
-  point->y -= origin.y;
+  ClientFrame frame{};
+  if (point == nullptr || !local_Frame(window, &frame)) return FALSE;
+  point->x = local_FromScreenX(frame, point->x);
+  point->y -= frame.screen.top;
   return TRUE;
 }
 
@@ -489,11 +506,14 @@ PLATAPI HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
   UsrWindow* record = usr_Find(parent);
   if (record == nullptr) return nullptr;
+  // A mirrored client's point (x from the right edge) names the pixel on
+  // its left, so a rect holds it from left (exclusive) to right.
+  const POINT pixel{usr_Mirrored(record) ? point.x - 1 : point.x, point.y};
   RECT client{0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
-  if (!PtInRect(&client, point)) return nullptr;
+  if (!PtInRect(&client, pixel)) return nullptr;
   for (HWND handle : record->children) {
     UsrWindow* child = usr_Find(handle);
-    if (child == nullptr || !PtInRect(&child->rect, point)) continue;
+    if (child == nullptr || !PtInRect(&child->rect, pixel)) continue;
     const DWORD style = static_cast<DWORD>(child->style);
     if ((flags & CWP_SKIPINVISIBLE) != 0 && (style & WS_VISIBLE) == 0) continue;
     if ((flags & CWP_SKIPDISABLED) != 0 && (style & WS_DISABLED) != 0) continue;

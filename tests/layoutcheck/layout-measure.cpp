@@ -21,7 +21,7 @@ constexpr LONG kGroupInset = 8;
 struct Placed {
   const RsbDialogControl* control;
   HWND window;
-  RECT rect;     // in the dialog's client area, left to right
+  RECT rect;     // in the dialog's client area as its template lays it out (x from the right when mirrored)
   bool visible;  // the window has WS_VISIBLE
   bool group;    // a group box or a frame round other controls
   bool combo;
@@ -199,7 +199,6 @@ void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decode
   MapDialogRect(window, &client);
   RECT row{0, 0, 0, 14};
   MapDialogRect(window, &row);
-  const bool mirrored = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
 
   // Each child is the template's first control of its id not taken yet (a
   // program may have destroyed some); shown is what the window is now.
@@ -226,7 +225,6 @@ void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decode
     MapWindowPoints(nullptr, window, corners, 2);
     p.rect = RECT{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
                   std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
-    if (mirrored) p.rect = RECT{client.right - p.rect.right, p.rect.top, client.right - p.rect.left, p.rect.bottom};
     if (p.combo) {
       // The closed field: the selection's height and the frame around it.
       const LONG field = static_cast<LONG>(SendMessageW(child, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;

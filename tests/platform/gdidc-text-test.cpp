@@ -177,11 +177,17 @@ TEST_F(GdiTextTest, WrappedTextIsAsHighAsItsLines) {
 
 // The access key's line stands below the baseline: the F of "&Fast" keeps
 // every pixel of the F of "Fast", and what the line adds lies below the
-// ascent, under the F only. DT_HIDEPREFIX draws no line.
+// ascent, under the F only. DT_HIDEPREFIX draws no line. The same in a
+// right-to-left context, where the word keeps its order 2 from the right
+// edge and the line stays under the F.
 TEST_F(GdiTextTest, TheAccessKeyLineStandsBelowTheBaseline) {
+  for (DWORD layout : {0u, static_cast<DWORD>(LAYOUT_RTL)})
   for (int size : {-11, -13, -16}) {
-    SCOPED_TRACE(size);
+    SCOPED_TRACE(testing::Message() << "layout " << layout << ", size " << size);
     TextCanvas canvas(80, 30, size);
+    SetLayout(canvas.dc, layout);
+    SIZE word{};
+    ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc, u"Fast", 4, &word));
     TEXTMETRICW metric{};
     ASSERT_TRUE(GetTextMetricsW(canvas.dc, &metric));
     RECT where{2, 2, 80, 30};
@@ -206,8 +212,11 @@ TEST_F(GdiTextTest, TheAccessKeyLineStandsBelowTheBaseline) {
           ++added;
           EXPECT_GE(y, 2 + metric.tmAscent) << "the line must stand below the baseline";
           EXPECT_LT(y, 2 + metric.tmHeight);
-          EXPECT_GE(x, 2);
-          EXPECT_LT(x, 2 + f);
+          // Read back through the mirrored context, the word is reflected:
+          // its F ends 2 + its width from the right.
+          const LONG start = layout == 0 ? 2 : 2 + word.cx - f;
+          EXPECT_GE(x, start);
+          EXPECT_LT(x, start + f);
         }
       }
     }

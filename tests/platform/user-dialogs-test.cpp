@@ -102,6 +102,133 @@ TEST_F(UserDialogsTest, PlainTemplateGivesIdsStylesAndPixelRectangles) {
   EXPECT_TRUE(DestroyWindow(dialog));
 }
 
+// Template 103 is 101 laid out right to left: the controls keep the
+// template's rectangles in the dialog's (mirrored) client coordinates and lie
+// reflected on the screen, their children inherit the layout, the points
+// map through the reflection and the hit tests find the reflected places.
+TEST_F(UserDialogsTest, MirroredTemplateLaysItsControlsOutFromTheRight) {
+  HWND dialog = CreateDialogParamW(module_, MAKEINTRESOURCEW(103), nullptr, test_DialogProc, 0);
+  ASSERT_NE(dialog, nullptr) << GetLastError();
+  EXPECT_NE(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+  // The dialog itself is placed as 101: (15, 33), 300 x 163 pixels.
+  ASSERT_EQ(test_Rect(dialog), (RECT{15, 33, 315, 196}));
+  struct Row {
+    int id;
+    RECT inDialog;  // as the template gives it (and as 101 shows it)
+    RECT screen;    // 300 - right .. 300 - left, moved by the dialog's 15, 33
+  };
+  for (const Row& row : {Row{1, {15, 114, 90, 137}, {225, 147, 300, 170}},
+                         Row{2, {105, 114, 180, 137}, {135, 147, 210, 170}},
+                         Row{3, {15, 16, 165, 36}, {150, 49, 300, 69}}}) {
+    SCOPED_TRACE(row.id);
+    HWND control = GetDlgItem(dialog, row.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0) << "inherited from the dialog";
+    EXPECT_EQ(test_Rect(control), row.screen);
+    EXPECT_EQ(test_InParent(control), row.inDialog) << "two points map as a rectangle, left below right";
+    RECT own{0, 0, row.inDialog.right - row.inDialog.left, row.inDialog.bottom - row.inDialog.top};
+    MapWindowPoints(control, dialog, reinterpret_cast<POINT*>(&own), 2);
+    EXPECT_EQ(own, row.inDialog) << "between two mirrored windows a plain move";
+    // A mirrored client's x runs from its right edge.
+    POINT origin{0, 0};
+    ASSERT_TRUE(ClientToScreen(control, &origin));
+    EXPECT_EQ(origin.x, row.screen.right);
+    EXPECT_EQ(origin.y, row.screen.top);
+    ASSERT_TRUE(ScreenToClient(control, &origin));
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+  }
+  // A child of a window with WS_EX_NOINHERITLAYOUT is left to right.
+  HWND inner = recorder_.Create(GetDlgItem(dialog, 3), 9, WS_VISIBLE, RECT{0, 0, 20, 10});
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(GetWindowLongW(inner, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+  EXPECT_EQ(test_Rect(inner), (RECT{280, 49, 300, 59})) << "at its parent's mirrored x 0: the parent's right edge";
+  // Hit tests at screen pixels: the edges of the reflected places, and
+  // where 101 has its controls.
+  struct Hit {
+    POINT screen;
+    int id;  // 0: the dialog itself
+  };
+  for (const Hit& hit : {Hit{{225, 147}, 1}, Hit{{299, 169}, 1}, Hit{{224, 147}, 0}, Hit{{30, 150}, 0},
+                         Hit{{135, 150}, 2}, Hit{{209, 150}, 2}, Hit{{210, 150}, 0}, Hit{{150, 60}, 3},
+                         Hit{{285, 52}, 9}}) {
+    SCOPED_TRACE(testing::Message() << hit.screen.x << "," << hit.screen.y);
+    HWND found = WindowFromPoint(hit.screen);
+    HWND wanted = hit.id == 0 ? dialog : hit.id == 9 ? inner : GetDlgItem(dialog, hit.id);
+    EXPECT_EQ(found, wanted);
+    POINT inDialog = hit.screen;
+    ASSERT_TRUE(ScreenToClient(dialog, &inDialog));
+    EXPECT_EQ(ChildWindowFromPoint(dialog, inDialog), hit.id == 9 ? GetDlgItem(dialog, 3) : wanted);
+  }
+  // Drawing: x 0 to 10 of OK's context fills the right-most ten pixels of
+  // its reflected place on the dialog's surface.
+  HWND ok = GetDlgItem(dialog, 1);
+  HDC dc = GetDC(ok);
+  ASSERT_NE(dc, nullptr);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT block{0, 0, 10, 23};
+  FillRect(dc, &block, red);
+  DeleteObject(red);
+  ReleaseDC(ok, dc);
+  PlatSurfaceInfo surface{};
+  ASSERT_TRUE(plat_WindowSurface(ok, &surface));
+  EXPECT_EQ(surface.window.right - surface.window.left, 75);
+  auto redAt = [&](LONG x) {
+    const BYTE* pixel = surface.bits + static_cast<ptrdiff_t>(surface.window.top + 5) * surface.rowBytes +
+                        static_cast<ptrdiff_t>(surface.window.left + x) * 4;
+    return pixel[2] == 255 && pixel[1] == 0 && pixel[0] == 0;
+  };
+  EXPECT_TRUE(redAt(74));
+  EXPECT_TRUE(redAt(65));
+  EXPECT_FALSE(redAt(64));
+  EXPECT_FALSE(redAt(0));
+  // Painting: the dialog's update area over OK's first ten units (as the
+  // template counts them) is OK's x 0 to 10, and its paint reaches only
+  // those pixels of the surface.
+  ValidateRect(dialog, nullptr);
+  ValidateRect(ok, nullptr);
+  RECT overOk{15, 114, 25, 137};
+  ASSERT_TRUE(InvalidateRect(dialog, &overOk, FALSE));
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(ok, &update, FALSE));
+  EXPECT_EQ(update, (RECT{0, 0, 10, 23}));
+  PAINTSTRUCT paint{};
+  HDC painting = BeginPaint(ok, &paint);
+  ASSERT_NE(painting, nullptr);
+  EXPECT_EQ(paint.rcPaint, (RECT{0, 0, 10, 23}));
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT whole{0, 0, 75, 23};
+  FillRect(painting, &whole, blue);
+  DeleteObject(blue);
+  EndPaint(ok, &paint);
+  auto blueAt = [&](LONG x) {
+    const BYTE* pixel = surface.bits + static_cast<ptrdiff_t>(surface.window.top + 5) * surface.rowBytes +
+                        static_cast<ptrdiff_t>(surface.window.left + x) * 4;
+    return pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 0;
+  };
+  EXPECT_TRUE(blueAt(74));
+  EXPECT_TRUE(blueAt(65));
+  EXPECT_FALSE(blueAt(64));
+  EXPECT_FALSE(blueAt(0));
+  // From a mirrored window to its left-to-right child the update area is
+  // reflected: control 3's first five units are the right-most five pixels
+  // of the child at its right edge.
+  ValidateRect(GetDlgItem(dialog, 3), nullptr);
+  ValidateRect(inner, nullptr);
+  RECT start{0, 0, 5, 10};
+  ASSERT_TRUE(InvalidateRect(GetDlgItem(dialog, 3), &start, FALSE));
+  ASSERT_TRUE(GetUpdateRect(inner, &update, FALSE));
+  EXPECT_EQ(update, (RECT{15, 0, 20, 10}));
+  // A dialog it owns (101, at 10, 20 units: 15, 33 pixels) lies reflected
+  // about its client area's right edge, and is left to right itself.
+  HWND owned = CreateDialogParamW(module_, MAKEINTRESOURCEW(101), dialog, test_DialogProc, 0);
+  ASSERT_NE(owned, nullptr);
+  EXPECT_EQ(GetWindowLongW(owned, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+  EXPECT_EQ(test_Rect(owned), (RECT{315 - 15 - 300, 33 + 33, 315 - 15, 33 + 33 + 163}));
+  EXPECT_TRUE(DestroyWindow(owned));
+  EXPECT_TRUE(DestroyWindow(dialog));
+}
+
 TEST_F(UserDialogsTest, ExtendedTemplateCarriesFontWeightAndHelpIds) {
   ASSERT_TRUE(plat_SetDisplay(120, 32, 0, 0));
   HWND dialog = CreateDialogParamW(module_, MAKEINTRESOURCEW(102), nullptr, test_DialogProc, 0);

@@ -2,7 +2,17 @@
 // the buttons, the messages to the frame, and the frame's window.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "propsheet-fixture.h"
+
+// Rectangles compared and printed by the assertions.
+inline bool operator==(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline std::ostream& operator<<(std::ostream& out, const RECT& r) {
+  return out << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
 
 namespace {
 
@@ -166,6 +176,85 @@ TEST_F(FrameTest, FrameWindowAndButtons) {
   });
   EXPECT_TRUE(IsWindowEnabled(owner));
   DestroyWindow(owner);
+}
+
+// Where the frame's buttons, its tab control, the pages and their controls
+// lie within the frame's window, keyed by a name.
+std::vector<std::pair<std::string, RECT>> test_FramePlaces(HWND frame) {
+  RECT outer{};
+  GetWindowRect(frame, &outer);
+  std::vector<std::pair<std::string, RECT>> places;
+  auto add = [&](const std::string& name, HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    OffsetRect(&r, -outer.left, -outer.top);
+    places.emplace_back(name, r);
+  };
+  add("ok", test_Button(frame, IDOK));
+  add("cancel", test_Button(frame, IDCANCEL));
+  add("tabs", GetDlgItem(frame, PSH_TABCONTROL_ID));
+  HWND first = plat_PropSheetPageWindow(frame, 0);
+  add("page 1001", first);
+  add("edit 1101", GetDlgItem(first, 1101));
+  add("combo 1102", GetDlgItem(first, 1102));
+  EXPECT_TRUE(test_ChooseTab(frame, 1));
+  HWND second = plat_PropSheetPageWindow(frame, 1);
+  add("page 1002", second);
+  add("list 1201", GetDlgItem(second, 1201));
+  add("check 1202", GetDlgItem(second, 1202));
+  return places;
+}
+
+// A page that turns its frame right to left at its initialisation, as a
+// right-to-left driver does: the frame's buttons, its tabs, that page and
+// the pages made after it lie where the left-to-right sheet has them,
+// reflected in the frame; the pages and their controls lay out right to
+// left, and a click's point finds the reflected button.
+TEST_F(FrameTest, APageThatMirrorsTheFrameMirrorsTheWholeSheet) {
+  std::vector<std::pair<std::string, RECT>> plain, mirrored;
+  LONG width = 0;
+  RunSheet(ThreePages(PSH_NOAPPLYNOW), [&](HWND frame) {
+    EXPECT_EQ(GetWindowLongW(plat_PropSheetPageWindow(frame, 0), GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+    plain = test_FramePlaces(frame);
+    EXPECT_EQ(GetWindowLongW(plat_PropSheetPageWindow(frame, 1), GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    width = outer.right - outer.left;
+    plat_Click(test_Button(frame, IDCANCEL));
+  });
+  pages_[0].onMessage = [](TpgPage*, HWND page, UINT message, WPARAM, LPARAM) {
+    if (message != WM_INITDIALOG) return;
+    constexpr LONG kMirrored = WS_EX_LAYOUTRTL | WS_EX_NOINHERITLAYOUT;
+    HWND frame = GetParent(page);
+    SetWindowLongW(frame, GWL_EXSTYLE, GetWindowLongW(frame, GWL_EXSTYLE) | kMirrored);
+    HWND tabs = GetDlgItem(frame, PSH_TABCONTROL_ID);
+    SetWindowLongW(tabs, GWL_EXSTYLE, GetWindowLongW(tabs, GWL_EXSTYLE) | kMirrored);
+  };
+  RunSheet(ThreePages(PSH_NOAPPLYNOW), [&](HWND frame) {
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    EXPECT_EQ(outer.right - outer.left, width);
+    mirrored = test_FramePlaces(frame);
+    for (int index : {0, 1}) {
+      HWND page = plat_PropSheetPageWindow(frame, index);
+      EXPECT_NE(GetWindowLongW(page, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0) << index;
+      for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        EXPECT_NE(GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0) << GetDlgCtrlID(child);
+    }
+    HWND cancel = test_Button(frame, IDCANCEL);
+    RECT r{};
+    GetWindowRect(cancel, &r);
+    EXPECT_EQ(WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), cancel);
+    plat_Click(cancel);
+  });
+  ASSERT_EQ(mirrored.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    SCOPED_TRACE(plain[i].first);
+    const RECT& p = plain[i].second;
+    EXPECT_EQ(mirrored[i].second, (RECT{width - p.right, p.top, width - p.left, p.bottom}));
+  }
+  // Not the frame's own places reflected onto themselves.
+  EXPECT_NE(plain[0].second, mirrored[0].second);
 }
 
 TEST_F(FrameTest, MessagesToTheFrame) {

@@ -37,7 +37,7 @@ TEST_F(ReaderTest, OpensTheSampleWithItsLinkedFile) {
   EXPECT_EQ(linked_.kind, DDD_FILE_LINKED);
   EXPECT_EQ(linked_.main, &main_);
   EXPECT_EQ(linked_.cache, main_.cache);
-  EXPECT_EQ(main_.packedVersion, (1u << 24) + (2u << 16) + 300u);
+  EXPECT_EQ(main_.packedVersion, (2u << 24) + (5u << 16) + 300u);
   EXPECT_EQ(main_.formatVersion, 0x1600u);
   EXPECT_EQ(linked_.formatVersion, 0x1600u);
   EXPECT_EQ(ddd_CurrentFormatVersion, 0x1600u);
@@ -789,10 +789,10 @@ TEST_F(ReaderTest, LowLevelReads) {
   BYTE bytes[4] = {};
   EXPECT_EQ(ddd_Seek(&main_, 0, 64), 0);
   EXPECT_EQ(ddd_Read(&main_, bytes, 2), 0);
-  EXPECT_EQ(memcmp(bytes, ":1", 2), 0);
+  EXPECT_EQ(memcmp(bytes, ":2", 2), 0);
   EXPECT_EQ(ddd_Seek(&main_, 1, 1), 0);
   EXPECT_EQ(ddd_Read(&main_, bytes, 1), 0);
-  EXPECT_EQ(bytes[0], '2');
+  EXPECT_EQ(bytes[0], '5');
   EXPECT_EQ(ddd_Read(&main_, bytes, 0), 1);
   EXPECT_EQ(ddd_Seek(&main_, 0, static_cast<LONG>(main_.size - 1)), 0);
   EXPECT_EQ(ddd_Read(&main_, bytes, 2), 1);
