@@ -30,14 +30,6 @@ constexpr uint32_t kText = 0xA0A0A0;
 constexpr uint32_t kUnitBlue = 0x3060C0;
 constexpr uint32_t kFinisher = 0xC8CCD8;
 
-void local_U16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-void local_U32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xFF);
-}
-
 // The bitmap file of a canvas: 24 bits, or 8 bits with a table of its own
 // colours (at most 256).
 std::vector<uint8_t> local_File(const PvgCanvas& c, bool paletted) {
@@ -54,22 +46,7 @@ std::vector<uint8_t> local_File(const PvgCanvas& c, bool paletted) {
   }
   const int bits = paletted ? 8 : 24;
   const uint32_t stride = ((c.width * bits + 31) / 32) * 4;
-  const uint32_t pixelsAt = 14 + 40 + static_cast<uint32_t>(table.size()) * 4;
-  std::vector<uint8_t> out{'B', 'M'};
-  local_U32(out, pixelsAt + stride * c.height);
-  local_U32(out, 0);
-  local_U32(out, pixelsAt);
-  local_U32(out, 40);
-  local_U32(out, c.width);
-  local_U32(out, c.height);
-  local_U16(out, 1);
-  local_U16(out, bits);
-  local_U32(out, 0);
-  local_U32(out, stride * c.height);
-  local_U32(out, 2835);
-  local_U32(out, 2835);
-  local_U32(out, static_cast<uint32_t>(table.size()));
-  local_U32(out, 0);
+  std::vector<uint8_t> out = pvg_BmpHeaders(c.width, c.height, bits, static_cast<uint32_t>(table.size()));
   for (uint32_t v : table) {
     out.push_back(v & 0xFF);
     out.push_back((v >> 8) & 0xFF);
@@ -314,17 +291,7 @@ std::vector<uint8_t> local_IconFile(const PvgCanvas& c, int bits, const std::vec
   const uint32_t stride = ((c.width * bits + 31) / 32) * 4;
   const uint32_t maskStride = ((c.width + 31) / 32) * 4;
   std::vector<uint8_t> out;
-  local_U32(out, 40);
-  local_U32(out, c.width);
-  local_U32(out, c.height * 2);
-  local_U16(out, 1);
-  local_U16(out, bits);
-  local_U32(out, 0);
-  local_U32(out, (stride + maskStride) * c.height);
-  local_U32(out, 0);
-  local_U32(out, 0);
-  local_U32(out, 0);
-  local_U32(out, 0);
+  pvg_InfoHeader(out, c.width, c.height * 2, bits, (stride + maskStride) * c.height, 0, 0);
   for (uint32_t i = 0; i < entries; ++i) {
     const uint32_t v = i < colours.size() ? colours[i] : 0;
     out.push_back(v & 0xFF);
