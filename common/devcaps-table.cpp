@@ -35,22 +35,11 @@ constexpr DDMID kIdStapleEnabled = 0x140E;
 bool local_HasDevmode(DWORD flags, const DriverDevmode* devmode) { return (flags & DC_HAVE_DEVMODE) && devmode; }
 bool local_HasSession(DWORD flags, const DdmSession* session) { return (flags & DC_HAVE_SESSION) && session; }
 
-// A number setting as 32 bits; false when it cannot be read.
-bool local_Read(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, DWORD* out) {
-  WORD type = 0;
-  DWORD size = 0;
-  BYTE value[8] = {};
-  if (fmap_GetValue(id, devmode, printerData, &type, &size, value) != 0) return false;
-  if (type == CMN_TYPE_WSTR || type == CMN_TYPE_LOGFONT) return false;
-  *out = val_GetUInt(type, value);
-  return true;
-}
-
 // A devmode stamp (16-bit) with the devmode, else the fixed answer.
 LONG local_Stamp(DDMID id, LONG fallback, DWORD flags, DriverDevmode* devmode, PrinterDataBuffer* printerData) {
   if (!local_HasDevmode(flags, devmode)) return fallback;
   DWORD value = 0;
-  if (!local_Read(id, devmode, printerData, &value)) return DC_FAILED;
+  if (!fmap_GetNumber(id, devmode, printerData, &value)) return DC_FAILED;
   return static_cast<LONG>(value & 0xFFFF);
 }
 
@@ -78,7 +67,7 @@ LONG local_Fields(HANDLE, WORD, void*, DWORD flags, DriverDevmode* devmode, Prin
                   DdmSession* session) {
   if (local_HasDevmode(flags, devmode)) {
     DWORD value = 0;
-    return local_Read(kIdFields, devmode, printerData, &value) ? static_cast<LONG>(value) : DC_FAILED;
+    return fmap_GetNumber(kIdFields, devmode, printerData, &value) ? static_cast<LONG>(value) : DC_FAILED;
   }
   if (local_HasSession(flags, session)) {
     DWORD mask = 0;
@@ -99,7 +88,7 @@ LONG local_Duplex(HANDLE, WORD, void*, DWORD flags, DriverDevmode* devmode, Prin
   if ((flags & (DC_HAVE_DEVMODE | DC_HAVE_PRINTERDATA)) != (DC_HAVE_DEVMODE | DC_HAVE_PRINTERDATA) || !printerData)
     return DC_FAILED;
   DWORD value = 0;
-  if (!local_Read(kIdDuplexUnit, devmode, printerData, &value)) return DC_FAILED;
+  if (!fmap_GetNumber(kIdDuplexUnit, devmode, printerData, &value)) return DC_FAILED;
   return value != 0 ? 1 : 0;
 }
 
@@ -135,8 +124,8 @@ LONG local_Staple(HANDLE, WORD, void*, DWORD flags, DriverDevmode* devmode, Prin
                   DdmSession* session) {
   if (!local_HasSession(flags, session) || !(flags & DC_HAVE_PRINTERDATA) || !printerData) return DC_FAILED;
   DWORD unit = 0, enabled = 0;
-  if (!local_Read(kIdStapleUnit, devmode, printerData, &unit) ||
-      !local_Read(kIdStapleEnabled, devmode, printerData, &enabled))
+  if (!fmap_GetNumber(kIdStapleUnit, devmode, printerData, &unit) ||
+      !fmap_GetNumber(kIdStapleEnabled, devmode, printerData, &enabled))
     return DC_FAILED;
   return unit == 1 && enabled == 1 ? 1 : 0;
 }

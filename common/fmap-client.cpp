@@ -7,6 +7,7 @@
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/trace.h"
+#include "common/values.h"
 #include "fieldmap/fieldmap.h"
 #include "platform/platform.h"
 
@@ -175,6 +176,29 @@ ULONG_PTR fmap_GetTyped(DriverDevmode* devmode, PrinterDataBuffer* printerData, 
   ULONG_PTR out = 0;
   std::memcpy(&out, value, type == CMN_TYPE_WSTR ? sizeof out : expected);
   return out;
+}
+
+bool fmap_GetHolder(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, WORD* type, DWORD* size,
+                    DdmValue* value) {
+  if (!type || !value) return false;
+  DWORD ignored = 0;
+  if (!size) size = &ignored;
+  alignas(8) BYTE raw[8] = {};
+  *type = 0;
+  *size = 0;
+  if (fmap_GetValue(id, devmode, printerData, type, size, raw) != 0) return false;
+  std::memcpy(value, raw, sizeof *value);
+  return true;
+}
+
+bool fmap_GetNumber(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, DWORD* out) {
+  WORD type = 0;
+  DWORD size = 0;
+  BYTE value[8] = {};
+  if (!out || fmap_GetValue(id, devmode, printerData, &type, &size, value) != 0) return false;
+  if (type == CMN_TYPE_WSTR || type == CMN_TYPE_LOGFONT) return false;
+  *out = val_GetUInt(type, value);
+  return true;
 }
 
 // fmap_SetTyped: writes the argument after type with the size of its type.

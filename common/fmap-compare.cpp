@@ -29,15 +29,6 @@ bool local_IsSkipped(DDMID id) {
   return false;
 }
 
-// Reads a setting into a holder; false on a failed read.
-bool local_Read(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, WORD* type, DdmValue* value) {
-  DWORD size = 0;
-  alignas(8) BYTE raw[8] = {};
-  if (fmap_GetValue(id, devmode, printerData, type, &size, raw) != 0) return false;
-  memcpy(value, raw, sizeof *value);
-  return true;
-}
-
 }  // namespace
 
 // fmap_CompareSettings: compares every counted setting of two devmodes.
@@ -46,8 +37,8 @@ BOOL fmap_CompareSettings(void*, DriverDevmode* a, DriverDevmode* b, PrinterData
   if (!a || !b) return FALSE;
   WORD typeA = 0, typeB = 0;
   DdmValue textA{}, textB{};
-  if (!local_Read(kFirstUserText, a, printerData, &typeA, &textA) ||
-      !local_Read(kFirstUserText, b, printerData, &typeB, &textB)) {
+  if (!fmap_GetHolder(kFirstUserText, a, printerData, &typeA, nullptr, &textA) ||
+      !fmap_GetHolder(kFirstUserText, b, printerData, &typeB, nullptr, &textB)) {
     return FALSE;
   }
   bool anyUserText = (textA.text && textA.text[0]) || (textB.text && textB.text[0]);
@@ -59,13 +50,13 @@ BOOL fmap_CompareSettings(void*, DriverDevmode* a, DriverDevmode* b, PrinterData
       if (id == 0) break;
       if (local_IsSkipped(id) || (!anyUserText && fmap_IsUserStringId(id))) continue;
       DdmValue va{}, vb{};
-      if (!local_Read(id, a, printerData, &typeA, &va) || !local_Read(id, b, printerData, &typeB, &vb)) return FALSE;
+      if (!fmap_GetHolder(id, a, printerData, &typeA, nullptr, &va) || !fmap_GetHolder(id, b, printerData, &typeB, nullptr, &vb)) return FALSE;
       if (typeA == CMN_TYPE_LOGFONT) continue;
       if (id == 265) {
         // A first set without the 4360 choice shows tray 7 as tray 4.
         WORD t = 0;
         DdmValue v4360{};
-        if (local_Read(4360, a, printerData, &t, &v4360) && val_GetInt(t, &v4360) == 0 &&
+        if (fmap_GetHolder(4360, a, printerData, &t, nullptr, &v4360) && val_GetInt(t, &v4360) == 0 &&
             val_GetInt(typeB, &vb) == 7) {
           LONG four = 4;
           val_Copy(typeB, &vb, &four);

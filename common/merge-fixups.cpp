@@ -13,17 +13,6 @@ bool local_IsNumberType(WORD type) {
   return (type >= CMN_TYPE_FLAGS && type <= CMN_TYPE_DWORD) || type == CMN_TYPE_BYTE || type == CMN_TYPE_LONG;
 }
 
-// Reads a setting into a holder; false on a failed read.
-bool local_Read(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, WORD* type, DWORD* size,
-                DdmValue* value) {
-  alignas(8) BYTE raw[8] = {};
-  *type = 0;
-  *size = 0;
-  if (fmap_GetValue(id, devmode, printerData, type, size, raw) != 0) return false;
-  std::memcpy(value, raw, sizeof *value);
-  return true;
-}
-
 // Sets or clears bits of dmFields.
 BOOL local_SetFieldBits(DriverDevmode* devmode, DWORD bits, bool on) {
   LONG fields = 0;
@@ -89,7 +78,7 @@ BOOL dm_GetNumber(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerDa
   WORD type = 0;
   DWORD size = 0;
   DdmValue value{};
-  if (!local_Read(id, devmode, printerData, &type, &size, &value) || !local_IsNumberType(type)) return FALSE;
+  if (!fmap_GetHolder(id, devmode, printerData, &type, &size, &value) || !local_IsNumberType(type)) return FALSE;
   *out = val_GetInt(type, &value);
   return TRUE;
 }
@@ -100,7 +89,7 @@ BOOL dm_SetNumber(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerDa
   WORD type = 0;
   DWORD size = 0;
   DdmValue old{};
-  if (!local_Read(id, devmode, printerData, &type, &size, &old) || !local_IsNumberType(type)) return FALSE;
+  if (!fmap_GetHolder(id, devmode, printerData, &type, &size, &old) || !local_IsNumberType(type)) return FALSE;
   DdmValue holder{};
   if (!val_Copy(type, &holder, &value)) return FALSE;
   return fmap_SetValue(id, devmode, printerData, type, val_GetSize(&holder, type, static_cast<DWORD>(-1)),
@@ -116,7 +105,7 @@ BOOL dm_CopySetting(DDMID fromId, DriverDevmode* sourceDevmode, PrinterDataBuffe
   WORD type = 0;
   DWORD size = 0;
   DdmValue value{};
-  if (!local_Read(fromId, sourceDevmode, sourcePrinterData, &type, &size, &value)) return FALSE;
+  if (!fmap_GetHolder(fromId, sourceDevmode, sourcePrinterData, &type, &size, &value)) return FALSE;
   if (local_IsNumberType(type)) {
     return dm_SetNumber(toId, targetDevmode, targetPrinterData, val_GetInt(type, &value));
   }

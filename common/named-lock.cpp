@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "common/trace.h"
 #include "platform/platform.h"
+#include "platform/sddl.h"
 
 namespace {
 
@@ -21,37 +22,7 @@ constexpr LockKindNames kLockKinds[] = {
 
 // Every user may open a machine-wide lock: a DACL granting Everyone the
 // mutex, as the system asks of objects shared between users.
-struct EveryoneAttributes {
-  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-  void* descriptor = nullptr;
-
-  bool Make() {
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) return false;
-    SECURITY_DESCRIPTOR absolute;
-    const DWORD aclBytes = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone));
-    const DWORD aclSize = (aclBytes + 3) & ~3u;
-    PACL acl = static_cast<PACL>(LocalAlloc(LPTR, aclSize));
-    bool ok = acl && InitializeSecurityDescriptor(&absolute, SECURITY_DESCRIPTOR_REVISION) &&
-              InitializeAcl(acl, aclSize, ACL_REVISION) &&
-              AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, everyone) &&
-              SetSecurityDescriptorDacl(&absolute, TRUE, acl, FALSE);
-    DWORD length = 0;
-    if (ok) {
-      MakeSelfRelativeSD(&absolute, nullptr, &length);
-      descriptor = LocalAlloc(LPTR, length);
-      ok = descriptor && MakeSelfRelativeSD(&absolute, descriptor, &length);
-    }
-    if (acl) LocalFree(acl);
-    FreeSid(everyone);
-    attributes.lpSecurityDescriptor = ok ? descriptor : nullptr;
-    return ok;
-  }
-  ~EveryoneAttributes() {
-    if (descriptor) LocalFree(descriptor);
-  }
-};
+constexpr WCHAR kEveryoneDescriptor[] = u"D:(A;;GA;;;WD)";
 
 }  // namespace
 
@@ -72,9 +43,13 @@ BOOL cmn_PrinterLockName(HANDLE printer, DWORD kind, WCHAR* out, DWORD outChars)
 HANDLE cmn_LockPrinter(HANDLE printer, DWORD kind, DWORD waitMs) {
   WCHAR name[CMN_LOCK_NAME_CHARS];
   if (!cmn_PrinterLockName(printer, kind, name, CMN_LOCK_NAME_CHARS)) return nullptr;
-  EveryoneAttributes everyone;
-  const bool described = kLockKinds[kind].everyone && everyone.Make();
-  HANDLE mutex = CreateMutexW(described ? &everyone.attributes : nullptr, FALSE, name);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (kLockKinds[kind].everyone) {
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(kEveryoneDescriptor, SDDL_REVISION_1, &descriptor, nullptr);
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+  HANDLE mutex = CreateMutexW(descriptor ? &attributes : nullptr, FALSE, name);
+  if (descriptor) LocalFree(descriptor);
   if (!mutex) {
     trc_Print(u"cmn_LockPrinter: no lock %s (%u)", name, GetLastError());
     return nullptr;

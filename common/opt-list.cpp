@@ -57,17 +57,6 @@ void local_StoreNumber(DdmValue* holder, WORD type, const DddOptionValueRecord* 
   val_Copy(type, holder, bytes);
 }
 
-// Reads a number setting as 32 bits.
-bool local_ReadNumber(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, DWORD* out) {
-  WORD type = 0;
-  DWORD size = 0;
-  BYTE value[8] = {};
-  if (fmap_GetValue(id, devmode, printerData, &type, &size, value) != 0) return false;
-  if (type == CMN_TYPE_WSTR || type == CMN_TYPE_LOGFONT) return false;
-  *out = val_GetUInt(type, value);
-  return true;
-}
-
 // Reads a text setting; the text stays inside the buffers.
 bool local_ReadText(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, const WCHAR** out) {
   WORD type = 0;
@@ -111,8 +100,8 @@ bool local_CustomPaperTexts(OptionList* list, HMODULE resources, DriverDevmode* 
     CustomPaperEntry entry{};
     DWORD width = 0, length = 0;
     const WCHAR* name = nullptr;
-    if (!local_ReadNumber(static_cast<DDMID>(CMN_ID_CUSTOM_WIDTH + slot), devmode, printerData, &width) ||
-        !local_ReadNumber(static_cast<DDMID>(CMN_ID_CUSTOM_LENGTH + slot), devmode, printerData, &length) ||
+    if (!fmap_GetNumber(static_cast<DDMID>(CMN_ID_CUSTOM_WIDTH + slot), devmode, printerData, &width) ||
+        !fmap_GetNumber(static_cast<DDMID>(CMN_ID_CUSTOM_LENGTH + slot), devmode, printerData, &length) ||
         !local_ReadText(static_cast<DDMID>(CMN_ID_CUSTOM_NAME + slot), devmode, printerData, &name))
       return false;
     entry.paperCode = code;
@@ -137,8 +126,8 @@ bool local_CustomSizeText(OptionList* list, HMODULE resources, DriverDevmode* de
     if (val_GetUInt(list->valueType, &item.value) != kPaperCustomSize) continue;
     DDMID offset = static_cast<DDMID>(list->id - kTrayPaperFirst);
     DWORD width = 0, length = 0;
-    if (!local_ReadNumber(static_cast<DDMID>(kTrayWidthFirst + offset), devmode, printerData, &width) ||
-        !local_ReadNumber(static_cast<DDMID>(kTrayLengthFirst + offset), devmode, printerData, &length))
+    if (!fmap_GetNumber(static_cast<DDMID>(kTrayWidthFirst + offset), devmode, printerData, &width) ||
+        !fmap_GetNumber(static_cast<DDMID>(kTrayLengthFirst + offset), devmode, printerData, &length))
       return false;
     CustomPaperEntry entry{};
     entry.paperCode = kPaperCustomSize;

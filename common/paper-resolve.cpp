@@ -66,11 +66,7 @@ bool local_SlotDefaultName(int slot, WCHAR* out) {
 
 // Reads a setting into a holder.
 bool local_Read(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, WORD* type, DdmValue* value) {
-  DWORD size = 0;
-  alignas(8) BYTE raw[8] = {};
-  if (fmap_GetValue(id, devmode, printerData, type, &size, raw) != 0) return false;
-  memcpy(value, raw, sizeof *value);
-  return true;
+  return fmap_GetHolder(id, devmode, printerData, type, nullptr, value);
 }
 
 bool local_WriteNumber(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, WORD type, LONG number) {

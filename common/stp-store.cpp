@@ -112,11 +112,18 @@ bool local_ReadStamp(HKEY key, const StampEntry& entry, StampRecord* record) {
   return true;
 }
 
-LSTATUS local_WriteStamp(HKEY key, const StampRecord& record) {
-  BYTE bytes[STP_RECORD_BYTES];
+// A record as it is stored: through its bytes, so every text is cut to its
+// field and terminated.
+StampRecord local_Terminated(const StampRecord& record, BYTE (&bytes)[STP_RECORD_BYTES]) {
   stp_RecordToBytes(&record, bytes);
   StampRecord terminated;
   stp_RecordFromBytes(bytes, &terminated);
+  return terminated;
+}
+
+LSTATUS local_WriteStamp(HKEY key, const StampRecord& record) {
+  BYTE bytes[STP_RECORD_BYTES];
+  const StampRecord terminated = local_Terminated(record, bytes);
   local_Wrote();
   return RegSetValueExW(key, terminated.name, 0, REG_BINARY, bytes, sizeof bytes);
 }
@@ -425,10 +432,8 @@ int stp_SaveStamp(HANDLE printer, const StampRecord* record, DdmSession* session
   if (stamps.rc != STP_OK) return STP_NO_KEY;
   std::vector<StampEntry> values;
   if (!local_ListValues(stamps.key, &values)) return STP_ENUM_FAILED;
-  StampRecord terminated;
   BYTE bytes[STP_RECORD_BYTES];
-  stp_RecordToBytes(record, bytes);
-  stp_RecordFromBytes(bytes, &terminated);
+  const StampRecord terminated = local_Terminated(*record, bytes);
   if (!local_FindStamp(values, terminated.name) && local_CountStamps(values) >= STP_MAX_USER_STAMPS) return STP_LIMIT;
   return local_WriteStamp(stamps.key, terminated) == ERROR_SUCCESS ? STP_OK : STP_WRITE_FAILED;
 }
@@ -441,10 +446,8 @@ int stp_CompareStamp(HANDLE printer, const StampRecord* record, DdmSession* sess
   if (stamps.rc != STP_OK) return STP_NO_KEY;
   std::vector<StampEntry> values;
   if (!local_ListValues(stamps.key, &values)) return STP_ENUM_FAILED;
-  StampRecord terminated;
   BYTE bytes[STP_RECORD_BYTES];
-  stp_RecordToBytes(record, bytes);
-  stp_RecordFromBytes(bytes, &terminated);
+  const StampRecord terminated = local_Terminated(*record, bytes);
   const StampEntry* found = local_FindStamp(values, terminated.name);
   StampRecord stored;
   if (!found || !local_ReadStamp(stamps.key, *found, &stored)) return STP_NOT_FOUND;

@@ -4,6 +4,7 @@
 // and the driver never mix their chunks in one value.
 #include <string>
 
+#include "platform/sddl.h"
 #include "tq-internal.h"
 
 namespace {
@@ -28,31 +29,8 @@ std::u16string local_LockName(HANDLE printer) {
   return name;
 }
 
-// A descriptor whose DACL grants Everyone the mutex, in a LocalAlloc block.
-void* local_EveryoneDescriptor() {
-  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-  PSID everyone = nullptr;
-  if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) return nullptr;
-  SECURITY_DESCRIPTOR absolute;
-  const DWORD aclBytes = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone));
-  const DWORD aclSize = (aclBytes + 3) & ~3u;
-  PACL acl = static_cast<PACL>(LocalAlloc(LPTR, aclSize));
-  void* descriptor = nullptr;
-  DWORD length = 0;
-  if (acl && InitializeSecurityDescriptor(&absolute, SECURITY_DESCRIPTOR_REVISION) &&
-      InitializeAcl(acl, aclSize, ACL_REVISION) && AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, everyone) &&
-      SetSecurityDescriptorDacl(&absolute, TRUE, acl, FALSE)) {
-    MakeSelfRelativeSD(&absolute, nullptr, &length);
-    descriptor = LocalAlloc(LPTR, length);
-    if (descriptor && !MakeSelfRelativeSD(&absolute, descriptor, &length)) {
-      LocalFree(descriptor);
-      descriptor = nullptr;
-    }
-  }
-  if (acl) LocalFree(acl);
-  FreeSid(everyone);
-  return descriptor;
-}
+// The descriptor of the lock: a DACL granting Everyone the mutex.
+constexpr char16_t kEveryoneDescriptor[] = u"D:(A;;GA;;;WD)";
 
 // The lock this thread holds now: a take inside a take of the same printer
 // (the open holds it around all its chunked reads, each of which takes it
@@ -73,7 +51,8 @@ HANDLE ddm_LockPrinterData(HANDLE printer) {
   }
   const std::u16string name = local_LockName(printer);
   if (name.empty()) return nullptr;
-  void* descriptor = local_EveryoneDescriptor();
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ConvertStringSecurityDescriptorToSecurityDescriptorW(kEveryoneDescriptor, SDDL_REVISION_1, &descriptor, nullptr);
   SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
   HANDLE mutex = CreateMutexW(descriptor ? &attributes : nullptr, FALSE, name.c_str());
   if (descriptor) LocalFree(descriptor);

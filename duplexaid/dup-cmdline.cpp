@@ -6,6 +6,7 @@
 #include <new>
 
 #include "dup.h"
+#include "platform/sddl.h"
 
 namespace {
 
@@ -151,28 +152,8 @@ void dup_JobFree(DupJobNode* job) {
 
 bool dup_MakeObjectAttributes(DupObjectAttributes* out) {
   *out = DupObjectAttributes{};
-  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-  PSID everyone = nullptr;
-  if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) return false;
-  SECURITY_DESCRIPTOR absolute;
-  const DWORD aclBytes = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone));
-  const DWORD aclSize = (aclBytes + 3) & ~3u;
-  PACL acl = static_cast<PACL>(LocalAlloc(LPTR, aclSize));
-  bool ok = acl && InitializeSecurityDescriptor(&absolute, SECURITY_DESCRIPTOR_REVISION) &&
-            SetSecurityDescriptorGroup(&absolute, everyone, FALSE) && InitializeAcl(acl, aclSize, ACL_REVISION) &&
-            AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, everyone) &&
-            SetSecurityDescriptorDacl(&absolute, TRUE, acl, FALSE);
-  DWORD length = 0;
-  if (ok) {
-    MakeSelfRelativeSD(&absolute, nullptr, &length);
-    out->descriptor = LocalAlloc(LPTR, length);
-    ok = out->descriptor && MakeSelfRelativeSD(&absolute, out->descriptor, &length);
-  }
-  if (acl) LocalFree(acl);
-  FreeSid(everyone);
-  if (!ok) {
-    if (out->descriptor) LocalFree(out->descriptor);
-    *out = DupObjectAttributes{};
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(u"G:WDD:(A;;GA;;;WD)", SDDL_REVISION_1, &out->descriptor,
+                                                            nullptr)) {
     return false;
   }
   out->attributes.nLength = sizeof(SECURITY_ATTRIBUTES);

@@ -15,9 +15,15 @@ constexpr DWORD kLargestAcl = 65532;
 DWORD local_Align4(DWORD n) { return (n + 3) & ~3u; }
 
 // The absolute record of a descriptor; false for a null or unknown one.
+// Both forms open with the revision and control; a self-relative block can
+// be shorter than the absolute record, so of it only those are read (its
+// pointers stay null).
 bool local_Absolute(PSECURITY_DESCRIPTOR descriptor, SECURITY_DESCRIPTOR* out) {
   if (!descriptor) return false;
-  std::memcpy(out, descriptor, sizeof *out);
+  *out = SECURITY_DESCRIPTOR{};
+  constexpr size_t kLead = sizeof out->Revision + sizeof out->Sbz1 + sizeof out->Control;
+  std::memcpy(out, descriptor, kLead);
+  if ((out->Control & SE_SELF_RELATIVE) == 0) std::memcpy(out, descriptor, sizeof *out);
   return out->Revision == SECURITY_DESCRIPTOR_REVISION;
 }
 

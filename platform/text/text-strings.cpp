@@ -86,6 +86,36 @@ size_t local_Length(const Char* text) {
   return n;
 }
 
+// lstrcpy, lstrcpyn and lstrcat of either width: null for a null argument;
+// a count of 0 or less copies nothing, else at most count - 1 characters
+// and the end.
+template <typename Char>
+Char* local_Copy(Char* dest, const Char* source) {
+  if (!dest || !source) return nullptr;
+  size_t i = 0;
+  do {
+    dest[i] = source[i];
+  } while (source[i++]);
+  return dest;
+}
+
+template <typename Char>
+Char* local_CopyN(Char* dest, const Char* source, int count) {
+  if (!dest || !source) return nullptr;
+  if (count <= 0) return dest;
+  int i = 0;
+  for (; i < count - 1 && source[i]; ++i) dest[i] = source[i];
+  dest[i] = 0;
+  return dest;
+}
+
+template <typename Char>
+Char* local_Append(Char* dest, const Char* source) {
+  if (!dest || !source) return nullptr;
+  local_Copy(dest + local_Length(dest), source);
+  return dest;
+}
+
 char local_AsciiLower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 0x20) : ch; }
 
 }  // namespace
@@ -93,53 +123,12 @@ char local_AsciiLower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<c
 PLATAPI int lstrlenW(LPCWSTR text) { return static_cast<int>(local_Length(text)); }
 PLATAPI int lstrlenA(LPCSTR text) { return static_cast<int>(local_Length(text)); }
 
-PLATAPI LPWSTR lstrcpyW(LPWSTR dest, LPCWSTR source) {
-  if (!dest || !source) return nullptr;
-  size_t i = 0;
-  do {
-    dest[i] = source[i];
-  } while (source[i++]);
-  return dest;
-}
-
-PLATAPI LPSTR lstrcpyA(LPSTR dest, LPCSTR source) {
-  if (!dest || !source) return nullptr;
-  size_t i = 0;
-  do {
-    dest[i] = source[i];
-  } while (source[i++]);
-  return dest;
-}
-
-PLATAPI LPWSTR lstrcpynW(LPWSTR dest, LPCWSTR source, int count) {
-  if (!dest || !source) return nullptr;
-  if (count <= 0) return dest;
-  int i = 0;
-  for (; i < count - 1 && source[i]; ++i) dest[i] = source[i];
-  dest[i] = 0;
-  return dest;
-}
-
-PLATAPI LPSTR lstrcpynA(LPSTR dest, LPCSTR source, int count) {
-  if (!dest || !source) return nullptr;
-  if (count <= 0) return dest;
-  int i = 0;
-  for (; i < count - 1 && source[i]; ++i) dest[i] = source[i];
-  dest[i] = 0;
-  return dest;
-}
-
-PLATAPI LPWSTR lstrcatW(LPWSTR dest, LPCWSTR source) {
-  if (!dest || !source) return nullptr;
-  lstrcpyW(dest + local_Length(dest), source);
-  return dest;
-}
-
-PLATAPI LPSTR lstrcatA(LPSTR dest, LPCSTR source) {
-  if (!dest || !source) return nullptr;
-  lstrcpyA(dest + local_Length(dest), source);
-  return dest;
-}
+PLATAPI LPWSTR lstrcpyW(LPWSTR dest, LPCWSTR source) { return local_Copy(dest, source); }
+PLATAPI LPSTR lstrcpyA(LPSTR dest, LPCSTR source) { return local_Copy(dest, source); }
+PLATAPI LPWSTR lstrcpynW(LPWSTR dest, LPCWSTR source, int count) { return local_CopyN(dest, source, count); }
+PLATAPI LPSTR lstrcpynA(LPSTR dest, LPCSTR source, int count) { return local_CopyN(dest, source, count); }
+PLATAPI LPWSTR lstrcatW(LPWSTR dest, LPCWSTR source) { return local_Append(dest, source); }
+PLATAPI LPSTR lstrcatA(LPSTR dest, LPCSTR source) { return local_Append(dest, source); }
 
 PLATAPI int lstrcmpW(LPCWSTR first, LPCWSTR second) {
   if (!first || !second) return (first ? 1 : 0) - (second ? 1 : 0);

@@ -25,6 +25,22 @@ constexpr WORD kSavedTextDdmid = 0x0703;
 
 class DdmSaveTest : public DdmTest {
  protected:
+  // Forks a process that opens the printer, takes its data lock (waiting up
+  // to waitMs) and writes 'y' (had it) or 'n' to the pipe end tell; with hold
+  // it keeps the lock until it is killed, else it ends at once. The child's
+  // id, or -1 when there is no fork.
+  static pid_t forkLockTaker(int tell, DWORD waitMs, bool hold) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    HANDLE printer = nullptr;
+    HANDLE lock = OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)
+                      ? cmn_LockPrinter(printer, CMN_LOCK_PRINTER_DATA, waitMs)
+                      : nullptr;
+    if (write(tell, lock ? "y" : "n", 1) != 1) _exit(2);
+    if (hold) sleep(60);
+    _exit(0);
+  }
+
   // What a save left: the printer's data, its devmode at a level, and the
   // per-user tree.
   std::string stores(DWORD level) {
@@ -164,17 +180,8 @@ TEST_F(DdmSaveTest, TheSaveWaitsForTheDriversPrinterDataLock) {
   change(h);
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
+  const pid_t holder = forkLockTaker(ready[1], CMN_LOCK_WAIT_MS, true);
   ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    HANDLE printer = nullptr;
-    HANDLE lock = OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)
-                      ? cmn_LockPrinter(printer, CMN_LOCK_PRINTER_DATA, CMN_LOCK_WAIT_MS)
-                      : nullptr;
-    if (write(ready[1], lock ? "y" : "n", 1) != 1) _exit(2);
-    sleep(60);
-    _exit(0);
-  }
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   EXPECT_EQ(c, 'y');
@@ -199,17 +206,8 @@ TEST_F(DdmSaveTest, TheSaveWaitsForTheDriversPrinterDataLock) {
 TEST_F(DdmSaveTest, TheOpenTakesThePrinterDataLockAndLetsItGoWhole) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
+  const pid_t holder = forkLockTaker(ready[1], CMN_LOCK_WAIT_MS, true);
   ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    HANDLE printer = nullptr;
-    HANDLE lock = OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)
-                      ? cmn_LockPrinter(printer, CMN_LOCK_PRINTER_DATA, CMN_LOCK_WAIT_MS)
-                      : nullptr;
-    if (write(ready[1], lock ? "y" : "n", 1) != 1) _exit(2);
-    sleep(60);
-    _exit(0);
-  }
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   EXPECT_EQ(c, 'y');
@@ -222,16 +220,8 @@ TEST_F(DdmSaveTest, TheOpenTakesThePrinterDataLockAndLetsItGoWhole) {
   DDMHANDLE h = open(kPrinterA, DDM_MODE_ADMINISTRATOR);
   ASSERT_NE(h, nullptr);
   for (int round = 0; round < 2; ++round) {
-    const pid_t taker = fork();
+    const pid_t taker = forkLockTaker(ready[1], 0, false);
     ASSERT_GE(taker, 0);
-    if (taker == 0) {
-      HANDLE printer = nullptr;
-      HANDLE lock = OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)
-                        ? cmn_LockPrinter(printer, CMN_LOCK_PRINTER_DATA, 0)
-                        : nullptr;
-      if (write(ready[1], lock ? "y" : "n", 1) != 1) _exit(2);
-      _exit(0);
-    }
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     waitpid(taker, &status, 0);
     EXPECT_EQ(c, 'y') << "free after the open, round " << round;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host-print.h"
+#include "script-steps.h"
 
 namespace fs = std::filesystem;
 
@@ -196,11 +197,7 @@ void DevconfigTest::stepCancelWizard() {
 }
 
 void DevconfigTest::stepBox(INT_PTR answer) {
-  PlatModalStep step{};
-  step.kind = PLAT_MODAL_MESSAGEBOX;
-  step.action = PLAT_STEP_ANSWER;
-  step.answer = answer;
-  ASSERT_TRUE(plat_ScriptAdd(&step));
+  ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_MESSAGEBOX, answer));
 }
 
 bool DevconfigTest::endScript() {

@@ -13,6 +13,7 @@
 #include "machine-fixture.h"
 #include "netns-guard.h"
 #include "platform/platform.h"
+#include "script-steps.h"
 
 namespace {
 
@@ -90,12 +91,10 @@ class DevconfigNetTest : public MachineTest {
         Sleep(10);
       }
     };
-    PlatModalStep wizard{};
-    wizard.kind = PLAT_MODAL_PROPSHEET;
-    wizard.action = PLAT_STEP_ACTION;
-    wizard.callback = [](const PlatModalInfo* modal, void*) { plat_Click(GetDlgItem(modal->window, IDCANCEL)); };
     EXPECT_TRUE(plat_ScriptAdd(&retrieve));
-    EXPECT_TRUE(plat_ScriptAdd(&wizard));
+    EXPECT_TRUE(test_ScriptAction(
+        PLAT_MODAL_PROPSHEET,
+        [](const PlatModalInfo* modal, void*) { plat_Click(GetDlgItem(modal->window, IDCANCEL)); }, nullptr));
     const AdcResult answer = select(d, port);
     EXPECT_EQ(plat_ScriptRemaining(), 0u) << "the retrieve's dialog and the wizard were shown";
     plat_ScriptEnd();

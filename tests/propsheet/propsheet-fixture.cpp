@@ -6,6 +6,7 @@
 
 #include "host-print.h"
 #include "sht.h"
+#include "script-steps.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ void SheetTest::TearDown() {
 void SheetTest::BeginSheetScript(std::function<void(HWND frame)> inside) {
   inside_ = std::move(inside);
   plat_ScriptBegin();
-  PlatModalStep step{};
-  step.kind = PLAT_MODAL_PROPSHEET;
-  step.action = PLAT_STEP_ACTION;
-  step.callback = local_Inside;
-  step.data = &inside_;
-  plat_ScriptAdd(&step);
+  test_ScriptAction(PLAT_MODAL_PROPSHEET, local_Inside, &inside_);
 }
 
 INT_PTR SheetTest::RunSheet(const PROPSHEETHEADERW& header, const std::function<void(HWND frame)>& inside) {

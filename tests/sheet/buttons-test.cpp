@@ -21,6 +21,7 @@
 
 #if TEST_SHEET_PICTURES
 #include "pngw.h"
+#include "script-steps.h"
 #endif
 
 namespace {
@@ -205,13 +206,7 @@ class ButtonsTest : public SpySheetTest {
   void offsetAsRange() { asRange(kOffset); }
   void step(DWORD kind, DWORD templateId, std::function<void(HWND)> fn) {
     insides_.push_back(std::make_unique<Inside>(Inside{std::move(fn)}));
-    PlatModalStep s{};
-    s.kind = kind;
-    s.templateId = templateId;
-    s.action = PLAT_STEP_ACTION;
-    s.callback = local_Inside;
-    s.data = insides_.back().get();
-    plat_ScriptAdd(&s);
+    test_ScriptAction(kind, local_Inside, insides_.back().get(), templateId);
   }
   void answer(DWORD kind, INT_PTR value, const char16_t* text = nullptr) {
     PlatModalStep s{};

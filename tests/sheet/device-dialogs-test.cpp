@@ -26,6 +26,7 @@
 #include "sheet-fixture.h"
 #include "ui.h"
 #include "upap.h"
+#include "script-steps.h"
 
 namespace {
 
@@ -632,15 +633,8 @@ TEST_F(FontSubstRows, BothDialogsRunModally) {
   sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
   ASSERT_NE(sheet_, nullptr);
   plat_ScriptBegin();
-  PlatModalStep step{};
-  step.kind = PLAT_MODAL_DIALOG;
-  step.templateId = FontSubstDialog.templateId;
-  step.action = PLAT_STEP_ACTION;
-  step.callback = local_PickCourierForArial;
-  ASSERT_TRUE(plat_ScriptAdd(&step));
-  step.templateId = UserPaperDialog.templateId;
-  step.callback = local_Escape;
-  ASSERT_TRUE(plat_ScriptAdd(&step));
+  ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_DIALOG, local_PickCourierForArial, nullptr, FontSubstDialog.templateId));
+  ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_DIALOG, local_Escape, nullptr, UserPaperDialog.templateId));
   EXPECT_EQ(DialogBoxParamW(cmn_GetResourceModule(), MAKEINTRESOURCEW(FontSubstDialog.templateId), nullptr,
                             FontSubstDialog.procedure, reinterpret_cast<LPARAM>(sheet_)),
             1307);

@@ -21,6 +21,7 @@
 #include "pages-doc.h"
 #include "sheet-fixture.h"
 #include "ui-utils.h"
+#include "script-steps.h"
 
 namespace {
 
@@ -659,12 +660,7 @@ TEST_F(DocPagesTest, SourceButtonsOpenTheirSubDialogs) {
     if (c.offer) {
       answerModal(PLAT_MODAL_MESSAGEBOX, 0, IDNO);
     }
-    PlatModalStep cancel{};
-    cancel.kind = PLAT_MODAL_DIALOG;
-    cancel.templateId = c.templateId;
-    cancel.action = PLAT_STEP_ANSWER;
-    cancel.answer = IDCANCEL;
-    ASSERT_TRUE(plat_ScriptAdd(&cancel));
+    ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_DIALOG, IDCANCEL, c.templateId));
     const ControlRecord* button = ui_FindPageControl(page, 2, c.button);
     ASSERT_NE(button, nullptr);
     ControlContext context{};
@@ -1240,12 +1236,7 @@ TEST_F(DocPagesTest, DetailButtonsOpenTheirDialogsAndTheDocument) {
     SCOPED_TRACE(c.button);
     plat_ModalClear();
     plat_ScriptBegin();
-    PlatModalStep cancel{};
-    cancel.kind = PLAT_MODAL_DIALOG;
-    cancel.templateId = c.templateId;
-    cancel.action = PLAT_STEP_ANSWER;
-    cancel.answer = IDCANCEL;
-    ASSERT_TRUE(plat_ScriptAdd(&cancel));
+    ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_DIALOG, IDCANCEL, c.templateId));
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(page, c.button)));
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
@@ -1605,12 +1596,7 @@ struct SheetStart {
 void local_ClickIntoSheet(HWND page, LONG button, PlatStepAction action, void* data) {
   plat_ModalClear();
   plat_ScriptBegin();
-  PlatModalStep step{};
-  step.kind = PLAT_MODAL_PROPSHEET;
-  step.action = PLAT_STEP_ACTION;
-  step.callback = action;
-  step.data = data;
-  ASSERT_TRUE(plat_ScriptAdd(&step));
+  ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, action, data));
   EXPECT_TRUE(plat_Click(GetDlgItem(page, button)));
   EXPECT_EQ(plat_ScriptRemaining(), 0u);
   plat_ScriptEnd();

@@ -34,6 +34,7 @@
 #include "sht.h"
 #include "ui-utils.h"
 #include "peer-process.h"
+#include "script-steps.h"
 
 namespace {
 
@@ -136,12 +137,7 @@ class ManageFavouritesTest : public SheetTest {
   }
   void inside(DWORD kind, std::function<void(HWND)> fn) {
     insides_.push_back(std::make_unique<Inside>(Inside{std::move(fn)}));
-    PlatModalStep s{};
-    s.kind = kind;
-    s.action = PLAT_STEP_ACTION;
-    s.callback = local_Inside;
-    s.data = insides_.back().get();
-    ASSERT_TRUE(plat_ScriptAdd(&s));
+    ASSERT_TRUE(test_ScriptAction(kind, local_Inside, insides_.back().get()));
   }
   static void answer(DWORD kind, INT_PTR value, const char16_t* text = nullptr) { favTest_Answer(kind, value, text); }
   static std::vector<std::u16string> boxes() { return favTest_Boxes(); }

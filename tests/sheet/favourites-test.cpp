@@ -27,6 +27,7 @@
 #include "sheet-fixture.h"
 #include "sht.h"
 #include "peer-process.h"
+#include "script-steps.h"
 
 namespace {
 
@@ -146,12 +147,7 @@ class FavouritesTest : public SheetTest {
   // Script steps: something done inside the next modal, or its answer.
   void inside(DWORD kind, std::function<void(HWND)> fn) {
     insides_.push_back(std::make_unique<Inside>(Inside{std::move(fn)}));
-    PlatModalStep s{};
-    s.kind = kind;
-    s.action = PLAT_STEP_ACTION;
-    s.callback = local_Inside;
-    s.data = insides_.back().get();
-    ASSERT_TRUE(plat_ScriptAdd(&s));
+    ASSERT_TRUE(test_ScriptAction(kind, local_Inside, insides_.back().get()));
   }
   void answer(DWORD kind, INT_PTR value, const char16_t* text = nullptr) {
     PlatModalStep s{};

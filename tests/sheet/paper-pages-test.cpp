@@ -19,6 +19,7 @@
 #include "sht.h"
 #include "ui-utils.h"
 #include "sheet-spy.h"
+#include "script-steps.h"
 
 namespace {
 
@@ -770,11 +771,7 @@ TEST_F(MarginPageTest, ATypedMarginIsTakenOrRefusedWithTheRange) {
     ui_SetUnit(&state_, c.unit);
     plat_ModalClear();
     plat_ScriptBegin();
-    PlatModalStep step{};
-    step.kind = PLAT_MODAL_MESSAGEBOX;
-    step.action = PLAT_STEP_ANSWER;
-    step.answer = IDOK;
-    ASSERT_TRUE(plat_ScriptAdd(&step));
+    ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_MESSAGEBOX, IDOK));
     leave(c.typed);
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();
@@ -953,13 +950,7 @@ struct InsideStep {
 void CALLBACK local_Inside(const PlatModalInfo* modal, void* data) { static_cast<InsideStep*>(data)->fn(modal->window); }
 
 void local_Step(DWORD kind, DWORD templateId, InsideStep* inside) {
-  PlatModalStep step{};
-  step.kind = kind;
-  step.templateId = templateId;
-  step.action = PLAT_STEP_ACTION;
-  step.callback = local_Inside;
-  step.data = inside;
-  ASSERT_TRUE(plat_ScriptAdd(&step));
+  ASSERT_TRUE(test_ScriptAction(kind, local_Inside, inside, templateId));
 }
 
 // Clicks button of page with inside run in the modal of that kind and
@@ -1126,11 +1117,7 @@ TEST_F(MarginStepTest, UpDownStepsTheCheckRefusesSpringBack) {
     plat_ModalClear();
     plat_ScriptBegin();
     if (c.fitMessage) {
-      PlatModalStep step{};
-      step.kind = PLAT_MODAL_MESSAGEBOX;
-      step.action = PLAT_STEP_ANSWER;
-      step.answer = IDOK;
-      ASSERT_TRUE(plat_ScriptAdd(&step));
+      ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_MESSAGEBOX, IDOK));
     }
     ASSERT_TRUE(plat_Spin(spin, 1));
     EXPECT_EQ(plat_ScriptRemaining(), 0u);

@@ -20,6 +20,7 @@
 #include "platform/testing.h"
 #include "sheet.h"
 #include "uicore-inner.h"
+#include "script-steps.h"
 
 namespace {
 
@@ -447,11 +448,7 @@ TEST_F(DcfInnerTest, TheWebPageOpensAtTheAddressDevconfigFinds) {
     plat_ModalClear();
     plat_ScriptBegin();
     if (c.shellAnswer) {
-      PlatModalStep step{};
-      step.kind = PLAT_MODAL_SHELLEXECUTE;
-      step.action = PLAT_STEP_ANSWER;
-      step.answer = c.shellAnswer;
-      plat_ScriptAdd(&step);
+      test_ScriptAnswer(PLAT_MODAL_SHELLEXECUTE, c.shellAnswer);
     }
     ControlContext context{};
     ctx_Init(&context, page_, nullptr, 6, WM_COMMAND, UI_KIND_PAGE);

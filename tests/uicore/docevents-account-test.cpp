@@ -18,6 +18,7 @@
 #include "uicore-fixture.h"
 #if defined(TEST_UICORE_PICTURES)
 #include "pngw.h"
+#include "script-steps.h"
 #endif
 
 namespace {
@@ -131,13 +132,7 @@ class AccountDialogTest : public DocEventTest {
 
   // The dialog's step: action runs inside it (and must end it).
   void expectDialog(Action* action) {
-    PlatModalStep step{};
-    step.kind = PLAT_MODAL_DIALOG;
-    step.templateId = kDialog;
-    step.action = PLAT_STEP_ACTION;
-    step.callback = test_RunAction;
-    step.data = action;
-    ASSERT_TRUE(plat_ScriptAdd(&step));
+    ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_DIALOG, test_RunAction, action, kDialog));
   }
   void expectBox(const char16_t* caption, const char16_t* text, INT_PTR answer) {
     PlatModalStep step{};

@@ -232,16 +232,8 @@ TEST_F(SheetEntryTest, PrinterPropertiesShowsTheDeviceSheet) {
     ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, access));
     removeLog("compstui.log");
     plat_ScriptBegin();
-    PlatModalStep message{};
-    message.kind = PLAT_MODAL_MESSAGEBOX;
-    message.action = PLAT_STEP_ANSWER;
-    message.answer = IDOK;
-    ASSERT_TRUE(plat_ScriptAdd(&message));
-    PlatModalStep sheet{};
-    sheet.kind = PLAT_MODAL_PROPSHEET;
-    sheet.action = PLAT_STEP_ANSWER;
-    sheet.answer = 0;
-    ASSERT_TRUE(plat_ScriptAdd(&sheet));
+    ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_MESSAGEBOX, IDOK));
+    ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_PROPSHEET, 0));
     EXPECT_TRUE(printerProperties(nullptr, printer));
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();

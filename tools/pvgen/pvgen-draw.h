@@ -15,6 +15,47 @@ struct PvgCanvas {
   std::vector<uint32_t> pixels;
 };
 
+// Little-endian numbers of the bitmap and icon files.
+inline void pvg_U16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(v & 0xFF);
+  out.push_back((v >> 8) & 0xFF);
+}
+inline void pvg_U32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xFF);
+}
+
+// The 40-byte information header of a bitmap or icon image: its size, bits
+// a pixel, the bytes of its rows, pixels a metre (both ways) and the
+// entries of its colour table.
+inline void pvg_InfoHeader(std::vector<uint8_t>& out, int width, int height, int bits, uint32_t imageBytes,
+                           uint32_t perMetre, uint32_t colours) {
+  pvg_U32(out, 40);
+  pvg_U32(out, width);
+  pvg_U32(out, height);
+  pvg_U16(out, 1);
+  pvg_U16(out, bits);
+  pvg_U32(out, 0);
+  pvg_U32(out, imageBytes);
+  pvg_U32(out, perMetre);
+  pvg_U32(out, perMetre);
+  pvg_U32(out, colours);
+  pvg_U32(out, 0);
+}
+
+// A bitmap file's headers (72 dpi): the file header with the pixels after a
+// colour table of colours entries, then the information header. What
+// follows is the caller's: the table, then the rows bottom-up.
+inline std::vector<uint8_t> pvg_BmpHeaders(int width, int height, int bits, uint32_t colours) {
+  const uint32_t stride = ((width * bits + 31) / 32) * 4;
+  const uint32_t pixelsAt = 14 + 40 + colours * 4;
+  std::vector<uint8_t> out{'B', 'M'};
+  pvg_U32(out, pixelsAt + stride * height);
+  pvg_U32(out, 0);
+  pvg_U32(out, pixelsAt);
+  pvg_InfoHeader(out, width, height, bits, stride * height, 2835, colours);
+  return out;
+}
+
 inline PvgCanvas pvg_Canvas(int width, int height, uint32_t ground = kPvgMagenta) {
   return {width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, ground)};
 }

@@ -30,14 +30,6 @@ constexpr uint32_t kText = 0xA0A0A0;
 constexpr uint32_t kUnitBlue = 0x3060C0;
 constexpr uint32_t kFinisher = 0xC8CCD8;
 
-void local_U16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-void local_U32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xFF);
-}
-
 // The bitmap file of a canvas: 24 bits, or 8 bits with a table of its own
 // colours (at most 256).
 std::vector<uint8_t> local_File(const PvgCanvas& c, bool paletted) {
@@ -54,22 +46,7 @@ std::vector<uint8_t> local_File(const PvgCanvas& c, bool paletted) {
   }
   const int bits = paletted ? 8 : 24;
   const uint32_t stride = ((c.width * bits + 31) / 32) * 4;
-  const uint32_t pixelsAt = 14 + 40 + static_cast<uint32_t>(table.size()) * 4;
-  std::vector<uint8_t> out{'B', 'M'};
-  local_U32(out, pixelsAt + stride * c.height);
-  local_U32(out, 0);
-  local_U32(out, pixelsAt);
-  local_U32(out, 40);
-  local_U32(out, c.width);
-  local_U32(out, c.height);
-  local_U16(out, 1);
-  local_U16(out, bits);
-  local_U32(out, 0);
-  local_U32(out, stride * c.height);
-  local_U32(out, 2835);
-  local_U32(out, 2835);
-  local_U32(out, static_cast<uint32_t>(table.size()));
-  local_U32(out, 0);
+  std::vector<uint8_t> out = pvg_BmpHeaders(c.width, c.height, bits, static_cast<uint32_t>(table.size()));
   for (uint32_t v : table) {
     out.push_back(v & 0xFF);
     out.push_back((v >> 8) & 0xFF);
@@ -130,59 +107,119 @@ Cut local_Cut(const PvgCanvas& c) {
   return cut;
 }
 
-// The printer: a gray body with its lid and output slot, the sheet it
-// printed lying on the lid, the control panel with its light and display,
-// and the paper drawer of the first tray.
+struct Rect {
+  int x, y, w, h;  // w 0: the part is not drawn at this size
+};
+
+// The printer, its duplex unit and its finisher at one size: the layers
+// draw them large, each on a canvas of its own, the About dialog's picture
+// draws them small on one canvas, leaving out what is too small to see.
+struct PrinterShape {
+  // The body: its case, lid and output slot, the printed sheet on the lid
+  // with lines of text, the control panel with its light and display, and
+  // the first tray's drawer with its handle and the paper showing in it.
+  Rect body;
+  int lidHeight;
+  int slotX0, slotX1, slotY;
+  Rect sheet;
+  int textX0, textX1, textY0, textY1;  // lines every second row
+  Rect panel, light, display, drawer, handle, drawerPaper;
+  // The duplex unit: its box with a blue band, the arrow that turns the
+  // sheet over (a loop from (x0, y0) round to (x0, y1) with its head), a
+  // bolder head at the large size, and the paper window.
+  Rect duplex, band;
+  int arrowX0, arrowX1, arrowY0, arrowY1;
+  bool boldHead;
+  Rect duplexWindow;
+  // The finisher: its tower with a divider, two trays, the sheet on the
+  // upper one, a staple (a bar and its two legs) and the window of sheets.
+  Rect finisher;
+  int dividerY;
+  Rect upperTray, lowerTray, traySheet;
+  int stapleX0, stapleX1, stapleY, stapleLeg;
+  Rect finisherWindow;
+};
+
+constexpr PrinterShape kLarge = {
+    {8, 16, 64, 32}, 7, 14, 50, 19, {16, 10, 34, 9}, 19, 46, 12, 16,
+    {54, 25, 15, 9}, {56, 27, 2, 2}, {60, 27, 7, 5}, {10, 37, 60, 9}, {33, 40, 14, 2}, {12, 39, 8, 1},
+    {8, 47, 64, 11}, {9, 48, 62, 2}, 18, 28, 51, 56, true, {40, 51, 24, 5},
+    {72, 8, 20, 50}, 20, {92, 19, 10, 2}, {92, 34, 10, 2}, {92, 15, 9, 4}, 77, 86, 40, 3, {76, 26, 12, 6},
+};
+
+constexpr PrinterShape kSmall = {
+    {1, 12, 40, 24}, 6, 5, 30, 15, {7, 7, 22, 7}, 9, 26, 9, 11,
+    {29, 20, 10, 7}, {31, 22, 2, 2}, {34, 22, 4, 3}, {3, 28, 36, 7}, {16, 31, 10, 1}, {0, 0, 0, 0},
+    {1, 35, 40, 9}, {2, 36, 38, 1}, 6, 13, 38, 42, false, {0, 0, 0, 0},
+    {41, 5, 12, 39}, 15, {53, 14, 3, 2}, {53, 26, 3, 2}, {0, 0, 0, 0}, 44, 49, 32, 2, {0, 0, 0, 0},
+};
+
+void local_Box(PvgCanvas& c, const Rect& r, uint32_t fill, uint32_t outline) {
+  if (r.w) pvg_Box(c, r.x, r.y, r.w, r.h, fill, outline);
+}
+void local_Fill(PvgCanvas& c, const Rect& r, uint32_t fill) {
+  if (r.w) pvg_Fill(c, r.x, r.y, r.w, r.h, fill);
+}
+
+void local_DrawBody(PvgCanvas& c, const PrinterShape& s) {
+  local_Box(c, s.body, kCase, kOutline);
+  local_Box(c, {s.body.x, s.body.y, s.body.w, s.lidHeight}, kLid, kOutline);
+  pvg_Line(c, s.slotX0, s.slotY, s.slotX1, s.slotY, kSlot);
+  local_Box(c, s.sheet, kPaper, kPaperEdge);
+  for (int y = s.textY0; y <= s.textY1; y += 2) pvg_Line(c, s.textX0, y, s.textX1, y, kText);
+  local_Box(c, s.panel, 0x505860, kOutline);
+  local_Fill(c, s.light, 0x30D040);
+  local_Fill(c, s.display, 0x90C0E0);
+  local_Box(c, s.drawer, 0xC8C8C0, kOutline);
+  local_Fill(c, s.handle, 0x606060);
+  local_Fill(c, s.drawerPaper, kPaper);
+}
+
+void local_DrawDuplexUnit(PvgCanvas& c, const PrinterShape& s) {
+  local_Box(c, s.duplex, kCase, kOutline);
+  local_Fill(c, s.band, kUnitBlue);
+  const int x0 = s.arrowX0, x1 = s.arrowX1, y0 = s.arrowY0, y1 = s.arrowY1;
+  pvg_Line(c, x0, y0, x1, y0, kUnitBlue);
+  pvg_Line(c, x1 + 1, y0 + 1, x1 + 1, y1 - 1, kUnitBlue);
+  pvg_Line(c, x1, y1, x0, y1, kUnitBlue);
+  pvg_Line(c, x0 + 1, y1 - 1, x0 + 1, y1 + 1, kUnitBlue);
+  if (s.boldHead) pvg_Line(c, x0 + 2, y1 - 2, x0 + 2, y1 + 1, kUnitBlue);
+  local_Box(c, s.duplexWindow, 0xC8C8C0, kOutline);
+}
+
+void local_DrawFinisher(PvgCanvas& c, const PrinterShape& s) {
+  local_Box(c, s.finisher, kFinisher, kOutline);
+  pvg_Line(c, s.finisher.x, s.dividerY, s.finisher.x + s.finisher.w - 1, s.dividerY, kOutline);
+  local_Fill(c, s.upperTray, 0x707888);
+  local_Fill(c, s.lowerTray, 0x707888);
+  local_Box(c, s.traySheet, kPaper, kPaperEdge);
+  pvg_Line(c, s.stapleX0, s.stapleY, s.stapleX1, s.stapleY, 0x303030);
+  pvg_Line(c, s.stapleX0, s.stapleY + 1, s.stapleX0, s.stapleY + s.stapleLeg, 0x303030);
+  pvg_Line(c, s.stapleX1, s.stapleY + 1, s.stapleX1, s.stapleY + s.stapleLeg, 0x303030);
+  if (s.finisherWindow.w) {
+    local_Fill(c, s.finisherWindow, 0xE8ECF4);
+    pvg_Frame(c, s.finisherWindow.x, s.finisherWindow.y, s.finisherWindow.w, s.finisherWindow.h, kOutline);
+  }
+}
+
+// The printer layer: the body, always shown.
 PvgCanvas local_Printer() {
   PvgCanvas c = pvg_Canvas(kWidth, kHeight);
-  pvg_Box(c, 8, 16, 64, 32, kCase, kOutline);
-  pvg_Box(c, 8, 16, 64, 7, kLid, kOutline);
-  pvg_Line(c, 14, 19, 50, 19, kSlot);
-  // The printed sheet on the lid, with lines of text.
-  pvg_Box(c, 16, 10, 34, 9, kPaper, kPaperEdge);
-  for (int y = 12; y <= 16; y += 2) pvg_Line(c, 19, y, 46, y, kText);
-  // The control panel.
-  pvg_Box(c, 54, 25, 15, 9, 0x505860, kOutline);
-  pvg_Fill(c, 56, 27, 2, 2, 0x30D040);
-  pvg_Fill(c, 60, 27, 7, 5, 0x90C0E0);
-  // The first tray's drawer and its handle.
-  pvg_Box(c, 10, 37, 60, 9, 0xC8C8C0, kOutline);
-  pvg_Fill(c, 33, 40, 14, 2, 0x606060);
-  pvg_Fill(c, 12, 39, 8, 1, kPaper);
+  local_DrawBody(c, kLarge);
   return c;
 }
 
-// The duplex unit under the body: a box of the body's colour with a blue
-// arrow that turns the sheet over.
+// The duplex unit under the body.
 PvgCanvas local_DuplexUnit() {
   PvgCanvas c = pvg_Canvas(kWidth, kHeight);
-  pvg_Box(c, 8, 47, 64, 11, kCase, kOutline);
-  pvg_Fill(c, 9, 48, 62, 2, kUnitBlue);
-  pvg_Line(c, 18, 51, 28, 51, kUnitBlue);
-  pvg_Line(c, 29, 52, 29, 55, kUnitBlue);
-  pvg_Line(c, 28, 56, 18, 56, kUnitBlue);
-  pvg_Line(c, 19, 55, 19, 57, kUnitBlue);
-  pvg_Line(c, 20, 54, 20, 57, kUnitBlue);
-  pvg_Put(c, 18, 56, kUnitBlue);
-  pvg_Box(c, 40, 51, 24, 5, 0xC8C8C0, kOutline);
+  local_DrawDuplexUnit(c, kLarge);
   return c;
 }
 
-// The staple finisher on the body's right: a tower with two output trays
-// standing out to the right, sheets on the upper one and a staple mark.
+// The staple finisher on the body's right, its trays standing out.
 PvgCanvas local_Finisher() {
   PvgCanvas c = pvg_Canvas(kWidth, kHeight);
-  pvg_Box(c, 72, 8, 20, 50, kFinisher, kOutline);
-  pvg_Line(c, 72, 20, 91, 20, kOutline);
-  pvg_Fill(c, 92, 19, 10, 2, 0x707888);
-  pvg_Fill(c, 92, 34, 10, 2, 0x707888);
-  pvg_Box(c, 92, 15, 9, 4, kPaper, kPaperEdge);
-  // A staple: a bar with its two legs.
-  pvg_Line(c, 77, 40, 86, 40, 0x303030);
-  pvg_Line(c, 77, 41, 77, 43, 0x303030);
-  pvg_Line(c, 86, 41, 86, 43, 0x303030);
-  pvg_Fill(c, 76, 26, 12, 6, 0xE8ECF4);
-  pvg_Frame(c, 76, 26, 12, 6, kOutline);
+  local_DrawFinisher(c, kLarge);
   return c;
 }
 
@@ -217,31 +254,9 @@ PvgCanvas local_Staple() {
 // 8-bit picture (the dialog's face shows through the magenta).
 PvgCanvas local_Base() {
   PvgCanvas c = pvg_Canvas(56, 46);
-  pvg_Box(c, 1, 12, 40, 24, kCase, kOutline);
-  pvg_Box(c, 1, 12, 40, 6, kLid, kOutline);
-  pvg_Line(c, 5, 15, 30, 15, kSlot);
-  pvg_Box(c, 7, 7, 22, 7, kPaper, kPaperEdge);
-  for (int y = 9; y <= 11; y += 2) pvg_Line(c, 9, y, 26, y, kText);
-  pvg_Box(c, 29, 20, 10, 7, 0x505860, kOutline);
-  pvg_Fill(c, 31, 22, 2, 2, 0x30D040);
-  pvg_Fill(c, 34, 22, 4, 3, 0x90C0E0);
-  pvg_Box(c, 3, 28, 36, 7, 0xC8C8C0, kOutline);
-  pvg_Fill(c, 16, 31, 10, 1, 0x606060);
-  // The duplex unit.
-  pvg_Box(c, 1, 35, 40, 9, kCase, kOutline);
-  pvg_Fill(c, 2, 36, 38, 1, kUnitBlue);
-  pvg_Line(c, 6, 38, 13, 38, kUnitBlue);
-  pvg_Line(c, 14, 39, 14, 41, kUnitBlue);
-  pvg_Line(c, 13, 42, 6, 42, kUnitBlue);
-  pvg_Line(c, 7, 41, 7, 43, kUnitBlue);
-  // The finisher.
-  pvg_Box(c, 41, 5, 12, 39, kFinisher, kOutline);
-  pvg_Line(c, 41, 15, 52, 15, kOutline);
-  pvg_Fill(c, 53, 14, 3, 2, 0x707888);
-  pvg_Fill(c, 53, 26, 3, 2, 0x707888);
-  pvg_Line(c, 44, 32, 49, 32, 0x303030);
-  pvg_Line(c, 44, 33, 44, 34, 0x303030);
-  pvg_Line(c, 49, 33, 49, 34, 0x303030);
+  local_DrawBody(c, kSmall);
+  local_DrawDuplexUnit(c, kSmall);
+  local_DrawFinisher(c, kSmall);
   return c;
 }
 
@@ -276,17 +291,7 @@ std::vector<uint8_t> local_IconFile(const PvgCanvas& c, int bits, const std::vec
   const uint32_t stride = ((c.width * bits + 31) / 32) * 4;
   const uint32_t maskStride = ((c.width + 31) / 32) * 4;
   std::vector<uint8_t> out;
-  local_U32(out, 40);
-  local_U32(out, c.width);
-  local_U32(out, c.height * 2);
-  local_U16(out, 1);
-  local_U16(out, bits);
-  local_U32(out, 0);
-  local_U32(out, (stride + maskStride) * c.height);
-  local_U32(out, 0);
-  local_U32(out, 0);
-  local_U32(out, 0);
-  local_U32(out, 0);
+  pvg_InfoHeader(out, c.width, c.height * 2, bits, (stride + maskStride) * c.height, 0, 0);
   for (uint32_t i = 0; i < entries; ++i) {
     const uint32_t v = i < colours.size() ? colours[i] : 0;
     out.push_back(v & 0xFF);

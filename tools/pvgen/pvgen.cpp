@@ -35,14 +35,6 @@
 
 namespace {
 
-void local_U16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-void local_U32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xFF);
-}
-
 // A picture: rows top first, pixels 0x00RRGGBB, or colour-table indexes
 // when a table is given.
 struct Picture {
@@ -58,25 +50,7 @@ struct Picture {
 std::vector<uint8_t> local_Bmp(const Picture& p) {
   uint32_t colours = p.bits == 24 ? 0 : (p.bits == 8 ? 256 : 2);
   uint32_t stride = ((p.width * p.bits + 31) / 32) * 4;
-  uint32_t pixelsAt = 14 + 40 + colours * 4;
-  uint32_t size = pixelsAt + stride * p.height;
-  std::vector<uint8_t> out;
-  out.push_back('B');
-  out.push_back('M');
-  local_U32(out, size);
-  local_U32(out, 0);
-  local_U32(out, pixelsAt);
-  local_U32(out, 40);
-  local_U32(out, p.width);
-  local_U32(out, p.height);
-  local_U16(out, 1);
-  local_U16(out, p.bits);
-  local_U32(out, 0);
-  local_U32(out, stride * p.height);
-  local_U32(out, 2835);
-  local_U32(out, 2835);
-  local_U32(out, colours);
-  local_U32(out, 0);
+  std::vector<uint8_t> out = pvg_BmpHeaders(p.width, p.height, p.bits, colours);
   for (uint32_t i = 0; i < colours; ++i) {
     uint32_t c = p.bits == 1 ? (i ? 0xFFFFFF : 0) : p.table[i];
     out.push_back(c & 0xFF);

@@ -7,6 +7,8 @@
 
 #include "common/ddm-types.h"
 
+struct DdmValue;
+
 // Answered by the client itself, without the field map.
 constexpr DDMID FMAP_ID_CLIENT_CONSTANT = 0x9030;
 
@@ -45,6 +47,17 @@ WORD fmap_GetValue(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerD
 // 16 without a field map.
 WORD fmap_SetValue(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, WORD type,
                    DWORD size, const void* value);
+
+// fmap_GetHolder: reads a setting into a value holder (*type and, unless
+// size is null, *size as the field map gives them; both 0 before the read).
+// False on a failed read or a null type or value.
+bool fmap_GetHolder(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, WORD* type, DWORD* size,
+                    DdmValue* value);
+
+// fmap_GetNumber: a number setting as 32 bits (its type's value widened as
+// val_GetUInt does). False on a failed read, for a text or font setting, or
+// a null out.
+bool fmap_GetNumber(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData, DWORD* out);
 
 // fmap_GetTyped: the setting's value when it reads and its size fits the type
 // (types 1, 4, 5: 4 bytes; 2, 3: 2; 8: 1; 6: the text's address). 0 for a
