@@ -36,6 +36,22 @@ struct ResultHolder {
     record.list8 = record.inline8;
     record.related = record.relatedInline;
   }
+  // A copy of from (see copy), without clearing the record first; *ok is
+  // false without memory.
+  ResultHolder(const ConflictResult* from, bool* ok) : record(*from) {
+    record.list7 = record.inline7;
+    record.list8 = record.inline8;
+    record.related = record.relatedInline;
+    if (local_ListsInline(from)) {
+      *ok = true;
+      return;
+    }
+    std::memset(&record, 0, sizeof record);
+    record.list7 = record.inline7;
+    record.list8 = record.inline8;
+    record.related = record.relatedInline;
+    *ok = cst_CopyResult(r, from) != FALSE;
+  }
   // Going with it: only a grown list is freed.
   ~ResultHolder() {
     if (record.list7 != record.inline7) GlobalFree(record.list7);
@@ -46,11 +62,13 @@ struct ResultHolder {
   ResultHolder& operator=(const ResultHolder&) = delete;
   // Becomes a copy of from (a fresh holder): the record as it is when its
   // lists fit inline, else with lists of its own. false without memory.
+  static bool local_ListsInline(const ConflictResult* from) {
+    return from->count7 <= CST_RECORD_INLINE && from->count8 <= CST_RECORD_INLINE &&
+           from->relatedCount <= CST_RELATED_INLINE && from->list7 == from->inline7 && from->list8 == from->inline8 &&
+           from->related == from->relatedInline;
+  }
   bool copy(const ConflictResult* from) {
-    if (from->count7 > CST_RECORD_INLINE || from->count8 > CST_RECORD_INLINE ||
-        from->relatedCount > CST_RELATED_INLINE || from->list7 != from->inline7 || from->list8 != from->inline8 ||
-        from->related != from->relatedInline)
-      return cst_CopyResult(r, from) != FALSE;
+    if (!local_ListsInline(from)) return cst_CopyResult(r, from) != FALSE;
     record = *from;
     record.list7 = record.inline7;
     record.list8 = record.inline8;
@@ -324,8 +342,9 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
   CheckScope scope(&context);
   ConstraintChange changed{id, type, value};
   if (mode == 1 && value) {
-    ResultHolder current;
-    if (!current.copy(result)) return 2;
+    bool copied = false;
+    ResultHolder current(result, &copied);
+    if (!copied) return 2;
     int s = cst_CheckItem(1, printer, session, devmode, printerData, restrictIds, id, type, nullptr, current.r,
                           nullptr, noValue);
     WORD st = current.r->status;
@@ -335,8 +354,9 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
       return 0;
     }
   }
-  ResultHolder saved;
-  if (!saved.copy(result)) return 2;
+  bool copied = false;
+  ResultHolder saved(result, &copied);
+  if (!copied) return 2;
   cst_ResetResult(result);
   if (!printer) return 1;
   // A failure leaves the result as it came (inline lists copy without memory).
