@@ -727,11 +727,19 @@ int cst_CollectRelatedIds(int recordKind, ConflictResult* result, const DddConst
   for (WORD i = 0; result->related && i < result->relatedCount; ++i) listed |= 1ull << (result->related[i] & 63);
   auto add = [&](WORD id) {
     const unsigned long long bit = 1ull << (id & 63);
-    const bool fresh = (listed & bit) == 0;
-    listed |= bit;
-    if (fresh && result->related == result->relatedInline && result->relatedCount < CST_RELATED_INLINE) {
-      result->related[result->relatedCount++] = id;
-      return 0;
+    if (result->related == result->relatedInline) {
+      // Inline, a DDMID is looked for only when its bit is set, and goes
+      // to the end while there is room (cst_AddId's answer without a call).
+      if (listed & bit) {
+        for (WORD i = 0; i < result->relatedCount; ++i) {
+          if (result->related[i] == id) return 0;
+        }
+      }
+      listed |= bit;
+      if (result->relatedCount < CST_RELATED_INLINE) {
+        result->related[result->relatedCount++] = id;
+        return 0;
+      }
     }
     return cst_AddId(id, CST_RELATED_INLINE, &result->related, &result->relatedCount);
   };
