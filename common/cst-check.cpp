@@ -36,13 +36,13 @@ struct ResultHolder {
     record.list8 = record.inline8;
     record.related = record.relatedInline;
   }
-  // A copy of from (see copy), without clearing the record first; *ok is
-  // false without memory.
+  // A copy of from, as copy makes it, without clearing the record first;
+  // *ok is false without memory.
   ResultHolder(const ConflictResult* from, bool* ok) : record(*from) {
     record.list7 = record.inline7;
     record.list8 = record.inline8;
     record.related = record.relatedInline;
-    if (local_ListsInline(from)) {
+    if (listsInline(from)) {
       *ok = true;
       return;
     }
@@ -60,15 +60,16 @@ struct ResultHolder {
   }
   ResultHolder(const ResultHolder&) = delete;
   ResultHolder& operator=(const ResultHolder&) = delete;
-  // Becomes a copy of from (a fresh holder): the record as it is when its
-  // lists fit inline, else with lists of its own. false without memory.
-  static bool local_ListsInline(const ConflictResult* from) {
+  // True when every list of from is in its inline buffer.
+  static bool listsInline(const ConflictResult* from) {
     return from->count7 <= CST_RECORD_INLINE && from->count8 <= CST_RECORD_INLINE &&
            from->relatedCount <= CST_RELATED_INLINE && from->list7 == from->inline7 && from->list8 == from->inline8 &&
            from->related == from->relatedInline;
   }
+  // Becomes a copy of from (a fresh holder): the record as it is when its
+  // lists fit inline, else with lists of its own. false without memory.
   bool copy(const ConflictResult* from) {
-    if (!local_ListsInline(from)) return cst_CopyResult(r, from) != FALSE;
+    if (!listsInline(from)) return cst_CopyResult(r, from) != FALSE;
     record = *from;
     record.list7 = record.inline7;
     record.list8 = record.inline8;
