@@ -116,10 +116,16 @@ struct CstCheckState {
 };
 thread_local CstCheckState t_check;
 
+CstRecordIndex* local_FindIndex(DdmSession* session);
+
 // The session's index for the shelf that lends now; null without memory or
-// an open database.
-CstRecordIndex* local_Index(DdmSession* session) {
+// an open database. Inside a check it was found current at its first use.
+inline CstRecordIndex* local_Index(DdmSession* session) {
   if (session && session == t_check.session && t_check.index) return t_check.index;
+  return local_FindIndex(session);
+}
+
+CstRecordIndex* local_FindIndex(DdmSession* session) {
   if (!session || !session->main.open) return nullptr;
   const ULONGLONG shelf = ddd_ShelfGeneration(&session->main);
   if (shelf == 0) return nullptr;
