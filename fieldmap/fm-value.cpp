@@ -1,6 +1,7 @@
 // Reading and writing one setting by DDMID: type and size checks, stored to
 // exposed type, the special DDMIDs and the coupled fields.
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "fieldmap/edge-tables.h"
@@ -147,6 +148,23 @@ WORD local_WriteCoupled(WORD ddmid, void* devmode, void* printerData, const DmaF
   }
 }
 
+// The WCHARs of a text field before its terminator, capacityChars when it
+// has none. Read as bytes (the field may lie on an odd offset), four WCHARs
+// a step: a step whose word has no zero 16-bit lane is passed over whole
+// (the test never misses a zero lane, and the bytes after a hit go one by one).
+size_t local_TextChars(const BYTE* field, size_t capacityChars) {
+  constexpr uint64_t kLow = 0x0001000100010001ull;
+  constexpr uint64_t kHigh = 0x8000800080008000ull;
+  size_t chars = 0;
+  for (; chars + 4 <= capacityChars; chars += 4) {
+    uint64_t word = 0;
+    std::memcpy(&word, field + 2 * chars, sizeof word);
+    if (((word - kLow) & ~word & kHigh) != 0) break;
+  }
+  while (chars < capacityChars && (field[2 * chars] | field[2 * chars + 1]) != 0) ++chars;
+  return chars;
+}
+
 }  // namespace
 
 int TransEdge_TranslateMarginToEdge(WORD marginCode, WORD* edge) {
@@ -254,8 +272,7 @@ DRV_EXPORT WORD dma_GetValue(WORD ddmid, void* devmode, void* printerData, WORD*
     DWORD reportSize = kLogFontBytes;
     if (d->plain & kDmaPlainText) {
       const size_t capacityChars = d->field->byteSize / 2;
-      size_t chars = 0;
-      while (chars < capacityChars && (address[2 * chars] | address[2 * chars + 1]) != 0) ++chars;
+      const size_t chars = local_TextChars(address, capacityChars);
       if (chars == capacityChars) return DMA_RC_TOO_LONG;
       reportSize = static_cast<DWORD>(2 * chars + 2);
     }
@@ -318,12 +335,7 @@ WORD dma_GetValueGeneral(WORD ddmid, void* devmode, void* printerData, WORD* typ
       reportSize = kLogFontBytes;
     } else {
       const size_t capacityChars = info.byteSize / 2;
-      // Compare as bytes: the field may lie on an odd offset.
-      size_t chars = 0;
-      while (chars < capacityChars &&
-             (info.address[2 * chars] != 0 || info.address[2 * chars + 1] != 0)) {
-        ++chars;
-      }
+      const size_t chars = local_TextChars(info.address, capacityChars);
       // Without a terminator inside the field no size would be true.
       if (chars == capacityChars) return DMA_RC_TOO_LONG;
       reportSize = static_cast<DWORD>(2 * chars + 2);

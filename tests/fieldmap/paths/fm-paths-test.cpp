@@ -263,4 +263,54 @@ TEST(FieldMapPaths, TextsWrittenDirectlyReadBack) {
   EXPECT_GT(fields, 10);
 }
 
+// A text's stored bytes put straight into its field, its terminator at every
+// place in it (and none, and one just past it): each read, direct and
+// general, finds the terminator a plain walk over the byte pairs finds, or
+// answers too long. The characters have a zero low or high byte, so no
+// single zero byte passes for a terminator.
+TEST(FieldMapPaths, TextReadsFindTheirTerminatorAtEveryPlace) {
+  Buffers b = local_BufferStates()[1];
+  int fields = 0;
+  for (WORD id : local_FieldIds()) {
+    const DmaDirectRow& d = dma_DirectRows[dma_DirectIndex[id]];
+    if ((d.plain & kDmaPlainText) == 0) continue;
+    ++fields;
+    const DWORD capacity = d.field->byteSize;
+    BYTE* base = d.area == DMA_AREA_PRINTERDATA ? b.printerData.data()
+                 : d.area == DMA_AREA_NONDEV    ? b.devmode.data() + DMA_DEVMODE_BYTES
+                                                : b.devmode.data();
+    BYTE* field = base + d.field->offset;
+    const size_t room = (d.area == DMA_AREA_PRINTERDATA ? b.printerData.data() + b.printerData.size()
+                                                         : b.devmode.data() + b.devmode.size()) -
+                        field;
+    static constexpr char16_t kChars[] = {u'A', u'\x0100', u'\x00FF', u'\xFF00', u'\x4E00'};
+    // chars == capacity / 2: no terminator inside the field.
+    for (DWORD chars = 0; chars <= capacity / 2; ++chars) {
+      for (DWORD i = 0; i < capacity / 2; ++i) {
+        const char16_t c = i < chars ? kChars[(i + id) % std::size(kChars)] : u'\x0101';
+        field[2 * i] = static_cast<BYTE>(c & 0xFF);
+        field[2 * i + 1] = static_cast<BYTE>(c >> 8);
+      }
+      if (chars < capacity / 2) field[2 * chars] = field[2 * chars + 1] = 0;
+      // Past a field without a terminator: zeros, which must not count.
+      if (chars == capacity / 2 && room >= capacity + 2) field[capacity] = field[capacity + 1] = 0;
+      DWORD walked = 0;
+      while (walked < capacity / 2 && (field[2 * walked] != 0 || field[2 * walked + 1] != 0)) ++walked;
+      ASSERT_EQ(walked, chars) << id;
+      using GetFn = WORD (*)(WORD, void*, void*, WORD*, DWORD*, void*, WORD*);
+      for (GetFn get : {GetFn{&dma_GetValue}, GetFn{&dma_GetValueGeneral}}) {
+        Read r = local_Read(get, id, b, true);
+        if (chars == capacity / 2) {
+          EXPECT_EQ(r.rc, DMA_RC_TOO_LONG) << "DDMID 0x" << std::hex << id << std::dec << " unterminated";
+        } else {
+          ASSERT_EQ(r.rc, DMA_RC_OK) << id << " chars " << chars;
+          EXPECT_EQ(r.size, 2 * chars + 2) << "DDMID 0x" << std::hex << id << std::dec << " chars " << chars;
+        }
+      }
+    }
+    std::memset(field, 0, capacity);
+  }
+  EXPECT_GT(fields, 10);
+}
+
 }  // namespace
