@@ -6,6 +6,7 @@
 
 #include "fieldmap/edge-tables.h"
 #include "fm-internal.h"
+#include "fieldmap/read-plan.h"
 
 namespace {
 
@@ -284,6 +285,42 @@ DRV_EXPORT WORD dma_GetValue(WORD ddmid, void* devmode, void* printerData, WORD*
   }
   *type = d->exposedType;
   *size = d->exposedSize;
+  return DMA_RC_OK;
+}
+
+// dma_GetReadPlan: see the header. The plan is the direct row's, so a read
+// through it answers what dma_GetValue answers.
+DRV_EXPORT WORD dma_GetReadPlan(WORD ddmid, DmaReadPlan* plan) {
+  if (plan == nullptr) return DMA_RC_NOT_FOUND;
+  *plan = DmaReadPlan{};
+  if (ddmid > kDmaLastId) return DMA_RC_OK;
+  const DmaDirectRow& d = dma_DirectRows[dma_DirectIndex[ddmid]];
+  if (d.field == nullptr) return DMA_RC_OK;
+  // The widths local_CopySmall copies.
+  auto width = [](DWORD n) { return static_cast<BYTE>(n == 1 || n == 2 ? n : 4); };
+  if (d.plain & kDmaPlainGet) {
+    plan->kind = DMA_READ_NUMBER;
+    plan->readBytes = width(d.dataSize);
+    plan->writeBytes = width(d.exposedSize > d.dataSize ? d.exposedSize : d.dataSize);
+  } else if (d.plain & kDmaPlainFlagGet) {
+    plan->kind = DMA_READ_FLAG;
+    plan->mask = d.mask;
+    plan->inverted = ddmid == kIdInvertedFlag;
+  } else if (d.plain & kDmaPlainByteGet) {
+    plan->kind = DMA_READ_MASKED;
+    plan->mask = local_ByteFieldMask(ddmid);
+  } else if (d.plain & kDmaPlainText) {
+    plan->kind = DMA_READ_TEXT;
+    plan->capacity = d.field->byteSize;
+  } else if (d.plain & kDmaPlainFont) {
+    plan->kind = DMA_READ_FONT;
+  } else {
+    return DMA_RC_OK;
+  }
+  plan->area = d.area;
+  plan->offset = d.field->offset;
+  plan->exposedType = d.exposedType;
+  plan->exposedSize = d.exposedSize;
   return DMA_RC_OK;
 }
 
