@@ -213,6 +213,8 @@ BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* wi
     // The slot's size as ddm_GetCustomPaper reads it (its name must read
     // too), each setting read once in a check; the slot's default name (a
     // resource text formatted at each call) is not made.
+    // Read from the settings alone, it is the same throughout a check.
+    if (cst_KeptCustomPaperSize(context, paperCode, width, length)) return TRUE;
     DDMID w = 0, l = 0, n = 0;
     if (!ddm_FindCustomPaperSlot(&paperCode, CMN_TYPE_WORD, &w, &l, &n, nullptr)) return FALSE;
     CstSetting sw{}, sl{}, sn{};
@@ -221,6 +223,7 @@ BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* wi
       return FALSE;
     *width = static_cast<WORD>(val_GetUInt(sw.type, &sw.value));
     *length = static_cast<WORD>(val_GetUInt(sl.type, &sl.value));
+    cst_KeepCustomPaperSize(context, paperCode, *width, *length);
     return TRUE;
   }
   DddRecord* rec = nullptr;
