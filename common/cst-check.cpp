@@ -36,6 +36,22 @@ struct ResultHolder {
     record.list8 = record.inline8;
     record.related = record.relatedInline;
   }
+  // A copy of from, as copy makes it, without clearing the record first;
+  // *ok is false without memory.
+  ResultHolder(const ConflictResult* from, bool* ok) : record(*from) {
+    record.list7 = record.inline7;
+    record.list8 = record.inline8;
+    record.related = record.relatedInline;
+    if (listsInline(from)) {
+      *ok = true;
+      return;
+    }
+    std::memset(&record, 0, sizeof record);
+    record.list7 = record.inline7;
+    record.list8 = record.inline8;
+    record.related = record.relatedInline;
+    *ok = cst_CopyResult(r, from) != FALSE;
+  }
   // Going with it: only a grown list is freed.
   ~ResultHolder() {
     if (record.list7 != record.inline7) GlobalFree(record.list7);
@@ -44,13 +60,16 @@ struct ResultHolder {
   }
   ResultHolder(const ResultHolder&) = delete;
   ResultHolder& operator=(const ResultHolder&) = delete;
+  // True when every list of from is in its inline buffer.
+  static bool listsInline(const ConflictResult* from) {
+    return from->count7 <= CST_RECORD_INLINE && from->count8 <= CST_RECORD_INLINE &&
+           from->relatedCount <= CST_RELATED_INLINE && from->list7 == from->inline7 && from->list8 == from->inline8 &&
+           from->related == from->relatedInline;
+  }
   // Becomes a copy of from (a fresh holder): the record as it is when its
   // lists fit inline, else with lists of its own. false without memory.
   bool copy(const ConflictResult* from) {
-    if (from->count7 > CST_RECORD_INLINE || from->count8 > CST_RECORD_INLINE ||
-        from->relatedCount > CST_RELATED_INLINE || from->list7 != from->inline7 || from->list8 != from->inline8 ||
-        from->related != from->relatedInline)
-      return cst_CopyResult(r, from) != FALSE;
+    if (!listsInline(from)) return cst_CopyResult(r, from) != FALSE;
     record = *from;
     record.list7 = record.inline7;
     record.list8 = record.inline8;
@@ -324,8 +343,9 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
   CheckScope scope(&context);
   ConstraintChange changed{id, type, value};
   if (mode == 1 && value) {
-    ResultHolder current;
-    if (!current.copy(result)) return 2;
+    bool copied = false;
+    ResultHolder current(result, &copied);
+    if (!copied) return 2;
     int s = cst_CheckItem(1, printer, session, devmode, printerData, restrictIds, id, type, nullptr, current.r,
                           nullptr, noValue);
     WORD st = current.r->status;
@@ -335,8 +355,9 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
       return 0;
     }
   }
-  ResultHolder saved;
-  if (!saved.copy(result)) return 2;
+  bool copied = false;
+  ResultHolder saved(result, &copied);
+  if (!copied) return 2;
   cst_ResetResult(result);
   if (!printer) return 1;
   // A failure leaves the result as it came (inline lists copy without memory).

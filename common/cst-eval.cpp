@@ -213,6 +213,8 @@ BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* wi
     // The slot's size as ddm_GetCustomPaper reads it (its name must read
     // too), each setting read once in a check; the slot's default name (a
     // resource text formatted at each call) is not made.
+    // Read from the settings alone, it is the same throughout a check.
+    if (cst_KeptCustomPaperSize(context, paperCode, width, length)) return TRUE;
     DDMID w = 0, l = 0, n = 0;
     if (!ddm_FindCustomPaperSlot(&paperCode, CMN_TYPE_WORD, &w, &l, &n, nullptr)) return FALSE;
     CstSetting sw{}, sl{}, sn{};
@@ -221,6 +223,7 @@ BOOL cst_GetPaperSize(const ConstraintContext* context, WORD paperCode, LONG* wi
       return FALSE;
     *width = static_cast<WORD>(val_GetUInt(sw.type, &sw.value));
     *length = static_cast<WORD>(val_GetUInt(sl.type, &sl.value));
+    cst_KeepCustomPaperSize(context, paperCode, *width, *length);
     return TRUE;
   }
   DddRecord* rec = nullptr;
@@ -727,11 +730,19 @@ int cst_CollectRelatedIds(int recordKind, ConflictResult* result, const DddConst
   for (WORD i = 0; result->related && i < result->relatedCount; ++i) listed |= 1ull << (result->related[i] & 63);
   auto add = [&](WORD id) {
     const unsigned long long bit = 1ull << (id & 63);
-    const bool fresh = (listed & bit) == 0;
-    listed |= bit;
-    if (fresh && result->related == result->relatedInline && result->relatedCount < CST_RELATED_INLINE) {
-      result->related[result->relatedCount++] = id;
-      return 0;
+    if (result->related == result->relatedInline) {
+      // Inline, a DDMID is looked for only when its bit is set, and goes
+      // to the end while there is room (cst_AddId's answer without a call).
+      if (listed & bit) {
+        for (WORD i = 0; i < result->relatedCount; ++i) {
+          if (result->related[i] == id) return 0;
+        }
+      }
+      listed |= bit;
+      if (result->relatedCount < CST_RELATED_INLINE) {
+        result->related[result->relatedCount++] = id;
+        return 0;
+      }
     }
     return cst_AddId(id, CST_RELATED_INLINE, &result->related, &result->relatedCount);
   };

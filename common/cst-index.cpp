@@ -100,6 +100,15 @@ struct CstResetSlot {
 };
 constexpr unsigned kResetSlots = 32;
 
+// A custom paper's size read in a check.
+struct CstPaperSizeSlot {
+  unsigned round;
+  WORD code;
+  LONG width;
+  LONG length;
+};
+constexpr unsigned kPaperSizeSlots = 4;
+
 struct CstCheckState {
   const DdmSession* session;
   const DriverDevmode* devmode;
@@ -113,13 +122,20 @@ struct CstCheckState {
   PaperContext paper;
   CstReadSlot reads[kReadSlots];
   CstResetSlot resets[kResetSlots];
+  CstPaperSizeSlot paperSizes[kPaperSizeSlots];
 };
 thread_local CstCheckState t_check;
 
+CstRecordIndex* local_FindIndex(DdmSession* session);
+
 // The session's index for the shelf that lends now; null without memory or
-// an open database.
-CstRecordIndex* local_Index(DdmSession* session) {
+// an open database. Inside a check it was found current at its first use.
+inline CstRecordIndex* local_Index(DdmSession* session) {
   if (session && session == t_check.session && t_check.index) return t_check.index;
+  return local_FindIndex(session);
+}
+
+CstRecordIndex* local_FindIndex(DdmSession* session) {
   if (!session || !session->main.open) return nullptr;
   const ULONGLONG shelf = ddd_ShelfGeneration(&session->main);
   if (shelf == 0) return nullptr;
@@ -152,6 +168,7 @@ namespace {
 void local_ClearSlots() {
   for (CstReadSlot& slot : t_check.reads) slot.round = 0;
   for (CstResetSlot& slot : t_check.resets) slot.round = 0;
+  for (CstPaperSizeSlot& slot : t_check.paperSizes) slot.round = 0;
   t_check.paperRound = 0;
   t_check.round = t_check.rounds = 1;
 }
@@ -227,6 +244,35 @@ void cst_KeepPaperContext(const ConstraintContext* context, const PaperContext& 
   t_check.paper = paper;
   t_check.paperRead = read;
   t_check.paperRound = t_check.round;
+}
+
+BOOL cst_KeptCustomPaperSize(const ConstraintContext* context, WORD paperCode, LONG* width, LONG* length) {
+  if (t_check.round == 0 || context->session != t_check.session || context->devmode != t_check.devmode ||
+      context->printerData != t_check.printerData)
+    return FALSE;
+  for (const CstPaperSizeSlot& slot : t_check.paperSizes) {
+    if (slot.round == t_check.round && slot.code == paperCode) {
+      *width = slot.width;
+      *length = slot.length;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void cst_KeepCustomPaperSize(const ConstraintContext* context, WORD paperCode, LONG width, LONG length) {
+  if (t_check.round == 0 || context->session != t_check.session || context->devmode != t_check.devmode ||
+      context->printerData != t_check.printerData)
+    return;
+  // A slot of an earlier round, else the first one.
+  CstPaperSizeSlot* at = &t_check.paperSizes[0];
+  for (CstPaperSizeSlot& slot : t_check.paperSizes) {
+    if (slot.round != t_check.round) {
+      at = &slot;
+      break;
+    }
+  }
+  *at = CstPaperSizeSlot{t_check.round, paperCode, width, length};
 }
 
 BOOL cst_CheckWantsStatusOnly(const ConstraintContext* context) {

@@ -1,14 +1,17 @@
 // The field-map client: loads the field map by the file name in the module's
 // own strings, binds its two entries by name on first use, and answers the
 // one setting the field map does not hold. Process-wide without locks.
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
+#include <new>
 
 #include "common/fmap.h"
 #include "common/module.h"
 #include "common/trace.h"
 #include "common/values.h"
 #include "fieldmap/fieldmap.h"
+#include "fieldmap/read-plan.h"
 #include "platform/platform.h"
 
 namespace {
@@ -18,6 +21,7 @@ using LocalSetValue = PFN_dma_SetValue;
 
 constexpr char kGetValueName[] = "dma_GetValue";
 constexpr char kSetValueName[] = "dma_SetValue";
+constexpr char kReadPlanName[] = "dma_GetReadPlan";
 
 // Areas of a setting, and where each begins.
 constexpr WORD kAreaDevmode = 0;
@@ -32,6 +36,154 @@ struct LocalFieldMapState {
 };
 
 LocalFieldMapState g_fieldMap = {};
+
+// The field map's read plans, asked once per page of 256 DDMIDs while it is
+// loaded, so a number, flag or masked-byte setting is read straight from its
+// field without a call into the field map. A page is filled whole before it
+// is published and never written after, so threads only read it. Without the
+// plan export (an older field map) every read goes to dma_GetValue.
+struct LocalPlan {
+  BYTE kind;
+  BYTE area;
+  BYTE readBytes;
+  BYTE writeBytes;
+  BYTE exposedType;
+  BYTE exposedSize;
+  BYTE inverted;
+  WORD offset;
+  DWORD mask;  // text: its field's WCHARs
+};
+constexpr unsigned kPlanPageIds = 256;
+constexpr unsigned kPlanPages = 0x2100 / kPlanPageIds;  // past the field map's highest direct DDMID
+using LocalPlanPage = LocalPlan[kPlanPageIds];
+std::atomic<LocalPlanPage*> g_planPages[kPlanPages];
+// 0 not yet asked, 1 bound, 2 the field map has no plans.
+std::atomic<int> g_planExport{0};
+PFN_dma_GetReadPlan g_readPlan = nullptr;
+
+void local_FreePlans() {
+  for (auto& page : g_planPages) delete[] page.exchange(nullptr);
+  g_readPlan = nullptr;
+  g_planExport.store(0);
+}
+
+const LocalPlan* local_Plan(DDMID id) {
+  const unsigned pageIndex = id / kPlanPageIds;
+  if (pageIndex >= kPlanPages) return nullptr;
+  LocalPlanPage* page = g_planPages[pageIndex].load(std::memory_order_acquire);
+  if (page == nullptr) {
+    int state = g_planExport.load(std::memory_order_acquire);
+    if (state == 0) {
+      if (g_fieldMap.module == nullptr) return nullptr;
+      g_readPlan = reinterpret_cast<PFN_dma_GetReadPlan>(
+          reinterpret_cast<void (*)()>(GetProcAddress(g_fieldMap.module, kReadPlanName)));
+      state = g_readPlan != nullptr ? 1 : 2;
+      g_planExport.store(state, std::memory_order_release);
+    }
+    if (state != 1) return nullptr;
+    LocalPlanPage* filled = new (std::nothrow) LocalPlanPage[1];
+    if (filled == nullptr) return nullptr;
+    LocalPlan* plans = *filled;
+    for (unsigned i = 0; i < kPlanPageIds; ++i) {
+      DmaReadPlan p{};
+      plans[i] = LocalPlan{};
+      if (g_readPlan(static_cast<WORD>(pageIndex * kPlanPageIds + i), &p) != 0 || p.kind == DMA_READ_NONE ||
+          p.kind > DMA_READ_FONT || p.area > 2 || p.offset > 0xFFFF)
+        continue;
+      plans[i] = LocalPlan{static_cast<BYTE>(p.kind), static_cast<BYTE>(p.area), p.readBytes, p.writeBytes,
+                           p.exposedType, p.exposedSize, p.inverted, static_cast<WORD>(p.offset),
+                           p.kind == DMA_READ_TEXT ? p.capacity / 2 : p.mask};
+    }
+    LocalPlanPage* expected = nullptr;
+    page = filled;
+    if (!g_planPages[pageIndex].compare_exchange_strong(expected, page, std::memory_order_acq_rel)) {
+      delete[] filled;
+      page = expected;
+    }
+  }
+  const LocalPlan& plan = (*page)[id % kPlanPageIds];
+  return plan.kind != DMA_READ_NONE ? &plan : nullptr;
+}
+
+DWORD local_ReadLe4(const BYTE* field) {
+  return static_cast<DWORD>(field[0]) | static_cast<DWORD>(field[1]) << 8 | static_cast<DWORD>(field[2]) << 16 |
+         static_cast<DWORD>(field[3]) << 24;
+}
+
+// The WCHARs of a text field before its terminator, capacityChars when it
+// has none; read as bytes (the field may lie on an odd offset), four WCHARs
+// a step while no 16-bit lane of the step is zero.
+size_t local_TextChars(const BYTE* field, size_t capacityChars) {
+  constexpr unsigned long long kLow = 0x0001000100010001ull;
+  constexpr unsigned long long kHigh = 0x8000800080008000ull;
+  size_t chars = 0;
+  for (; chars + 4 <= capacityChars; chars += 4) {
+    unsigned long long word = 0;
+    std::memcpy(&word, field + 2 * chars, sizeof word);
+    if (((word - kLow) & ~word & kHigh) != 0) break;
+  }
+  while (chars < capacityChars && (field[2 * chars] | field[2 * chars + 1]) != 0) ++chars;
+  return chars;
+}
+
+// The read dma_GetValue makes for a planned setting, made here.
+inline WORD local_ReadPlanned(const LocalPlan& plan, DriverDevmode* devmode, PrinterDataBuffer* printerData, WORD* type,
+                       DWORD* size, void* value) {
+  if (type == nullptr || size == nullptr || value == nullptr) return FMAP_ERR_UNAVAILABLE;
+  BYTE* base = plan.area == kAreaDevmode    ? reinterpret_cast<BYTE*>(devmode)
+               : plan.area == kAreaNonDev   ? (devmode ? reinterpret_cast<BYTE*>(devmode) + CMN_DEVMODE_SIZE : nullptr)
+                                            : reinterpret_cast<BYTE*>(printerData);
+  if (base == nullptr) return FMAP_ERR_UNAVAILABLE;
+  const BYTE* field = base + plan.offset;
+  if (plan.kind >= DMA_READ_TEXT) {
+    // Its address, as the field map's offset is turned into one below.
+    DWORD bytes = sizeof(LOGFONTW);
+    if (plan.kind == DMA_READ_TEXT) {
+      const size_t chars = local_TextChars(field, plan.mask);
+      if (chars == plan.mask) return DMA_RC_TOO_LONG;
+      bytes = static_cast<DWORD>(2 * chars + 2);
+    }
+    const ULONG_PTR address = reinterpret_cast<ULONG_PTR>(field);
+    std::memcpy(value, &address, sizeof address);
+    *type = plan.exposedType;
+    *size = bytes;
+    return 0;
+  }
+  if (plan.kind == DMA_READ_NUMBER) {
+    // Fixed widths, so each copy is a move rather than a call.
+    DWORD bytes = 0;
+    switch (plan.readBytes) {
+      case 1: std::memcpy(&bytes, field, 1); break;
+      case 2: std::memcpy(&bytes, field, 2); break;
+      default: std::memcpy(&bytes, field, 4); break;
+    }
+    switch (plan.writeBytes) {
+      case 1: std::memcpy(value, &bytes, 1); break;
+      case 2: std::memcpy(value, &bytes, 2); break;
+      default: std::memcpy(value, &bytes, 4); break;
+    }
+  } else {
+    const DWORD word = local_ReadLe4(field);
+    BYTE out[4] = {};
+    if (plan.kind == DMA_READ_FLAG) {
+      out[0] = static_cast<BYTE>(((word & plan.mask) != 0) != (plan.inverted != 0));
+    } else {
+      const DWORD v = word & plan.mask;
+      out[0] = static_cast<BYTE>(v);
+      out[1] = static_cast<BYTE>(v >> 8);
+      out[2] = static_cast<BYTE>(v >> 16);
+      out[3] = static_cast<BYTE>(v >> 24);
+    }
+    std::memset(value, 0, plan.exposedSize);
+    std::memcpy(value, out, sizeof out);
+  }
+  *type = plan.exposedType;
+  *size = plan.exposedSize;
+  return 0;
+}
+
+WORD local_AskFieldMap(LocalGetValue entry, DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData,
+                       WORD* type, DWORD* size, void* value);
 
 LocalGetValue local_GetValueEntry() {
   if (g_fieldMap.getValue == nullptr && g_fieldMap.module != nullptr) {
@@ -85,6 +237,7 @@ ULONG_PTR fmap_Identity(void) { return reinterpret_cast<ULONG_PTR>(local_SetValu
 void fmap_Release(void) {
   if (g_fieldMap.count == 0) return;
   if (--g_fieldMap.count == 0) {
+    local_FreePlans();
     if (g_fieldMap.module != nullptr) FreeLibrary(g_fieldMap.module);
     g_fieldMap = LocalFieldMapState{};
   }
@@ -117,7 +270,26 @@ WORD fmap_GetValue(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerD
     std::memcpy(value, &constant, sizeof constant);
     return 0;
   }
+  // A page of plans is there only while the field map that filled it is loaded.
+  if (id / kPlanPageIds < kPlanPages) {
+    if (const LocalPlanPage* page = g_planPages[id / kPlanPageIds].load(std::memory_order_acquire)) {
+      const LocalPlan& plan = (*page)[id % kPlanPageIds];
+      if (plan.kind != DMA_READ_NONE) return local_ReadPlanned(plan, devmode, printerData, type, size, value);
+      return local_AskFieldMap(local_GetValueEntry(), id, devmode, printerData, type, size, value);
+    }
+  }
   LocalGetValue entry = local_GetValueEntry();
+  if (entry == nullptr) return FMAP_ERR_UNAVAILABLE;
+  if (const LocalPlan* plan = local_Plan(id)) return local_ReadPlanned(*plan, devmode, printerData, type, size, value);
+  return local_AskFieldMap(entry, id, devmode, printerData, type, size, value);
+}
+
+namespace {
+
+// The read through the field map's own entry; texts and fonts come back as
+// addresses in their area.
+WORD local_AskFieldMap(LocalGetValue entry, DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerData,
+                       WORD* type, DWORD* size, void* value) {
   if (entry == nullptr) return FMAP_ERR_UNAVAILABLE;
   WORD area = 0;
   WORD result;
@@ -145,6 +317,8 @@ WORD fmap_GetValue(DDMID id, DriverDevmode* devmode, PrinterDataBuffer* printerD
   }
   return result;
 }
+
+}  // namespace
 
 // fmap_SetValue: writes a setting through the field map.
 // value: the number, or a pointer to the text or LOGFONTW. Returns its code.

@@ -45,6 +45,14 @@ size_t global_wcsnlen(const WCHAR* text, size_t limit);
 WORD dma_CheckTypeAndSize(WORD ddmid, const DmaFieldInfo& info, WORD type, DWORD size,
                           const void* value);
 
+// dma_GetValueGeneral / dma_SetValueGeneral: dma_GetValue and dma_SetValue
+// through the field's info and checks, without the direct rows: the same
+// results for every DDMID (the exported ones take the direct rows first).
+WORD dma_GetValueGeneral(WORD ddmid, void* devmode, void* printerData, WORD* type, DWORD* size,
+                         void* value, WORD* area);
+WORD dma_SetValueGeneral(WORD ddmid, void* devmode, void* printerData, WORD type, DWORD size,
+                         const void* value);
+
 // Edge translations of the finishing fields. 0 success, 1 failure.
 struct TransEdgePosRecord {
   WORD orientation;

@@ -1356,6 +1356,18 @@ constexpr bool local_FirstMask(WORD ddmid, DWORD* mask) {
 // The plain flags and sizes of a field row.
 constexpr void local_Plain(const DmaFieldRow* row, DmaDirectRow* d) {
   const WORD id = row->ddmid;
+  if (local_IsSized(row->storageType)) {
+    // Texts and fonts travel as an offset or a pointer.
+    const bool special = dma_IsBitFlagId(id) || dma_IsByteFieldId(id) || id == kDmaIdQualityAndYRes ||
+                         id == kDmaIdEscapement1 || id == kDmaIdEscapement2 || id == kDmaIdMarginCode ||
+                         id == kDmaIdStaplePos || id == kDmaIdPunchPos;
+    if (row->exposedType != 0 || special) return;
+    d->dataSize = static_cast<BYTE>(sizeof(void*));
+    d->exposedType = static_cast<BYTE>(row->storageType);
+    d->exposedSize = static_cast<BYTE>(sizeof(void*));
+    d->plain |= row->storageType == DDM_TYPE_WSTR ? kDmaPlainText : kDmaPlainFont;
+    return;
+  }
   const DWORD size = local_FixedSize(row->storageType);
   const WORD exposed = row->exposedType != 0 ? row->exposedType : row->storageType;
   const DWORD exposedSize = local_FixedSize(exposed);
@@ -1373,7 +1385,7 @@ constexpr void local_Plain(const DmaFieldRow* row, DmaDirectRow* d) {
     d->dataSize = static_cast<BYTE>(size);
     d->exposedType = static_cast<BYTE>(exposed);
     d->exposedSize = static_cast<BYTE>(exposedSize);
-    d->plain |= kDmaPlainByteSet;
+    d->plain |= kDmaPlainByteSet | kDmaPlainByteGet;
     return;
   }
   if (id == kDmaIdQualityAndYRes) return;

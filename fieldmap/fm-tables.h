@@ -103,6 +103,12 @@ constexpr BYTE kDmaPlainFlagGet = 4;
 // write.
 constexpr BYTE kDmaPlainFlagSet = 8;
 constexpr BYTE kDmaPlainByteSet = 16;
+// A byte of a masked word read as that byte in a zeroed DWORD.
+constexpr BYTE kDmaPlainByteGet = 32;
+// A text (type 6) or font (type 9) field without an exposed type: read as
+// its offset, written from the caller's pointer, without the general path.
+constexpr BYTE kDmaPlainText = 64;
+constexpr BYTE kDmaPlainFont = 128;
 constexpr WORD kDmaIdInvertedFlag = 0x0504;
 
 // The direct index over the range table, built at compile time: every DDMID
@@ -116,8 +122,8 @@ struct DmaDirectRow {
   WORD area;
   BYTE hasMask;
   BYTE plain;        // kDmaPlain* flags
-  BYTE dataSize;     // of the storage type (plain rows)
-  BYTE exposedType;  // the type a read reports (plain rows)
+  BYTE dataSize;     // of the storage type (plain, text and font rows)
+  BYTE exposedType;  // the type a read reports (the same rows)
   BYTE exposedSize;  // its data size
 };
 extern const std::array<WORD, kDmaLastId + 1> dma_DirectIndex;

@@ -1,10 +1,12 @@
 // Reading and writing one setting by DDMID: type and size checks, stored to
 // exposed type, the special DDMIDs and the coupled fields.
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "fieldmap/edge-tables.h"
 #include "fm-internal.h"
+#include "fieldmap/read-plan.h"
 
 namespace {
 
@@ -65,6 +67,12 @@ const DmaDirectRow* local_Plain(WORD ddmid, BYTE flag) {
   if (ddmid > kDmaLastId) return nullptr;
   const DmaDirectRow* d = &dma_DirectRows[dma_DirectIndex[ddmid]];
   return (d->plain & flag) ? d : nullptr;
+}
+
+// A number field exposed as a text or font and given as one: the general
+// path's own case. Any other text or font type given to it is a bad type.
+inline bool local_GivenAsExposedText(const DmaDirectRow& d, WORD type) {
+  return (type == DDM_TYPE_WSTR || type == DDM_TYPE_LOGFONT) && type == d.field->exposedType;
 }
 
 // Copies 1, 2 or 4 bytes (the sizes of the number types).
@@ -141,6 +149,23 @@ WORD local_WriteCoupled(WORD ddmid, void* devmode, void* printerData, const DmaF
   }
 }
 
+// The WCHARs of a text field before its terminator, capacityChars when it
+// has none. Read as bytes (the field may lie on an odd offset), four WCHARs
+// a step: a step whose word has no zero 16-bit lane is passed over whole
+// (the test never misses a zero lane, and the bytes after a hit go one by one).
+size_t local_TextChars(const BYTE* field, size_t capacityChars) {
+  constexpr uint64_t kLow = 0x0001000100010001ull;
+  constexpr uint64_t kHigh = 0x8000800080008000ull;
+  size_t chars = 0;
+  for (; chars + 4 <= capacityChars; chars += 4) {
+    uint64_t word = 0;
+    std::memcpy(&word, field + 2 * chars, sizeof word);
+    if (((word - kLow) & ~word & kHigh) != 0) break;
+  }
+  while (chars < capacityChars && (field[2 * chars] | field[2 * chars + 1]) != 0) ++chars;
+  return chars;
+}
+
 }  // namespace
 
 int TransEdge_TranslateMarginToEdge(WORD marginCode, WORD* edge) {
@@ -212,37 +237,97 @@ WORD dma_CheckTypeAndSize(WORD ddmid, const DmaFieldInfo& info, WORD type, DWORD
 
 // dma_GetValue: reads one setting by DDMID into the caller's value buffer.
 // Null type/size/value: 16; otherwise the lookup's result or 0/4/16.
+// Every field kind but the special DDMIDs is read through its direct row;
+// what it answers is what dma_GetValueGeneral answers.
 DRV_EXPORT WORD dma_GetValue(WORD ddmid, void* devmode, void* printerData, WORD* type,
                              DWORD* size, void* value, WORD* area) {
   if (type == nullptr || size == nullptr || value == nullptr) return DMA_RC_NOT_FOUND;
-  // A plain number field: its bytes, widened to the exposed type with zeros.
-  if (const DmaDirectRow* d = local_Plain(ddmid, kDmaPlainGet)) {
-    if (area != nullptr) *area = d->area;
-    const BYTE* address = local_Address(*d, devmode, printerData);
-    if (address == nullptr) return DMA_RC_NOT_FOUND;
-    // The field's bytes in a zeroed word, stored as wide as the wider type.
+  if (ddmid > kDmaLastId) return dma_GetValueGeneral(ddmid, devmode, printerData, type, size, value, area);
+  const DmaDirectRow* d = &dma_DirectRows[dma_DirectIndex[ddmid]];
+  constexpr BYTE kDirectGet = kDmaPlainGet | kDmaPlainFlagGet | kDmaPlainByteGet | kDmaPlainText | kDmaPlainFont;
+  if ((d->plain & kDirectGet) == 0) return dma_GetValueGeneral(ddmid, devmode, printerData, type, size, value, area);
+  if (area != nullptr) *area = d->area;
+  BYTE* address = local_Address(*d, devmode, printerData);
+  if (address == nullptr) return DMA_RC_NOT_FOUND;
+  if (d->plain & kDmaPlainGet) {
+    // A plain number field: its bytes, widened to the exposed type with zeros.
     DWORD bytes = 0;
     local_CopySmall(&bytes, address, d->dataSize);
     local_CopySmall(value, &bytes, d->exposedSize > d->dataSize ? d->exposedSize : d->dataSize);
-    *type = d->exposedType;
-    *size = d->exposedSize;
-    return DMA_RC_OK;
-  }
-  // A bit flag: 0 or 1 in the first byte of a zeroed 4-byte word, as the
-  // general path below answers it.
-  if (const DmaDirectRow* d = local_Plain(ddmid, kDmaPlainFlagGet)) {
-    if (area != nullptr) *area = d->area;
-    BYTE* address = local_Address(*d, devmode, printerData);
-    if (address == nullptr) return DMA_RC_NOT_FOUND;
+  } else if (d->plain & kDmaPlainFlagGet) {
+    // A bit flag: 0 or 1 in the first byte of a zeroed 4-byte word.
     const bool set = (fm_ReadLe(fm_Field(address, 4), 4) & d->mask) != 0;
     std::array<BYTE, 4> out{};
     out[0] = (ddmid == kIdInvertedFlag) ? !set : set;
     std::memset(value, 0, d->exposedSize);
     std::memcpy(value, out.data(), out.size());
+  } else if (d->plain & kDmaPlainByteGet) {
+    // A byte of a masked word: that byte in place, the others zero.
+    std::array<BYTE, 4> out{};
+    fm_WriteLe(std::as_writable_bytes(std::span(out)), 4,
+               fm_ReadLe(fm_Field(address, 4), 4) & local_ByteFieldMask(ddmid));
+    std::memset(value, 0, d->exposedSize);
+    std::memcpy(value, out.data(), out.size());
+  } else {
+    // A text or a font: its offset in the area; a text must end inside its field.
+    DWORD reportSize = kLogFontBytes;
+    if (d->plain & kDmaPlainText) {
+      const size_t capacityChars = d->field->byteSize / 2;
+      const size_t chars = local_TextChars(address, capacityChars);
+      if (chars == capacityChars) return DMA_RC_TOO_LONG;
+      reportSize = static_cast<DWORD>(2 * chars + 2);
+    }
+    const uintptr_t offset = d->field->offset;
+    std::memcpy(value, &offset, sizeof offset);
     *type = d->exposedType;
-    *size = d->exposedSize;
+    *size = reportSize;
     return DMA_RC_OK;
   }
+  *type = d->exposedType;
+  *size = d->exposedSize;
+  return DMA_RC_OK;
+}
+
+// dma_GetReadPlan: see the header. The plan is the direct row's, so a read
+// through it answers what dma_GetValue answers.
+DRV_EXPORT WORD dma_GetReadPlan(WORD ddmid, DmaReadPlan* plan) {
+  if (plan == nullptr) return DMA_RC_NOT_FOUND;
+  *plan = DmaReadPlan{};
+  if (ddmid > kDmaLastId) return DMA_RC_OK;
+  const DmaDirectRow& d = dma_DirectRows[dma_DirectIndex[ddmid]];
+  if (d.field == nullptr) return DMA_RC_OK;
+  // The widths local_CopySmall copies.
+  auto width = [](DWORD n) { return static_cast<BYTE>(n == 1 || n == 2 ? n : 4); };
+  if (d.plain & kDmaPlainGet) {
+    plan->kind = DMA_READ_NUMBER;
+    plan->readBytes = width(d.dataSize);
+    plan->writeBytes = width(d.exposedSize > d.dataSize ? d.exposedSize : d.dataSize);
+  } else if (d.plain & kDmaPlainFlagGet) {
+    plan->kind = DMA_READ_FLAG;
+    plan->mask = d.mask;
+    plan->inverted = ddmid == kIdInvertedFlag;
+  } else if (d.plain & kDmaPlainByteGet) {
+    plan->kind = DMA_READ_MASKED;
+    plan->mask = local_ByteFieldMask(ddmid);
+  } else if (d.plain & kDmaPlainText) {
+    plan->kind = DMA_READ_TEXT;
+    plan->capacity = d.field->byteSize;
+  } else if (d.plain & kDmaPlainFont) {
+    plan->kind = DMA_READ_FONT;
+  } else {
+    return DMA_RC_OK;
+  }
+  plan->area = d.area;
+  plan->offset = d.field->offset;
+  plan->exposedType = d.exposedType;
+  plan->exposedSize = d.exposedSize;
+  return DMA_RC_OK;
+}
+
+// dma_GetValueGeneral: the read through the field's info, for every DDMID.
+WORD dma_GetValueGeneral(WORD ddmid, void* devmode, void* printerData, WORD* type, DWORD* size,
+                         void* value, WORD* area) {
+  if (type == nullptr || size == nullptr || value == nullptr) return DMA_RC_NOT_FOUND;
   DmaFieldInfo info;
   const WORD rc = dma_GetFieldInfo(ddmid, devmode, printerData, &info);
   if (area != nullptr && rc != DMA_RC_NO_RANGE) *area = info.area;
@@ -287,12 +372,7 @@ DRV_EXPORT WORD dma_GetValue(WORD ddmid, void* devmode, void* printerData, WORD*
       reportSize = kLogFontBytes;
     } else {
       const size_t capacityChars = info.byteSize / 2;
-      // Compare as bytes: the field may lie on an odd offset.
-      size_t chars = 0;
-      while (chars < capacityChars &&
-             (info.address[2 * chars] != 0 || info.address[2 * chars + 1] != 0)) {
-        ++chars;
-      }
+      const size_t chars = local_TextChars(info.address, capacityChars);
       // Without a terminator inside the field no size would be true.
       if (chars == capacityChars) return DMA_RC_TOO_LONG;
       reportSize = static_cast<DWORD>(2 * chars + 2);
@@ -309,14 +389,38 @@ DRV_EXPORT WORD dma_GetValue(WORD ddmid, void* devmode, void* printerData, WORD*
 
 // dma_SetValue: writes one setting by DDMID, then its coupled fields.
 // Null value: 16; otherwise the lookup's, the check's or the coupled write's result.
+// Every field kind but the special and coupled DDMIDs is written through its
+// direct row; what it does is what dma_SetValueGeneral does.
 DRV_EXPORT WORD dma_SetValue(WORD ddmid, void* devmode, void* printerData, WORD type,
                              DWORD size, const void* value) {
   if (value == nullptr) return DMA_RC_NOT_FOUND;
+  // A text or a font field: the checks of dma_CheckTypeAndSize, then the
+  // text up to its terminator (which fits, as checked) or the whole font.
+  if (const DmaDirectRow* d = local_Plain(ddmid, kDmaPlainText | kDmaPlainFont)) {
+    BYTE* address = local_Address(*d, devmode, printerData);
+    if (address == nullptr) return DMA_RC_NOT_FOUND;
+    if (type != d->exposedType) return DMA_RC_BAD_TYPE;
+    const void* from = local_ValuePointer(value);
+    if (from == nullptr) return DMA_RC_NOT_FOUND;
+    if (type == DDM_TYPE_LOGFONT) {
+      if (size != kLogFontBytes) return DMA_RC_TOO_LONG;
+      std::memcpy(address, from, kLogFontBytes);
+      return DMA_RC_OK;
+    }
+    const DWORD byteSize = d->field->byteSize;
+    if (size > byteSize) return DMA_RC_TOO_LONG;
+    const size_t chars = global_wcsnlen(static_cast<const WCHAR*>(from), size / 2);
+    const size_t bytes = 2 * chars + 2;
+    if (bytes > byteSize || bytes > size) return DMA_RC_TOO_LONG;
+    std::memcpy(address, from, 2 * chars);
+    address[2 * chars] = 0;
+    address[2 * chars + 1] = 0;
+    return DMA_RC_OK;
+  }
   // A plain number field given as a number: the checks of
   // dma_CheckTypeAndSize, then the storage type's width of the caller's
   // bytes (a narrower caller type is widened with zeros).
-  if (const DmaDirectRow* d = local_Plain(ddmid, kDmaPlainSet);
-      d != nullptr && type != DDM_TYPE_WSTR && type != DDM_TYPE_LOGFONT) {
+  if (const DmaDirectRow* d = local_Plain(ddmid, kDmaPlainSet); d != nullptr && !local_GivenAsExposedText(*d, type)) {
     BYTE* address = local_Address(*d, devmode, printerData);
     if (address == nullptr) return DMA_RC_NOT_FOUND;
     DWORD dataSize = 0;
@@ -336,7 +440,7 @@ DRV_EXPORT WORD dma_SetValue(WORD ddmid, void* devmode, void* printerData, WORD 
   // A bit flag or a byte of a masked word given as a number: the same
   // checks, then the bits written into the field's 4-byte word.
   if (const DmaDirectRow* d = local_Plain(ddmid, kDmaPlainFlagSet | kDmaPlainByteSet);
-      d != nullptr && type != DDM_TYPE_WSTR && type != DDM_TYPE_LOGFONT) {
+      d != nullptr && !local_GivenAsExposedText(*d, type)) {
     BYTE* address = local_Address(*d, devmode, printerData);
     if (address == nullptr) return DMA_RC_NOT_FOUND;
     const bool flag = (d->plain & kDmaPlainFlagSet) != 0;
@@ -365,6 +469,13 @@ DRV_EXPORT WORD dma_SetValue(WORD ddmid, void* devmode, void* printerData, WORD 
     fm_WriteLe(fm_Field(address, 4), 4, word);
     return DMA_RC_OK;
   }
+  return dma_SetValueGeneral(ddmid, devmode, printerData, type, size, value);
+}
+
+// dma_SetValueGeneral: the write through the field's info, for every DDMID.
+WORD dma_SetValueGeneral(WORD ddmid, void* devmode, void* printerData, WORD type, DWORD size,
+                         const void* value) {
+  if (value == nullptr) return DMA_RC_NOT_FOUND;
   DmaFieldInfo info;
   WORD rc = dma_GetFieldInfo(ddmid, devmode, printerData, &info);
   if (rc != DMA_RC_OK) return rc;

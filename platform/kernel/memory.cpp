@@ -2,6 +2,7 @@
 // (the driver relies on it even where it forgets GMEM_ZEROINIT); a fixed
 // block's handle is its address, a moveable block's a table handle.
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,9 +22,79 @@ struct GlobalBlock {
   HANDLE handle = nullptr;  // moveable: its table handle
 };
 
+// A fixed block is one allocation: its record, then its bytes, so the
+// address a caller holds finds the record without a look-up.
+constexpr size_t kFixedHeader = (sizeof(GlobalBlock) + 15) & ~size_t{15};
+
+GlobalBlock* local_FixedRecord(const void* address) {
+  return reinterpret_cast<GlobalBlock*>(const_cast<char*>(static_cast<const char*>(address)) - kFixedHeader);
+}
+
+// The addresses of the live fixed blocks: open addressing with linear
+// probing, so telling a fixed handle from any other pointer costs no node
+// allocation and no chain walk. Null marks a free slot.
+class FixedSet {
+ public:
+  ~FixedSet() { free(slots_); }
+  bool contains(const void* key) const { return slots_ && slots_[local_Slot(key)] == key; }
+  // False when out of memory.
+  bool insert(const void* key) {
+    if ((count_ + 1) * 2 > capacity_ && !grow()) return false;
+    slots_[local_Slot(key)] = key;
+    ++count_;
+    return true;
+  }
+  void erase(const void* key) {
+    if (!slots_) return;
+    size_t hole = local_Slot(key);
+    if (slots_[hole] != key) return;
+    --count_;
+    // Backward shift: later entries of the run move into the hole, so a
+    // probe never stops early at a slot freed out of its run.
+    for (size_t next = (hole + 1) & mask_; slots_[next]; next = (next + 1) & mask_) {
+      const size_t home = local_Home(slots_[next]);
+      if (((next - home) & mask_) >= ((next - hole) & mask_)) {
+        slots_[hole] = slots_[next];
+        hole = next;
+      }
+    }
+    slots_[hole] = nullptr;
+  }
+
+ private:
+  size_t local_Home(const void* key) const {
+    const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(bits >> 32) & mask_;
+  }
+  // The slot holding key, or the free slot that ends its run.
+  size_t local_Slot(const void* key) const {
+    size_t at = local_Home(key);
+    while (slots_[at] && slots_[at] != key) at = (at + 1) & mask_;
+    return at;
+  }
+  bool grow() {
+    const size_t capacity = capacity_ ? capacity_ * 2 : 256;
+    auto* grown = static_cast<const void**>(calloc(capacity, sizeof(void*)));
+    if (!grown) return false;
+    const void** old = slots_;
+    const size_t oldCapacity = capacity_;
+    slots_ = grown;
+    capacity_ = capacity;
+    mask_ = capacity - 1;
+    for (size_t i = 0; i < oldCapacity; ++i)
+      if (old[i]) slots_[local_Slot(old[i])] = old[i];
+    free(old);
+    return true;
+  }
+  const void** slots_ = nullptr;
+  size_t capacity_ = 0;
+  size_t mask_ = 0;
+  size_t count_ = 0;
+};
+
 struct GlobalState {
   std::mutex lock;
-  std::unordered_map<const void*, GlobalBlock*> fixed;     // by address
+  FixedSet fixed;                                          // by address
   std::unordered_map<const void*, GlobalBlock*> moveable;  // by address, for GlobalHandle
   DWORD live = 0;
 };
@@ -54,8 +125,7 @@ GlobalBlock* local_Find(HGLOBAL mem) {
   GlobalState& state = local_Globals();
   {
     std::lock_guard<std::mutex> guard(state.lock);
-    auto found = state.fixed.find(mem);
-    if (found != state.fixed.end()) return found->second;
+    if (state.fixed.contains(mem)) return local_FixedRecord(mem);
   }
   return static_cast<GlobalBlock*>(plat_HandleGet(mem, PLAT_HK_GLOBAL));
 }
@@ -84,26 +154,38 @@ PLATAPI HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  if (!(flags & GMEM_MOVEABLE)) {
+    void* storage = bytes < SIZE_MAX - kFixedHeader ? calloc(kFixedHeader + (bytes ? bytes : 1), 1) : nullptr;
+    if (!storage) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    auto* block = new (storage) GlobalBlock;
+    block->data = static_cast<char*>(storage) + kFixedHeader;
+    block->size = bytes;
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.fixed.insert(block->data)) {
+      free(storage);
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    ++state.live;
+    return block->data;
+  }
   auto* block = new (std::nothrow) GlobalBlock;
   if (!block) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  block->moveable = (flags & GMEM_MOVEABLE) != 0;
+  block->moveable = true;
   block->size = bytes;
-  if (!block->moveable || bytes > 0) {
+  if (bytes > 0) {
     block->data = local_Zeroed(bytes);
     if (!block->data) {
       delete block;
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
-  }
-  if (!block->moveable) {
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.fixed[block->data] = block;
-    ++state.live;
-    return block->data;
   }
   {
     std::lock_guard<std::mutex> guard(state.lock);
@@ -157,19 +239,17 @@ PLATAPI BOOL GlobalUnlock(HGLOBAL mem) {
 PLATAPI HGLOBAL GlobalFree(HGLOBAL mem) {
   if (!mem) return nullptr;
   GlobalState& state = local_Globals();
-  GlobalBlock* fixed = nullptr;
+  bool fixed = false;
   {
     std::lock_guard<std::mutex> guard(state.lock);
-    auto found = state.fixed.find(mem);
-    if (found != state.fixed.end()) {
-      fixed = found->second;
-      state.fixed.erase(found);
+    if (state.fixed.contains(mem)) {
+      state.fixed.erase(mem);
       --state.live;
+      fixed = true;
     }
   }
   if (fixed) {
-    free(fixed->data);
-    delete fixed;
+    free(local_FixedRecord(mem));
     return nullptr;
   }
   if (plat_HandleFree(mem, PLAT_HK_GLOBAL)) return nullptr;
@@ -204,8 +284,7 @@ PLATAPI HGLOBAL GlobalHandle(LPCVOID address) {
   }
   GlobalState& state = local_Globals();
   std::lock_guard<std::mutex> guard(state.lock);
-  auto fixed = state.fixed.find(address);
-  if (fixed != state.fixed.end()) return const_cast<LPVOID>(address);
+  if (state.fixed.contains(address)) return const_cast<LPVOID>(address);
   auto moveable = state.moveable.find(address);
   if (moveable != state.moveable.end()) return moveable->second->handle;
   SetLastError(ERROR_INVALID_HANDLE);
@@ -227,14 +306,21 @@ PLATAPI HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
-    void* old = block->data;
-    if (!local_Resize(block, bytes)) {
+    const size_t before = block->size;
+    void* grown = bytes < SIZE_MAX - kFixedHeader ? realloc(block, kFixedHeader + (bytes ? bytes : 1)) : nullptr;
+    if (!grown) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
-    state.fixed.erase(old);
-    state.fixed[block->data] = block;
-    return block->data;
+    block = static_cast<GlobalBlock*>(grown);
+    char* data = static_cast<char*>(grown) + kFixedHeader;
+    if (bytes > before) memset(data + before, 0, bytes - before);
+    block->data = data;
+    block->size = bytes;
+    // The count is unchanged, so putting the new address back never grows the set.
+    state.fixed.erase(mem);
+    state.fixed.insert(data);
+    return data;
   }
   // A locked moveable block keeps its address unless moving is allowed.
   if (block->locks > 0 && bytes > block->size && !(flags & GMEM_MOVEABLE)) {

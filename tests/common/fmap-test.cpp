@@ -2,11 +2,14 @@
 // module directory, and against a stand-in that throws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "common-fixture.h"
 #include "common/fmap.h"
+#include "fieldmap/fieldmap.h"
+#include "fieldmap/read-plan.h"
 #include "common/module.h"
 #include "common/trace.h"
 
@@ -115,6 +118,102 @@ TEST_F(FieldMapClient, TextsComeBackAsAddressesInTheirArea) {
     EXPECT_EQ(fmap_GetTyped(devmode(), printerData(), c.id, 6),
               reinterpret_cast<ULONG_PTR>(c.expected));
   }
+}
+
+// The client reads number, flag and masked-byte settings straight from the
+// buffers by the field map's read plans: every DDMID, over buffers of varied
+// bytes and with either buffer missing, answers as the loaded field map's own
+// dma_GetValue (bound here by name) answers, byte for byte; after the field
+// map is released and loaded again too.
+TEST_F(FieldMapClient, PlannedReadsAnswerAsTheFieldMap) {
+  HMODULE module = initFromBuild();
+  ASSERT_NE(module, nullptr);
+  ASSERT_TRUE(fmap_Load(module));
+  HMODULE fieldMap = GetModuleHandleW(u"fieldmap64.dll");
+  ASSERT_NE(fieldMap, nullptr);
+  auto getValue = reinterpret_cast<PFN_dma_GetValue>(
+      reinterpret_cast<void (*)()>(GetProcAddress(fieldMap, "dma_GetValue")));
+  auto getPlan = reinterpret_cast<PFN_dma_GetReadPlan>(
+      reinterpret_cast<void (*)()>(GetProcAddress(fieldMap, "dma_GetReadPlan")));
+  ASSERT_NE(getValue, nullptr);
+  ASSERT_NE(getPlan, nullptr);
+  int planned[6] = {};
+  for (unsigned id = 0; id <= 0xFFFF; ++id) {
+    DmaReadPlan plan{};
+    ASSERT_EQ(getPlan(static_cast<WORD>(id), &plan), 0);
+    ASSERT_LT(plan.kind, 6) << id;
+    ++planned[plan.kind];
+  }
+  EXPECT_EQ(getPlan(2, nullptr), 16);
+  EXPECT_GT(planned[DMA_READ_NUMBER], 100);
+  EXPECT_GT(planned[DMA_READ_FLAG], 10);
+  EXPECT_GT(planned[DMA_READ_MASKED], 0);
+  EXPECT_GT(planned[DMA_READ_TEXT], 10);
+  EXPECT_GT(planned[DMA_READ_FONT], 0);
+  auto compareAll = [&](const char* label) {
+    int failures = 0;
+    for (unsigned id = 0; id <= 0x2200 && failures < 10; ++id) {
+      for (int which = 0; which < 3; ++which) {
+        DriverDevmode* dm = which == 1 ? nullptr : devmode();
+        PrinterDataBuffer* pd = which == 2 ? nullptr : printerData();
+        WORD typeA = 0xEEEE, typeB = 0xEEEE;
+        DWORD sizeA = 0xEEEEEEEE, sizeB = 0xEEEEEEEE;
+        alignas(8) BYTE valueA[8], valueB[8];
+        std::memset(valueA, 0xCD, sizeof valueA);
+        std::memset(valueB, 0xCD, sizeof valueB);
+        WORD area = 0;
+        const WORD rcA = fmap_GetValue(static_cast<DDMID>(id), dm, pd, &typeA, &sizeA, valueA);
+        const WORD rcB = getValue(static_cast<WORD>(id), dm, pd, &typeB, &sizeB, valueB, &area);
+        // Texts and fonts come back as addresses from the client, offsets in their area from the field map.
+        if (rcB == 0 && (typeB == 6 || typeB == 9)) {
+          uintptr_t offset = 0;
+          std::memcpy(&offset, valueB, sizeof offset);
+          BYTE* base = area == 0 ? devmodeBytes_.data() : area == 1 ? devmodeBytes_.data() + 1568 : printerBytes_.data();
+          BYTE* expected = base + offset;
+          std::memcpy(valueB, &expected, sizeof expected);
+        }
+        if (rcA != rcB || typeA != typeB || sizeA != sizeB || std::memcmp(valueA, valueB, sizeof valueA) != 0) {
+          ADD_FAILURE() << label << ": DDMID 0x" << std::hex << id << std::dec << " buffers " << which << ": rc "
+                        << rcA << "/" << rcB << " type " << typeA << "/" << typeB << " size " << sizeA << "/"
+                        << sizeB;
+          ++failures;
+        }
+      }
+      // Without somewhere to answer: 16, planned or not.
+      WORD type = 0;
+      DWORD size = 0;
+      alignas(8) BYTE value[8] = {};
+      EXPECT_EQ(fmap_GetValue(static_cast<DDMID>(id), devmode(), printerData(), nullptr, &size, value), 16);
+      EXPECT_EQ(fmap_GetValue(static_cast<DDMID>(id), devmode(), printerData(), &type, &size, nullptr), 16);
+    }
+  };
+  for (BYTE fill : {BYTE{0x00}, BYTE{0xFF}}) {
+    std::fill(devmodeBytes_.begin(), devmodeBytes_.end(), fill);
+    std::fill(printerBytes_.begin(), printerBytes_.end(), fill);
+    compareAll(fill ? "all ones" : "all zeros");
+  }
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<BYTE>(seed >> 16);
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (BYTE& b : devmodeBytes_) b = next();
+    for (BYTE& b : printerBytes_) b = next();
+    compareAll("varied bytes");
+    // Zero byte pairs at odd and even places, so texts end at many lengths.
+    for (size_t i = round; i + 1 < devmodeBytes_.size(); i += 37) devmodeBytes_[i] = devmodeBytes_[i + 1] = 0;
+    for (size_t i = round; i + 1 < printerBytes_.size(); i += 37) printerBytes_[i] = printerBytes_[i + 1] = 0;
+    compareAll("varied bytes with zeros");
+  }
+  fmap_Release();
+  EXPECT_FALSE(fmap_IsLoaded());
+  ASSERT_TRUE(fmap_Load(module));
+  getValue = reinterpret_cast<PFN_dma_GetValue>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(u"fieldmap64.dll"), "dma_GetValue")));
+  ASSERT_NE(getValue, nullptr);
+  compareAll("loaded again");
+  fmap_Release();
 }
 
 TEST_F(FieldMapClient, TypedWritesUseTheirTypesSize) {

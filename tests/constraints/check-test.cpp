@@ -2,6 +2,7 @@
 // the range check, the dispatch by check kind, the string-reset notice, the
 // poster check and the re-check of settings.
 #include <cstdio>
+#include <utility>
 
 #include "common/stp.h"
 #include "cst-fixture.h"
@@ -435,4 +436,38 @@ TEST_F(CheckTest, PaperSizeAsTwoWords) {
   }
   EXPECT_FALSE(cst_CheckPaperSize(&c, 9, nullptr));
   EXPECT_FALSE(cst_CheckPaperSize(nullptr, 9, nullptr));
+}
+
+// Inside one check a custom paper's size is read from its slot once; a write
+// through the engine reads it afresh, and a later check sees what was written
+// between the two; two custom papers keep their own sizes.
+TEST_F(CheckTest, CustomPaperSizeInsideAndBetweenChecks) {
+  ASSERT_TRUE(setNumber(5889, 1234));
+  ASSERT_TRUE(setNumber(5909, 2345));
+  ConstraintContext c = context();
+  auto sizeOf = [&](WORD code) {
+    CstPaperSize size{0xFFFF, 0xFFFF};
+    EXPECT_TRUE(cst_CheckPaperSize(&c, code, &size)) << code;
+    return std::pair<WORD, WORD>(size.width, size.length);
+  };
+  {
+    const CstCheckScope scope = cst_BeginCheck(&c, FALSE);
+    EXPECT_EQ(sizeOf(262), (std::pair<WORD, WORD>(1234, 2345)));
+    EXPECT_EQ(sizeOf(9), (std::pair<WORD, WORD>(2100, 2970)));
+    EXPECT_EQ(sizeOf(262), (std::pair<WORD, WORD>(1234, 2345)));
+    // Written through the engine inside the check: read afresh.
+    DdmValue width{};
+    width.u16 = 1500;
+    const CstItemValue item{5889, CMN_TYPE_WORD, &width};
+    ASSERT_EQ(cst_SetItemValue(&c, &item), 0);
+    EXPECT_EQ(sizeOf(262), (std::pair<WORD, WORD>(1500, 2345)));
+    cst_EndCheck(scope);
+  }
+  // Written between two checks, past the engine: the next check reads it.
+  ASSERT_TRUE(setNumber(5909, 2600));
+  {
+    const CstCheckScope scope = cst_BeginCheck(&c, FALSE);
+    EXPECT_EQ(sizeOf(262), (std::pair<WORD, WORD>(1500, 2600)));
+    cst_EndCheck(scope);
+  }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -72,6 +73,67 @@ TEST(KernelMemory, MoveableLockCountsAndUnlockResults) {
   EXPECT_EQ(GlobalLock(mem), nullptr);
   EXPECT_EQ(GlobalSize(mem), 0u);
   EXPECT_EQ(GlobalFree(nullptr), nullptr);
+}
+
+// Many fixed blocks live at once, freed out of order and some moved: each
+// live address still answers as its own block, each freed one as nothing,
+// and a pointer inside a block or just past it is no handle.
+TEST(KernelMemory, ManyFixedBlocksFreedOutOfOrderStayTellable) {
+  constexpr int kBlocks = 3000;
+  const DWORD before = plat_GlobalLiveCount();
+  std::vector<HGLOBAL> blocks(kBlocks);
+  for (int i = 0; i < kBlocks; ++i) {
+    blocks[i] = GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(i % 97));
+    ASSERT_NE(blocks[i], nullptr) << i;
+    if (i % 97 > 0) static_cast<unsigned char*>(blocks[i])[0] = static_cast<unsigned char>(i);
+  }
+  EXPECT_EQ(plat_GlobalLiveCount(), before + kBlocks);
+  // Every third one freed, then every fifth of the rest moved larger.
+  std::vector<bool> freed(kBlocks, false);
+  for (int i = 0; i < kBlocks; i += 3) {
+    EXPECT_EQ(GlobalFree(blocks[i]), nullptr) << i;
+    freed[i] = true;
+  }
+  for (int i = 1; i < kBlocks; i += 5) {
+    if (freed[i]) continue;
+    HGLOBAL moved = GlobalReAlloc(blocks[i], 4096, GMEM_MOVEABLE);
+    ASSERT_NE(moved, nullptr) << i;
+    if (moved != blocks[i]) {
+      SetLastError(NO_ERROR);
+      EXPECT_EQ(GlobalSize(blocks[i]), 0u) << "the old address of a moved block names nothing";
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    blocks[i] = moved;
+    EXPECT_TRUE(local_AllZero(static_cast<unsigned char*>(moved) + i % 97, 4096 - i % 97)) << i;
+  }
+  for (int i = 0; i < kBlocks; ++i) {
+    if (freed[i]) continue;
+    const SIZE_T expected = (i % 5 == 1) ? 4096 : static_cast<SIZE_T>(i % 97);
+    EXPECT_EQ(GlobalSize(blocks[i]), expected) << i;
+    EXPECT_EQ(GlobalHandle(blocks[i]), blocks[i]) << i;
+    EXPECT_EQ(GlobalLock(blocks[i]), blocks[i]) << i;
+    if (i % 97 > 0) {
+      EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[0], static_cast<unsigned char>(i)) << i;
+    }
+    if (expected > 1) {
+      SetLastError(NO_ERROR);
+      EXPECT_EQ(GlobalHandle(static_cast<unsigned char*>(blocks[i]) + 1), nullptr) << i;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+  }
+  for (int i = kBlocks - 1; i >= 0; --i) {
+    if (freed[i]) continue;
+    EXPECT_EQ(GlobalFree(blocks[i]), nullptr) << i;
+    EXPECT_EQ(GlobalFree(blocks[i]), blocks[i]) << "freed twice: " << i;
+  }
+  EXPECT_EQ(plat_GlobalLiveCount(), before);
+  // A pointer that was never a block's, on the heap or the stack, is no handle.
+  int local = 0;
+  auto* other = new int(5);
+  EXPECT_EQ(GlobalFree(&local), static_cast<HGLOBAL>(&local));
+  EXPECT_EQ(GlobalFree(other), static_cast<HGLOBAL>(other));
+  EXPECT_EQ(GlobalSize(other), 0u);
+  delete other;
 }
 
 TEST(KernelMemory, ReAllocKeepsBytesAndZeroFillsGrowth) {

@@ -463,6 +463,11 @@ CstCheckScope cst_BeginCheck(const ConstraintContext* context, BOOL statusOnly);
 // keeping it for the rest of the check.
 BOOL cst_KeptPaperContext(const ConstraintContext* context, PaperContext* out, BOOL* read);
 void cst_KeepPaperContext(const ConstraintContext* context, const PaperContext& paper, BOOL read);
+// cst_KeptCustomPaperSize / cst_KeepCustomPaperSize: a custom paper's size as
+// read from its slot's settings in this check (1 with it), and keeping it for
+// the rest of the check.
+BOOL cst_KeptCustomPaperSize(const ConstraintContext* context, WORD paperCode, LONG* width, LONG* length);
+void cst_KeepCustomPaperSize(const ConstraintContext* context, WORD paperCode, LONG width, LONG length);
 // cst_KeptResetAnswer / cst_KeepResetAnswer: what checking a setting's
 // current value came to inside this check (cst_CheckResetIds: 0, 1 or 2).
 BOOL cst_KeptResetAnswer(const ConstraintContext* context, HANDLE printer, DDMID id, int* answer);
