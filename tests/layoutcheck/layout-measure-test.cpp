@@ -11,6 +11,7 @@
 #include "../../platform/resources/rsb-format.h"
 #include "layout-measure.h"
 #include "machine-fixture.h"
+#include "ctl-lists.h"
 #include "sheet.h"
 
 namespace {
@@ -79,6 +80,24 @@ class LayoutMeasure : public MachineTest {
     lay_CheckTemplate({"fixture", instance, id, 0, bytes, list}, &faults);
     for (const LayFault& f : faults) std::cout << "  " << lay_Describe(f) << "\n";
     return faults;
+  }
+
+  // The resource module of the build folder, loaded as data, and its paper
+  // page's template.
+  HMODULE paperPage(RsbDialog* page) {
+    WCHAR program[1024];
+    const DWORD length = GetModuleFileNameW(nullptr, program, 1024);
+    std::u16string path(program, length);
+    path = path.substr(0, path.find_last_of(u'\\') + 1) + u"texbank.rsb";
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) return nullptr;
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(520), RT_DIALOG);
+    const auto* data = found ? static_cast<const std::byte*>(LockResource(LoadResource(module, found))) : nullptr;
+    if (data == nullptr || !rsb_DecodeDialog({data, SizeofResource(module, found)}, page)) {
+      FreeLibrary(module);
+      return nullptr;
+    }
+    return module;
   }
 };
 
@@ -153,17 +172,9 @@ TEST_F(LayoutMeasure, AllowedOverlapsAreNoFaults) {
 // The paper page of the resource module: sound as it is, and the same
 // faults once a combo is moved onto another and a label's text lengthened.
 TEST_F(LayoutMeasure, PaperPageOfTheResourceModule) {
-  WCHAR program[1024];
-  const DWORD length = GetModuleFileNameW(nullptr, program, 1024);
-  std::u16string path(program, length);
-  path = path.substr(0, path.find_last_of(u'\\') + 1) + u"texbank.rsb";
-  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(module, nullptr);
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(520), RT_DIALOG);
-  ASSERT_NE(found, nullptr);
-  const auto* data = static_cast<const std::byte*>(LockResource(LoadResource(module, found)));
   RsbDialog page;
-  ASSERT_TRUE(rsb_DecodeDialog({data, SizeofResource(module, found)}, &page));
+  HMODULE module = paperPage(&page);
+  ASSERT_NE(module, nullptr);
   EXPECT_TRUE(check(page, nullptr, module, 520).empty());
 
   RsbDialog moved = page;
@@ -187,5 +198,77 @@ TEST_F(LayoutMeasure, PaperPageOfTheResourceModule) {
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0].kind, LAY_TEXT);
   EXPECT_EQ(faults[0].first, 1174);
+  FreeLibrary(module);
+}
+
+// The rows of the closed combos of the paper page, as the sheet fills them:
+// each row's text against the room between the row's icons and the drop
+// button. A text that fits a plain list's field is too long for one that
+// draws option pictures before it; a combo with an edit part and a hidden
+// one are not measured.
+TEST_F(LayoutMeasure, ClosedComboRowsFitAfterTheirPicture) {
+  RsbDialog page;
+  HMODULE module = paperPage(&page);
+  ASSERT_NE(module, nullptr);
+  constexpr ListControlParams kPictureRows = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS | LIST_PICTURES, nullptr, {},
+                                              nullptr};
+  constexpr ListControlParams kPlainRows = {LIST_ROWS_OPTIONS, 0, 0, LIST_STATE_ICONS, nullptr, {}, nullptr};
+  const char16_t* const kShort = u"Right, down";
+  const char16_t* const kMiddle = u"Across, then down";  // fits after an icon, not after icon and picture
+  const char16_t* const kLong = u"Across from the right, then down";
+  struct Case {
+    const char* what;
+    const ListControlParams* params;  // of the page's record for 1007, null: no record
+    DWORD style;                      // the combo's style
+    bool shown;
+    std::vector<const char16_t*> rows;
+    std::vector<const char16_t*> tooLong;  // the rows reported
+  };
+  const DWORD kOwnerDrawn = 0x50210213;
+  const Case cases[] = {
+      {"short rows after the picture", &kPictureRows, kOwnerDrawn, true, {kShort, u"Down, left"}, {}},
+      {"a long row after the picture", &kPictureRows, kOwnerDrawn, true, {kShort, kLong}, {kLong}},
+      {"a middle row after the picture", &kPictureRows, kOwnerDrawn, true, {kShort, kMiddle}, {kMiddle}},
+      {"a middle row after the icon only", &kPlainRows, kOwnerDrawn, true, {kShort, kMiddle}, {}},
+      {"a long row after the icon only", &kPlainRows, kOwnerDrawn, true, {kLong, kMiddle}, {kLong}},
+      {"a long row drawn by the platform", nullptr, 0x50210203, true, {kLong, kMiddle}, {kLong}},
+      {"an owner-drawn list of no record", nullptr, kOwnerDrawn, true, {kLong}, {}},
+      {"a hidden combo", &kPictureRows, kOwnerDrawn, false, {kLong}, {}},
+      {"a combo with an edit part", &kPictureRows, 0x50210212, true, {kLong}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RsbDialog changed = page;
+    RsbDialogControl* combo = local_Find(&changed, 1007);
+    ASSERT_NE(combo, nullptr);
+    combo->style = c.shown ? c.style : c.style & ~static_cast<uint32_t>(WS_VISIBLE);
+    changed.style = (changed.style & ~static_cast<uint32_t>(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
+    const std::vector<std::byte> bytes = rsb_EncodeDialog(changed);
+    HWND window = CreateDialogIndirectParamW(module, bytes.data(), nullptr,
+                                             [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(window, nullptr);
+    for (const char16_t* row : c.rows)
+      SendMessageW(GetDlgItem(window, 1007), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+    const ControlRecord records[] = {
+        {1007, 0, nullptr, CTL_COMBOBOX, nullptr, c.params, UI_NONE, UI_NONE, nullptr},
+    };
+    const ControlList list = {records, c.params != nullptr ? 1 : 0, 0, nullptr, nullptr, 0, 520};
+    std::vector<LayFault> faults;
+    lay_CheckDialog({"fixture", module, 520, 0, bytes, &list}, window, &faults);
+    DestroyWindow(window);
+    std::vector<std::string> reported;
+    for (const LayFault& f : faults) {
+      std::cout << "  " << lay_Describe(f) << "\n";
+      EXPECT_EQ(f.kind, LAY_TEXT);
+      EXPECT_EQ(f.first, 1007);
+      reported.push_back(f.measure);
+    }
+    ASSERT_EQ(reported.size(), c.tooLong.size());
+    for (size_t i = 0; i < reported.size(); ++i) {
+      std::string quoted = "\"";
+      for (char16_t ch : std::u16string(c.tooLong[i])) quoted += static_cast<char>(ch);
+      EXPECT_NE(reported[i].find(quoted + "\""), std::string::npos) << reported[i];
+    }
+  }
   FreeLibrary(module);
 }

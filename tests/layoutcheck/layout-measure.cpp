@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "../../platform/resources/rsb-format.h"
+#include "ctl-lists.h"
 #include "sheet.h"
 
 namespace {
@@ -146,6 +147,58 @@ void local_CheckText(const LayTemplate& dialog, HDC dc, const Placed& p, std::ve
   local_Add(dialog, faults, LAY_TEXT, c.id, -1, out.str());
 }
 
+// The record of control id in the page's control list, or null.
+const ControlRecord* local_Record(const ControlList* list, LONG id) {
+  if (list == nullptr) return nullptr;
+  for (LONG i = 0; i < list->count; ++i)
+    if (list->records[i].controlId == id) return &list->records[i];
+  return nullptr;
+}
+
+// The rows of a closed drop-down list, each at the combo's font against
+// the room its closed field gives the text. The platform's combo draws the
+// field from 2 in to 1 before its drop button (the width of a vertical
+// scroll bar), the text at the field's left; the sheet's owner-drawn lists
+// start it after the row's icon and option picture (ctl_ListTextLeft). A
+// list its owner draws another way, or with an edit part, is left out.
+void local_CheckComboRows(const LayTemplate& dialog, HDC dc, const Placed& p, std::vector<LayFault>* faults) {
+  const RsbDialogControl& c = *p.control;
+  if (!p.combo || !p.visible || (c.style & 3) != CBS_DROPDOWNLIST) return;
+  LONG textLeft = 0;
+  if ((c.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0) {
+    const ControlRecord* record = local_Record(dialog.controls, c.id);
+    if (record == nullptr || (record->type & 0xFFFF) != CTL_COMBOBOX || record->extra == nullptr) return;
+    const auto* params = static_cast<const ListControlParams*>(record->extra);
+    if (params->rowMode != LIST_ROWS_OPTIONS || (params->flags & (LIST_DRAW_CALLBACK | LIST_EDITABLE)) != 0) return;
+    textLeft = ctl_ListTextLeft(dc, params);
+  }
+  RECT client{};
+  GetClientRect(p.window, &client);
+  const LONG fieldLeft = client.left + 2;
+  const LONG fieldRight = client.right - GetSystemMetrics(SM_CXVSCROLL) - 1;
+  const LONG room = fieldRight - fieldLeft - textLeft;
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(p.window, WM_GETFONT, 0, 0));
+  HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+  const LRESULT count = SendMessageW(p.window, CB_GETCOUNT, 0, 0);
+  for (LRESULT row = 0; row < count; ++row) {
+    const LRESULT length = SendMessageW(p.window, CB_GETLBTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (length <= 0) continue;
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    text.resize(static_cast<size_t>(std::max<LRESULT>(
+        SendMessageW(p.window, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data())), 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    if (extent.cx <= room) continue;
+    std::ostringstream out;
+    out << "option text is " << extent.cx << " wide, the closed combo's room " << room << " (field " << fieldLeft
+        << " to " << fieldRight << ", text from " << fieldLeft + textLeft << ") \"";
+    for (char16_t ch : text) out << (ch < 0x80 ? static_cast<char>(ch) : '?');
+    out << "\"";
+    local_Add(dialog, faults, LAY_TEXT, c.id, -1, out.str());
+  }
+  SelectObject(dc, old);
+}
+
 // An allowed pair: a group box and a control inside it, a combo's dropped
 // list (its closed field is what counts), an up-down and its buddy (the
 // control before it).
@@ -248,7 +301,10 @@ void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decode
     }
   }
   HDC dc = GetDC(window);
-  for (const Placed& p : placed) local_CheckText(dialog, dc, p, faults);
+  for (const Placed& p : placed) {
+    local_CheckText(dialog, dc, p, faults);
+    local_CheckComboRows(dialog, dc, p, faults);
+  }
   ReleaseDC(window, dc);
   if (dialog.controls != nullptr) local_CheckLabels(dialog, placed, row.bottom, faults);
 }

@@ -4,8 +4,10 @@
 // dialog's own base units, its texts with the dialog's font through
 // DrawTextW. The faults are the ones a person sees: a control outside its
 // dialog, two visible controls over each other, a text wider (or, wrapped,
-// taller) than its control, and a label of the page's control list that is
-// neither on its control's row to the left nor directly above it.
+// taller) than its control, a row of a shown drop-down list wider than the
+// room its closed field gives the text (after the row's icon and option
+// picture, before the drop button), and a label of the page's control list
+// that is neither on its control's row to the left nor directly above it.
 #pragma once
 
 #include <span>

@@ -30,12 +30,11 @@ TEST_F(PageOrderTest, EveryChoiceLeadsToAPairThePreviewDraws) {
       {"4-up after 2-up", "choose 1351 \"2-up\"\nchoose 1351 \"4-up\"\n", "read 1007", 4, 3},
       {"2-up after 4-up", "choose 1351 \"4-up\"\nchoose 1351 \"2-up\"\n", "read 1007", 2, 1},
       {"the printer's order on 2-up", "choose 1351 \"2-up\"\nchoose 1007 \"Printer order\"\n", "read 1351", 1, 0},
-      {"an across order on 2-up", "choose 1351 \"2-up\"\nchoose 1007 \"Down, then across\"\n", "read 1351", 4, 4},
+      {"an across order on 2-up", "choose 1351 \"2-up\"\nchoose 1007 \"Down, right\"\n", "read 1351", 4, 4},
       {"a two-page order on 4-up", "choose 1351 \"4-up\"\nchoose 1007 \"Back to front\"\n", "read 1351", 2, 2},
   };
   const char* kPagesText[] = {"", "1-up", "2-up", "", "4-up"};
-  const char* kOrderText[] = {"Printer order", "Front to back", "Back to front", "Across, then down",
-                              "Down, then across"};
+  const char* kOrderText[] = {"Printer order", "Front to back", "Back to front", "Right, down", "Down, right"};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     // Each choice the rules answer shows what they changed; the expects

@@ -522,10 +522,7 @@ BOOL ctl_DrawListRow(ControlContext* context, const DRAWITEMSTRUCT* item, const 
       }
     }
   }
-  LONG x = ui_ScaleForDpi(dc, (params->flags & (LIST_STATE_ICONS | LIST_CHECK_MARKS | LIST_SWATCHES)) ? 20 : 4,
-                          LOGPIXELSX);
-  if (params->flags & LIST_PICTURES) x += ui_ScaleForDpi(dc, 27, LOGPIXELSX);
-  x += r.left;
+  LONG x = r.left + ctl_ListTextLeft(dc, params);
   LONG y = (r.top + r.bottom - metrics.tmHeight) / 2;
   if (callback) {
     callback(context, record, item, kind, x, y);
@@ -535,6 +532,14 @@ BOOL ctl_DrawListRow(ControlContext* context, const DRAWITEMSTRUCT* item, const 
   SetTextColor(dc, oldText);
   SetBkColor(dc, oldBack);
   return TRUE;
+}
+
+// ctl_ListTextLeft: see the header.
+LONG ctl_ListTextLeft(HDC dc, const ListControlParams* params) {
+  const WORD flags = params ? params->flags : 0;
+  LONG x = ui_ScaleForDpi(dc, (flags & (LIST_STATE_ICONS | LIST_CHECK_MARKS | LIST_SWATCHES)) ? 20 : 4, LOGPIXELSX);
+  if (flags & LIST_PICTURES) x += ui_ScaleForDpi(dc, 27, LOGPIXELSX);
+  return x;
 }
 
 // ------------------------------------------------------------- choices

@@ -98,6 +98,10 @@ BOOL ctl_DrawListItem(ControlContext* context, const DRAWITEMSTRUCT* item, const
 BOOL ctl_DrawListRow(ControlContext* context, const DRAWITEMSTRUCT* item, const ControlRecord* record,
                      const ListControlParams* params, LONG kind, const WCHAR* text, ULONG_PTR data,
                      ListTextCallback callback);
+// ctl_ListTextLeft: where ctl_DrawListRow starts a row's text, in pixels
+// of the device from the row's left edge: after the state icon, check mark
+// or swatch and after the option picture the params give the row.
+LONG ctl_ListTextLeft(HDC dc, const ListControlParams* params);
 LONG ctl_OnListCommand(ControlContext* context, WPARAM wParam, LPARAM lParam, const ControlRecord* record,
                        const ListControlParams* params, LONG kind);
 LONG ctl_OnListSelect(ControlContext* context, const ControlRecord* record, const ListControlParams* params,
