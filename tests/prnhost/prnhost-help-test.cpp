@@ -48,7 +48,7 @@ TEST_F(PrnhostHelpTest, HelpAndF1OnThePaperPageReachTheViewer) {
       {"tab \"Paper Source\"\nf1 1016\n", 1140},
       {"tab \"Details\"\nf1 3300\n", 98080},
   };
-  std::string steps = "expect message answer ok\n";
+  std::string steps;
   std::vector<std::string> expected;
   for (const Case& c : cases) {
     steps += c.steps;

@@ -77,14 +77,10 @@ class ToolsUserTest : public MachineTest {
 TEST_F(ToolsUserTest, SheetPicturesOfEveryPageInEveryHost) {
   struct Case {
     const char* host;
-    const char* script;  // none: the opening messages answered OK, then OK
+    const char* script;  // none: OK
   };
   const Case cases[] = {
-      {"app", ""},
-      {"prefs", ""},
-      {"device", ""},
-      {"app", "expect message answer ok\nok\n"},
-      {"prefs", "expect message text \"The following settings were changed\" answer ok\ncancel\n"},
+      {"app", ""}, {"prefs", ""}, {"device", ""}, {"app", "ok\n"}, {"prefs", "cancel\n"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -100,12 +96,24 @@ TEST_F(ToolsUserTest, SheetPicturesOfEveryPageInEveryHost) {
     EXPECT_EQ(files, pictures.size()) << c.host;
     for (const std::string& line : pictures) EXPECT_GT(fs::file_size(line.substr(2)), 100u) << line;
   }
-  // The documents' hosts open with the sample's settings check, answered.
+  // A fresh install's sheets open without a message.
   std::string out;
+  ASSERT_EQ(sheet("--host app", "", &out), 0) << out;
+  EXPECT_EQ(out.find("message box"), std::string::npos) << out;
+  // With the job kind locked to a secure job the settings check says, as
+  // the sheet opens, that it became a normal one: without a script the
+  // host answers it; a script names it itself, and one that leaves it out
+  // fails.
+  ASSERT_TRUE(test_LockSecureJob(machine_));
   ASSERT_EQ(sheet("--host app", "", &out), 0) << out;
   EXPECT_NE(out.find("message box \"Printing Preferences\": The following settings were changed:"), std::string::npos)
       << out;
-  // A script names the opening message itself: one it leaves out fails.
+  const std::string named = rootPath("pictures-named");
+  ASSERT_EQ(sheet("--host prefs --png " + named,
+                  "expect message text \"The following settings were changed\" answer ok\ncancel\n", &out),
+            0)
+      << out;
+  EXPECT_GE(local_LinesStarting(out, "  " + named + "/").size(), 2u) << out;
   EXPECT_EQ(sheet("--host app --png " + rootPath("pictures-none"), "ok\n", &out), 1) << out;
   EXPECT_NE(out.find("modal: unexpected message box"), std::string::npos) << out;
 }
@@ -127,7 +135,6 @@ TEST_F(ToolsUserTest, SheetPicturesOfTheDialogsAndSubSheetsTheButtonsOpen) {
   // and caption; in a sub-sheet every page of it.
   const std::string dir = rootPath("dialogs");
   const std::string script =
-      "expect message answer ok\n"
       "click 1352\n"
       "expect dialog 529 {\n"
       "  png \"" + dir + "\"\n"
@@ -183,7 +190,6 @@ TEST_F(ToolsUserTest, SheetScriptPathsKeepTheirBackslashes) {
                         {doubled + "\\\\doubled.fav", "doubled.fav"}};
   for (const Case& c : cases) {
     const std::string script =
-        "expect message answer ok\n"
         "click 1355\n"
         "expect dialog 929 {\n"
         "  settext 1698 \"Mine\"\n"

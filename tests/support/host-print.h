@@ -42,6 +42,21 @@ inline int test_InstallDriver(const std::string& machine, TestSnmpCore core = Te
   return ec ? 3 : 0;
 }
 
+// test_LockSecureJob: the installed sample's administrator settings at
+// machine with the job kind locked to a secure job as well, for the tests
+// of what such a lock does: no configuration can give a secure job its
+// code, so the settings check turns it into a normal one as every sheet
+// opens and says so. False when the file or its model's section is missing.
+inline bool test_LockSecureJob(const std::string& machine) {
+  const std::string path = machine + "/c/drv/ORIMC5.cfg";
+  const std::string section = "[Orim_C5_500_PS_Color]\n";
+  std::string body = test_ReadHostFile(path);
+  const size_t at = body.find(section);
+  if (at == std::string::npos) return false;
+  body.insert(at + section.size(), "JobType.enforced=secure_print\n");
+  return test_WriteHostFile(path, body);
+}
+
 // test_HostJobFiles: the job files the host left in <machine>/out with the
 // extension (".prn", ".log"). Empty when there are none.
 inline std::vector<std::filesystem::path> test_HostJobFiles(const std::string& machine, const std::string& extension) {

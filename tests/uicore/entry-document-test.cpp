@@ -9,6 +9,7 @@
 
 #include "common/bytes.h"
 #include "entry-fixture.h"
+#include "host-print.h"
 #include "platform/compstui.h"
 
 namespace {
@@ -17,7 +18,7 @@ using DocumentPropertiesFn = PFN_DrvDocumentProperties;
 using AdvancedPropertiesFn = PFN_DrvAdvancedDocumentProperties;
 using DocumentSheetsFn = PFN_DrvDocumentPropertySheets;
 
-constexpr DDMID kJobType = 334;        // enforced by the model's configuration
+constexpr DDMID kJobType = 334;        // locked by the test's configuration
 constexpr DDMID kMarginsPerUser = 463;  // a private setting of its own
 constexpr BYTE kUnwritten = 0xA5;
 constexpr size_t kDmColorAt = offsetof(DEVMODEW, dmColor);
@@ -83,8 +84,10 @@ TEST_F(DocumentEntryTest, SizeQueriesOpenNothing) {
 }
 
 // The printer's defaults as the merge builds them: converted, with the
-// configuration file's enforced settings (a secure job, gray colour).
+// configuration file's enforced settings (gray colour, and here a secure
+// job locked as well).
 TEST_F(DocumentEntryTest, AnOwnDevmodeRoundTrips) {
+  ASSERT_TRUE(test_LockSecureJob(root()));
   std::vector<BYTE> defaults = blank();
   ASSERT_EQ(properties(&defaults, nullptr, DM_COPY), 1);
   EXPECT_EQ(number(defaults, kJobType), 1) << "enforced";

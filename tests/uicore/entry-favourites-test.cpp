@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kOpening = "expect message caption \"Printing Preferences\" text \"Job Type: Normal Print\" answer ok\n";
 constexpr const char* kLastUsed = "Favorite\\UserSel02\\DEVMODE ";
 
 class FavouritesCloseTest : public UiEntryTest {
@@ -22,7 +21,7 @@ class FavouritesCloseTest : public UiEntryTest {
     request.printer = kSamplePrinter;
     request.devmodeIn = defaultDevmode();
     std::string why;
-    EXPECT_TRUE(sht_ParseScript(std::string(kOpening) + closing, &request.steps, &why)) << why;
+    EXPECT_TRUE(sht_ParseScript(closing, &request.steps, &why)) << why;
     ShtResult result;
     sht_Run(request, &result);
     for (const std::string& failure : result.failures) ADD_FAILURE() << failure;

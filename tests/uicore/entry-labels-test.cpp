@@ -11,10 +11,6 @@
 
 namespace {
 
-// The sample's administrator settings hide the job kind and ask for a
-// secure job, which the sheet's check turns into a normal one as it opens.
-constexpr const char* kOpening = "expect message caption \"Printing Preferences\" text \"Job Type: Normal Print\" answer ok\n";
-
 class PaperPageSeenTest : public UiEntryTest {
  protected:
   // The read steps' lines of an application's sheet that ran script.
@@ -59,9 +55,9 @@ class PaperPageSeenTest : public UiEntryTest {
 TEST_F(PaperPageSeenTest, JobKindDetailsGoWithTheJobKind) {
   {
     SCOPED_TRACE("the kind hidden by the administrator");
-    const std::vector<std::string> lines = reads(std::string(kOpening) + "read 1699\nread 3833\ncancel\n");
-    EXPECT_FALSE(shown(seen(lines, 2, 1699))) << seen(lines, 2, 1699);
-    EXPECT_FALSE(shown(seen(lines, 3, 3833))) << seen(lines, 3, 3833);
+    const std::vector<std::string> lines = reads("read 1699\nread 3833\ncancel\n");
+    EXPECT_FALSE(shown(seen(lines, 1, 1699))) << seen(lines, 1, 1699);
+    EXPECT_FALSE(shown(seen(lines, 2, 3833))) << seen(lines, 2, 3833);
   }
   leaveJobKindToTheUser();
   struct Case {
@@ -86,8 +82,7 @@ TEST_F(PaperPageSeenTest, JobKindDetailsGoWithTheJobKind) {
 // the name: the gutter of the paper options in both units, and the front
 // and back gutters of the paper-size sheet's binding page.
 TEST_F(PaperPageSeenTest, RangeLabelsReadAsWholeLabels) {
-  const std::vector<std::string> lines = reads(std::string(kOpening) +
-                                               "click 1352\n"
+  const std::vector<std::string> lines = reads("click 1352\n"
                                                "expect dialog 529 {\n"
                                                "read 1511\n"
                                                "click 1753\n"
@@ -108,10 +103,10 @@ TEST_F(PaperPageSeenTest, RangeLabelsReadAsWholeLabels) {
     const char* label;
   };
   const Case cases[] = {
-      {4, 1511, "&Gutter (0 - 30 mm):"},
-      {6, 1511, "&Gutter (0.0 - 1.2 in):"},  // 30 mm is 1.18 inches, shown with one decimal
-      {12, 1202, "&Front Gutter (0 - 50 mm):"},
-      {13, 1203, "Back &Gutter (0 - 50 mm):"},
+      {3, 1511, "&Gutter (0 - 30 mm):"},
+      {5, 1511, "&Gutter (0.0 - 1.2 in):"},  // 30 mm is 1.18 inches, shown with one decimal
+      {11, 1202, "&Front Gutter (0 - 50 mm):"},
+      {12, 1203, "Back &Gutter (0 - 50 mm):"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kOpening = "expect message caption \"Printing Preferences\" text \"Job Type: Normal Print\" answer ok\n";
 constexpr DDMID kPagesPerSheet = 295;
 constexpr DDMID kPageOrder = 264;
 
@@ -39,7 +38,7 @@ TEST_F(PageOrderTest, EveryChoiceLeadsToAPairThePreviewDraws) {
     SCOPED_TRACE(c.what);
     // Each choice the rules answer shows what they changed; the expects
     // follow their steps.
-    std::string script = kOpening;
+    std::string script;
     std::string steps = c.steps;
     for (size_t at = 0; at < steps.size();) {
       const size_t end = steps.find('\n', at);

@@ -18,9 +18,6 @@ namespace {
 constexpr size_t kDevmodeBytes = 1568;
 constexpr DDMID kSideDataPath = 374;
 constexpr DDMID kPerUserSettings = 439;
-// The sample model's printer default asks for a secure job without its
-// text: every sheet opens with the message that the job became a normal one.
-constexpr const char* kOpening = "expect message caption \"Printing Preferences\" text \"Job Type: Normal Print\" answer ok\n";
 
 std::string narrow(std::u16string_view text) {
   std::string out;
@@ -81,7 +78,7 @@ class SheetEntryTest : public UiEntryTest {
 
 TEST_F(SheetEntryTest, AnApplicationsSheetClosedWithOk) {
   removeLog("compstui.log");
-  ShtResult first = run(SHT_HOST_APP, std::string(kOpening) + "ok\n", defaultDevmode());
+  ShtResult first = run(SHT_HOST_APP, "ok\n", defaultDevmode());
   ASSERT_TRUE(first.opened);
   EXPECT_TRUE(first.ok);
   EXPECT_EQ(first.answer, 1);
@@ -112,7 +109,7 @@ TEST_F(SheetEntryTest, AnApplicationsSheetClosedWithOk) {
 
   // The sheet opened again on that devmode keeps the file.
   std::vector<BYTE> again(first.devmodeOut.begin(), first.devmodeOut.begin() + kDevmodeBytes);
-  ShtResult second = run(SHT_HOST_APP, std::string(kOpening) + "ok\n", again);
+  ShtResult second = run(SHT_HOST_APP, "ok\n", again);
   EXPECT_TRUE(second.ok);
   EXPECT_EQ(text(second.devmodeOut, kSideDataPath), path);
 }
@@ -122,7 +119,7 @@ TEST_F(SheetEntryTest, AnApplicationsSheetClosedWithOk) {
 // folder in the printer's data (opened with full access: without it the
 // result is refused after the devmode went out).
 TEST_F(SheetEntryTest, ThePrintersFoldersDefaults) {
-  const std::string script = std::string(kOpening) + "ok\n";
+  const std::string script = "ok\n";
   ShtResult preferences = run(SHT_HOST_PREFS, script);
   EXPECT_TRUE(preferences.ok);
   EXPECT_EQ(number(preferences.devmodeOut, kPerUserSettings), 1);
@@ -171,7 +168,7 @@ TEST_F(SheetEntryTest, ThePrintersFoldersDefaults) {
 TEST_F(SheetEntryTest, CancelStoresNothing) {
   const std::vector<std::string> before = sht_UserValues();
   const std::string data = printerData();
-  ShtResult result = run(SHT_HOST_APP, std::string(kOpening) + "cancel\n", defaultDevmode());
+  ShtResult result = run(SHT_HOST_APP, "cancel\n", defaultDevmode());
   ASSERT_TRUE(result.opened);
   EXPECT_FALSE(result.ok);
   // DrvDocumentProperties answers 2 for a cancelled sheet.
@@ -204,7 +201,7 @@ TEST_F(SheetEntryTest, TheDeviceSheetStoresThePrintersData) {
   DWORD type = 0, needed = 0;
   EXPECT_NE(GetPrinterDataExW(printer, u"DsDriver", u"printDuplexSupported", &type, &flag, 1, &needed),
             static_cast<DWORD>(ERROR_SUCCESS));
-  ShtResult result = run(SHT_HOST_DEVICE, std::string(kOpening) + "ok\n");
+  ShtResult result = run(SHT_HOST_DEVICE, "ok\n");
   ASSERT_TRUE(result.opened);
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.caption, u"Orim Office Properties");
@@ -232,7 +229,6 @@ TEST_F(SheetEntryTest, PrinterPropertiesShowsTheDeviceSheet) {
     ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, access));
     removeLog("compstui.log");
     plat_ScriptBegin();
-    ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_MESSAGEBOX, IDOK));
     ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_PROPSHEET, 0));
     EXPECT_TRUE(printerProperties(nullptr, printer));
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
@@ -278,7 +274,7 @@ namespace {
 TEST_F(SheetEntryTest, ThePrintHostOpensTheModulesSheets) {
   const std::string steps = root() + "-steps.txt";
   const std::string output = root() + "-out.txt";
-  ASSERT_TRUE(test_WriteHostFile(steps, std::string(kOpening) + "ok\n"));
+  ASSERT_TRUE(test_WriteHostFile(steps, "ok\n"));
   struct Case {
     const char* host;
     const char* opened;
@@ -298,7 +294,14 @@ TEST_F(SheetEntryTest, ThePrintHostOpensTheModulesSheets) {
     EXPECT_NE(printed.find(c.changed), std::string::npos) << printed;
     EXPECT_NE(printed.find("the sheet closed as the script said\n"), std::string::npos) << printed;
   }
-  // A script without the opening message's step fails on it.
+  // With the job kind locked to a secure job the sheet opens with the
+  // settings check's message: a script answers it with its first step, and
+  // one without that step fails on it.
+  ASSERT_TRUE(test_LockSecureJob(root()));
+  ASSERT_TRUE(test_WriteHostFile(
+      steps, "expect message caption \"Printing Preferences\" text \"Job Type: Normal Print\" answer ok\nok\n"));
+  EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host app --script " + steps, output), 0)
+      << test_ReadHostFile(output);
   ASSERT_TRUE(test_WriteHostFile(steps, "ok\n"));
   EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host app --script " + steps, output), 1);
   EXPECT_NE(test_ReadHostFile(output).find("modal: unexpected message box \"Printing Preferences\""),

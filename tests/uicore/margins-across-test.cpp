@@ -29,13 +29,14 @@ constexpr const char16_t* kStoreKey = u"Software\\Orim\\Orim Printer Driver Data
 // Left 10 mm, top 20 mm, right 30 mm, bottom 40 mm.
 constexpr LONG kLeft = 100, kTop = 200, kRight = 300, kBottom = 400;
 
-// The sample model's printer default asks for a secure job without its
-// text: every sheet opens with the message that it became a normal one.
+// Landscape defaults keep the binding on the left, which the sheet's check
+// turns to rotated pages as it opens, and says so.
+const char* kLandscapeOpening =
+    "expect message caption \"Printing Preferences\" text \"Binding Position: Left, Rotated Pages\" answer ok\n";
 // On the paper page, 1354 opens the paper-size sheet; its third page is the
 // margin page, where own margins are switched on and each edit gets its
 // margin (each focus change takes the edit left).
 const char* kScript =
-    "expect message caption \"Printing Preferences\" text \"Job Type: Normal Print\" answer ok\n"
     "click 1354\n"
     "expect sheet {\n"
     "  tab 2\n"
@@ -85,7 +86,8 @@ class MarginsAcrossTest : public DocEventTest, public testing::WithParamInterfac
     request.printer = printer;
     request.texts.prefsSuffix = store().prefsSuffix;
     std::string why;
-    EXPECT_TRUE(sht_ParseScript(kScript, &request.steps, &why)) << why;
+    const std::string script = std::string(orientation() == 2 ? kLandscapeOpening : "") + kScript;
+    EXPECT_TRUE(sht_ParseScript(script, &request.steps, &why)) << why;
     ShtResult result;
     EXPECT_TRUE(sht_Run(request, &result)) << testing::PrintToString(result.failures);
     EXPECT_TRUE(result.ok);
