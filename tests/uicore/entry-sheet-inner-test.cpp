@@ -162,8 +162,8 @@ TEST_F(SheetInnerTest, SessionsOfAPrinterAndWithoutOne) {
   ASSERT_NE(session->current, nullptr);
   EXPECT_NE(session->current->devmode, nullptr);
   EXPECT_NE(session->initial, nullptr);
-  // The driver data the settings were read with stays open for the sheet.
-  EXPECT_NE(session->uiState->session, nullptr);
+  // The driver data is the sheet's to open at its start.
+  EXPECT_EQ(session->uiState->session, nullptr);
   ui_DestroySession(session);
   ui_DestroySession(nullptr);
   EXPECT_EQ(ui_CreateSession(nullptr, nullptr), nullptr);

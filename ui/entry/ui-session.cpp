@@ -46,12 +46,8 @@ SheetSession* ui_CreateSession(HANDLE printer, const DEVMODEW* in) {
     state->jobMonitor = 0;
     state->printerName = settings.printerName;
     state->driverString30 = settings.driverString30;
-    // The session the settings were read with serves the sheet: one open
-    // of the driver's data less at every start.
-    state->session = settings.session;
     settings.printerName = nullptr;
     settings.driverString30 = nullptr;
-    settings.session = nullptr;
     const SettingsSet set{settings.devmode, settings.printerData, settings.extraSize, settings.extraData};
     if (ui_LoadPortName(state) && fav_CreateCatalog(state)) session = ses_Create(nullptr, state, &set, nullptr);
     if (!session) local_FreeState(state);

@@ -133,7 +133,7 @@ int ui_LoadSheetSettings(HANDLE printer, const DEVMODEW* in, UiSheetSettings* ou
   out->devmode = dm_AllocDevmode(DM_KIND_FULL);
   out->printerData = static_cast<PrinterDataBuffer*>(GlobalAlloc(GPTR, SPL_PRINTERDATA_BUFFER_BYTES));
   const int loaded = out->devmode && out->printerData ? local_Load(printer, session, in, out) : 0;
-  out->session = session;
+  ddm_CloseSession(session);
   if (!loaded) ui_FreeSheetSettings(out);
   return loaded;
 }
@@ -145,6 +145,5 @@ void ui_FreeSheetSettings(UiSheetSettings* settings) {
   cmn_SafeGlobalFree(settings->extraData);
   ddd_FreeMemory(settings->printerName);
   ddd_FreeMemory(settings->driverString30);
-  if (settings->session) ddm_CloseSession(settings->session);
   *settings = UiSheetSettings{};
 }

@@ -188,7 +188,6 @@ struct UiSheetSettings {
   WCHAR* printerName;              // of the printer's information
   WCHAR* driverString30;           // names the user's key of the printer
   BOOL jobMonitorSwitch;           // the default of setting 8201
-  DdmSession* session;             // the one the settings were read with
 };
 
 // ui_LoadSheetSettings: the settings of the printer's sheet: its default
@@ -199,9 +198,8 @@ struct UiSheetSettings {
 // sizes from the spooler's forms (else 2100 x 2970), the private settings
 // from the side-data file DDMID 374 names, else (374 cleared) from the
 // store DDMID 439 names, else the defaults; unless 439 is 1 the user record
-// kept in the printer's data over the printer data, with the session they
-// were read with (a sheet keeps it). Returns 1, or 0 with *out empty
-// (ui_FreeSheetSettings frees a loaded one).
+// kept in the printer's data over the printer data. Returns 1, or 0 with
+// *out empty (ui_FreeSheetSettings frees a loaded one).
 int ui_LoadSheetSettings(HANDLE printer, const DEVMODEW* in, UiSheetSettings* out);
 void ui_FreeSheetSettings(UiSheetSettings* settings);
 
