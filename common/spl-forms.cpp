@@ -109,18 +109,10 @@ BOOL spl_IsDriverPaper(DddFile* main, DddFile* linked, DWORD paperCode) {
   return found;
 }
 
-// spl_FindDriverPaperForForm: the driver paper of form n; 1 when found.
-int spl_FindDriverPaperForForm(HANDLE printer, DWORD n, DWORD* paperCode) {
-  if (!paperCode) return 0;
-  *paperCode = 0;
-  WCHAR* name = nullptr;
-  int status = spl_GetFormName(printer, n, &name);
-  if (status != SPL_FORM_OK) return status;
-  DdmSession* session = ddm_OpenSession(printer);
-  if (!session) {
-    GlobalFree(name);
-    return SPL_FORM_SPOOLER;
-  }
+namespace {
+
+// The driver paper of form n (named name) among the session's papers.
+int local_DriverPaperIn(HANDLE printer, DdmSession* session, DWORD n, const WCHAR* name, DWORD* paperCode) {
   int result = 0;
   if (spl_GetFormFlags(printer, n) & FORM_BUILTIN) {
     if (spl_IsDriverPaper(&session->main, &session->linked, spl_FormIndexToPaperIndex(n))) {
@@ -137,7 +129,30 @@ int spl_FindDriverPaperForForm(HANDLE printer, DWORD n, DWORD* paperCode) {
       return !result;
     });
   }
-  ddm_CloseSession(session);
+  return result;
+}
+
+}  // namespace
+
+// spl_FindDriverPaperForForm: the driver paper of form n; 1 when found.
+int spl_FindDriverPaperForForm(HANDLE printer, DWORD n, DWORD* paperCode) {
+  return spl_FindDriverPaperInSession(printer, nullptr, n, paperCode);
+}
+
+// spl_FindDriverPaperInSession: the same over an open session's papers.
+int spl_FindDriverPaperInSession(HANDLE printer, DdmSession* session, DWORD n, DWORD* paperCode) {
+  if (!paperCode) return 0;
+  *paperCode = 0;
+  WCHAR* name = nullptr;
+  int status = spl_GetFormName(printer, n, &name);
+  if (status != SPL_FORM_OK) return status;
+  DdmSession* own = session ? nullptr : ddm_OpenSession(printer);
+  if (!session && !own) {
+    GlobalFree(name);
+    return SPL_FORM_SPOOLER;
+  }
+  const int result = local_DriverPaperIn(printer, session ? session : own, n, name, paperCode);
+  if (own) ddm_CloseSession(own);
   GlobalFree(name);
   return result;
 }

@@ -111,9 +111,17 @@ LONG local_PredefinedFolder(uint32_t index, std::string* folder) {
       return ERROR_SUCCESS;
     }
     case 0x80000001u: {
+      const std::u16string user = local_UserKeyName();
+      // The user's folder, when it is there, stands for its hive's too: one
+      // look at the disk for every call on the current user's keys.
+      std::string known = std::string(plat_GetMachineRoot()) + "/registry/HKU/" + regstore::FolderName(user);
+      if (regstore::KeyExists(known)) {
+        *folder = std::move(known);
+        return ERROR_SUCCESS;
+      }
       std::string hive = regstore::HiveFolder("HKU");
       if (hive.empty()) return ERROR_CANTOPEN;
-      return local_Ensure(hive, {local_UserKeyName()}, folder);
+      return local_Ensure(hive, {user}, folder);
     }
     case 0x80000000u:
     case 0x80000005u: {

@@ -177,9 +177,8 @@ LONG local_WriteSubkeys(const std::string& folder, const std::vector<std::u16str
   return local_WriteAtomic(folder, kSubkeysFile, std::move(body), "PRK1");
 }
 
-// The names listed in subkeys.dat (damaged: none).
-std::vector<std::u16string> local_ListedSubkeys(const std::string& folder) {
-  std::vector<std::byte> bytes = local_ReadFile(folder + "/" + kSubkeysFile);
+// The names of a subkeys.dat's bytes (damaged: none).
+std::vector<std::u16string> local_DecodeSubkeys(const std::vector<std::byte>& bytes) {
   std::span<const std::byte> body = local_CheckedBody(bytes, "PRK1");
   std::vector<std::u16string> names;
   if (body.empty()) return names;
@@ -188,6 +187,20 @@ std::vector<std::u16string> local_ListedSubkeys(const std::string& folder) {
   for (uint32_t i = 0; i < count && in.ok; ++i) names.push_back(in.Text(in.U32()));
   if (!in.ok || in.at != body.size()) names.clear();
   return names;
+}
+
+storefile::StampedCache<std::vector<std::u16string>>& local_ListedCache() {
+  static storefile::StampedCache<std::vector<std::u16string>> cache;
+  return cache;
+}
+
+// The names listed in subkeys.dat, kept by the file's stamp: every key
+// opened for writing looks at its parent's list, and a user's keys are
+// opened for writing many times over in one sheet.
+std::vector<std::u16string> local_ListedSubkeys(const std::string& folder) {
+  return *local_ListedCache().Get(folder + "/" + kSubkeysFile, [](const std::string& path, storefile::Stamp* stamp) {
+    return std::make_shared<const std::vector<std::u16string>>(local_DecodeSubkeys(local_ReadFile(path, stamp)));
+  });
 }
 
 // The listed names whose folders are there, in their order: a removed key
@@ -296,6 +309,7 @@ std::string FolderName(const std::u16string& name) {
 
 std::string HiveFolder(const char* hive) {
   std::string folder = std::string(plat_GetMachineRoot()) + "/registry/" + hive;
+  if (KeyExists(folder)) return folder;
   std::error_code error;
   fs::create_directories(folder, error);
   return KeyExists(folder) ? folder : std::string();

@@ -74,7 +74,7 @@ int chk_CheckPaperSize(HANDLE printer, const ConstraintContext* context) {
   LONG form = 0;
   if (!dm_GetNumber(kPaper, context->devmode, context->printerData, &form) || form <= 0) return CHK_ERROR;
   DWORD paper = 0;
-  const int found = spl_FindDriverPaperForForm(printer, static_cast<DWORD>(form), &paper);
+  const int found = spl_FindDriverPaperInSession(printer, context->session, static_cast<DWORD>(form), &paper);
   if (found == SPL_FORM_BEYOND) return 2;
   if (found != 1) return found == 0 ? CHK_ERROR : found;
   if (paper == static_cast<DWORD>(form)) return 0;

@@ -18,6 +18,8 @@
 #include "platform/spooler.h"
 #include "platform/wintypes.h"
 
+struct DdmSession;
+
 constexpr DWORD SPL_CHUNK_BYTES = 768;
 constexpr DWORD SPL_MAX_CHUNKS = 99;
 
@@ -145,3 +147,7 @@ BOOL spl_IsDriverPaper(DddFile* main, DddFile* linked, DWORD paperCode);
 // matches or for a null out-value, 3 when the database cannot be opened,
 // else the code of spl_GetFormName.
 int spl_FindDriverPaperForForm(HANDLE printer, DWORD n, DWORD* paperCode);
+// spl_FindDriverPaperInSession: the same among the papers of session, an
+// open session of printer (null: one opened for the call), so a caller
+// that holds one opens no second.
+int spl_FindDriverPaperInSession(HANDLE printer, DdmSession* session, DWORD n, DWORD* paperCode);
