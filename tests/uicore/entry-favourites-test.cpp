@@ -15,18 +15,7 @@ constexpr const char* kLastUsed = "Favorite\\UserSel02\\DEVMODE ";
 
 class FavouritesCloseTest : public UiEntryTest {
  protected:
-  ShtResult sheet(const std::string& closing) {
-    ShtRequest request;
-    request.host = SHT_HOST_APP;
-    request.printer = kSamplePrinter;
-    request.devmodeIn = defaultDevmode();
-    std::string why;
-    EXPECT_TRUE(sht_ParseScript(closing, &request.steps, &why)) << why;
-    ShtResult result;
-    sht_Run(request, &result);
-    for (const std::string& failure : result.failures) ADD_FAILURE() << failure;
-    return result;
-  }
+  ShtResult sheet(const std::string& closing) { return runSheet(SHT_HOST_APP, closing, defaultDevmode()); }
   // A number setting through this program's settings core (-99999 when
   // unreadable).
   static long number(const std::vector<BYTE>& devmode, DDMID id) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sht.h"
 #include "uicore-fixture.h"
 
 // One spooler form as the tests compare it.
@@ -35,6 +36,20 @@ class UiEntryTest : public DocEventTest {
   // The module's trace log, and its removal.
   std::string trace() const;
   void clearTrace() const;
+  // The sample printer's sheet in host, run by script from devmodeIn (none:
+  // the host's own); each failure of the run is a failure of the test.
+  ShtResult runSheet(ShtHostKind host, const std::string& script, std::vector<BYTE> devmodeIn = {}) {
+    ShtRequest request;
+    request.host = host;
+    request.printer = kSamplePrinter;
+    request.devmodeIn = std::move(devmodeIn);
+    std::string why;
+    EXPECT_TRUE(sht_ParseScript(script, &request.steps, &why)) << why;
+    ShtResult result;
+    sht_Run(request, &result);
+    for (const std::string& failure : result.failures) ADD_FAILURE() << failure;
+    return result;
+  }
 };
 
 // The exports of the module these tests call.

@@ -15,15 +15,7 @@ class PaperPageSeenTest : public UiEntryTest {
  protected:
   // The read steps' lines of an application's sheet that ran script.
   std::vector<std::string> reads(const std::string& script) {
-    ShtRequest request;
-    request.host = SHT_HOST_APP;
-    request.printer = kSamplePrinter;
-    std::string why;
-    EXPECT_TRUE(sht_ParseScript(script, &request.steps, &why)) << why;
-    ShtResult result;
-    sht_Run(request, &result);
-    for (const std::string& failure : result.failures) ADD_FAILURE() << failure;
-    return result.reads;
+    return runSheet(SHT_HOST_APP, script).reads;
   }
   // What the read of control id at the script's line said ("" when none).
   static std::string seen(const std::vector<std::string>& lines, int line, LONG id) {

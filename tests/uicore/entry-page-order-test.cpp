@@ -47,15 +47,7 @@ TEST_F(PageOrderTest, EveryChoiceLeadsToAPairThePreviewDraws) {
       at = end + 1;
     }
     script += std::string(c.read) + "\nok\n";
-    ShtRequest request;
-    request.host = SHT_HOST_APP;
-    request.printer = kSamplePrinter;
-    request.devmodeIn = defaultDevmode();
-    std::string why;
-    ASSERT_TRUE(sht_ParseScript(script, &request.steps, &why)) << why;
-    ShtResult result;
-    sht_Run(request, &result);
-    for (const std::string& failure : result.failures) ADD_FAILURE() << failure;
+    const ShtResult result = runSheet(SHT_HOST_APP, script, defaultDevmode());
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(number(result.devmodeOut, kPagesPerSheet), c.pages);
     EXPECT_EQ(number(result.devmodeOut, kPageOrder), c.order);

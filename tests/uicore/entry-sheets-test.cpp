@@ -28,16 +28,7 @@ std::string narrow(std::u16string_view text) {
 class SheetEntryTest : public UiEntryTest {
  protected:
   ShtResult run(ShtHostKind host, const std::string& script, std::vector<BYTE> devmodeIn = {}) {
-    ShtRequest request;
-    request.host = host;
-    request.printer = kSamplePrinter;
-    request.devmodeIn = std::move(devmodeIn);
-    std::string why;
-    EXPECT_TRUE(sht_ParseScript(script, &request.steps, &why)) << why;
-    ShtResult result;
-    sht_Run(request, &result);
-    for (const std::string& failure : result.failures) ADD_FAILURE() << failure;
-    return result;
+    return runSheet(host, script, std::move(devmodeIn));
   }
   // A text setting through this program's settings core.
   static std::u16string text(const std::vector<BYTE>& devmode, DDMID id) {
