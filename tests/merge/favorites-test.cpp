@@ -55,11 +55,9 @@ TEST_F(Favorites, SamplePresetsBecomeFavoritesOneToCountLessOne) {
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(last.empty());
   EXPECT_TRUE(storedDevmode(3).empty()) << "the own-favourites option is no preset";
-  // The first preset's entries, each in its field's type.
-  EXPECT_EQ(number(8, first), 9);
-  EXPECT_EQ(number(16, first), 2);
-  EXPECT_EQ(number(7, first), -2);
-  EXPECT_EQ(text(329, first), u"Preset job");
+  // The first preset, Standard, is the model's defaults.
+  Bytes defaults = defaultDevmode();
+  EXPECT_EQ(first, defaults);
   EXPECT_EQ(number(295, last), 2);
   EXPECT_EQ(number(1314, last), 1);
   EXPECT_EQ(storedText(1, u"Name"), u"Standard");
@@ -80,6 +78,14 @@ TEST_F(Favorites, TextIsSplitAtTheFirstCarriageReturn) {
   EXPECT_EQ(number(16, office), 2);
   EXPECT_EQ(number(12, office), 3);
   EXPECT_EQ(number(12, draft), 7);
+  // The third preset's entries, each in its field's type.
+  Bytes types = storedDevmode(3);
+  EXPECT_EQ(storedText(3, u"Name"), u"Types");
+  EXPECT_EQ(number(8, types), 9);
+  EXPECT_EQ(number(16, types), 2);
+  EXPECT_EQ(number(7, types), -2);
+  EXPECT_EQ(text(329, types), u"Preset job");
+  EXPECT_TRUE(storedDevmode(4).empty()) << "the own-favourites option is no preset";
   // No room for the list and its end.
   EXPECT_FALSE(usr_ImportFavorites(printer_, session_, kPrinterName, list, &flag, 2));
 }

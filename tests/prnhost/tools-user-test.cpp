@@ -219,6 +219,25 @@ TEST_F(ToolsUserTest, SheetScriptPathsKeepTheirBackslashes) {
   EXPECT_TRUE(strays.empty()) << (strays.empty() ? std::string() : strays[0]);
 }
 
+// A fresh install's sheet opens on Standard as it is: the printer's default
+// devmode holds the configuration file's defaults, as the favourite does,
+// so choosing Standard changes nothing the sheet's own OK does not.
+TEST_F(ToolsUserTest, AFreshSheetOpensOnStandardUnchanged) {
+  std::string plain, chosen;
+  ASSERT_EQ(sheet("--host app", "read 1013\nok\n", &plain), 0) << plain;
+  EXPECT_EQ(plain.find("message box"), std::string::npos) << plain;
+  const std::vector<std::string> reads = local_LinesStarting(plain, "  line 1: read 1013: ");
+  ASSERT_EQ(reads.size(), 1u) << plain;
+  EXPECT_NE(reads[0].find("text=\"Standard\""), std::string::npos) << reads[0];
+  EXPECT_NE(reads[0].find("selection=0 "), std::string::npos) << reads[0];
+  ASSERT_EQ(sheet("--host app", "choose 1013 \"Standard\"\nok\n", &chosen), 0) << chosen;
+  const std::vector<std::string> changed = local_LinesStarting(plain, "changed DDMIDs: ");
+  ASSERT_EQ(changed.size(), 1u) << plain;
+  // The configuration file's defaults (banner page 2, staple 9 as 10) are
+  // the printer's already, so the favourite brings none of them.
+  EXPECT_EQ(local_LinesStarting(chosen, "changed DDMIDs: "), changed) << chosen;
+}
+
 TEST_F(ToolsUserTest, StoredValuesAreShortenedUnlessAskedForWhole) {
   std::string out;
   ASSERT_EQ(sheet("--host app", "", &out), 0) << out;

@@ -363,19 +363,24 @@ TEST_F(ReaderTest, GatedFieldsFollowTheFormatVersion) {
   EXPECT_EQ(ddd_GetRecordFlags(pjl.r, &flags), DDD_ERR_BAD);
 
   ASSERT_EQ(open("ORIMC5.DDD"), DDD_OK);
+  // Standard is the defaults: no entry. The value-types preset has eleven.
   RecordSlot std;
   ASSERT_EQ(ddd_GetRecordByKey(DDD_PARSE_FULL, &main_, &linked_, 21, 1, 0, &std.r), DDD_OK);
   ASSERT_EQ(ddd_GetPresetCount(std.r, &count), DDD_OK);
+  EXPECT_EQ(count, 0u);
+  RecordSlot types;
+  ASSERT_EQ(ddd_GetRecordByKey(DDD_PARSE_FULL, &main_, &linked_, 21, 3, 0, &types.r), DDD_OK);
+  ASSERT_EQ(ddd_GetPresetCount(types.r, &count), DDD_OK);
   EXPECT_EQ(count, 11u);
   WORD id = 0, type = 0;
   DWORD size = 0;
   const void* value = nullptr;
-  ASSERT_EQ(ddd_GetPresetEntry(std.r, 5, &id, &type, &size, &value), DDD_OK);
+  ASSERT_EQ(ddd_GetPresetEntry(types.r, 5, &id, &type, &size, &value), DDD_OK);
   EXPECT_EQ(id, 329);
   EXPECT_EQ(type, 6);
   EXPECT_EQ(local_Text(static_cast<const WCHAR*>(value)), u"Preset job");
   EXPECT_EQ(size, 22u);
-  EXPECT_EQ(ddd_GetPresetEntry(std.r, 12, &id, &type, &size, &value), DDD_ERR_NOT_FOUND);
+  EXPECT_EQ(ddd_GetPresetEntry(types.r, 12, &id, &type, &size, &value), DDD_ERR_NOT_FOUND);
   RecordSlot plain;
   ASSERT_EQ(ddd_GetRecordByKey(DDD_PARSE_FULL, &main_, &linked_, 19, 1, 0, &plain.r), DDD_OK);
   BYTE mediaFlag = 0;

@@ -282,14 +282,27 @@ TEST_F(FavouriteListTest, ThePreferencesHostsStoreTheMarginsPerUser) {
   }
 }
 
-TEST_F(FavouriteListTest, ChangedSettingsShowTheMarkAndRestoreDefaultsClearsIt) {
+TEST_F(FavouriteListTest, TheDefaultsOpenOnStandardUnmarked) {
   storeOwnThree();
   set(442, 1);  // Standard
   open();
   if (HasFatalFailure()) return;
+  // The first preset is the model's defaults, which a fresh sheet holds.
+  EXPECT_FALSE(ui_GetFavoriteCatalog(&state_)->modified);
+  const std::vector<std::u16string> texts = drawnTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), u"Standard"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), string(4715) + u"Standard"), texts.end());
+}
+
+TEST_F(FavouriteListTest, ChangedSettingsShowTheMarkAndRestoreDefaultsClearsIt) {
+  storeOwnThree();
+  set(442, 1);  // Standard
+  // Three copies are not the first preset's settings; favourite 3 holds
+  // the defaults with its own duplex.
+  set(12, 3);
+  open();
+  if (HasFatalFailure()) return;
   FavoriteCatalog* catalog = ui_GetFavoriteCatalog(&state_);
-  // The sheet's defaults are not the first preset's settings; favourite 3
-  // holds them with its own duplex.
   EXPECT_TRUE(catalog->modified);
   choose(0);
   EXPECT_FALSE(catalog->modified);

@@ -791,9 +791,14 @@ TEST_F(FavouriteFileTest, AnExportedFavouriteComesBackEqualInPortraitAndLandscap
 }
 
 TEST_F(FavouriteFileTest, AFileWithoutAnOrientationTakesFavouriteOnesAndARefusalStoresNothing) {
-  // Favourite 1 (the sample's first preset) has orientation -2, which no
-  // margin conversion knows: margins in a file without its own orientation
-  // cannot be taken, and the import is refused.
+  // Favourite 1 (the first preset) with orientation -2, which no margin
+  // conversion knows: margins in a file without its own orientation cannot
+  // be taken, and the import is refused.
+  loadFavourite(1, favourite_);
+  setNumber(7, -2);
+  const DWORD preset = 0;
+  ASSERT_TRUE(usr_SaveFavorite(printer_, session_, 1, reinterpret_cast<const BYTE*>(favourite_), u"Standard", u"",
+                               &preset));
   loadFavourite(1, favourite_);
   ASSERT_EQ(numberIn(favourite_, 7), -2);
   makeMine(1);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/cfg.h"
 #include "common/ddd.h"
 #include "common/defaults.h"
 #include "common/fmap.h"
@@ -139,7 +140,7 @@ bool local_DefaultDevmode(HostPlayer* player) {
     memcpy(&driver, info.data(), sizeof driver);
   std::vector<BYTE> settings;
   const bool ok = hst_ModelDefaults(driver.pDataFile, player->printerName.c_str(), player->printer, &settings,
-                                    &player->printerData);
+                                    &player->printerData, false);
   if (ok) {
     player->devmode.assign(settings.begin(), settings.begin() + kDevmodeBytes);
     player->settings = settings;
@@ -223,11 +224,24 @@ HostStep hst_Fault(HostPlayer* player, const HostLine& line, const std::string& 
 }
 
 bool hst_ModelDefaults(const WCHAR* dataFile, const char16_t* printerName, HANDLE printer, std::vector<BYTE>* settings,
-                       std::vector<BYTE>* printerData) {
+                       std::vector<BYTE>* printerData, bool withConfiguration) {
   bool ok = false;
   DdmSession* session = dataFile ? ddm_AllocSession() : nullptr;
   const int opened = session ? ddd_OpenFile(dataFile, &session->main, &session->linked) : DDD_ERR_NOT_FOUND;
   if (opened == DDD_OK) {
+    // The administrator's configuration file beside the driver gives its
+    // defaults as in the driver's own sessions.
+    size_t n = 0;
+    while (dataFile[n]) ++n;
+    if (withConfiguration && n < MAX_PATH) {
+      memcpy(session->dataFile, dataFile, (n + 1) * sizeof(WCHAR));
+      SHORT status = 0;
+      WCHAR* model = ddm_GetModelName(session, &status);
+      WCHAR* cfgPath = cfg_GetConfigPath(session);
+      if (model && cfgPath) session->rules = cfg_ReadSpecialSettingsOnce(model, cfgPath, &session->rulesRead);
+      ddd_FreeMemory(model);
+      ddd_FreeMemory(cfgPath);
+    }
     settings->assign(kSettingsBytes, 0);
     ok = ddm_BuildDefaults(session, reinterpret_cast<DriverDevmode*>(settings->data()), nullptr, printerName) != FALSE;
     std::vector<BYTE> data(kPrinterDataBytes, 0);

@@ -208,12 +208,14 @@ void hst_StopPlayer(HostPlayer* player);
 
 // hst_ModelDefaults: the model's default settings (the devmode with the
 // full settings behind it, 5,456 bytes) built by the common library from
-// the settings database dataFile for printerName; with printer, also the
-// printer's 5,312-byte data buffer (printerData may then be null to skip
-// it). The field map must be loaded. False with a message on stderr that
-// names the file and what its reader said.
+// the settings database dataFile for printerName; withConfiguration, with
+// the defaults of the configuration file beside the driver module too (as
+// the driver's own sessions build them); with printer, also the printer's
+// 5,312-byte data buffer (printerData may then be null to skip it). The
+// field map must be loaded. False with a message on stderr that names the
+// file and what its reader said.
 bool hst_ModelDefaults(const WCHAR* dataFile, const char16_t* printerName, HANDLE printer, std::vector<BYTE>* settings,
-                       std::vector<BYTE>* printerData);
+                       std::vector<BYTE>* printerData, bool withConfiguration);
 
 // hst_Result: prints one call's result with what it means.
 void hst_Result(HostPlayer* player, const std::string& what, const std::string& result);

@@ -168,9 +168,10 @@ int local_InstallDriverTable(const fs::path& drv) {
   return 0;
 }
 
-// The model's default devmode (the defaults the settings database gives,
-// with the field map the graphics module's strings name) as the printer's
-// default devmode, as the driver's installation leaves it.
+// The model's default devmode (the defaults the settings database and the
+// configuration file give, with the field map the graphics module's
+// strings name) as the printer's default devmode, as the driver's
+// installation leaves it.
 int local_StoreDefaultDevmode() {
   HMODULE module = LoadLibraryW(u"c:\\drv\\gfxcore.dll");
   if (!module) {
@@ -183,7 +184,9 @@ int local_StoreDefaultDevmode() {
   if (!fmap_Load(mod_GetInstance())) {
     std::fprintf(stderr, "prnhost: the field map gfxcore.dll names does not load\n");
   } else {
-    ok = hst_ModelDefaults(u"c:\\drv\\ORIMC5.DDD", kPrnPrinter, nullptr, &settings, nullptr);
+    // The configuration file's defaults too: the printer's default devmode
+    // is what a fresh sheet opens on and what the Standard favourite holds.
+    ok = hst_ModelDefaults(u"c:\\drv\\ORIMC5.DDD", kPrnPrinter, nullptr, &settings, nullptr, true);
     fmap_Release();
   }
   mod_Shutdown();
