@@ -111,7 +111,7 @@ void local_NoteFieldMapFault(HostPlayer* player, DWORD error) {
   if (n <= 0) return;
   std::string name;
   for (size_t i = 0; path[i]; ++i) name.push_back(path[i] < 0x80 ? static_cast<char>(path[i]) : '?');
-  player->fieldMapFault = name + " could not be loaded: " + prn_LoadError(error);
+  player->fieldMapFault = name + " could not be loaded: " + hst_LoadError(error);
 }
 
 // The model's default devmode for the printer, built by the common library
@@ -599,4 +599,13 @@ HostStep hst_PlayClipRegion(HostPlayer* player, const HostLine& line) {
     player->clipRegion[i] = POINTFIX{static_cast<FIX>(line.values[2 * i].number * 16),
                                      static_cast<FIX>(line.values[2 * i + 1].number * 16)};
   return HST_GO;
+}
+
+std::string hst_LoadError(DWORD error) {
+  switch (error) {
+    case ERROR_MOD_NOT_FOUND: return "it, or a library it needs, is missing";
+    case ERROR_BAD_FORMAT: return "it is not a library";
+    case ERROR_DLL_INIT_FAILED: return "its start-up routine refused";
+    default: return "loader error " + std::to_string(error);
+  }
 }

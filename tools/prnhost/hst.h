@@ -125,6 +125,9 @@ struct HostScript {
 // hst_Verbs: the table of every verb.
 std::span<const HostVerb> hst_Verbs();
 
+// hst_LoadError: words for the loader's error of a library that does not load.
+std::string hst_LoadError(DWORD error);
+
 // hst_StateName: words for one HST_IN_* state ("on a page").
 const char* hst_StateName(unsigned state);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fieldmap/fieldmap.h"
+#include "hst.h"
 #include "prnhost.h"
 
 namespace {
@@ -66,7 +67,7 @@ int prn_FieldMapDemo(const std::string& root) {
   HMODULE fieldmap = LoadLibraryW((std::u16string(kPrnDriverFolder) + DRV_FIELDMAP_FILE).c_str());
   if (!fieldmap) {
     std::fprintf(stderr, "prnhost: c:\\drv\\%s does not load: %s\n", local_Narrow(DRV_FIELDMAP_FILE, 64).c_str(),
-                 prn_LoadError(GetLastError()).c_str());
+                 hst_LoadError(GetLastError()).c_str());
     return 1;
   }
   auto getValue = fieldmap_ProcAs<PFN_dma_GetValue>(GetProcAddress(fieldmap, "dma_GetValue"));

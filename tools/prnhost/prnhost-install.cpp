@@ -175,7 +175,7 @@ int local_InstallDriverTable(const fs::path& drv) {
 int local_StoreDefaultDevmode() {
   HMODULE module = LoadLibraryW(u"c:\\drv\\gfxcore.dll");
   if (!module) {
-    std::fprintf(stderr, "prnhost: c:\\drv\\gfxcore.dll does not load: %s\n", prn_LoadError(GetLastError()).c_str());
+    std::fprintf(stderr, "prnhost: c:\\drv\\gfxcore.dll does not load: %s\n", hst_LoadError(GetLastError()).c_str());
     return 1;
   }
   mod_InitPaths(module, nullptr);

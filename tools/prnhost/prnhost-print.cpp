@@ -84,15 +84,6 @@ void local_PrintDamage() {
 
 }  // namespace
 
-std::string prn_LoadError(DWORD error) {
-  switch (error) {
-    case ERROR_MOD_NOT_FOUND: return "it, or a library it needs, is missing";
-    case ERROR_BAD_FORMAT: return "it is not a library";
-    case ERROR_DLL_INIT_FAILED: return "its start-up routine refused";
-    default: return "loader error " + std::to_string(error);
-  }
-}
-
 std::string prn_ProgramFolder() {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -138,7 +129,7 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
   player.driver.module = LoadLibraryW(path.c_str());
   if (!player.driver.module) {
     std::fprintf(stderr, "prnhost: c:\\drv\\%s does not load: %s\n", driver.c_str(),
-                 prn_LoadError(GetLastError()).c_str());
+                 hst_LoadError(GetLastError()).c_str());
     return 1;
   }
   const DWORD firstJob = plat_SpoolerGetLastJobId() + 1;

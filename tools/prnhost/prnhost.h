@@ -26,8 +26,5 @@ int prn_Print(const std::string& root, const std::string& script, const std::str
 // prn_FieldMapDemo: the field map of the installed machine root at work.
 int prn_FieldMapDemo(const std::string& root);
 
-// prn_LoadError: words for the loader's error of a library that does not load.
-std::string prn_LoadError(DWORD error);
-
 // prn_ProgramFolder: the folder of the running program.
 std::string prn_ProgramFolder();
