@@ -424,6 +424,10 @@ TEST_F(PictureStatesTest, StateIconsOfEveryStateDifferWithRealColoursAndMasks) {
   // (centre, the four corners) on both, without and with the feed arrow.
   const UINT edgesAndPositions[] = {876, 900, 882, 881, 884, 883, 880, 879, 893,  1003, 891, 892, 875, 1001,
                                     897, 898, 896, 1004, 894, 895, 890, 1002, 888, 889, 887, 1005, 885, 886};
+  // The page-order combo's icons of the four orders of four pages (the
+  // order rules give values 3-6 these numbers): each shows its own order.
+  const std::pair<const char*, UINT> pageOrders[] = {
+      {"Right, down", 2375}, {"Down, right", 2374}, {"Left, down", 2373}, {"Down, left", 2372}};
   std::vector<std::pair<std::string, UINT>> icons;
   for (const IconState& state : states) {
     const UINT number = pv_StateIconNumber(state.control, state.first, state.second);
@@ -431,6 +435,7 @@ TEST_F(PictureStatesTest, StateIconsOfEveryStateDifferWithRealColoursAndMasks) {
     icons.push_back({state.name, number});
   }
   for (UINT number : edgesAndPositions) icons.push_back({"icon " + std::to_string(number), number});
+  for (const auto& [name, number] : pageOrders) icons.push_back({name, number});
   std::vector<std::vector<uint32_t>> pictures;
   for (const auto& [name, number] : icons) {
     SCOPED_TRACE(name);

@@ -27,6 +27,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pvgen-draw.h"
@@ -894,6 +895,55 @@ Picture local_SketchIcon(uint32_t id, const Sketch& s) {
   return p;
 }
 
+// The icons of the four page orders of four pages on a sheet (2372 down,
+// left; 2373 left, down; 2374 down, right; 2375 right, down): an upright
+// sheet of four pages, each page with its number, the first page tinted,
+// on the transparent colour. Digits of 5 x 7 pixels read at the 32 pixels
+// the combo row draws.
+constexpr uint8_t kOrderDigits[4][7] = {
+    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 1
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},  // 2
+    {0x1E, 0x01, 0x01, 0x0E, 0x01, 0x01, 0x1E},  // 3
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},  // 4
+};
+// The page (1-4) of each cell, row by row.
+struct OrderIcon {
+  uint32_t id;
+  int pages[4];
+};
+constexpr OrderIcon kOrderIcons[] = {
+    {2375, {1, 2, 3, 4}}, {2374, {1, 3, 2, 4}}, {2373, {2, 1, 4, 3}}, {2372, {3, 1, 4, 2}}};
+
+const OrderIcon* local_FindOrderIcon(uint32_t id) {
+  for (const OrderIcon& o : kOrderIcons) {
+    if (o.id == id) return &o;
+  }
+  return nullptr;
+}
+
+PvgCanvas local_OrderIcon(const OrderIcon& o) {
+  PvgCanvas c = pvg_Canvas(kPvgIconSide, kPvgIconSide);
+  constexpr int kLeft = 4;
+  constexpr int kTop = 1;
+  constexpr int kCellW = 11;
+  constexpr int kCellH = 14;
+  pvg_Frame(c, kLeft, kTop, 2 * kCellW + 2, 2 * kCellH + 2, 0x000000);
+  for (int cell = 0; cell < 4; ++cell) {
+    const int x = kLeft + 1 + (cell % 2) * kCellW;
+    const int y = kTop + 1 + (cell / 2) * kCellH;
+    const int page = o.pages[cell];
+    pvg_Box(c, x, y, kCellW, kCellH, page == 1 ? 0xC8DCFF : 0xFFFFFF, 0x808080);
+    const int dx = x + (kCellW - 5) / 2;
+    const int dy = y + (kCellH - 7) / 2;
+    for (int row = 0; row < 7; ++row) {
+      for (int bit = 0; bit < 5; ++bit) {
+        if (kOrderDigits[page - 1][row] & (0x10 >> bit)) pvg_Put(c, dx + bit, dy + row, 0x1840A0);
+      }
+    }
+  }
+  return c;
+}
+
 // The feed-direction icons of the tray rows (1011 long edge first, 1012
 // short edge first) are drawn inside the row, before the paper text: 13
 // pixels fit the 15-pixel row and the 14 pixels the text leaves. A sheet
@@ -1094,15 +1144,11 @@ struct IconPictures {
   Picture colour;
   Picture mask;
 };
-IconPictures local_Icon(uint32_t id, bool test) {
+// The mask of a square drawing: clear where it is the transparent colour
+// (or nowhere, for the test form).
+IconPictures local_Masked(Picture colour, bool test) {
   IconPictures icon;
-  PvgCanvas drawn = pvg_Canvas(kPvgIconSide, kPvgIconSide);
-  if (!test && local_StateIcon(id, drawn)) {
-    icon.colour.width = icon.colour.height = kPvgIconSide;
-    icon.colour.pixels = drawn.pixels;
-  } else {
-    icon.colour = local_Piece(id, test, kPvgIconSide, kPvgIconSide);
-  }
+  icon.colour = std::move(colour);
   icon.mask.width = icon.mask.height = kPvgIconSide;
   icon.mask.bits = 1;
   for (uint32_t& v : icon.colour.pixels) {
@@ -1111,6 +1157,20 @@ IconPictures local_Icon(uint32_t id, bool test) {
     if (clear) v = 0;
   }
   return icon;
+}
+
+// A drawing on the transparent colour as an icon.
+IconPictures local_MaskedIcon(const std::vector<uint32_t>& drawn) {
+  Picture colour;
+  colour.width = colour.height = kPvgIconSide;
+  colour.pixels = drawn;
+  return local_Masked(std::move(colour), false);
+}
+
+IconPictures local_Icon(uint32_t id, bool test) {
+  PvgCanvas drawn = pvg_Canvas(kPvgIconSide, kPvgIconSide);
+  if (!test && local_StateIcon(id, drawn)) return local_MaskedIcon(drawn.pixels);
+  return local_Masked(local_Piece(id, test, kPvgIconSide, kPvgIconSide), test);
 }
 
 bool local_Write(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -1196,6 +1256,8 @@ int main(int argc, char** argv) {
       IconPictures icon;
       if (local_IsFeedIcon(id)) {
         local_FeedIcon(id, test, &icon.colour, &icon.mask);
+      } else if (const OrderIcon* order = test ? nullptr : local_FindOrderIcon(id)) {
+        icon = local_MaskedIcon(local_OrderIcon(*order).pixels);
       } else if (const Sketch* sketch = test ? nullptr : local_FindSketch(id)) {
         // A sketch covers its whole square.
         icon.colour = local_SketchIcon(id, *sketch);
