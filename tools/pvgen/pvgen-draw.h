@@ -24,6 +24,14 @@ inline void pvg_U32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xFF);
 }
 
+// One entry of a colour table: blue, green, red and a zero byte.
+inline void pvg_PutColour(std::vector<uint8_t>& out, uint32_t rgb) {
+  out.push_back(rgb & 0xFF);
+  out.push_back((rgb >> 8) & 0xFF);
+  out.push_back((rgb >> 16) & 0xFF);
+  out.push_back(0);
+}
+
 // The 40-byte information header of a bitmap or icon image: its size, bits
 // a pixel, the bytes of its rows, pixels a metre (both ways) and the
 // entries of its colour table.

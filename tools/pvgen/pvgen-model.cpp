@@ -47,12 +47,7 @@ std::vector<uint8_t> local_File(const PvgCanvas& c, bool paletted) {
   const int bits = paletted ? 8 : 24;
   const uint32_t stride = ((c.width * bits + 31) / 32) * 4;
   std::vector<uint8_t> out = pvg_BmpHeaders(c.width, c.height, bits, static_cast<uint32_t>(table.size()));
-  for (uint32_t v : table) {
-    out.push_back(v & 0xFF);
-    out.push_back((v >> 8) & 0xFF);
-    out.push_back((v >> 16) & 0xFF);
-    out.push_back(0);
-  }
+  for (uint32_t v : table) pvg_PutColour(out, v);
   for (int y = c.height - 1; y >= 0; --y) {
     std::vector<uint8_t> row(stride, 0);
     for (int x = 0; x < c.width; ++x) {
@@ -292,13 +287,7 @@ std::vector<uint8_t> local_IconFile(const PvgCanvas& c, int bits, const std::vec
   const uint32_t maskStride = ((c.width + 31) / 32) * 4;
   std::vector<uint8_t> out;
   pvg_InfoHeader(out, c.width, c.height * 2, bits, (stride + maskStride) * c.height, 0, 0);
-  for (uint32_t i = 0; i < entries; ++i) {
-    const uint32_t v = i < colours.size() ? colours[i] : 0;
-    out.push_back(v & 0xFF);
-    out.push_back((v >> 8) & 0xFF);
-    out.push_back((v >> 16) & 0xFF);
-    out.push_back(0);
-  }
+  for (uint32_t i = 0; i < entries; ++i) pvg_PutColour(out, i < colours.size() ? colours[i] : 0);
   for (int y = c.height - 1; y >= 0; --y) {
     std::vector<uint8_t> row(stride, 0);
     for (int x = 0; x < c.width; ++x) {

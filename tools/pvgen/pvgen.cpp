@@ -53,11 +53,7 @@ std::vector<uint8_t> local_Bmp(const Picture& p) {
   uint32_t stride = ((p.width * p.bits + 31) / 32) * 4;
   std::vector<uint8_t> out = pvg_BmpHeaders(p.width, p.height, p.bits, colours);
   for (uint32_t i = 0; i < colours; ++i) {
-    uint32_t c = p.bits == 1 ? (i ? 0xFFFFFF : 0) : p.table[i];
-    out.push_back(c & 0xFF);
-    out.push_back((c >> 8) & 0xFF);
-    out.push_back((c >> 16) & 0xFF);
-    out.push_back(0);
+    pvg_PutColour(out, p.bits == 1 ? (i ? 0xFFFFFF : 0) : p.table[i]);
   }
   for (int y = p.height - 1; y >= 0; --y) {
     std::vector<uint8_t> row(stride, 0);
