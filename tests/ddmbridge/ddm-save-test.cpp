@@ -41,6 +41,16 @@ class DdmSaveTest : public DdmTest {
     _exit(0);
   }
 
+  // *holder: a child that takes the printer's data lock and holds it until
+  // killed; back once it has it.
+  static void startLockHolder(const int ready[2], pid_t* holder) {
+    *holder = forkLockTaker(ready[1], CMN_LOCK_WAIT_MS, true);
+    ASSERT_GE(*holder, 0);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+  }
+
   // What a save left: the printer's data, its devmode at a level, and the
   // per-user tree.
   std::string stores(DWORD level) {
@@ -180,11 +190,8 @@ TEST_F(DdmSaveTest, TheSaveWaitsForTheDriversPrinterDataLock) {
   change(h);
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = forkLockTaker(ready[1], CMN_LOCK_WAIT_MS, true);
-  ASSERT_GE(holder, 0);
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  EXPECT_EQ(c, 'y');
+  pid_t holder = -1;
+  ASSERT_NO_FATAL_FAILURE(startLockHolder(ready, &holder));
   plat_SetWaitScale(2);
   EXPECT_NE(ddm_.saveData(h), 1);
   plat_SetWaitScale(100);
@@ -206,11 +213,8 @@ TEST_F(DdmSaveTest, TheSaveWaitsForTheDriversPrinterDataLock) {
 TEST_F(DdmSaveTest, TheOpenTakesThePrinterDataLockAndLetsItGoWhole) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = forkLockTaker(ready[1], CMN_LOCK_WAIT_MS, true);
-  ASSERT_GE(holder, 0);
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  EXPECT_EQ(c, 'y');
+  pid_t holder = -1;
+  ASSERT_NO_FATAL_FAILURE(startLockHolder(ready, &holder));
   plat_SetWaitScale(1);
   EXPECT_EQ(open(kPrinterA, DDM_MODE_ADMINISTRATOR), nullptr) << "the lock is another process's";
   plat_SetWaitScale(100);
@@ -219,6 +223,7 @@ TEST_F(DdmSaveTest, TheOpenTakesThePrinterDataLockAndLetsItGoWhole) {
   waitpid(holder, &status, 0);
   DDMHANDLE h = open(kPrinterA, DDM_MODE_ADMINISTRATOR);
   ASSERT_NE(h, nullptr);
+  char c = 0;
   for (int round = 0; round < 2; ++round) {
     const pid_t taker = forkLockTaker(ready[1], 0, false);
     ASSERT_GE(taker, 0);

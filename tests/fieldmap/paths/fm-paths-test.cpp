@@ -226,6 +226,13 @@ TEST(FieldMapPaths, WritesMatchTheGeneralPathForEveryField) {
   }
 }
 
+// Where a field's offsets count from in the buffers: the printer data, the
+// block after the devmode's own bytes, or the devmode.
+BYTE* local_AreaBase(Buffers& b, const DmaDirectRow& d) {
+  if (d.area == DMA_AREA_PRINTERDATA) return b.printerData.data();
+  return d.area == DMA_AREA_NONDEV ? b.devmode.data() + DMA_DEVMODE_BYTES : b.devmode.data();
+}
+
 // Read back what was written: a text of each length in every text field
 // reads as its own length, in the field at the offset the read reports.
 TEST(FieldMapPaths, TextsWrittenDirectlyReadBack) {
@@ -249,9 +256,7 @@ TEST(FieldMapPaths, TextsWrittenDirectlyReadBack) {
       uintptr_t offset = 0;
       std::memcpy(&offset, r.value.data(), sizeof offset);
       EXPECT_EQ(offset, d.field->offset);
-      const BYTE* base = d.area == DMA_AREA_PRINTERDATA ? b.printerData.data()
-                         : d.area == DMA_AREA_NONDEV    ? b.devmode.data() + DMA_DEVMODE_BYTES
-                                                        : b.devmode.data();
+      const BYTE* base = local_AreaBase(b, d);
       EXPECT_EQ(std::memcmp(base + offset, text.data(), 2 * chars + 2), 0) << id;
     }
     // One char more than the field holds with its terminator: too long, the field as it was.
@@ -276,9 +281,7 @@ TEST(FieldMapPaths, TextReadsFindTheirTerminatorAtEveryPlace) {
     if ((d.plain & kDmaPlainText) == 0) continue;
     ++fields;
     const DWORD capacity = d.field->byteSize;
-    BYTE* base = d.area == DMA_AREA_PRINTERDATA ? b.printerData.data()
-                 : d.area == DMA_AREA_NONDEV    ? b.devmode.data() + DMA_DEVMODE_BYTES
-                                                : b.devmode.data();
+    BYTE* base = local_AreaBase(b, d);
     BYTE* field = base + d.field->offset;
     const size_t room = (d.area == DMA_AREA_PRINTERDATA ? b.printerData.data() + b.printerData.size()
                                                          : b.devmode.data() + b.devmode.size()) -
