@@ -154,6 +154,7 @@ TEST_F(PictureStatesTest, PagesPerSheetByTheirNumberOrderAndOrientation) {
       {"4 pages from the right", 0, 0, 1, 1, 4, 5},   {"8 pages across", 0, 0, 1, 1, 8, 3},
       {"16 pages across", 0, 0, 1, 1, 16, 3},         {"16 pages down from the right", 0, 0, 1, 1, 16, 6},
       {"32 pages", 0, 0, 1, 1, 32, 3},                {"4 pages landscape", 0, 0, 2, 1, 4, 3},
+      {"2 pages landscape", 0, 0, 2, 1, 2, 1},        {"2 pages landscape back to front", 0, 0, 2, 1, 2, 2},
   };
   std::vector<std::vector<uint32_t>> pictures;
   for (const State& state : states) {
@@ -424,10 +425,14 @@ TEST_F(PictureStatesTest, StateIconsOfEveryStateDifferWithRealColoursAndMasks) {
   // (centre, the four corners) on both, without and with the feed arrow.
   const UINT edgesAndPositions[] = {876, 900, 882, 881, 884, 883, 880, 879, 893,  1003, 891, 892, 875, 1001,
                                     897, 898, 896, 1004, 894, 895, 890, 1002, 888, 889, 887, 1005, 885, 886};
-  // The page-order combo's icons of the four orders of four pages (the
-  // order rules give values 3-6 these numbers): each shows its own order.
+  // The page-order combo's icons of the two orders of two pages (values 1
+  // and 2, by the document's orientation) and the four orders of four
+  // pages (values 3-6), the numbers the order rules give: each shows its
+  // own order.
   const std::pair<const char*, UINT> pageOrders[] = {
-      {"Right, down", 2375}, {"Down, right", 2374}, {"Left, down", 2373}, {"Down, left", 2372}};
+      {"Front to back, portrait", 2369}, {"Back to front, portrait", 2368}, {"Front to back, landscape", 2371},
+      {"Back to front, landscape", 2370}, {"Right, down", 2375}, {"Down, right", 2374},
+      {"Left, down", 2373}, {"Down, left", 2372}};
   std::vector<std::pair<std::string, UINT>> icons;
   for (const IconState& state : states) {
     const UINT number = pv_StateIconNumber(state.control, state.first, state.second);
@@ -471,6 +476,75 @@ TEST_F(PictureStatesTest, StateIconsOfEveryStateDifferWithRealColoursAndMasks) {
     DestroyIcon(icon);
   }
   local_ExpectAllDiffer(pictures, [&](size_t i) { return icons[i].first; });
+}
+
+TEST_F(PictureStatesTest, OptionIconsOfThePaperPageShowTheirSheetOnTheRowsGround) {
+  // The icons of the paper page's picture combos by the numbers their rules
+  // give, and the shape of the sheet each draws: the pages of two, eight
+  // and thirty-two on a sheet turn it, as the layout preview does.
+  struct OptionIcon {
+    const char* combo;
+    const char* name;
+    UINT number;
+    bool wide;  // the sheet wider than tall
+  };
+  const OptionIcon options[] = {
+      {"2-Sided", "Off, portrait", 2354, false},          {"2-Sided", "Long Edge, portrait", 2355, false},
+      {"2-Sided", "Short Edge, portrait", 2356, false},   {"2-Sided", "Off, landscape", 2405, true},
+      {"2-Sided", "Long Edge, landscape", 2406, true},    {"2-Sided", "Short Edge, landscape", 2407, true},
+      {"Pages per Sheet", "1, portrait", 2357, false},    {"Pages per Sheet", "2, portrait", 2358, true},
+      {"Pages per Sheet", "2, landscape", 2359, false},   {"Pages per Sheet", "4, portrait", 2360, false},
+      {"Pages per Sheet", "4, landscape", 2361, true},    {"Pages per Sheet", "8, portrait", 2362, true},
+      {"Pages per Sheet", "8, landscape", 2363, false},   {"Pages per Sheet", "16, portrait", 2364, false},
+      {"Pages per Sheet", "16, landscape", 2365, true},   {"Pages per Sheet", "32, portrait", 2366, true},
+      {"Pages per Sheet", "32, landscape", 2367, false},  {"Page Order", "Front to back, portrait", 2369, true},
+      {"Page Order", "Back to front, portrait", 2368, true}, {"Page Order", "Front to back, landscape", 2371, false},
+      {"Page Order", "Back to front, landscape", 2370, false}, {"Page Order", "Right, down", 2375, false},
+      {"Page Order", "Down, right", 2374, false},         {"Page Order", "Left, down", 2373, false},
+      {"Page Order", "Down, left", 2372, false},          {"Colour Mode", "Auto Colour", 2376, false},
+      {"Colour Mode", "Gray", 2377, false},               {"Colour Mode", "Colour", 2378, false},
+      {"Poster", "2 x 2 Sheets", 2379, false},            {"Poster", "3 x 3 Sheets", 2380, false},
+      {"Poster", "4 x 4 Sheets", 2381, false},
+  };
+  std::vector<std::vector<uint32_t>> pictures;
+  for (const OptionIcon& option : options) {
+    SCOPED_TRACE(std::string(option.combo) + ": " + option.name);
+    HICON icon = LoadIconW(bank_, MAKEINTRESOURCEW(option.number));
+    ASSERT_NE(icon, nullptr) << option.number;
+    const std::vector<uint32_t> onWhite = local_DrawIcon(icon, RGB(255, 255, 255));
+    const std::vector<uint32_t> onBlack = local_DrawIcon(icon, RGB(0, 0, 0));
+    DestroyIcon(icon);
+    // The row's ground shows round the sheet: the drawn pixels' extent.
+    int left = kPvgIconSide, right = -1, top = kPvgIconSide, bottom = -1;
+    for (int y = 0; y < kPvgIconSide; ++y) {
+      for (int x = 0; x < kPvgIconSide; ++x) {
+        const size_t i = static_cast<size_t>(y) * kPvgIconSide + x;
+        if (onWhite[i] != onBlack[i]) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GE(right, 0) << option.number << ": nothing drawn";
+    EXPECT_TRUE(left > 0 && top > 0 && bottom < kPvgIconSide - 1) << option.number << ": no ground round the sheet";
+    EXPECT_LT(right, 30) << option.number << ": drawn where the 30-pixel control cuts it";
+    const int width = right - left + 1;
+    const int height = bottom - top + 1;
+    if (option.wide) {
+      EXPECT_GT(width, height) << option.number;
+    } else {
+      EXPECT_GT(height, width) << option.number;
+    }
+    pictures.push_back(onWhite);
+  }
+  // The icons of one combo differ from each other.
+  for (size_t a = 0; a < pictures.size(); ++a) {
+    for (size_t b = a + 1; b < pictures.size(); ++b) {
+      if (std::string(options[a].combo) != options[b].combo) continue;
+      EXPECT_NE(pictures[a], pictures[b]) << options[a].name << " and " << options[b].name;
+    }
+  }
 }
 
 namespace {

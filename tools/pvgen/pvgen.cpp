@@ -239,6 +239,8 @@ PagesPicture local_PagesLayout(const PvgPages& p) {
     int column = down ? n / layout.rows : n % layout.columns;
     int row = down ? n % layout.rows : n / layout.columns;
     if (fromRight) column = layout.columns - 1 - column;
+    // Two pages back to front one above the other: the first at the foot.
+    if (fromRight && layout.columns == 1) row = layout.rows - 1 - row;
     layout.cellOrder[static_cast<size_t>(row * layout.columns + column)] = n;
   }
   return layout;
@@ -809,12 +811,15 @@ constexpr Sketch kSketches[] = {
     {2354, 2354, false, 1, 1, 0, 0, 0xFFFFFF}, {2355, 2355, false, 1, 1, 1, 0, 0xFFFFFF},
     {2356, 2356, false, 1, 1, 2, 0, 0xFFFFFF}, {2405, 2405, true, 1, 1, 0, 0, 0xFFFFFF},
     {2406, 2406, true, 1, 1, 1, 0, 0xFFFFFF},  {2407, 2407, true, 1, 1, 2, 0, 0xFFFFFF},
-    {2357, 2357, false, 1, 1, 0, 0, 0xFFFFFF}, {2358, 2358, false, 1, 2, 0, 0, 0xFFFFFF},
-    {2359, 2359, true, 2, 1, 0, 0, 0xFFFFFF},  {2360, 2360, false, 2, 2, 0, 0, 0xFFFFFF},
-    {2361, 2361, true, 2, 2, 0, 0, 0xFFFFFF},  {2362, 2362, false, 2, 4, 0, 0, 0xFFFFFF},
-    {2363, 2363, true, 4, 2, 0, 0, 0xFFFFFF},  {2364, 2364, false, 4, 4, 0, 0, 0xFFFFFF},
-    {2365, 2365, true, 4, 4, 0, 0, 0xFFFFFF},  {2366, 2366, false, 4, 8, 0, 0, 0xFFFFFF},
-    {2367, 2367, true, 8, 4, 0, 0, 0xFFFFFF},  {2368, 2375, false, 2, 2, 0, 0, 0xE0E0FF},
+    // Pages per sheet (2357-2367, the portrait document's then the landscape
+    // one's): two, eight and thirty-two pages turn the sheet, as the layout
+    // preview shows, so that the pages stay in the document's orientation.
+    {2357, 2357, false, 1, 1, 0, 0, 0xFFFFFF}, {2358, 2358, true, 2, 1, 0, 0, 0xFFFFFF},
+    {2359, 2359, false, 1, 2, 0, 0, 0xFFFFFF}, {2360, 2360, false, 2, 2, 0, 0, 0xFFFFFF},
+    {2361, 2361, true, 2, 2, 0, 0, 0xFFFFFF},  {2362, 2362, true, 4, 2, 0, 0, 0xFFFFFF},
+    {2363, 2363, false, 2, 4, 0, 0, 0xFFFFFF}, {2364, 2364, false, 4, 4, 0, 0, 0xFFFFFF},
+    {2365, 2365, true, 4, 4, 0, 0, 0xFFFFFF},  {2366, 2366, true, 8, 4, 0, 0, 0xFFFFFF},
+    {2367, 2367, false, 4, 8, 0, 0, 0xFFFFFF},
     {2376, 2376, false, 1, 2, 0, 0, 0xC0C0C0}, {2377, 2377, false, 1, 1, 0, 0, 0x808080},
     {2378, 2378, false, 1, 1, 0, 0, 0x40A0FF}, {2379, 2379, false, 2, 2, 0, 0, 0xFFFFFF},
     {2380, 2380, false, 3, 3, 0, 0, 0xFFFFFF}, {2381, 2381, false, 4, 4, 0, 0, 0xFFFFFF},
@@ -829,12 +834,12 @@ const Sketch* local_FindSketch(uint32_t id) {
   return nullptr;
 }
 
-// The sheet of a sketch on a light gray ground; the icon's number within a
-// range of like rows shows as a row of dots along the bottom.
+// The sheet of a sketch on the transparent colour; the icon's number within
+// a range of like rows shows as a row of dots along the bottom.
 Picture local_SketchIcon(uint32_t id, const Sketch& s) {
   Picture p;
   p.width = p.height = kPvgIconSide;
-  p.pixels.assign(kPvgIconSide * kPvgIconSide, 0xF0F0F0);
+  p.pixels.assign(kPvgIconSide * kPvgIconSide, kPvgMagenta);
   const int w = s.landscape ? 26 : 18;
   const int h = s.landscape ? 18 : 26;
   const int left = (kPvgIconSide - w) / 2;
@@ -855,6 +860,14 @@ Picture local_SketchIcon(uint32_t id, const Sketch& s) {
         const int band = (y - top) * 4 / h;
         const bool colour = s.first == 2378 || (s.first == 2376 && x < left + w / 2);
         fill = colour ? kColours[band] : kGrays[band];
+      }
+      // The posters (2379-2381): one page, its heading and a round figure,
+      // enlarged across all the tiles the cuts divide it into.
+      if (s.first >= 2379 && s.first <= 2381) {
+        const int dx = x - (left + w / 2);
+        const int dy = y - (top + h / 2 + 2);
+        if (dx * dx + dy * dy <= 36) fill = 0x3070D0;
+        if (y >= top + 3 && y <= top + 5 && x >= left + 3 && x < left + w - 3) fill = 0x404040;
       }
       put(x, y, frame ? 0x000000 : fill);
     }
@@ -887,28 +900,44 @@ Picture local_SketchIcon(uint32_t id, const Sketch& s) {
       put(x + d, top + 6 - d, 0x008000);
     }
   }
-  for (uint32_t k = 0; k <= id - s.first && k < 15; ++k) put(2 + static_cast<int>(k) * 2, kPvgIconSide - 2, 0x000080);
+  // The dots stay left of the two columns the 30-pixel controls cut off.
+  if (s.last > s.first) {
+    for (uint32_t k = 0; k <= id - s.first && k < 14; ++k) put(2 + static_cast<int>(k) * 2, kPvgIconSide - 2, 0x000080);
+  }
   return p;
 }
 
-// The icons of the four page orders of four pages on a sheet (2372 down,
-// left; 2373 left, down; 2374 down, right; 2375 right, down): an upright
-// sheet of four pages, each page with its number, the first page tinted,
-// on the transparent colour. Digits of 5 x 7 pixels read at the 32 pixels
-// the combo row draws.
+// The page-order icons: the pages of a sheet, each with its number, the
+// first page tinted, on the transparent colour. Two pages (the order rules
+// give "Front to back" 2369 portrait, 2371 landscape; "Back to front" 2368,
+// 2370) lie as the layout preview lays them: a portrait document's side by
+// side on a turned sheet, a landscape one's one above the other on an
+// upright sheet. Four pages (2372 down, left; 2373 left, down; 2374 down,
+// right; 2375 right, down) on an upright sheet. Digits of 5 x 7 pixels
+// read at the 32 pixels the combo row draws.
 constexpr uint8_t kOrderDigits[4][7] = {
     {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 1
     {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},  // 2
     {0x1E, 0x01, 0x01, 0x0E, 0x01, 0x01, 0x1E},  // 3
     {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},  // 4
 };
-// The page (1-4) of each cell, row by row.
+// The sheet's grid and the page (1-4) of each cell, row by row; the sheet
+// lies from (left, top) with cells of cellW x cellH.
 struct OrderIcon {
   uint32_t id;
+  int columns;
+  int rows;
   int pages[4];
+  int left;
+  int top;
+  int cellW;
+  int cellH;
 };
 constexpr OrderIcon kOrderIcons[] = {
-    {2375, {1, 2, 3, 4}}, {2374, {1, 3, 2, 4}}, {2373, {2, 1, 4, 3}}, {2372, {3, 1, 4, 2}}};
+    {2369, 2, 1, {1, 2}, 2, 6, 13, 18},       {2368, 2, 1, {2, 1}, 2, 6, 13, 18},
+    {2371, 1, 2, {1, 2}, 5, 2, 20, 13},       {2370, 1, 2, {2, 1}, 5, 2, 20, 13},
+    {2375, 2, 2, {1, 2, 3, 4}, 4, 1, 11, 14}, {2374, 2, 2, {1, 3, 2, 4}, 4, 1, 11, 14},
+    {2373, 2, 2, {2, 1, 4, 3}, 4, 1, 11, 14}, {2372, 2, 2, {3, 1, 4, 2}, 4, 1, 11, 14}};
 
 const OrderIcon* local_FindOrderIcon(uint32_t id) {
   for (const OrderIcon& o : kOrderIcons) {
@@ -919,18 +948,14 @@ const OrderIcon* local_FindOrderIcon(uint32_t id) {
 
 PvgCanvas local_OrderIcon(const OrderIcon& o) {
   PvgCanvas c = pvg_Canvas(kPvgIconSide, kPvgIconSide);
-  constexpr int kLeft = 4;
-  constexpr int kTop = 1;
-  constexpr int kCellW = 11;
-  constexpr int kCellH = 14;
-  pvg_Frame(c, kLeft, kTop, 2 * kCellW + 2, 2 * kCellH + 2, 0x000000);
-  for (int cell = 0; cell < 4; ++cell) {
-    const int x = kLeft + 1 + (cell % 2) * kCellW;
-    const int y = kTop + 1 + (cell / 2) * kCellH;
+  pvg_Frame(c, o.left, o.top, o.columns * o.cellW + 2, o.rows * o.cellH + 2, 0x000000);
+  for (int cell = 0; cell < o.columns * o.rows; ++cell) {
+    const int x = o.left + 1 + (cell % o.columns) * o.cellW;
+    const int y = o.top + 1 + (cell / o.columns) * o.cellH;
     const int page = o.pages[cell];
-    pvg_Box(c, x, y, kCellW, kCellH, page == 1 ? 0xC8DCFF : 0xFFFFFF, 0x808080);
-    const int dx = x + (kCellW - 5) / 2;
-    const int dy = y + (kCellH - 7) / 2;
+    pvg_Box(c, x, y, o.cellW, o.cellH, page == 1 ? 0xC8DCFF : 0xFFFFFF, 0x808080);
+    const int dx = x + (o.cellW - 5) / 2;
+    const int dy = y + (o.cellH - 7) / 2;
     for (int row = 0; row < 7; ++row) {
       for (int bit = 0; bit < 5; ++bit) {
         if (kOrderDigits[page - 1][row] & (0x10 >> bit)) pvg_Put(c, dx + bit, dy + row, 0x1840A0);
@@ -1255,11 +1280,7 @@ int main(int argc, char** argv) {
       } else if (const OrderIcon* order = test ? nullptr : local_FindOrderIcon(id)) {
         icon = local_MaskedIcon(local_OrderIcon(*order).pixels);
       } else if (const Sketch* sketch = test ? nullptr : local_FindSketch(id)) {
-        // A sketch covers its whole square.
-        icon.colour = local_SketchIcon(id, *sketch);
-        icon.mask.width = icon.mask.height = kPvgIconSide;
-        icon.mask.bits = 1;
-        icon.mask.pixels.assign(kPvgIconSide * kPvgIconSide, 0);
+        icon = local_MaskedIcon(local_SketchIcon(id, *sketch).pixels);
       } else {
         icon = local_Icon(id, test);
       }
