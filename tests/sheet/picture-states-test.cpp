@@ -155,6 +155,7 @@ TEST_F(PictureStatesTest, PagesPerSheetByTheirNumberOrderAndOrientation) {
       {"16 pages across", 0, 0, 1, 1, 16, 3},         {"16 pages down from the right", 0, 0, 1, 1, 16, 6},
       {"32 pages", 0, 0, 1, 1, 32, 3},                {"4 pages landscape", 0, 0, 2, 1, 4, 3},
       {"2 pages landscape", 0, 0, 2, 1, 2, 1},        {"2 pages landscape back to front", 0, 0, 2, 1, 2, 2},
+      {"32 pages down from the right", 0, 0, 1, 1, 32, 6},
   };
   std::vector<std::vector<uint32_t>> pictures;
   for (const State& state : states) {

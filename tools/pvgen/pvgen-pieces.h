@@ -108,6 +108,15 @@ inline constexpr PvgPages pvg_Pages(uint32_t id) {
   return {i / 4 == 1, 32, 0, (i / 2) % 2 == 1, i % 2 == 1};
 }
 
+// The page order of thirty-two pages (7170-7201), a badge over the top
+// left of their sheet (7118-7125, which draws the grid alone): by the index
+// the preview's rules give, the document's orientation, the page order
+// (0-3 as above), the rotation and the second form.
+inline constexpr uint32_t kPvgFirstOrder32 = 7170;
+inline constexpr uint32_t kPvgLastOrder32 = 7201;
+inline constexpr bool pvg_IsOrder32(uint32_t id) { return id >= kPvgFirstOrder32 && id <= kPvgLastOrder32; }
+inline constexpr int pvg_Order32(uint32_t id) { return static_cast<int>(((id - kPvgFirstOrder32) / 4) % 4); }
+
 // The colour-mode pictures (895-948, 1013-1015), drawn for the colour
 // page's picture control (80 x 40 dialog units, 120 x 65 pixels): grays
 // for the gray-scale mode, half gray and half colour for the second colour

@@ -246,25 +246,28 @@ PagesPicture local_PagesLayout(const PvgPages& p) {
   return layout;
 }
 
-void local_DrawPages(uint32_t id, std::vector<uint32_t>& pixels, int width, int height) {
-  const PvgPages p = pvg_Pages(id);
+// The pages fill the sheet inside its frame: a cell's edges lie at its
+// share of the inside, so cells differ by a pixel at most and no strip is
+// left over. Without the order (the sheet of thirty-two pages, whose order
+// its badge shows) no page is tinted and no path drawn.
+void local_DrawPages(const PvgPages& p, bool ordered, std::vector<uint32_t>& pixels, int width, int height) {
   const PagesPicture layout = local_PagesLayout(p);
   auto put = [&](int x, int y, uint32_t v) {
     if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y) * width + x] = v;
   };
-  const int cellWidth = (width - 2) / layout.columns;
-  const int cellHeight = (height - 2) / layout.rows;
   std::vector<std::pair<int, int>> middles(static_cast<size_t>(p.pages));
   for (int row = 0; row < layout.rows; ++row) {
     for (int column = 0; column < layout.columns; ++column) {
       const int n = layout.cellOrder[static_cast<size_t>(row * layout.columns + column)];
-      const int left = 1 + column * cellWidth;
-      const int top = 1 + row * cellHeight;
+      const int left = 1 + column * (width - 2) / layout.columns;
+      const int top = 1 + row * (height - 2) / layout.rows;
+      const int cellWidth = 1 + (column + 1) * (width - 2) / layout.columns - left;
+      const int cellHeight = 1 + (row + 1) * (height - 2) / layout.rows - top;
       const int bar = p.rotated ? top + cellHeight - 3 : top + 2;
       for (int y = top; y < top + cellHeight; ++y) {
         for (int x = left; x < left + cellWidth; ++x) {
           const bool frame = x == left || y == top || x == left + cellWidth - 1 || y == top + cellHeight - 1;
-          uint32_t v = n == 0 ? 0xD0E0FF : 0xFFFFFF;
+          uint32_t v = n == 0 && ordered ? 0xD0E0FF : 0xFFFFFF;
           if (frame) v = 0x808080;
           else if (y == bar && x > left + 1 && x < left + cellWidth - 2) v = 0x404040;
           put(x, y, v);
@@ -274,7 +277,7 @@ void local_DrawPages(uint32_t id, std::vector<uint32_t>& pixels, int width, int 
     }
   }
   // The reading order: straight steps from each page's middle to the next.
-  for (size_t n = 0; n + 1 < middles.size(); ++n) {
+  for (size_t n = 0; ordered && n + 1 < middles.size(); ++n) {
     auto [x0, y0] = middles[n];
     auto [x1, y1] = middles[n + 1];
     const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
@@ -282,7 +285,7 @@ void local_DrawPages(uint32_t id, std::vector<uint32_t>& pixels, int width, int 
       put(x0 + (x1 - x0) * k / std::max(steps, 1), y0 + (y1 - y0) * k / std::max(steps, 1), 0x2050C0);
     }
   }
-  if (!middles.empty()) {
+  if (ordered && !middles.empty()) {
     auto [x, y] = middles[0];
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) put(x + dx, y + dy, 0x2050C0);
@@ -305,6 +308,35 @@ void local_DrawPages(uint32_t id, std::vector<uint32_t>& pixels, int width, int 
       put(width - 2, y, 0x203080);
     }
   }
+}
+
+// The badge of the order of thirty-two pages, too many to show the order
+// through: the reading path through four pages (across then down, down
+// then across, and both from the right), from the dot to the arrow head.
+void local_DrawOrderBadge(int order, std::vector<uint32_t>& pixels, int width, int height) {
+  PvgCanvas c{width, height, std::vector<uint32_t>(pixels.size(), 0xFFFFFF)};
+  pvg_Frame(c, 0, 0, width, height, 0x203080);
+  const int left = width / 4;
+  const int right = width - 1 - width / 4;
+  const int top = height / 4;
+  const int bottom = height - 1 - height / 4;
+  const bool down = order == 1 || order == 3;
+  const bool fromRight = order >= 2;
+  const int first = fromRight ? right : left;
+  const int second = fromRight ? left : right;
+  // The four pages' middles in their order.
+  const int xs[4] = {first, down ? first : second, down ? second : first, second};
+  const int ys[4] = {top, down ? bottom : top, down ? top : bottom, bottom};
+  for (int k = 0; k < 3; ++k) pvg_Line(c, xs[k], ys[k], xs[k + 1], ys[k + 1], 0x2050C0);
+  pvg_Fill(c, xs[0] - 1, ys[0] - 1, 3, 3, 0x2050C0);
+  // The head: two strokes back from the end, against the last step.
+  const int dx = xs[3] > xs[2] ? -1 : (xs[3] < xs[2] ? 1 : 0);
+  const int dy = ys[3] > ys[2] ? -1 : (ys[3] < ys[2] ? 1 : 0);
+  for (int d = 1; d <= 2; ++d) {
+    pvg_Put(c, xs[3] + dx * d + (dy ? d : 0), ys[3] + dy * d + (dx ? d : 0), 0x2050C0);
+    pvg_Put(c, xs[3] + dx * d - (dy ? d : 0), ys[3] + dy * d - (dx ? d : 0), 0x2050C0);
+  }
+  pixels = c.pixels;
 }
 
 // The pixel of a plain piece at (x, y) of width x height.
@@ -345,6 +377,9 @@ uint32_t local_PlainPixel(uint32_t id, int x, int y, int width, int height) {
       if (edge) return 0x000000;
       if (poster.second && (x == 1 || y == 1 || x == width - 2 || y == height - 2)) return 0x203080;
       if (cut) return 0x404040;
+      // The one page the tiles print, enlarged: a round figure across them.
+      const int r = std::min(width, height) / 3;
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) return poster.colour ? 0x3070D0 : 0x707070;
       const uint32_t hues[] = {0xFFE0E0, 0xE0FFE0, 0xE0E0FF, 0xFFFFD0};
       const uint32_t grays[] = {0xFFFFFF, 0xE0E0E0};
       return poster.colour ? hues[(column * 3 + row) % 4] : grays[(column + row) % 2];
@@ -756,7 +791,11 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
       p.pixels.push_back(v);
     }
   }
-  if (!test && local_KindOf(id) == PIECE_PAGES) local_DrawPages(id, p.pixels, width, height);
+  if (!test && pvg_IsPages(id)) {
+    const PvgPages pages = pvg_Pages(id);
+    local_DrawPages(pages, pages.pages != 32, p.pixels, width, height);
+  }
+  if (!test && pvg_IsOrder32(id)) local_DrawOrderBadge(pvg_Order32(id), p.pixels, width, height);
   const PieceKind kind = local_KindOf(id);
   const bool colourMark = id >= 7126 && id <= 7169;
   if (!test && (kind == PIECE_STAPLE || kind == PIECE_PUNCH || kind == PIECE_SIDES || kind == PIECE_BOOKLET ||
