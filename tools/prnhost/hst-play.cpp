@@ -123,9 +123,10 @@ void local_NoteFieldMapFault(HostPlayer* player, DWORD error) {
 // file's enforced settings applied). The full settings behind it, which the
 // spooler does not keep, and a printer without a default devmode get the
 // model's defaults with the configuration file's, as the install step
-// builds them. The field map is the one the driver's own strings name,
-// beside the driver. A driver without those strings (a test driver) gets
-// the bare public part. *source says which devmode the job starts from.
+// builds them; the printer's data is read with the same rules. The field
+// map is the one the driver's own strings name, beside the driver. A driver
+// without those strings (a test driver) gets the bare public part. *source
+// says which devmode the job starts from.
 bool local_DefaultDevmode(HostPlayer* player, const char** source) {
   *source = "a bare devmode: the driver keeps no settings of its own";
   player->devmode.assign(kDevmodeBytes, 0);
@@ -152,7 +153,7 @@ bool local_DefaultDevmode(HostPlayer* player, const char** source) {
                                     &player->printerData, true);
   if (ok) {
     std::vector<BYTE> settings = withRules;
-    *source = "the model's defaults with the configuration file's (the printer keeps no default devmode)";
+    *source = "the model's defaults with the configuration file's (no default devmode of the printer to read)";
     if (DdmSession* session = ddm_OpenSession(player->printer)) {
       DWORD size = kDevmodeBytes;
       if (PRINTER_INFO_2W* stored =
