@@ -78,7 +78,11 @@ TEST_F(DocFlowHostTest, SampleJobIsHeaderPagesAndTrailer) {
     at = end;
     ++pages;
   }
-  EXPECT_EQ(pages, 2u);
+  // The printer's defaults put a banner page, drawn with nothing, before
+  // the document's two pages.
+  EXPECT_EQ(pages, 3u);
+  const std::string banner = job.substr(firstPage, job.find("HBP END\n", firstPage) + 8 - firstPage);
+  EXPECT_EQ(banner.find("HBP HB_Draw"), std::string::npos) << banner;
   const size_t lastEnd = job.rfind("HBP END\n") + 8;
   const std::string trailer = job.substr(lastEnd);
   EXPECT_EQ(trailer.rfind(uel, 0), 0u) << trailer;

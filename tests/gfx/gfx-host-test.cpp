@@ -67,10 +67,10 @@ TEST_F(GfxHostTest, InstallAndPrintTheSampleDocument) {
   ClosePrinter(printer);
   ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));
   ASSERT_EQ(local_Run("print --direct --root " + machine + " " + TEST_GFX_SCRIPTS "/sample.txt", machine + "/out.txt"), 0);
-  // The job's devmode is the model's own default devmode of 1,568 bytes,
+  // The job's devmode is the printer's default devmode of 1,568 bytes,
   // and every call's result is printed.
   const std::string out = test_ReadHostFile(machine + "/out.txt");
-  EXPECT_NE(out.find("job devmode: 220 + 1348 bytes"), std::string::npos) << out;
+  EXPECT_NE(out.find("job devmode: 220 + 1348 bytes, the printer's default devmode\n"), std::string::npos) << out;
   EXPECT_NE(out.find("DrvEnablePDEV                            -> 1"), std::string::npos) << out;
   EXPECT_NE(out.find("DrvEndDoc                                -> 1"), std::string::npos) << out;
   const std::string log = test_ReadHostFile(machine + "/log/engine.log");

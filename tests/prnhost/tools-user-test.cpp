@@ -350,19 +350,33 @@ TEST_F(ToolsUserTest, DumpOfATruncatedDatabaseIsAFault) {
 }
 
 TEST_F(ToolsUserTest, ADamagedDatabaseSaysWhyWithTracingOn) {
-  // A machine with the trace switch, and its database cut to a third.
+  // A machine with the trace switch, and its database cut inside its
+  // directories, so that the context cannot be made. (Cut behind them the
+  // job starts on the printer's stored default devmode and only its end
+  // fails, which ends the document without stopping the run.)
   const std::string traced = rootPath("traced");
   ASSERT_EQ(test_InstallDriver(traced, TestSnmpCore::kFake, "--trace"), 0);
   const std::string database = traced + "/c/drv/ORIMC5.DDD";
   const std::string bytes = test_ReadHostFile(database);
-  ASSERT_TRUE(test_WriteHostFile(database, bytes.substr(0, bytes.size() / 3)));
+  ASSERT_TRUE(test_WriteHostFile(database, bytes.substr(0, bytes.size() / 10)));
   ASSERT_TRUE(test_WriteHostFile(rootPath("doc.txt"), "enable\nsurface\nstartdoc Doc\nstartpage\nsendpage\nenddoc\ndisablesurface\ndisable\n"));
   std::string out;
   EXPECT_EQ(local_Run("prnhost print --root " + traced + " " + rootPath("doc.txt"), root(), &out), 1) << out;
   const std::vector<std::string> why = local_LinesStarting(out, "trace: settings database c:\\drv\\ORIMC5.DDD: ");
   ASSERT_EQ(why.size(), 1u) << out;
-  EXPECT_NE(why[0].find(" cannot be read: the file ends at " + std::to_string(bytes.size() / 3)), std::string::npos)
-      << why[0];
+  // The directory that the cut reaches, and its size: "... record type T
+  // (N records) runs past the end of the file".
+  const std::string head = "trace: settings database c:\\drv\\ORIMC5.DDD: the directory of record type ";
+  const std::string tail = " records) runs past the end of the file";
+  ASSERT_EQ(why[0].rfind(head, 0), 0u) << why[0];
+  ASSERT_GT(why[0].size(), head.size() + tail.size()) << why[0];
+  ASSERT_EQ(why[0].compare(why[0].size() - tail.size(), tail.size(), tail), 0) << why[0];
+  const std::string facts = why[0].substr(head.size(), why[0].size() - head.size() - tail.size());
+  const size_t open = facts.find(" (");
+  ASSERT_NE(open, std::string::npos) << why[0];
+  EXPECT_TRUE(open > 0 && facts.find_first_not_of("0123456789") == open) << why[0];
+  EXPECT_EQ(facts.find_first_not_of("0123456789", open + 2), std::string::npos) << why[0];
+  EXPECT_GT(std::stoul(facts.substr(open + 2)), 0u) << why[0];
   // The whole database says nothing.
   ASSERT_TRUE(test_WriteHostFile(database, bytes));
   EXPECT_EQ(local_Run("prnhost print --root " + traced + " " + rootPath("doc.txt"), root(), &out), 0) << out;

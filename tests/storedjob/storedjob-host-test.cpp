@@ -70,13 +70,15 @@ TEST_F(StoredJobHostTest, StoredPagesReplayTheDirectCallsBackToFront) {
   if (HasFatalFailure()) return;
   const auto direct = local_Pages(directLog);
   const auto stored = local_Pages(storedLog);
-  ASSERT_EQ(direct.size(), 2u) << directLog;
-  ASSERT_EQ(stored.size(), 2u) << storedLog;
-  // The two pages differ (the first draws paths, the second text), so the
-  // order is seen.
-  ASSERT_NE(direct[0], direct[1]);
-  EXPECT_TRUE(local_Has(direct[0], "HB_DrawRectangle")) << directLog;
-  EXPECT_FALSE(local_Has(direct[1], "HB_DrawRectangle") && local_Names(direct[1]) == local_Names(direct[0]));
+  // The printer's defaults put a banner page before the document's two.
+  ASSERT_EQ(direct.size(), 3u) << directLog;
+  ASSERT_EQ(stored.size(), 3u) << storedLog;
+  EXPECT_EQ(local_Names(direct[0]), (std::vector<std::string>{"HB_SetColorParameter", "HB_SetAxis"})) << directLog;
+  // The document's two pages differ (the first draws paths, the second
+  // text), so the order is seen.
+  ASSERT_NE(direct[1], direct[2]);
+  EXPECT_TRUE(local_Has(direct[1], "HB_DrawRectangle")) << directLog;
+  EXPECT_FALSE(local_Has(direct[2], "HB_DrawRectangle") && local_Names(direct[2]) == local_Names(direct[1]));
   for (size_t i = 0; i < direct.size(); ++i) {
     const auto& replayed = stored[stored.size() - 1 - i];
     EXPECT_EQ(local_Names(replayed), local_Names(direct[i])) << "page " << i;
@@ -88,7 +90,7 @@ TEST_F(StoredJobHostTest, StoredPagesReplayTheDirectCallsBackToFront) {
     size_t count = 0;
     std::istringstream in(storedLog);
     for (std::string line; std::getline(in, line);) count += local_Name(local_Call(line)) == name ? 1 : 0;
-    EXPECT_EQ(count, 2u) << name;
+    EXPECT_EQ(count, 3u) << name;
   }
   EXPECT_EQ(storedLog.find(" WARN "), std::string::npos) << storedLog;
   const size_t tail = storedLog.rfind("HB_SendJobTrailer");
@@ -118,10 +120,12 @@ TEST_F(StoredJobHostTest, StoredJobPagesAreTheDirectPagesReversed) {
   };
   const auto direct = blocks(directJob);
   const auto stored = blocks(storedJob);
-  ASSERT_EQ(direct.size(), 2u);
-  ASSERT_EQ(stored.size(), 2u);
-  EXPECT_EQ(stored[0], direct[1]);
-  EXPECT_EQ(stored[1], direct[0]);
+  // The banner page of the printer's defaults and the document's two pages.
+  ASSERT_EQ(direct.size(), 3u);
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[0], direct[2]);
+  EXPECT_EQ(stored[1], direct[1]);
+  EXPECT_EQ(stored[2], direct[0]);
   // The header is the direct job's; the trailer tells the reversed order.
   const size_t directFirst = directJob.find("HBP BEGIN ");
   EXPECT_EQ(storedJob.substr(0, storedJob.find("HBP BEGIN ")), directJob.substr(0, directFirst));
@@ -129,8 +133,21 @@ TEST_F(StoredJobHostTest, StoredJobPagesAreTheDirectPagesReversed) {
   const std::string storedTrailer = storedJob.substr(storedJob.rfind("HBP END\n") + 8);
   EXPECT_NE(directTrailer.find("@PJL COMMENT VTJOBINFO PAGEORDER=1TON\n"), std::string::npos) << directTrailer;
   EXPECT_NE(storedTrailer.find("@PJL COMMENT VTJOBINFO PAGEORDER=NTO1\n"), std::string::npos) << storedTrailer;
+  // The pages' lines follow the order the pages went out in: reversed too.
   std::string expected = directTrailer;
   expected.replace(expected.find("PAGEORDER=1TON"), 14, "PAGEORDER=NTO1");
+  const std::string begin = "@PJL COMMENT VTJOBINFO PAGEINFOBEGIN\n";
+  const size_t from = expected.find(begin);
+  const size_t to = expected.find("@PJL COMMENT VTJOBINFO PAGEINFOEND\n");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << directTrailer;
+  std::vector<std::string> lines;
+  std::istringstream pageLines(expected.substr(from + begin.size(), to - from - begin.size()));
+  for (std::string line; std::getline(pageLines, line);) lines.insert(lines.begin(), line + "\n");
+  ASSERT_EQ(lines.size(), 3u) << directTrailer;
+  ASSERT_NE(lines.front(), lines.back()) << "the banner's line must be told from the document's";
+  std::string reversed;
+  for (const std::string& line : lines) reversed += line;
+  expected.replace(from + begin.size(), to - from - begin.size(), reversed);
   EXPECT_EQ(storedTrailer, expected);
 }
 

@@ -90,8 +90,13 @@ TEST_P(HostOverlayTest, EveryPageCarriesTheOverlayOnce) {
   EXPECT_EQ(pages, 2);
 
   // The back end draws each page's overlay text once, the frame after it.
+  // The banner page the printer's defaults put first is the driver's own,
+  // without an application's page end: it carries no overlay.
   const std::vector<std::string> back = local_Lines(test_ReadHostFile(logs[0].string()));
   size_t at = 0;
+  bool bannerFramed = false;
+  EXPECT_EQ(local_PageText(back, &at, &bannerFramed), "") << "the banner page";
+  EXPECT_FALSE(bannerFramed);
   for (int page = 0; page < 2; ++page) {
     bool framed = false;
     const std::string text = local_PageText(back, &at, &framed);

@@ -55,23 +55,29 @@ TEST_F(WholeJobColourTest, EveryDrawnColourMarksItsPage) {
     const WjParts parts = wj_Split(job.bytes);
     const std::vector<std::string> items = wj_PageItems(parts.trailer);
     const std::vector<std::string> backEndStarts = wj_Calls(job.log, "HB_StartPage");
-    ASSERT_EQ(parts.pages.size(), std::size(kPages)) << job.bytes;
-    ASSERT_EQ(items.size(), std::size(kPages)) << parts.trailer;
-    ASSERT_EQ(backEndStarts.size(), std::size(kPages)) << job.log;
+    // The banner page of the printer's defaults first, a page without
+    // colour, then one page per drawing.
+    ASSERT_EQ(parts.pages.size(), 1 + std::size(kPages)) << job.bytes;
+    ASSERT_EQ(items.size(), 1 + std::size(kPages)) << parts.trailer;
+    ASSERT_EQ(backEndStarts.size(), 1 + std::size(kPages)) << job.log;
+    EXPECT_TRUE(wj_IsBannerPage(parts.pages[0])) << parts.pages[0];
+    EXPECT_EQ(wj_Field(wj_Lines(parts.pages[0])[0], "colour"), "1") << parts.pages[0];
+    EXPECT_NE(backEndStarts[0].find("B={colour=1 "), std::string::npos) << backEndStarts[0];
+    EXPECT_EQ(items[0], kWjBannerItem);
     for (size_t i = 0; i < std::size(kPages); ++i) {
       const ColourPage& page = kPages[i];
       const bool colour = mode.near ? page.colourNear : page.colourExact;
-      const std::string begin = wj_Lines(parts.pages[i])[0];
+      const std::string begin = wj_Lines(parts.pages[i + 1])[0];
       EXPECT_EQ(wj_Field(begin, "colour"), colour ? "2" : "1") << page.name << ": " << begin;
-      EXPECT_NE(backEndStarts[i].find(colour ? "B={colour=2 " : "B={colour=1 "), std::string::npos)
-          << page.name << ": " << backEndStarts[i];
+      EXPECT_NE(backEndStarts[i + 1].find(colour ? "B={colour=2 " : "B={colour=1 "), std::string::npos)
+          << page.name << ": " << backEndStarts[i + 1];
       const std::string want = colour ? "MODE[COLOR]:COLORS[" : "MODE[MONOCHROME]:INTRAY[";
-      EXPECT_NE(items[i].find(want), std::string::npos) << page.name << ": " << items[i];
+      EXPECT_NE(items[i + 1].find(want), std::string::npos) << page.name << ": " << items[i + 1];
     }
     // The red pages send their colour as red to the back end: the page
     // start and the colours agree.
-    EXPECT_NE(parts.pages[0].find("HB_SetSolidColor target=2 colour=4:255,0,0"), std::string::npos) << parts.pages[0];
-    EXPECT_NE(parts.pages[1].find("HB_SetSolidColor target=1 colour=4:255,0,0"), std::string::npos) << parts.pages[1];
-    EXPECT_NE(parts.pages[2].find("HB_SetSolidColor target=2 colour=4:255,0,0"), std::string::npos) << parts.pages[2];
+    EXPECT_NE(parts.pages[1].find("HB_SetSolidColor target=2 colour=4:255,0,0"), std::string::npos) << parts.pages[1];
+    EXPECT_NE(parts.pages[2].find("HB_SetSolidColor target=1 colour=4:255,0,0"), std::string::npos) << parts.pages[2];
+    EXPECT_NE(parts.pages[3].find("HB_SetSolidColor target=2 colour=4:255,0,0"), std::string::npos) << parts.pages[3];
   }
 }

@@ -38,7 +38,9 @@ TEST_F(WholeJobKindTest, SampleJobsArePrintJobsAndFaxJobsNeedTheirData) {
     EXPECT_NE(failed[0].find("DrvEscape 0x5024"), std::string::npos) << failed[0];
     EXPECT_EQ(failed[0].substr(failed[0].rfind(" -> ") + 4), model.faxDataAnswer) << failed[0];
     const WjParts parts = wj_Split(job.bytes);
-    EXPECT_EQ(parts.pages.size(), 1u);
+    // The banner page of the printer's defaults and the document's page.
+    ASSERT_EQ(parts.pages.size(), 2u);
+    EXPECT_TRUE(wj_IsBannerPage(parts.pages[0])) << parts.pages[0];
     EXPECT_EQ(wj_JobInfoValue(parts.trailer, "JOBTYPE"), "PRINT");
   }
 }

@@ -62,9 +62,13 @@ TEST_F(WholeJobPaperTest, DuplexStoringKeepsItsPassesWithoutTheTrayInfo) {
   if (HasFatalFailure()) return;
   for (const WjJob* job : {&told, &untold}) {
     const WjParts parts = wj_Split(job->bytes);
-    // The backs in the first pass, the fronts in the second; the header
-    // carries the patched start of the second side.
-    EXPECT_EQ(local_Order(parts), (std::vector<std::string>{"200", "400", "600", "100", "300", "500"}));
+    // The backs in the first pass, the fronts in the second, each pass
+    // after the banner sheet of the printer's defaults ("-", nothing drawn);
+    // the header carries the patched start of the second side.
+    EXPECT_EQ(local_Order(parts), (std::vector<std::string>{"-", "200", "400", "600", "-", "100", "300", "500"}));
+    ASSERT_EQ(parts.pages.size(), 8u);
+    EXPECT_TRUE(wj_IsBannerPage(parts.pages[0])) << parts.pages[0];
+    EXPECT_TRUE(wj_IsBannerPage(parts.pages[4])) << parts.pages[4];
     const std::vector<std::string> marker = wj_Tails(parts.header, "@PJL SET KLOSIDE2START=");
     ASSERT_EQ(marker.size(), 1u) << parts.header;
     EXPECT_NE(marker[0], "65535");
@@ -93,9 +97,11 @@ TEST_F(WholeJobPaperTest, DrawOffsetMovesThePageByTheOffset) {
     wj_Print(machine, script, &job);
     if (HasFatalFailure()) return;
     const WjParts parts = wj_Split(job.bytes);
-    ASSERT_EQ(parts.pages.size(), 1u);
-    const std::vector<std::string> axes = wj_Tails(parts.pages[0], "HBP HB_SetAxis ");
-    ASSERT_EQ(axes.size(), 1 + std::size(kOffsets)) << parts.pages[0];
+    // The banner page of the printer's defaults, then the document's page.
+    ASSERT_EQ(parts.pages.size(), 2u);
+    EXPECT_TRUE(wj_IsBannerPage(parts.pages[0])) << parts.pages[0];
+    const std::vector<std::string> axes = wj_Tails(parts.pages[1], "HBP HB_SetAxis ");
+    ASSERT_EQ(axes.size(), 1 + std::size(kOffsets)) << parts.pages[1];
     const std::vector<double> page = local_Matrix(axes[0]);
     // Portrait keeps the axes, landscape turns them a quarter.
     if (std::string(orientation) == "1") {

@@ -30,9 +30,12 @@ TEST_F(WholeJobWatermarkTest, ScreensHaveATransparentBackground) {
   wj_Print(machine, script, &job);
   if (HasFatalFailure()) return;
   const WjParts parts = wj_Split(job.bytes);
-  ASSERT_EQ(parts.pages.size(), 1u) << job.bytes;
-  const std::vector<std::string> screens = wj_Tails(parts.pages[0], "HBP HB_SetMaskPattern ");
-  ASSERT_EQ(screens.size(), 3u) << parts.pages[0];
+  // The banner page of the printer's defaults, then the document's page.
+  ASSERT_EQ(parts.pages.size(), 2u) << job.bytes;
+  EXPECT_TRUE(wj_IsBannerPage(parts.pages[0])) << parts.pages[0];
+  const std::string& page = parts.pages[1];
+  const std::vector<std::string> screens = wj_Tails(page, "HBP HB_SetMaskPattern ");
+  ASSERT_EQ(screens.size(), 3u) << page;
   const char* kTargets[] = {"2", "2", "1"};
   for (size_t i = 0; i < screens.size(); ++i) {
     EXPECT_EQ(wj_Field(screens[i], "target"), kTargets[i]) << screens[i];
@@ -41,10 +44,10 @@ TEST_F(WholeJobWatermarkTest, ScreensHaveATransparentBackground) {
     EXPECT_EQ(wj_Field(screens[i], "width") + "x" + wj_Field(screens[i], "height"), "8x8") << screens[i];
   }
   // The hatch between them keeps its own opaque white background.
-  const std::vector<std::string> hatches = wj_Tails(parts.pages[0], "HBP HB_SetHatchPattern ");
+  const std::vector<std::string> hatches = wj_Tails(page, "HBP HB_SetHatchPattern ");
   ASSERT_EQ(hatches.size(), 1u);
   EXPECT_EQ(wj_Field(hatches[0], "bg"), "4:255,255,255");
   EXPECT_EQ(wj_Field(hatches[0], "bgmode"), "1");
   // Each screen is followed by the overlay's own drawing.
-  EXPECT_EQ(wj_Tails(parts.pages[0], "HBP HB_DrawRectangle ").size(), 2u);
+  EXPECT_EQ(wj_Tails(page, "HBP HB_DrawRectangle ").size(), 2u);
 }

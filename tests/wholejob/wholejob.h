@@ -134,6 +134,19 @@ inline WjParts wj_Split(const std::string& bytes) {
   return parts;
 }
 
+// The printer's defaults as the install step leaves them (the configuration
+// file's banner 332 = 2) put the driver's banner page before the document's
+// pages: a page with nothing drawn, only its colour set-up and its axes.
+inline bool wj_IsBannerPage(const std::string& page) {
+  const std::vector<std::string> lines = wj_Lines(page);
+  return lines.size() == 5 && lines[0].rfind("HBP BEGIN ", 0) == 0 &&
+         lines[1].rfind("HBP HB_SetColorParameter ", 0) == 0 && lines[2] == "HBP HB_SetAxis m=1,0,0,1,0,0" &&
+         lines[3] == "HBP SHOW" && lines[4] == "HBP END";
+}
+
+// The job-information item of the banner page.
+constexpr const char kWjBannerItem[] = "SIZE[215.9X279.4]:MODE[EMPTY]:INTRAY[32768]";
+
 // The value of "key=" in a line of space-separated fields; empty when absent.
 inline std::string wj_Field(const std::string& line, const std::string& key) {
   const std::string needle = " " + key + "=";

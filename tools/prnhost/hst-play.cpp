@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "common/cfg.h"
+#include "common/convert.h"
 #include "common/ddd.h"
 #include "common/defaults.h"
 #include "common/fmap.h"
 #include "common/migrate.h"
 #include "common/module.h"
 #include "common/session.h"
+#include "common/text.h"
 #include "hst.h"
 #include "prnhost.h"
 
@@ -114,11 +116,19 @@ void local_NoteFieldMapFault(HostPlayer* player, DWORD error) {
   player->fieldMapFault = name + " could not be loaded: " + hst_LoadError(error);
 }
 
-// The model's default devmode for the printer, built by the common library
-// from the settings database (the data file) the printer names. The field
+// The printer's default devmode as an application without a devmode of its
+// own prints with it: the devmode the spooler keeps for the printer, read
+// as the driver reads it for such a context or for DocumentProperties
+// without an input devmode (converted to this driver, the configuration
+// file's enforced settings applied). The full settings behind it, which the
+// spooler does not keep, and a printer without a default devmode get the
+// model's defaults with the configuration file's, as the install step
+// builds them; the printer's data is read with the same rules. The field
 // map is the one the driver's own strings name, beside the driver. A driver
-// without those strings (a test driver) gets the bare public part.
-bool local_DefaultDevmode(HostPlayer* player) {
+// without those strings (a test driver) gets the bare public part. *source
+// says which devmode the job starts from.
+bool local_DefaultDevmode(HostPlayer* player, const char** source) {
+  *source = "a bare devmode: the driver keeps no settings of its own";
   player->devmode.assign(kDevmodeBytes, 0);
   player->printerData.assign(kPrinterDataBytes, 0);
   DEVMODEW bare{};
@@ -138,10 +148,24 @@ bool local_DefaultDevmode(HostPlayer* player) {
   DRIVER_INFO_2W driver{};
   if (GetPrinterDriverW(player->printer, nullptr, 2, info.data(), static_cast<DWORD>(info.size()), &needed))
     memcpy(&driver, info.data(), sizeof driver);
-  std::vector<BYTE> settings;
-  const bool ok = hst_ModelDefaults(driver.pDataFile, player->printerName.c_str(), player->printer, &settings,
-                                    &player->printerData, false);
+  std::vector<BYTE> withRules;
+  const bool ok = hst_ModelDefaults(driver.pDataFile, player->printerName.c_str(), player->printer, &withRules,
+                                    &player->printerData, true);
   if (ok) {
+    std::vector<BYTE> settings = withRules;
+    *source = "the model's defaults with the configuration file's (no default devmode of the printer to read)";
+    if (DdmSession* session = ddm_OpenSession(player->printer)) {
+      DWORD size = kDevmodeBytes;
+      if (PRINTER_INFO_2W* stored =
+              dm_ConvertForPrinter(player->printer, session, reinterpret_cast<DriverDevmode*>(settings.data()), &size,
+                                   nullptr)) {
+        cmn_SafeGlobalFree(stored);
+        *source = "the printer's default devmode";
+      } else {
+        settings = withRules;  // a failed conversion may have written part of it
+      }
+      ddm_CloseSession(session);
+    }
     player->devmode.assign(settings.begin(), settings.begin() + kDevmodeBytes);
     player->settings = settings;
   }
@@ -276,7 +300,8 @@ bool hst_StartPlayer(HostPlayer* player, const char16_t* printerName) {
     hst_StopPlayer(player);
     return false;
   }
-  if (!local_DefaultDevmode(player)) {
+  const char* source = nullptr;
+  if (!local_DefaultDevmode(player, &source)) {
     std::fprintf(stderr, "prnhost: cannot build the default devmode of the printer\n");
     hst_StopPlayer(player);
     return false;
@@ -284,8 +309,8 @@ bool hst_StartPlayer(HostPlayer* player, const char16_t* printerName) {
   DEVMODEW job{};
   memcpy(&job, player->devmode.data(), sizeof job);
   if (player->out)
-    std::fprintf(player->out, "job devmode: %u + %u bytes\n", static_cast<unsigned>(job.dmSize),
-                 static_cast<unsigned>(job.dmDriverExtra));
+    std::fprintf(player->out, "job devmode: %u + %u bytes, %s\n", static_cast<unsigned>(job.dmSize),
+                 static_cast<unsigned>(job.dmDriverExtra), source);
   return true;
 }
 

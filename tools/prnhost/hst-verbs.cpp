@@ -69,7 +69,7 @@ constexpr HostDcPlay kDcReset{HST_IN_SURFACE | HST_IN_DOCUMENT, 0, hst_PlayDcRes
 
 constexpr HostVerb kVerbs[] = {
     {"devmode", {}, hst_ReadDevmodeItems, "KEY=VALUE ...", HST_IN_ANY, 0, hst_PlayDevmode,
-     "public fields of the job's devmode (the model's defaults, 1,568 bytes) for the next enable or reset; "
+     "public fields of the job's devmode (the printer's default devmode, 1,568 bytes) for the next enable or reset; "
      "KEY: orientation paper copies quality color duplex scale width length (tenths of a millimetre); "
      "VALUE -32768..32767"},
     {"setting", {}, hst_ReadSettingItems, "ID=VALUE ...", HST_IN_IDLE, 0, hst_PlaySetting,
