@@ -1,0 +1,43 @@
+// The print host's command line as a person meets it: each wrong command
+// line says what is wrong with it (a value missing, a script too many or
+// too few), exits 2 and touches nothing.
+#include <filesystem>
+#include <string>
+
+#include "host-print.h"
+#include "machine-fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using PrnhostUsageTest = MachineTest;
+
+TEST_F(PrnhostUsageTest, WrongCommandLinesSayWhatIsWrong) {
+  const std::string machine = rootPath("machine");
+  const std::string fresh = rootPath("fresh");
+  const struct {
+    std::string arguments;
+    std::string said;
+  } cases[] = {
+      {"install --root", "prnhost: \"--root\" needs a value\nusage: prnhost"},
+      {"install --root " + fresh + " --models", "prnhost: \"--models\" needs a value"},
+      {"install --root " + fresh + " extra.txt", "prnhost: install takes no SCRIPT (\"extra.txt\")"},
+      {"print --root " + machine, "prnhost: print needs a SCRIPT"},
+      {"print --root " + machine + " a.txt b.txt", "prnhost: print takes one SCRIPT, not \"b.txt\" too"},
+      {"print --root " + machine + " --direct --driver", "prnhost: \"--driver\" needs a value"},
+      {"sheet --root " + machine + " --host", "prnhost: \"--host\" needs a value"},
+      {"sheet --root " + machine + " --host app steps.txt",
+       "prnhost: sheet takes no SCRIPT (\"steps.txt\"): its step file is given with --script FILE"},
+      {"sheet --root " + machine + " --host app --bogus", "prnhost: cannot use \"--bogus\": it is no option of sheet"},
+      {"fieldmap --root " + machine + " x.txt", "prnhost: fieldmap takes no SCRIPT (\"x.txt\")"},
+  };
+  const std::string out = rootPath("out.txt");
+  for (const auto& c : cases) {
+    EXPECT_EQ(test_RunHost(c.arguments, out), 2) << c.arguments;
+    EXPECT_NE(test_ReadHostFile(out).find(c.said), std::string::npos) << c.arguments << "\n" << test_ReadHostFile(out);
+  }
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(machine));
+}
+
+}  // namespace
