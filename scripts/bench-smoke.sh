@@ -3,6 +3,8 @@
 # for one iteration (not timed, not compared): a benchmark that no longer
 # builds or runs fails. Each program's output lands beside it in a .log.
 set -euo pipefail
+# A step that fails ends the script, naming the step.
+trap 'echo "bench-smoke.sh: failed (exit $?): $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
 jobs=${1:-$(nproc)}
 cmake --preset bench >/dev/null

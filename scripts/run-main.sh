@@ -5,6 +5,8 @@
 # the user-interface module's document events and the graphics module's
 # entry points.
 set -euo pipefail
+# A step that fails ends the script, naming the step.
+trap 'echo "run-main.sh: failed (exit $?): $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null

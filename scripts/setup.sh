@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, from the distribution's packages.
 set -euo pipefail
+# A step that fails ends the script, naming the step.
+trap 'echo "setup.sh: failed (exit $?): $BASH_COMMAND" >&2' ERR
 need=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev googletest libbenchmark-dev libcups2-dev clang
   libclang-rt-14-dev icc-profiles-free colord-data liblcms2-utils snmpd iproute2 util-linux libpng-dev
   libfreetype-dev fonts-liberation2 fonts-wqy-microhei)

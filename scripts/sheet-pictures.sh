@@ -6,7 +6,9 @@
 # under OUT (default build/ci/pictures/prnhost), a folder per host:
 #   OUT/<host>/<template id>-<page title>.png, OUT/<host>/dialogs/...
 # Needs the ci tree built (cmake --build --preset ci).
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails ends the script, naming the step.
+trap 'echo "sheet-pictures.sh: failed (exit $?): $BASH_COMMAND" >&2' ERR
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$repo/build/ci/bin"
 out="$(realpath -m "${1:-$repo/build/ci/pictures/prnhost}")"
