@@ -325,6 +325,8 @@ TEST_F(DddcTest, ABadSourceLeavesTheOldDatabasesAsTheyWere) {
       {"header word out of range", "header.unread 4294967296\n",
        "test.dddsrc:9: error: value 4294967296 does not fit 32 bits"},
       {"code page", "codepage 437\n", "test.dddsrc:9: error: code page must be 1252 or 932"},
+      {"patch value out of range", "patch main 10 u8 300\n", "test.dddsrc:9: error: value 300 does not fit 8 bits"},
+      {"end without a record", "end\n", "test.dddsrc:9: error: end without a record"},
       {"record without its end", "record paper q 10\nrecord paper r 11\nend\n",
        "test.dddsrc:9: error: record q has no end (the next record starts at line 10)"},
       {"last record without its end", "record paper q 10\n", "test.dddsrc:9: error: record q has no end"},

@@ -733,7 +733,9 @@ void local_Parse(Compiler& c, const std::string& text) {
       }
       continue;
     }
-    if (w == "codepage") {
+    if (w == "end") {
+      cur.fail("end without a record");
+    } else if (w == "codepage") {
       int64_t cp = 0;
       if (cur.number(cp, nullptr) && cp != 1252 && cp != 932) cur.fail("code page must be 1252 or 932");
       if (!cur.failed) c.codePage = static_cast<int>(cp);
@@ -828,7 +830,10 @@ void local_Parse(Compiler& c, const std::string& text) {
         std::string width = cur.word();
         p.width = width == "u8" ? 1 : width == "u16" ? 2 : width == "u32" ? 4 : 0;
         if (p.width == 0) cur.fail("expected u8, u16 or u32");
-        cur.number(p.value, nullptr);
+        // Either reading fits: signed or unsigned of the width.
+        if (!cur.failed && cur.number(p.value, nullptr) &&
+            (p.value < -(int64_t(1) << (p.width * 8 - 1)) || p.value > (int64_t(1) << (p.width * 8)) - 1))
+          cur.fail("value " + std::to_string(p.value) + " does not fit " + std::to_string(p.width * 8) + " bits");
       }
       cur.end();
       c.patches.push_back(p);
