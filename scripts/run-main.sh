@@ -7,11 +7,13 @@
 set -euo pipefail
 # A step that fails ends the script, naming the step.
 trap 'echo "run-main.sh: failed (exit $?): $BASH_COMMAND" >&2' ERR
+# A machine root given is a folder of the caller's working folder.
+given_root="${1:+$(realpath -m "$1")}"
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-root="${1:-build/release/machine}"
+root="${given_root:-build/release/machine}"
 # The default root of a build from before install marked its roots.
 if [[ $# -eq 0 && -d "$root" && ! -e "$root/.prnhost-machine" ]]; then rm -rf "$root"; fi
 build/release/bin/prnhost install --root "$root" --trace
