@@ -1,6 +1,7 @@
 // The print host's command line as a person meets it: each wrong command
 // line says what is wrong with it (a value missing, a script too many or
-// too few), exits 2 and touches nothing.
+// too few), exits 2 and touches nothing; a picture folder that cannot be
+// made is said before the sheet opens.
 #include <filesystem>
 #include <string>
 
@@ -38,6 +39,24 @@ TEST_F(PrnhostUsageTest, WrongCommandLinesSayWhatIsWrong) {
   }
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_FALSE(fs::exists(machine));
+}
+
+TEST_F(PrnhostUsageTest, APictureFolderThatCannotBeMadeIsSaidBeforeTheSheetOpens) {
+  const std::string machine = rootPath("machine");
+  ASSERT_EQ(test_InstallDriver(machine), 0);
+  ASSERT_TRUE(test_WriteHostFile(rootPath("file.txt"), "a file"));
+  const std::string out = rootPath("out.txt");
+  for (const std::string& folder : {rootPath("file.txt"), rootPath("file.txt/below")}) {
+    EXPECT_EQ(test_RunHost("sheet --root " + machine + " --host app --png " + folder, out), 1) << folder;
+    const std::string said = test_ReadHostFile(out);
+    EXPECT_EQ(said.rfind("prnhost: cannot make the picture folder " + folder + ": ", 0), 0u) << said;
+    EXPECT_EQ(said.find("host: the "), std::string::npos) << said;
+  }
+  EXPECT_EQ(test_ReadHostFile(rootPath("file.txt")), "a file");
+  // A folder that can be made is.
+  EXPECT_EQ(test_RunHost("sheet --root " + machine + " --host app --png " + rootPath("new/pictures"), out), 0)
+      << test_ReadHostFile(out);
+  EXPECT_TRUE(fs::is_directory(rootPath("new/pictures")));
 }
 
 }  // namespace
