@@ -11,6 +11,7 @@ for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
+  echo "setup.sh: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   # snmpd is a peer of the network tests only: no agent may start on the
   # host while it installs, so the service start is refused for the install.
@@ -24,4 +25,6 @@ if ((${#missing[@]})); then
   trap '[[ $own_policy == 1 ]] && rm -f "$policy"' EXIT
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+else
+  echo "setup.sh: the ${#need[@]} packages the build and the tests need are installed"
 fi
