@@ -575,7 +575,8 @@ void local_ParseField(Cursor& cur, Record& rec, const std::string& name) {
     }
   }
   if (!def) {
-    cur.fail("record type " + std::string(rec.def->name) + " has no field " + name);
+    if (name.empty()) cur.fail("expected a field name, not: " + cur.s.substr(cur.pos));
+    else cur.fail("record type " + std::string(rec.def->name) + " has no field " + name);
     return;
   }
   FieldValue& fv = rec.fields[index];
@@ -838,7 +839,9 @@ void local_Parse(Compiler& c, const std::string& text) {
       cur.end();
       c.patches.push_back(p);
     } else {
-      cur.fail("unknown statement " + w);
+      if (w.empty()) cur.fail("expected a statement, not: " + cur.s.substr(cur.pos));
+      else if (dddc_IsFieldName(w)) cur.fail("field " + w + " outside a record (is its record line missing?)");
+      else cur.fail("unknown statement " + w);
     }
   }
   if (open) c.error(open->line, "record " + open->name + " has no end");

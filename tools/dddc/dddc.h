@@ -85,6 +85,8 @@ struct TypeDef {
 const TypeDef* dddc_TypeByNumber(uint16_t type);
 const TypeDef* dddc_TypeByName(const std::string& name);
 bool dddc_IsRepeated(FieldKind kind);
+// dddc_IsFieldName: whether name is a field of some record type.
+bool dddc_IsFieldName(const std::string& name);
 
 // Text codec: UTF-8 source text <-> code-page bytes.
 bool dddc_Encode(int codePage, const std::string& utf8, Bytes& out);
