@@ -2,6 +2,9 @@
 // line says what is wrong with it (a value missing, a script too many or
 // too few), exits 2 and touches nothing; a picture folder that cannot be
 // made is said before the sheet opens.
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -39,6 +42,36 @@ TEST_F(PrnhostUsageTest, WrongCommandLinesSayWhatIsWrong) {
   }
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_FALSE(fs::exists(machine));
+}
+
+// pvgen, which the build runs before rescomp: a wrong command line exits 2
+// with what is wrong, a folder it cannot write exits 1 naming the file,
+// and a run that fails leaves no previews.rc for the build to take.
+TEST_F(PrnhostUsageTest, PreviewPicturesCommandLines) {
+  const std::string file = rootPath("file.txt");
+  ASSERT_TRUE(test_WriteHostFile(file, "a file"));
+  const struct {
+    std::string arguments;
+    int code;
+    std::string said;
+  } cases[] = {
+      {"--skip", 2, "pvgen: --skip needs a bitmap id\nusage: pvgen"},
+      {"--skip 373", 2, "pvgen: no OUTDIR to write into\nusage: pvgen"},
+      {file, 1, "pvgen: cannot write " + file + "/bitmap-"},
+  };
+  const std::string out = rootPath("out.txt");
+  for (const auto& c : cases) {
+    const int status = std::system((test_ProgramFolder() + "/pvgen " + c.arguments + " > " + out + " 2>&1").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << c.arguments;
+    EXPECT_NE(test_ReadHostFile(out).find(c.said), std::string::npos) << c.arguments << "\n" << test_ReadHostFile(out);
+  }
+  EXPECT_EQ(test_ReadHostFile(file), "a file");
+  // A whole run writes its source last.
+  const std::string dir = rootPath("previews");
+  ASSERT_TRUE(fs::create_directories(dir));
+  ASSERT_EQ(std::system((test_ProgramFolder() + "/pvgen " + dir + " > " + out + " 2>&1").c_str()), 0);
+  EXPECT_NE(test_ReadHostFile(dir + "/previews.rc").find("BITMAP 373 \"bitmap-373.bmp\"\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir + "/previews.rc.tmp"));
 }
 
 TEST_F(PrnhostUsageTest, APictureFolderThatCannotBeMadeIsSaidBeforeTheSheetOpens) {

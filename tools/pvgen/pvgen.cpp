@@ -1224,7 +1224,7 @@ int main(int argc, char** argv) {
     }
   }
   if (dir.empty()) {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "pvgen: no OUTDIR to write into\n%s", kUsage);
     return 2;
   }
   std::string rc = "// The preview pictures, written by pvgen.\n";
