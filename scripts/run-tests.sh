@@ -10,6 +10,12 @@
 set -euo pipefail
 # A step that fails ends the script, naming the step.
 trap 'echo "run-tests.sh: failed (exit $?): $BASH_COMMAND" >&2' ERR
+usage="usage: bash scripts/run-tests.sh"
+case "${1:-}" in
+  -h | --help) printf '%s\ninstalls, builds the sanitizer, 32-bit, fuzz and benchmark trees and runs every test\n' "$usage"; exit 0 ;;
+  -*) printf 'run-tests.sh: unknown option "%s"\n%s\n' "$1" "$usage" >&2; exit 2 ;;
+esac
+if (($#)); then printf 'run-tests.sh: takes no arguments, not "%s"\n%s\n' "$1" "$usage" >&2; exit 2; fi
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
