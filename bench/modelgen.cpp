@@ -22,9 +22,13 @@
 //   early|late DDMID TYPE VALUE PPDOPTION PPDCHOICE
 //   conflict DDMID TYPE VALUE PARTNER PTYPE PVALUE OPTION CHOICE POPTION PCHOICE
 // (the sample's own lines are left to the benchmark).
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -212,52 +216,114 @@ std::string local_Ppd(int sampleItems, int sampleRules, const std::vector<Item>&
   return p.str();
 }
 
+// Writes the whole file beside path, then renames it into place: a failed
+// run leaves the old file (or none).
 bool local_Write(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  return static_cast<bool>(out);
+  const std::string temporary = path + ".modelgen-" + std::to_string(getpid()) + ".tmp";
+  bool ok = false;
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out << text;
+    out.flush();
+    ok = static_cast<bool>(out);
+  }
+  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    std::remove(temporary.c_str());
+    fprintf(stderr, "modelgen: cannot write %s\n", path.c_str());
+  }
+  return ok;
 }
 
 constexpr int kSampleCount = -1;
 
-bool local_Args(int argc, char** argv, Options* o) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string key = argv[i];
-    std::string value = argv[i + 1];
+constexpr const char* kUsage =
+    "usage: modelgen --options N --rules M [--sample FILE] [--touch K] --source OUT [--ppd OUT] --info OUT\n"
+    "       modelgen --help\n";
+
+int local_Usage(const std::string& why) {
+  fprintf(stderr, "modelgen: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
+// A count: a whole number of at least least, or "sample" where allowed.
+bool local_Count(const std::string& text, bool sampleAllowed, int least, int* out) {
+  if (sampleAllowed && text == "sample") {
+    *out = kSampleCount;
+    return true;
+  }
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != 0 || errno != 0 || value < least || value > 1000000) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
+// The command line into *o; 0, or the exit code of a wrong one.
+int local_Args(int argc, char** argv, Options* o) {
+  std::set<std::string> given;
+  for (int i = 1; i < argc; ++i) {
+    const std::string key = argv[i];
+    const bool known = key == "--options" || key == "--rules" || key == "--touch" || key == "--sample" ||
+                       key == "--source" || key == "--ppd" || key == "--info";
+    if (!known) return local_Usage(key.rfind("-", 0) == 0 ? "unknown option \"" + key + "\"" : "no option before \"" + key + "\"");
+    if (!given.insert(key).second) return local_Usage("\"" + key + "\" is given twice");
+    if (i + 1 >= argc || argv[i + 1][0] == '\0') return local_Usage("\"" + key + "\" needs a value");
+    const std::string value = argv[++i];
     // "sample" keeps the sample's own count, which grows with the sample.
-    if (key == "--options") o->items = value == "sample" ? kSampleCount : atoi(value.c_str());
-    else if (key == "--rules") o->rules = value == "sample" ? kSampleCount : atoi(value.c_str());
-    else if (key == "--touch") o->touch = atoi(value.c_str());
+    bool ok = true;
+    if (key == "--options") ok = local_Count(value, true, 1, &o->items);
+    else if (key == "--rules") ok = local_Count(value, true, 0, &o->rules);
+    else if (key == "--touch") ok = local_Count(value, false, -1, &o->touch);
     else if (key == "--sample") o->sample = value;
     else if (key == "--source") o->source = value;
     else if (key == "--ppd") o->ppd = value;
-    else if (key == "--info") o->info = value;
-    else return false;
+    else o->info = value;
+    if (!ok) return local_Usage(key + " takes a count" + (key == "--touch" ? "" : " or sample") + ", not \"" + value + "\"");
   }
-  const bool counts = (o->items > 0 || o->items == kSampleCount) && (o->rules >= 0 || o->rules == kSampleCount);
-  return counts && (o->items != kSampleCount || !o->sample.empty()) && !o->source.empty() && !o->info.empty();
+  for (const char* required : {"--options", "--rules", "--source", "--info"})
+    if (!given.count(required)) return local_Usage(std::string(required) + " is required");
+  if ((o->items == kSampleCount || o->rules == kSampleCount) && o->sample.empty())
+    return local_Usage("a count of sample needs --sample FILE");
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
-  if (!local_Args(argc, argv, &o)) {
-    fprintf(stderr, "usage: modelgen --options N --rules M [--sample FILE] [--touch K] --source OUT [--ppd OUT] "
-                    "--info OUT\n");
-    return 2;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      fputs(kUsage, stdout);
+      fputs("\n"
+            "Grows a model source for the benchmarks: the sample model's source (--sample) grown to N\n"
+            "items and M constraint records, or a bare model of N items and M records, written to\n"
+            "--source; with --ppd a PPD of the same size for the peer engine; --info the settings the\n"
+            "benchmark changes. --touch K: the records that touch the last added item (default, or -1:\n"
+            "an even share). N and M may be \"sample\": the sample's own counts. Outputs are replaced\n"
+            "whole: a failed run leaves the old files.\n"
+            "Exit codes: 0 done, 1 a file that cannot be read or written or counts that cannot be\n"
+            "grown, 2 usage.\n",
+            stdout);
+      return 0;
+    }
   }
+  Options o;
+  if (argc < 2) return local_Usage("nothing to do");
+  if (const int rc = local_Args(argc, argv, &o)) return rc;
   std::string base = kBareHeader;
   std::set<WORD> used;
   int sampleItems = 0;
   int sampleRules = 0;
   Keys keys;
   if (!o.sample.empty()) {
+    std::error_code ec;
     std::ifstream in(o.sample, std::ios::binary);
     std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-      fprintf(stderr, "modelgen: cannot read %s\n", o.sample.c_str());
+    if (in && !std::filesystem::is_directory(o.sample, ec)) text << in.rdbuf();
+    if (!in || std::filesystem::is_directory(o.sample, ec)) {
+      fprintf(stderr, "modelgen: cannot read %s: %s\n", o.sample.c_str(),
+              std::filesystem::is_directory(o.sample, ec) ? "it is a folder" : "no such file or not readable");
       return 1;
     }
     base = text.str();
@@ -268,6 +334,10 @@ int main(int argc, char** argv) {
   const int addItems = o.items - sampleItems;
   const int addRules = o.rules - sampleRules;
   std::vector<Item> candidates = local_Candidates(used);
+  if (candidates.empty() && addItems > 0) {
+    fprintf(stderr, "modelgen: the field map fieldmap64.dll beside modelgen could not be loaded\n");
+    return 1;
+  }
   if (addItems < 0 || addRules < 0 || (addRules > 0 && addItems < 2) ||
       candidates.size() < static_cast<size_t>(addItems)) {
     fprintf(stderr, "modelgen: cannot grow %d items / %d records to %d / %d (%zu free DDMIDs)\n", sampleItems,

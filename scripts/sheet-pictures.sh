@@ -6,7 +6,15 @@
 # under OUT (default build/ci/pictures/prnhost), a folder per host:
 #   OUT/<host>/<template id>-<page title>.png, OUT/<host>/dialogs/...
 # Needs the ci tree built (cmake --build --preset ci).
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails ends the script, naming the step.
+trap 'echo "sheet-pictures.sh: failed (exit $?): $BASH_COMMAND" >&2' ERR
+usage="usage: bash scripts/sheet-pictures.sh [OUT]"
+case "${1:-}" in
+  -h | --help) printf '%s\ndraws every page and dialog of the sample printer'\''s sheets under OUT\n(default build/ci/pictures/prnhost)\n' "$usage"; exit 0 ;;
+  -*) printf 'sheet-pictures.sh: unknown option "%s"\n%s\n' "$1" "$usage" >&2; exit 2 ;;
+esac
+if (($# > 1)); then printf 'sheet-pictures.sh: one argument, not "%s" too\n%s\n' "$2" "$usage" >&2; exit 2; fi
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$repo/build/ci/bin"
 out="$(realpath -m "${1:-$repo/build/ci/pictures/prnhost}")"

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -206,4 +207,97 @@ TEST_F(RescompTest, ErrorsNameFileAndLine) {
   // A damaged container is not dumped.
   ASSERT_TRUE(test_WriteHostFile(scratch("junk.rsb"), std::string("PRSB\x01\x00\x00\x00\xFF\xFF\x00\x00\x10\x00\x00\x00", 16)));
   EXPECT_EQ(run({"--dump", scratch("junk.rsb")}).status, 1);
+}
+
+TEST_F(RescompTest, ABadSourceLeavesTheOldOutputs) {
+  // A container, embedded source and dump made once; then each bad source
+  // into the same outputs: exit 1, the file and line named, every old
+  // output byte for byte and nothing else left in the folder.
+  ASSERT_TRUE(test_WriteHostFile(scratch("good.rc"), "STRING 1 \"good\"\n"));
+  ASSERT_EQ(run({"-o", scratch("out.rsb"), scratch("good.rc")}).status, 0);
+  ASSERT_EQ(run({"--embed", "drv_x", "-o", scratch("out.cpp"), scratch("good.rc")}).status, 0);
+  ASSERT_EQ(run({"--dump", scratch("out.rsb"), "-o", scratch("dump.rc")}).status, 0);
+  const std::string container = test_ReadHostFile(scratch("out.rsb"));
+  const std::string embedded = test_ReadHostFile(scratch("out.cpp"));
+  const std::string dumped = test_ReadHostFile(scratch("dump.rc"));
+  ASSERT_NE(dumped.find("STRING 1 \"good\""), std::string::npos) << dumped;
+  auto names = [&]() {
+    std::vector<std::string> all;
+    for (const auto& entry : fs::directory_iterator(rootPath("scratch")))
+      if (entry.path().filename() != "stderr.txt" && entry.path().filename() != "stdout.txt")
+        all.push_back(entry.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  ASSERT_TRUE(test_WriteHostFile(scratch("bad.rc"), ""));
+  const std::vector<std::string> before = names();
+  struct Row {
+    const char* what;
+    std::string source;
+    int line;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"syntax", "STRING 1 \"good\"\nSTRING 2 \"open\n", 2, "text has no closing quote"},
+      {"unknown statement", "STRNG 2 \"b\"\n", 1, "unknown statement STRNG"},
+      {"duplicate", "STRING 1 \"a\"\nSTRING 1 \"b\"\n", 2, "duplicate STRING 1"},
+      {"out of range", "STRING 70000 \"a\"\n", 1, "0 to 65535"},
+      {"missing bitmap", "BITMAP 1 \"nothere.bmp\"\n", 1, "cannot read file "},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(test_WriteHostFile(scratch("bad.rc"), row.source));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", scratch("out.rsb"), scratch("bad.rc")},
+          std::vector<std::string>{"--embed", "drv_x", "-o", scratch("out.cpp"), scratch("bad.rc")}}) {
+      RunResult r = run(args);
+      EXPECT_EQ(r.status, 1) << row.what;
+      EXPECT_EQ(r.errors.rfind(scratch("bad.rc") + ":" + std::to_string(row.line) + ": ", 0), 0u)
+          << row.what << ": " << r.errors;
+      EXPECT_NE(r.errors.find(row.said), std::string::npos) << row.what << ": " << r.errors;
+    }
+    EXPECT_EQ(test_ReadHostFile(scratch("out.rsb")), container) << row.what;
+    EXPECT_EQ(test_ReadHostFile(scratch("out.cpp")), embedded) << row.what;
+    EXPECT_EQ(names(), before) << row.what;
+  }
+  // A missing bitmap names the reason; a damaged container keeps the old dump.
+  ASSERT_TRUE(test_WriteHostFile(scratch("bad.rc"), "BITMAP 1 \"nothere.bmp\"\n"));
+  EXPECT_NE(run({"-o", scratch("out.rsb"), scratch("bad.rc")}).errors.find("nothere.bmp: no such file"), std::string::npos);
+  ASSERT_TRUE(test_WriteHostFile(scratch("junk.rsb"), "PRSB junk"));
+  EXPECT_EQ(run({"--dump", scratch("junk.rsb"), "-o", scratch("dump.rc")}).status, 1);
+  EXPECT_EQ(test_ReadHostFile(scratch("dump.rc")), dumped);
+}
+
+TEST_F(RescompTest, CommandLinesSayWhatIsWrong) {
+  ASSERT_TRUE(test_WriteHostFile(scratch("good.rc"), "STRING 1 \"good\"\n"));
+  const std::string folder = rootPath("scratch");
+  struct Row {
+    std::vector<std::string> args;
+    int code;
+    std::string said;  // on the standard error, or for code 0 the standard output
+  };
+  const Row rows[] = {
+      {{"--help"}, 0, "usage: rescomp [-o out.rsb]"},
+      {{"-h"}, 0, "its bitmaps, icons and data as files beside out.rc"},
+      {{}, 2, "rescomp: nothing to do\nusage: rescomp"},
+      {{"--bogus", scratch("good.rc")}, 2, "rescomp: unknown option \"--bogus\"\nusage: rescomp"},
+      {{scratch("good.rc"), "-o"}, 2, "rescomp: \"-o\" needs a value"},
+      {{"-o", scratch("a.rsb"), "-o", scratch("b.rsb"), scratch("good.rc")}, 2, "rescomp: \"-o\" is given twice"},
+      {{scratch("good.rc"), scratch("good.rc")}, 2, "rescomp: one input, not \"" + scratch("good.rc") + "\" too"},
+      {{"--dump"}, 2, "rescomp: --dump needs a container"},
+      {{"--dump", "--embed", "drv_x", scratch("a.rsb")}, 2, "rescomp: --embed does not go with --dump"},
+      {{"--embed", "9x", scratch("good.rc")}, 2, "rescomp: 9x is not a C++ name"},
+      {{folder}, 1, folder + ": cannot read the source: it is a folder"},
+      {{scratch("missing.rc")}, 1, scratch("missing.rc") + ": cannot read the source: no such file"},
+      {{"--dump", folder}, 1, folder + ": cannot read the container: it is a folder"},
+      {{"-o", rootPath("nowhere/a.rsb"), scratch("good.rc")}, 1, rootPath("nowhere/a.rsb") + ": cannot write"},
+  };
+  for (const Row& row : rows) {
+    RunResult r = run(row.args);
+    const std::string text = row.code == 0 ? test_ReadHostFile(scratch("stdout.txt")) : r.errors;
+    std::string line;
+    for (const std::string& arg : row.args) line += arg + " ";
+    EXPECT_EQ(r.status, row.code) << line << "\n" << r.errors;
+    EXPECT_NE(text.find(row.said), std::string::npos) << line << "\n" << text;
+  }
+  for (const char* name : {"a.rsb", "b.rsb", "good.rsb"}) EXPECT_FALSE(fs::exists(scratch(name))) << name;
 }

@@ -1,9 +1,11 @@
 // The settings-database compiler and dumper as programs: round trips of the
 // compiled models, errors and warnings with file and line, gates and the
 // byte layout of what they write.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "common/ddd.h"
 #include "sdb-fixture.h"
@@ -285,4 +287,111 @@ TEST_F(DddcTest, ReaderAgreesWithTheDumpOnEveryRecord) {
   EXPECT_GT(texts, 100);
   EXPECT_GT(values, 100);
   EXPECT_GE(pairs, 20);
+}
+
+TEST_F(DddcTest, ABadSourceLeavesTheOldDatabasesAsTheyWere) {
+  // A database with a linked file, compiled once; then each bad source into
+  // the same output: the fault named with file and line, exit 1, both old
+  // files byte for byte, and nothing else left in the folder.
+  const std::string base = std::string(kHead) + "header.linked \"TESTL.DDD\"\nrecord paper p 9 linked\nend\n";
+  std::string messages;
+  ASSERT_EQ(compile(base, "OLD.DDD", &messages), 0) << messages;
+  const std::string oldMain = test_ReadHostFile(driverHost("OLD.DDD"));
+  const std::string oldLinked = test_ReadHostFile(driverHost("TESTL.DDD"));
+  ASSERT_FALSE(oldMain.empty());
+  ASSERT_FALSE(oldLinked.empty());
+  auto names = [&]() {
+    std::vector<std::string> all;
+    for (const auto& entry : fs::directory_iterator(driverHost(""))) all.push_back(entry.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  const std::vector<std::string> before = names();
+  const struct {
+    const char* what;
+    const char* body;  // from line 9
+    const char* message;
+  } cases[] = {
+      {"open text", "header.text \"no end\n", "test.dddsrc:9: error: unterminated text"},
+      {"unknown statement", "recrod paper q 10\n", "test.dddsrc:9: error: unknown statement recrod"},
+      {"unknown record type", "record papr q 10\nend\n", "test.dddsrc:9: error: unknown record type papr"},
+      {"unknown field", "record paper q 10\n  colour 1\nend\n",
+       "test.dddsrc:10: error: record type paper has no field colour"},
+      {"duplicate key", "record paper q 9\nend\n", "test.dddsrc:9: error: duplicate key 9 of type paper (first at line 7)"},
+      {"duplicate name", "record paper p 10\nend\n", "test.dddsrc:9: error: name p used twice (first at line 7)"},
+      {"field twice", "record paper q 10\n  byte 1\n  byte 2\nend\n", "test.dddsrc:11: error: field byte given twice"},
+      {"byte out of range", "record paper q 10\n  byte 256\nend\n", "test.dddsrc:10: error: value 256 does not fit 8 bits"},
+      {"key out of range", "record paper q 70000\nend\n", "test.dddsrc:9: error: key does not fit 16 bits"},
+      {"header word out of range", "header.unread 4294967296\n",
+       "test.dddsrc:9: error: value 4294967296 does not fit 32 bits"},
+      {"code page", "codepage 437\n", "test.dddsrc:9: error: code page must be 1252 or 932"},
+      {"patch value out of range", "patch main 10 u8 300\n", "test.dddsrc:9: error: value 300 does not fit 8 bits"},
+      {"end without a record", "end\n", "test.dddsrc:9: error: end without a record"},
+      {"field outside a record", "  text \"x\"\n", "test.dddsrc:9: error: field text outside a record (is its record line missing?)"},
+      {"no statement", "@x 1\n", "test.dddsrc:9: error: expected a statement, not: @x 1"},
+      {"no field name", "record paper q 10\n  \"x\"\nend\n", "test.dddsrc:10: error: expected a field name, not: \"x\""},
+      {"record without its end", "record paper q 10\nrecord paper r 11\nend\n",
+       "test.dddsrc:9: error: record q has no end (the next record starts at line 10)"},
+      {"last record without its end", "record paper q 10\n", "test.dddsrc:9: error: record q has no end"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compile(base + c.body, "OLD.DDD", &messages), 1) << c.what << "\n" << messages;
+    EXPECT_NE(messages.find(driverHost("") + c.message), std::string::npos)
+        << c.what << "\n" << messages;
+    EXPECT_EQ(test_ReadHostFile(driverHost("OLD.DDD")), oldMain) << c.what;
+    EXPECT_EQ(test_ReadHostFile(driverHost("TESTL.DDD")), oldLinked) << c.what;
+    EXPECT_EQ(names(), before) << c.what;
+  }
+  // A missing end names the record, not the next record's lines as fields.
+  compile(base + "record paper q 10\nrecord paper r 11\n  byte 1\nend\n", "OLD.DDD", &messages);
+  EXPECT_EQ(messages.find("has no field"), std::string::npos) << messages;
+  // Either file that cannot be written leaves the other as it was too.
+  ASSERT_TRUE(fs::create_directories(driverHost("OLD2.DDD")));
+  EXPECT_EQ(compile(base, "OLD2.DDD", &messages), 1);
+  EXPECT_NE(messages.find("OLD2.DDD: cannot write: it is a folder"), std::string::npos) << messages;
+  EXPECT_EQ(test_ReadHostFile(driverHost("TESTL.DDD")), oldLinked);
+  ASSERT_TRUE(fs::create_directories(driverHost("sub/TESTL.DDD")));
+  ASSERT_TRUE(test_WriteHostFile(driverHost("sub/OLD.DDD"), "old main"));
+  EXPECT_EQ(compile(base, "sub/OLD.DDD", &messages), 1);
+  EXPECT_NE(messages.find("sub/TESTL.DDD: cannot write: it is a folder"), std::string::npos) << messages;
+  EXPECT_EQ(test_ReadHostFile(driverHost("sub/OLD.DDD")), "old main");
+  EXPECT_EQ(std::distance(fs::directory_iterator(driverHost("sub")), fs::directory_iterator()), 2);
+}
+
+TEST_F(DddcTest, CommandLinesSayWhatIsWrong) {
+  std::string messages;
+  ASSERT_EQ(compile(std::string(kHead), "GOOD.DDD", &messages), 0) << messages;
+  const std::string good = driverHost("test.dddsrc");
+  const std::string folder = rootPath("c");
+  const std::string a = rootPath("a.DDD"), b = rootPath("b.DDD");
+  ASSERT_TRUE(test_WriteHostFile(rootPath("old.txt"), "old dump"));
+  const struct {
+    std::string arguments;
+    int code;
+    std::string said;
+  } cases[] = {
+      {"--help", 0, "usage: dddc -o OUT.DDD SOURCE\n"},
+      {"-h", 0, "Exit codes: 0 done"},
+      {"", 2, "dddc: nothing to do\nusage: dddc"},
+      {"--bogus", 2, "dddc: unknown option \"--bogus\"\nusage: dddc"},
+      {"-o", 2, "dddc: \"-o\" needs a value"},
+      {"-o " + a + " -o " + b + " " + good, 2, "dddc: \"-o\" is given twice"},
+      {"-o " + a + " " + good + " " + good, 2, "dddc: one SOURCE, not \"" + good + "\" too"},
+      {good, 2, "dddc: -o OUT.DDD is required to compile"},
+      {"--dump " + driverHost("GOOD.DDD") + " --codepage 437", 2, "dddc: --codepage takes 1252 or 932, not \"437\""},
+      {"--codepage 932 -o " + a + " " + good, 2, "dddc: --codepage goes with --dump"},
+      {"-o " + a + " " + folder, 1, folder + ": cannot read: it is a folder"},
+      {"-o " + a + " " + rootPath("missing.dddsrc"), 1, rootPath("missing.dddsrc") + ": cannot read: no such file"},
+      {"--dump " + folder, 1, folder + ": cannot read: it is a folder"},
+      {"--dump " + rootPath("missing.DDD") + " -o " + rootPath("old.txt"), 1,
+       rootPath("missing.DDD") + ": cannot read: no such file"},
+      {"-o " + rootPath("nowhere/a.DDD") + " " + good, 1, rootPath("nowhere/a.DDD") + ": cannot write: no such folder"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(test_Run(dddc() + " " + c.arguments, &messages), c.code) << c.arguments << "\n" << messages;
+    EXPECT_NE(messages.find(c.said), std::string::npos) << c.arguments << "\n" << messages;
+  }
+  // No option became a file, and a dump that read nothing kept the old one.
+  for (const char* name : {"a.DDD", "b.DDD"}) EXPECT_FALSE(fs::exists(rootPath(name))) << name;
+  EXPECT_EQ(test_ReadHostFile(rootPath("old.txt")), "old dump");
 }

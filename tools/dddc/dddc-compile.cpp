@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -576,7 +575,8 @@ void local_ParseField(Cursor& cur, Record& rec, const std::string& name) {
     }
   }
   if (!def) {
-    cur.fail("record type " + std::string(rec.def->name) + " has no field " + name);
+    if (name.empty()) cur.fail("expected a field name, not: " + cur.s.substr(cur.pos));
+    else cur.fail("record type " + std::string(rec.def->name) + " has no field " + name);
     return;
   }
   FieldValue& fv = rec.fields[index];
@@ -694,15 +694,6 @@ void local_ParseField(Cursor& cur, Record& rec, const std::string& name) {
   else fv.single = e;
 }
 
-Bytes local_ReadSource(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  std::ostringstream all;
-  all << in.rdbuf();
-  std::string s = all.str();
-  return Bytes(s.begin(), s.end());
-}
-
 void local_Parse(Compiler& c, const std::string& text) {
   std::istringstream lines(text);
   std::string raw;
@@ -728,6 +719,12 @@ void local_Parse(Compiler& c, const std::string& text) {
     Cursor cur(c, line, lineNo);
     if (cur.atEnd()) continue;
     std::string w = cur.word();
+    // A record line inside a record: the open one lacks its end.
+    if (open && w == "record") {
+      c.error(open->line, "record " + open->name + " has no end (the next record starts at line " +
+                              std::to_string(lineNo) + ")");
+      open = nullptr;
+    }
     if (open) {
       if (w == "end") {
         cur.end();
@@ -737,7 +734,9 @@ void local_Parse(Compiler& c, const std::string& text) {
       }
       continue;
     }
-    if (w == "codepage") {
+    if (w == "end") {
+      cur.fail("end without a record");
+    } else if (w == "codepage") {
       int64_t cp = 0;
       if (cur.number(cp, nullptr) && cp != 1252 && cp != 932) cur.fail("code page must be 1252 or 932");
       if (!cur.failed) c.codePage = static_cast<int>(cp);
@@ -755,7 +754,8 @@ void local_Parse(Compiler& c, const std::string& text) {
       cur.end();
     } else if (w == "header.unread") {
       int64_t v = 0;
-      if (cur.number(v, nullptr)) c.files[current].unread88 = static_cast<uint32_t>(v);
+      if (cur.number(v, nullptr) && (v < 0 || v > UINT32_MAX)) cur.fail("value " + std::to_string(v) + " does not fit 32 bits");
+      if (!cur.failed) c.files[current].unread88 = static_cast<uint32_t>(v);
       cur.end();
     } else if (w == "header.text" || w == "header.version" || w == "header.model" || w == "header.linked") {
       FileModel& f = c.files[current];
@@ -784,7 +784,7 @@ void local_Parse(Compiler& c, const std::string& text) {
       } else if (name.empty()) {
         cur.fail("record needs a name");
       } else if (c.byName.count(name)) {
-        cur.fail("name " + name + " used twice");
+        cur.fail("name " + name + " used twice (first at line " + std::to_string(c.records[c.byName[name]].line) + ")");
       } else if (cur.number(key, nullptr)) {
         if (key < 0 || key > 0xFFFF) cur.fail("key does not fit 16 bits");
       }
@@ -831,12 +831,17 @@ void local_Parse(Compiler& c, const std::string& text) {
         std::string width = cur.word();
         p.width = width == "u8" ? 1 : width == "u16" ? 2 : width == "u32" ? 4 : 0;
         if (p.width == 0) cur.fail("expected u8, u16 or u32");
-        cur.number(p.value, nullptr);
+        // Either reading fits: signed or unsigned of the width.
+        if (!cur.failed && cur.number(p.value, nullptr) &&
+            (p.value < -(int64_t(1) << (p.width * 8 - 1)) || p.value > (int64_t(1) << (p.width * 8)) - 1))
+          cur.fail("value " + std::to_string(p.value) + " does not fit " + std::to_string(p.width * 8) + " bits");
       }
       cur.end();
       c.patches.push_back(p);
     } else {
-      cur.fail("unknown statement " + w);
+      if (w.empty()) cur.fail("expected a statement, not: " + cur.s.substr(cur.pos));
+      else if (dddc_IsFieldName(w)) cur.fail("field " + w + " outside a record (is its record line missing?)");
+      else cur.fail("unknown statement " + w);
     }
   }
   if (open) c.error(open->line, "record " + open->name + " has no end");
@@ -1150,23 +1155,16 @@ void local_ApplyPatches(Compiler& c) {
   }
 }
 
-bool local_WriteFile(const std::string& path, const Bytes& bytes) {
-  FILE* out = fopen(path.c_str(), "wb");
-  if (!out) return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  return fclose(out) == 0 && ok;
-}
-
 }  // namespace
 
 int dddc_Compile(const std::string& sourcePath, const std::string& outPath) {
   Compiler c;
   c.path = sourcePath;
   c.files[DDD_FILE_MAIN].used = true;
-  bool ok = false;
-  Bytes source = local_ReadSource(sourcePath, ok);
-  if (!ok) {
-    std::fprintf(stderr, "%s: cannot read\n", sourcePath.c_str());
+  Bytes source;
+  std::string why;
+  if (!dddc_ReadFile(sourcePath, source, why)) {
+    std::fprintf(stderr, "%s: cannot read: %s\n", sourcePath.c_str(), why.c_str());
     return 1;
   }
   local_Parse(c, std::string(source.begin(), source.end()));
@@ -1183,19 +1181,19 @@ int dddc_Compile(const std::string& sourcePath, const std::string& outPath) {
   local_PlaceBodies(c);
   local_ApplyPatches(c);
   if (c.errors) return 1;
-  if (!local_WriteFile(outPath, c.files[DDD_FILE_MAIN].image)) {
-    std::fprintf(stderr, "%s: cannot write\n", outPath.c_str());
-    return 1;
-  }
+  // The main file and its linked file are replaced together or not at all.
+  std::vector<std::pair<std::string, const Bytes*>> outputs = {{outPath, &c.files[DDD_FILE_MAIN].image}};
   if (c.files[DDD_FILE_LINKED].used) {
     const Bytes& n = c.files[DDD_FILE_MAIN].linkedName;
     std::string name(n.begin(), n.end());
     size_t slash = outPath.find_last_of('/');
     std::string linkedPath = (slash == std::string::npos ? std::string() : outPath.substr(0, slash + 1)) + name;
-    if (!local_WriteFile(linkedPath, c.files[DDD_FILE_LINKED].image)) {
-      std::fprintf(stderr, "%s: cannot write\n", linkedPath.c_str());
-      return 1;
-    }
+    outputs.push_back({linkedPath, &c.files[DDD_FILE_LINKED].image});
+  }
+  std::string failed;
+  if (!dddc_WriteFiles(outputs, failed, why)) {
+    std::fprintf(stderr, "%s: cannot write: %s\n", failed.c_str(), why.c_str());
+    return 1;
   }
   return 0;
 }

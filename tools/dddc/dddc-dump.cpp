@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "dddc.h"
 
@@ -355,16 +353,6 @@ struct Entry {
   uint32_t offset;
 };
 
-bool local_Load(const std::string& path, Bytes& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  std::string s = all.str();
-  out.assign(s.begin(), s.end());
-  return true;
-}
-
 // Header and tables of one file; the directory offset.
 bool local_Head(const Bytes& img, int codePage, bool isMain, std::vector<std::string>& lines, uint32_t& directory,
                 uint32_t& format) {
@@ -460,8 +448,9 @@ bool local_Directory(const Bytes& img, uint32_t directory, std::vector<std::vect
 
 int dddc_Dump(const std::string& mainPath, int codePage, std::string& out) {
   Image images[3];
-  if (!local_Load(mainPath, images[DDD_FILE_MAIN].b)) {
-    std::fprintf(stderr, "%s: cannot read\n", mainPath.c_str());
+  std::string why;
+  if (!dddc_ReadFile(mainPath, images[DDD_FILE_MAIN].b, why)) {
+    std::fprintf(stderr, "%s: cannot read: %s\n", mainPath.c_str(), why.c_str());
     return 1;
   }
   images[DDD_FILE_MAIN].present = true;
@@ -481,7 +470,7 @@ int dddc_Dump(const std::string& mainPath, int codePage, std::string& out) {
   if (!linkedName.empty()) {
     size_t slash = mainPath.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string() : mainPath.substr(0, slash + 1);
-    if (local_Load(dir + linkedName, images[DDD_FILE_LINKED].b)) {
+    if (dddc_ReadFile(dir + linkedName, images[DDD_FILE_LINKED].b, why)) {
       images[DDD_FILE_LINKED].present = true;
       lines.push_back("file linked");
       if (!local_Head(images[DDD_FILE_LINKED].b, codePage, false, lines, linkedDirectory, ignored)) {

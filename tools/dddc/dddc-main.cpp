@@ -2,7 +2,6 @@
 //   dddc -o OUT.DDD SOURCE        compile (the linked file lands beside OUT)
 //   dddc --dump DB.DDD [--codepage N] [-o OUT]
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,8 +14,8 @@ constexpr const char* kUsage =
     "       dddc --dump DB.DDD [--codepage 1252|932] [-o OUT]\n"
     "       dddc --help\n";
 
-int local_Usage() {
-  std::fputs(kUsage, stderr);
+int local_Usage(const std::string& why) {
+  std::fprintf(stderr, "dddc: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
@@ -25,7 +24,10 @@ int local_Help() {
   std::fputs("\n"
              "Compiles a model source (models/*/NAME.dddsrc) into the settings database OUT.DDD; a linked\n"
              "file the source names lands beside it. --dump writes a database back as source (to OUT or\n"
-             "the standard output), its texts read in the code page given (default 1252).\n"
+             "the standard output), its texts read in the code page given (default 1252); a damaged\n"
+             "database still dumps what could be read. Outputs are replaced whole: a failed run leaves\n"
+             "the old files. The source language is described at the top of tools/dddc/dddc.h; a dump\n"
+             "of a compiled model shows it at work.\n"
              "Exit codes: 0 done, 1 a fault in the source or the database (\"file:line: what\"), 2 usage.\n",
              stdout);
   return 0;
@@ -34,23 +36,31 @@ int local_Help() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out, source, dump;
-  int codePage = 1252;
+  std::string out, source, dump, codePageText;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return local_Help();
+  if (argc < 2) return local_Usage("nothing to do");
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "-o" && i + 1 < argc) {
-      out = argv[++i];
-    } else if (a == "--dump" && i + 1 < argc) {
-      dump = argv[++i];
-    } else if (a == "--codepage" && i + 1 < argc) {
-      codePage = atoi(argv[++i]);
-    } else if (!a.empty() && a[0] != '-' && source.empty()) {
-      source = a;
+    const std::string a = argv[i];
+    if (a == "-o" || a == "--dump" || a == "--codepage") {
+      std::string& value = a == "-o" ? out : a == "--dump" ? dump : codePageText;
+      if (!value.empty()) return local_Usage("\"" + a + "\" is given twice");
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return local_Usage("\"" + a + "\" needs a value");
+      value = argv[++i];
+    } else if (!a.empty() && a[0] == '-') {
+      return local_Usage("unknown option \"" + a + "\"");
+    } else if (!source.empty() || !dump.empty()) {
+      return local_Usage("one SOURCE, not \"" + a + "\" too");
     } else {
-      return local_Usage();
+      source = a;
     }
+  }
+  int codePage = 1252;
+  if (!codePageText.empty()) {
+    if (dump.empty()) return local_Usage("--codepage goes with --dump");
+    if (codePageText != "1252" && codePageText != "932")
+      return local_Usage("--codepage takes 1252 or 932, not \"" + codePageText + "\"");
+    codePage = std::stoi(codePageText);
   }
   if (!dump.empty()) {
     std::string text;
@@ -61,14 +71,15 @@ int main(int argc, char** argv) {
       fwrite(text.data(), 1, text.size(), stdout);
       return rc;
     }
-    FILE* f = fopen(out.c_str(), "wb");
-    if (!f) {
-      std::fprintf(stderr, "%s: cannot write\n", out.c_str());
+    const Bytes bytes(text.begin(), text.end());
+    std::string failed, why;
+    if (!dddc_WriteFiles({{out, &bytes}}, failed, why)) {
+      std::fprintf(stderr, "%s: cannot write: %s\n", failed.c_str(), why.c_str());
       return 1;
     }
-    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-    return fclose(f) == 0 && ok ? rc : 1;
+    return rc;
   }
-  if (source.empty() || out.empty()) return local_Usage();
+  if (source.empty()) return local_Usage("no SOURCE to compile");
+  if (out.empty()) return local_Usage("-o OUT.DDD is required to compile");
   return dddc_Compile(source, out);
 }

@@ -158,6 +158,13 @@ const TypeDef* dddc_TypeByName(const std::string& name) {
   return nullptr;
 }
 
+bool dddc_IsFieldName(const std::string& name) {
+  for (const TypeDef& t : local_Types())
+    for (const FieldDef& f : t.fields)
+      if (name == f.name) return true;
+  return name == "raw";
+}
+
 bool dddc_IsRepeated(FieldKind kind) { return kind >= FK_CONDS; }
 
 bool dddc_Encode(int codePage, const std::string& utf8, Bytes& out) {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ddd-format.h"
@@ -84,6 +85,8 @@ struct TypeDef {
 const TypeDef* dddc_TypeByNumber(uint16_t type);
 const TypeDef* dddc_TypeByName(const std::string& name);
 bool dddc_IsRepeated(FieldKind kind);
+// dddc_IsFieldName: whether name is a field of some record type.
+bool dddc_IsFieldName(const std::string& name);
 
 // Text codec: UTF-8 source text <-> code-page bytes.
 bool dddc_Encode(int codePage, const std::string& utf8, Bytes& out);
@@ -116,6 +119,14 @@ constexpr int DDDC_TYPE_OK = 0;
 constexpr int DDDC_TYPE_MISMATCH = 1;
 constexpr int DDDC_TYPE_UNCHECKED = 2;
 int dddc_CheckValueType(uint16_t ddmid, uint8_t type, uint16_t* expected);
+
+// dddc_ReadFile: the whole file; false with why (a folder, or the system's
+// reason). dddc_WriteFiles: each file written in full beside its path, then
+// renamed into place; false with the path that failed and why, leaving the
+// old files as they were.
+bool dddc_ReadFile(const std::string& path, Bytes& out, std::string& why);
+bool dddc_WriteFiles(const std::vector<std::pair<std::string, const Bytes*>>& files, std::string& failed,
+                     std::string& why);
 
 // Entry points of the two halves.
 int dddc_Compile(const std::string& sourcePath, const std::string& outPath);

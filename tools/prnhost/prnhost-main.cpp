@@ -171,8 +171,14 @@ int main(int argc, char** argv) {
       value = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && options.script.empty()) {
       options.script = arg;
+    } else if ((arg == "--root" || arg == "--driver" || arg == "--models" || arg == "--printer" || arg == "--host" ||
+                arg == "--script" || arg == "--png") &&
+               i + 1 >= argc) {
+      return local_UsageError("\"" + arg + "\" needs a value");
+    } else if (!arg.empty() && arg[0] != '-') {
+      return local_UsageError(command + " takes one SCRIPT, not \"" + arg + "\" too");
     } else {
-      return local_UsageError("cannot use \"" + arg + "\"");
+      return local_UsageError("cannot use \"" + arg + "\": it is no option of " + command);
     }
   }
   if (options.root.empty()) return local_UsageError("--root DIR is required");
@@ -186,5 +192,7 @@ int main(int argc, char** argv) {
   if (command == "fieldmap" && options.script.empty()) return prn_FieldMapDemo(root);
   if (command == "sheet" && options.script.empty() && !options.trace && !options.monitor)
     return prn_Sheet(root, options.sheet);
-  return local_UsageError("unknown command or arguments");
+  if (command == "print") return local_UsageError("print needs a SCRIPT");
+  return local_UsageError(command + " takes no SCRIPT (\"" + options.script + "\")" +
+                          (command == "sheet" ? ": its step file is given with --script FILE" : ""));
 }

@@ -135,6 +135,17 @@ int prn_Sheet(const std::string& root, const PrnSheetOptions& options) {
       !plat_SetMachineRoot(root.c_str())) {
     return local_Fault("the machine root " + root + " was not made by prnhost install");
   }
+  if (!options.png.empty()) {
+    // A picture folder that cannot be made is said before the sheet opens.
+    std::error_code ec;
+    const std::filesystem::path pictures = std::filesystem::absolute(options.png).lexically_normal();
+    std::filesystem::create_directories(pictures, ec);
+    if (!std::filesystem::is_directory(pictures)) {
+      std::fprintf(stderr, "prnhost: cannot make the picture folder %s%s%s\n", pictures.string().c_str(),
+                   ec ? ": " : "", ec ? ec.message().c_str() : "");
+      return 1;
+    }
+  }
   request.printer = local_Wide(options.printer);
   ShtResult result;
   const bool asScripted = sht_Run(request, &result);

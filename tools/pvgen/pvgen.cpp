@@ -1274,6 +1274,9 @@ int main(int argc, char** argv) {
         return 2;
       }
       skipped.insert(static_cast<uint32_t>(id));
+    } else if (arg == "--skip") {
+      std::fprintf(stderr, "pvgen: --skip needs a bitmap id\n%s", kUsage);
+      return 2;
     } else if (!arg.empty() && arg[0] == '-') {
       std::fprintf(stderr, "pvgen: unknown option \"%s\"\n%s", arg.c_str(), kUsage);
       return 2;
@@ -1285,7 +1288,7 @@ int main(int argc, char** argv) {
     }
   }
   if (dir.empty()) {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "pvgen: no OUTDIR to write into\n%s", kUsage);
     return 2;
   }
   std::string rc = "// The preview pictures, written by pvgen.\n";
@@ -1326,12 +1329,20 @@ int main(int argc, char** argv) {
       const std::string name = "icon-" + std::to_string(id) + ".bmp";
       const std::string maskName = "icon-" + std::to_string(id) + "-mask.bmp";
       if (!local_Write(dir + "/" + name, local_Bmp(icon.colour)) ||
-          !local_Write(dir + "/" + maskName, local_Bmp(icon.mask)))
+          !local_Write(dir + "/" + maskName, local_Bmp(icon.mask))) {
+        std::fprintf(stderr, "pvgen: cannot write %s/%s\n", dir.c_str(), name.c_str());
         return 1;
+      }
       rc += "ICON " + std::to_string(id) + " \"" + name + "\" \"" + maskName + "\"\n";
     }
   }
-  std::ofstream out(dir + "/previews.rc");
-  out << rc;
-  return out ? 0 : 1;
+  // The source the build waits for takes its place only whole.
+  const std::string source = dir + "/previews.rc";
+  if (!local_Write(source + ".tmp", std::vector<uint8_t>(rc.begin(), rc.end())) ||
+      std::rename((source + ".tmp").c_str(), source.c_str()) != 0) {
+    std::remove((source + ".tmp").c_str());
+    std::fprintf(stderr, "pvgen: cannot write %s\n", source.c_str());
+    return 1;
+  }
+  return 0;
 }

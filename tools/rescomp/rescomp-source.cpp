@@ -270,7 +270,7 @@ bool local_Add(Context& ctx, const Where& at, uint16_t kind, uint16_t id, std::v
 }
 
 bool local_ReadDepend(Context& ctx, const Where& at, const fs::path& path, std::vector<std::byte>* bytes) {
-  if (!rc_ReadFile(path, bytes)) return local_Fail(ctx, at, "cannot read file " + path.string());
+  if (!rc_ReadFile(path, bytes)) return local_Fail(ctx, at, "cannot read file " + path.string() + ": " + rc_ReadFault(path));
   ctx.depends->push_back(path);
   return true;
 }
@@ -393,7 +393,7 @@ bool local_File(Context& ctx, const fs::path& path, int depth) {
   const fs::path canonical = fs::weakly_canonical(path, ignored);
   if (!rc_ReadFile(path, &raw)) {
     ctx.error->where = path.string();
-    ctx.error->text = "cannot read the source";
+    ctx.error->text = "cannot read the source: " + rc_ReadFault(path);
     return false;
   }
   ctx.depends->push_back(path);
@@ -479,7 +479,8 @@ bool local_File(Context& ctx, const fs::path& path, int depth) {
     } else if (key == "INCLUDE") {
       if (!local_Shape(ctx, at, toks, {K::Word, K::Text}, "INCLUDE \"file\"")) return false;
       const fs::path included = local_Beside(at, toks[1].text);
-      if (!fs::is_regular_file(included)) return local_Fail(ctx, at, "cannot read file " + included.string());
+      if (!fs::is_regular_file(included))
+        return local_Fail(ctx, at, "cannot read file " + included.string() + ": " + rc_ReadFault(included));
       std::error_code ec;
       if (ctx.open.count(fs::weakly_canonical(included, ec)))
         return local_Fail(ctx, at, included.string() + " includes itself");

@@ -9,6 +9,9 @@
 // Errors are printed as "file:line: text" and end the tool with status 1.
 #include "rescomp.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -28,10 +31,35 @@ bool rc_ReadFile(const fs::path& path, std::vector<std::byte>* out) {
   return !in.bad();
 }
 
+std::string rc_ReadFault(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return "no such file";
+  if (status.type() == fs::file_type::directory) return "it is a folder";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::strerror(errno);
+  return "a read error";
+}
+
 bool rc_WriteFile(const fs::path& path, const std::vector<std::byte>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  fs::path temporary = path;
+  temporary += ".rescomp-" + std::to_string(getpid()) + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  if (!ec) return true;
+  fs::remove(temporary, ec);
+  return false;
 }
 
 bool rc_WriteText(const fs::path& path, const std::string& text) {
@@ -47,8 +75,8 @@ constexpr const char* kUsage =
     "       rescomp --dump container.rsb [-o out.rc]\n"
     "       rescomp --help\n";
 
-int local_Usage() {
-  std::fputs(kUsage, stderr);
+int local_Usage(const std::string& why) {
+  std::fprintf(stderr, "rescomp: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
@@ -58,7 +86,10 @@ int local_Help() {
              "Compiles a resource source (strings, dialog templates, bitmaps and icons by number) into a\n"
              "resource container (out.rsb, default: the source's name with .rsb), or into C++ source that\n"
              "embeds it as the module's own resources (--embed SYMBOL). --depfile writes the files the\n"
-             "source read, for the build. --dump turns a container back into source.\n"
+             "source read, for the build. --dump turns a container back into source (to out.rc or the\n"
+             "standard output), its bitmaps, icons and data as files beside out.rc (or the container)\n"
+             "named <name>-bitmap-<id>.bmp, <name>-icon-<id>-colour.bmp and -mask.bmp, <name>-data-<id>.bin.\n"
+             "Outputs are replaced whole: a failed run leaves the old files.\n"
              "Exit codes: 0 done, 1 a fault in the source or a file (\"file:line: what\"), 2 usage.\n",
              stdout);
   return 0;
@@ -113,30 +144,28 @@ int main(int argc, char** argv) {
   bool dump = false;
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return local_Help();
+  if (argc < 2) return local_Usage("nothing to do");
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto next = [&](std::string* value) {
-      if (i + 1 >= argc) return false;
-      *value = argv[++i];
-      return true;
-    };
-    if (arg == "-o") {
-      if (!next(&output)) return local_Usage();
-    } else if (arg == "--embed") {
-      if (!next(&embed)) return local_Usage();
-    } else if (arg == "--depfile") {
-      if (!next(&depfile)) return local_Usage();
+    if (arg == "-o" || arg == "--embed" || arg == "--depfile") {
+      std::string& value = arg == "-o" ? output : arg == "--embed" ? embed : depfile;
+      if (!value.empty()) return local_Usage("\"" + arg + "\" is given twice");
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return local_Usage("\"" + arg + "\" needs a value");
+      value = argv[++i];
     } else if (arg == "--dump") {
+      if (dump) return local_Usage("\"--dump\" is given twice");
       dump = true;
     } else if (!arg.empty() && arg[0] == '-') {
-      return local_Usage();
+      return local_Usage("unknown option \"" + arg + "\"");
     } else if (input.empty()) {
       input = arg;
     } else {
-      return local_Usage();
+      return local_Usage("one input, not \"" + arg + "\" too");
     }
   }
-  if (input.empty() || (dump && !embed.empty())) return local_Usage();
+  if (input.empty()) return local_Usage(dump ? "--dump needs a container" : "no source to compile");
+  if (dump && !embed.empty()) return local_Usage("--embed does not go with --dump");
+  if (dump && !depfile.empty()) return local_Usage("--depfile does not go with --dump");
   if (!embed.empty() && !local_IsSymbol(embed)) {
     std::fprintf(stderr, "rescomp: %s is not a C++ name\n", embed.c_str());
     return 2;
@@ -144,7 +173,7 @@ int main(int argc, char** argv) {
 
   if (dump) {
     std::vector<std::byte> container;
-    if (!rc_ReadFile(input, &container)) return local_Error({input, "cannot read the container"});
+    if (!rc_ReadFile(input, &container)) return local_Error({input, "cannot read the container: " + rc_ReadFault(input)});
     const fs::path sourcePath = output.empty() ? fs::path(input).replace_extension(".rc") : fs::path(output);
     std::string source;
     RcError error;

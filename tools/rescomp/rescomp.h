@@ -51,6 +51,11 @@ uint32_t rc_Stride(int32_t width, uint16_t bitCount);
 // ---- files and text -----------------------------------------------------
 
 bool rc_ReadFile(const std::filesystem::path& path, std::vector<std::byte>* out);
+// rc_ReadFault: why path cannot be read (missing, a folder, or the system's
+// reason), for the message.
+std::string rc_ReadFault(const std::filesystem::path& path);
+// rc_WriteFile: writes the whole file beside path, then renames it into
+// place, so a failed write leaves the old file (or none).
 bool rc_WriteFile(const std::filesystem::path& path, const std::vector<std::byte>& bytes);
 bool rc_WriteText(const std::filesystem::path& path, const std::string& text);
 
