@@ -332,9 +332,17 @@ int cst_CheckItemRules(int mode, HANDLE printer, const ConstraintContext* contex
   if (s != DDD_OK || !rec) return 6;
   int answer = 0;
   if (rec->type == 3 || rec->type == 4 || rec->type == 13 || rec->type == 14) {
-    answer = cst_CheckConstraints(mode, 1, 0, printer, context, changed, result, rec, nullptr, nullptr, changedIds,
-                                  count);
-    if (answer == 0)
+    // An empty list comes to 0 without a call (with the database open).
+    const bool item = rec->type == 3 || rec->type == 4;
+    const std::vector<WORD>& first = item ? static_cast<const DddItemRecord*>(rec)->list2
+                                          : static_cast<const DddOptionRecord*>(rec)->list1;
+    const std::vector<WORD>& second = item ? static_cast<const DddItemRecord*>(rec)->list3
+                                           : static_cast<const DddOptionRecord*>(rec)->list2;
+    const bool open = context->session->main.open;
+    if (!open || !first.empty())
+      answer = cst_CheckConstraints(mode, 1, 0, printer, context, changed, result, rec, nullptr, nullptr, changedIds,
+                                    count);
+    if (answer == 0 && (!open || !second.empty()))
       answer = cst_CheckConstraints(mode, 1, 1, printer, context, changed, result, rec, nullptr, nullptr,
                                     changedIds, count);
   }
