@@ -444,7 +444,8 @@ int cst_CheckItemStatus(HANDLE printer, const ConstraintContext* context, DDMID 
   const int s = local_StatusPass(printer, context, &changed, checked.r, &ids);
   if (s != 0) return s;
   *status = checked.r->status;
-  if (ids.count == 0 || !changedIds) return 0;
+  // Of a setting that goes on the caller keeps no list.
+  if (ids.count == 0 || !changedIds || *status == 0) return 0;
   WORD* end = std::remove(ids.list, ids.list + ids.count, id);
   WORD* out = local_AllocIds(ids.list, static_cast<WORD>(end - ids.list), id);
   if (!out) return 2;

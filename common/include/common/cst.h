@@ -245,9 +245,9 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
                   PrinterDataBuffer* printerData, const WORD* restrictIds, DDMID id, WORD type, const void* value,
                   ConflictResult* result, WORD** changedIds, int noValue);
 
-// cst_CheckItemStatus: what cst_CheckItem in mode 1 without a restriction
-// comes to for a fresh result, when only the result's status is wanted:
-// *status as it would leave it, and changedIds as it gives them. Returns
+// cst_CheckItemStatus: cst_CheckItem in mode 1, unrestricted, on a fresh
+// result, when only its status is wanted: *status as it leaves it, and for
+// a status other than 0 changedIds as it gives them (else null). Returns
 // cst_CheckItem's code (on a failure *status is 0).
 int cst_CheckItemStatus(HANDLE printer, const ConstraintContext* context, DDMID id, WORD type, const void* value,
                         WORD* status, WORD** changedIds);
