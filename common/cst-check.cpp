@@ -22,7 +22,9 @@ struct ChangedIds {
   WORD inlineBuffer[CST_CHANGED_INLINE] = {};
   WORD* list = inlineBuffer;
   WORD count = 0;
-  ~ChangedIds() { cst_FreeIdList(CST_CHANGED_INLINE, inlineBuffer, &list, &count); }
+  ~ChangedIds() {
+    if (list != inlineBuffer) cst_FreeIdList(CST_CHANGED_INLINE, inlineBuffer, &list, &count);
+  }
   int add(WORD id) { return cst_AddId(id, CST_CHANGED_INLINE, &list, &count); }
 };
 
@@ -201,6 +203,13 @@ BOOL cst_HasBuiltInRule(DDMID id) {
   }
 }
 
+// cst_BuiltInRuleMayConflict: 1 for the built-in rules whose answer can be a
+// conflict; 1284 always answers 6 and 1333 and 5138 always 0, whatever the
+// settings.
+BOOL cst_BuiltInRuleMayConflict(DDMID id) {
+  return cst_HasBuiltInRule(id) && id != 1284 && id != 1333 && id != 5138;
+}
+
 // cst_CheckSpecialItem: the built-in rules. Returns 0 handled, 6 not
 // special, 1 error, 2 out of memory.
 int cst_CheckSpecialItem(HANDLE printer, const ConstraintContext* context, const ConstraintChange* changed,
@@ -323,9 +332,17 @@ int cst_CheckItemRules(int mode, HANDLE printer, const ConstraintContext* contex
   if (s != DDD_OK || !rec) return 6;
   int answer = 0;
   if (rec->type == 3 || rec->type == 4 || rec->type == 13 || rec->type == 14) {
-    answer = cst_CheckConstraints(mode, 1, 0, printer, context, changed, result, rec, nullptr, nullptr, changedIds,
-                                  count);
-    if (answer == 0)
+    // An empty list comes to 0 without a call (with the database open).
+    const bool item = rec->type == 3 || rec->type == 4;
+    const std::vector<WORD>& first = item ? static_cast<const DddItemRecord*>(rec)->list2
+                                          : static_cast<const DddOptionRecord*>(rec)->list1;
+    const std::vector<WORD>& second = item ? static_cast<const DddItemRecord*>(rec)->list3
+                                           : static_cast<const DddOptionRecord*>(rec)->list2;
+    const bool open = context->session->main.open;
+    if (!open || !first.empty())
+      answer = cst_CheckConstraints(mode, 1, 0, printer, context, changed, result, rec, nullptr, nullptr, changedIds,
+                                    count);
+    if (answer == 0 && (!open || !second.empty()))
       answer = cst_CheckConstraints(mode, 1, 1, printer, context, changed, result, rec, nullptr, nullptr,
                                     changedIds, count);
   }
@@ -380,6 +397,58 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
   WORD* end = std::remove(ids.list, ids.list + ids.count, id);
   WORD* out = local_AllocIds(ids.list, static_cast<WORD>(end - ids.list), id);
   if (!out) return fail(2);
+  *changedIds = out;
+  return 0;
+}
+
+namespace {
+
+// One pass of cst_CheckItem over a fresh result: the built-in rule, then
+// the records. Returns 0 (both not applicable leave the result empty) or
+// the failing pass's code.
+int local_StatusPass(HANDLE printer, const ConstraintContext* context, const ConstraintChange* changed,
+                     ConflictResult* result, ChangedIds* ids) {
+  if (!printer) return 1;
+  // Without a restriction no earlier result is looked at.
+  int special = cst_CheckSpecialItem(printer, context, changed, nullptr, result, &ids->list, &ids->count);
+  if (special != 0 && special != 6) return special;
+  int rules = cst_CheckItemRules(1, printer, context, changed, nullptr, nullptr, result, &ids->list, &ids->count, 0);
+  if (rules != 0 && rules != 6) return rules;
+  if (rules == 6 && special == 6) cst_ResetResult(result);
+  return 0;
+}
+
+}  // namespace
+
+// cst_CheckItemStatus: see the header.
+int cst_CheckItemStatus(HANDLE printer, const ConstraintContext* context, DDMID id, WORD type, const void* value,
+                        WORD* status, WORD** changedIds) {
+  if (changedIds) *changedIds = nullptr;
+  if (!status) return 1;
+  *status = 0;
+  if (!context || !context->session || !context->devmode || !context->printerData) return 1;
+  CheckScope scope(context);
+  if (value) {
+    // The setting without its value first: a conflict there that its own
+    // value cannot mend lets it go on.
+    ResultHolder current;
+    ChangedIds ignored;
+    const ConstraintChange bare{id, type, nullptr};
+    const int s = local_StatusPass(printer, context, &bare, current.r, &ignored);
+    const WORD st = current.r->status;
+    if (s == 0 && (st == 1 || st == 6 || st == 7 || st == 8)) return 0;
+  }
+  ResultHolder checked;
+  ChangedIds ids;
+  const ConstraintChange changed{id, type, value};
+  const int s = local_StatusPass(printer, context, &changed, checked.r, &ids);
+  if (s != 0) return s;
+  *status = checked.r->status;
+  // Of a setting that goes on the caller keeps no list.
+  if (ids.count == 0 || !changedIds || *status == 0) return 0;
+  WORD* end = std::remove(ids.list, ids.list + ids.count, id);
+  WORD* out = local_AllocIds(ids.list, static_cast<WORD>(end - ids.list), id);
+  if (!out) return 2;
   *changedIds = out;
   return 0;
 }

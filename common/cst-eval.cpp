@@ -675,19 +675,27 @@ int local_EvalConditions(int mode, int recordKind, HANDLE printer, const Constra
   return fired ? 1 : 0;
 }
 
-// cst_EvalRecord with the given trigger term.
+// cst_EvalRecord with the given trigger term. known: the changed setting's
+// value as the caller read it for this record (null: a failed read), or
+// nullptr with readIt set to read it here.
 int local_EvalRecord(int mode, int collect, int recordKind, HANDLE printer, const ConstraintContext* context,
                      const ConstraintChange* changed, const DddConstraintRecord* record, const DddAttribute& t,
                      ConflictResult* result, const DddRecord* itemRecord, WORD** idList, WORD* idCount,
-                     WORD* bitsOut) {
+                     WORD* bitsOut, bool readIt, const CstSetting* known) {
   if (bitsOut) *bitsOut = 0;
   if (!record || !changed) return 2;
   if (collect && result && cst_CollectRelatedIds(recordKind, result, record) == 2) return 2;
   if (record->conditions.empty()) return 3;
   if (t.value.count > 0) {
     if (changed->id != static_cast<WORD>(t.ddmid)) return 2;
-    CstSetting s{};
-    if (cst_ReadChanged(context, changed, changed->id, &s) != 0) return 2;
+    CstSetting read{};
+    if (readIt) {
+      if (cst_ReadChanged(context, changed, changed->id, &read) != 0) return 2;
+      known = &read;
+    } else if (!known) {
+      return 2;
+    }
+    const CstSetting& s = *known;
     bool any = false;
     for (DWORD i = 0; i < t.value.count; ++i) {
       int r = cst_CompareValues(t.op, t.value.type, local_TermValue(t.value, i), s.type,
@@ -774,7 +782,7 @@ int cst_EvalRecord(int mode, int collect, int recordKind, HANDLE printer, const 
     return 2;
   }
   return local_EvalRecord(mode, collect, recordKind, printer, context, changed, record, record->attr, result,
-                          itemRecord, idList, idCount, bitsOut);
+                          itemRecord, idList, idCount, bitsOut, true, nullptr);
 }
 
 // cst_CheckConstraints: the item's records of one kind. Returns 0, 1, 2.
@@ -796,6 +804,9 @@ int cst_CheckConstraints(int mode, int collect, int recordKind, HANDLE printer, 
   if (list->empty()) return 0;
   CstSetting current{};
   bool haveCurrent = cst_ReadChanged(context, changed, changed->id, &current) == 0;
+  // Nothing is written while records are only collected, and a changed
+  // value stays what it is: the value read here serves every record.
+  const bool currentHolds = collect || changed->value;
   // A check that wants only the kind of conflict lists neither the records
   // nor the DDMIDs they involve.
   const bool statusOnly = collect && cst_CheckWantsStatusOnly(context);
@@ -834,7 +845,7 @@ int cst_CheckConstraints(int mode, int collect, int recordKind, HANDLE printer, 
       }
       WORD bits = 0;
       int r = local_EvalRecord(mode, related, recordKind, printer, context, changed, rec, trigger, result, itemRecord,
-                               idList, idCount, &bits);
+                               idList, idCount, &bits, !currentHolds, haveCurrent ? &current : nullptr);
       if (r != 1 && r != 3) continue;
       int check = (rec->word & CST_FLAG_PAPER_MASK) >> 10;
       if (check != 0) {

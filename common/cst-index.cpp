@@ -63,9 +63,18 @@ struct CstKeyedEntry {
   DddRecord* record = nullptr;
 };
 
+// The item entries found last, by the low bits of their DDMID: a map's
+// entries stay where they are until the map is emptied, which empties this.
+struct CstRecentItem {
+  DDMID id = 0;
+  CstItemEntry* entry = nullptr;
+};
+constexpr unsigned kRecentItems = 64;  // a power of two
+
 struct CstRecordIndex {
   ULONGLONG shelf = 0;
   std::unordered_map<DDMID, CstItemEntry> items;
+  CstRecentItem recent[kRecentItems];
   std::vector<DddConstraintRecord*> records[2];  // [type 8][index - 1]
   std::unordered_map<DWORD, CstKeyedEntry> keyed;  // (DDMID or record type) << 16 | key
   std::unordered_map<DDMID, std::pair<WORD, DdmValue>> defaults;  // number defaults: type, value
@@ -142,6 +151,7 @@ CstRecordIndex* local_FindIndex(DdmSession* session) {
   CstRecordIndex* index = session->recordIndex;
   if (index && index->shelf != shelf) {
     index->items.clear();
+    for (CstRecentItem& r : index->recent) r = CstRecentItem{};
     index->records[0].clear();
     index->records[1].clear();
     index->keyed.clear();
@@ -329,7 +339,12 @@ int cst_BorrowItemRecord(DdmSession* session, DDMID id, const void* value, DddRe
   };
   CstRecordIndex* index = local_Indexed(id) ? local_Index(session) : nullptr;
   if (!index) return lookUp();
-  CstItemEntry* entry = &index->items[id];
+  CstRecentItem& recent = index->recent[id & (kRecentItems - 1)];
+  CstItemEntry* entry = recent.entry;
+  if (!entry || recent.id != id) {
+    entry = &index->items[id];
+    recent = CstRecentItem{id, entry};
+  }
   if (!value) {
     if (!entry->found) {
       entry->status = lookUp();

@@ -40,7 +40,7 @@ int local_FindSlot(const BYTE* list, WORD id) {
 // that stops the check, -1 a failure.
 int local_CheckOne(HMODULE resources, HANDLE printer, DdmSession* session, DriverDevmode* devmode,
                    PrinterDataBuffer* printerData, WORD** conflictList, BYTE* errorList, DDMID* lastDDMID,
-                   ConflictResult* result, DDMID id, const WORD* knownKind) {
+                   DDMID id, const WORD* knownKind) {
   WORD kind = 0;
   if (knownKind) {
     kind = *knownKind;
@@ -62,12 +62,11 @@ int local_CheckOne(HMODULE resources, HANDLE printer, DdmSession* session, Drive
   if (kind == OPT_KIND_RANGE || kind == OPT_KIND_RANGE_NOVALUE) return 1;
   alignas(8) BYTE raw[8] = {};
   memcpy(raw, &setting.value, sizeof raw);
-  cst_ResetResult(result);
-  if (cst_CheckItem(1, printer, session, devmode, printerData, nullptr, id, setting.type, raw, result, conflictList,
-                    0) != 0)
-    return -1;
-  if (result->status == 0) {
-    cmn_SafeGlobalFree(*conflictList);
+  // Only the status of the check is looked at.
+  WORD status = 0;
+  if (cst_CheckItemStatus(printer, &context, id, setting.type, raw, &status, conflictList) != 0) return -1;
+  if (status == 0) {
+    if (*conflictList) cmn_SafeGlobalFree(*conflictList);
     *conflictList = nullptr;
     return 1;
   }
@@ -91,9 +90,9 @@ int local_CheckOne(HMODULE resources, HANDLE printer, DdmSession* session, Drive
 
 // The defaults check over a session's model, worked out once: the settings
 // whose check can come to anything but "go on", in the order of the item
-// groups. A setting without constraint records or built-in rule, whose list
-// shape and field-map read do not change with the settings, always goes on
-// (or always fails) and is not looked at again.
+// groups. A setting without constraint records or a built-in rule that can
+// conflict, whose list shape and field-map read do not change with the
+// settings, always goes on (or always fails) and is not looked at again.
 constexpr BYTE DDM_STEP_READ = 1;   // only its read can fail (a text field)
 constexpr BYTE DDM_STEP_FAIL = 2;   // fails, always
 constexpr BYTE DDM_STEP_CHECK = 3;  // checked, with the list kind known
@@ -153,7 +152,9 @@ DdmCheckPlan* local_MakePlan(HMODULE resources, DdmSession* session) {
         return plan;  // nothing behind a failure is reached
       }
       const bool range = kind == OPT_KIND_RANGE || kind == OPT_KIND_RANGE_NOVALUE;
-      if (!range && (cst_HasBuiltInRule(id) || ddm_ItemHasRules(session, id))) {
+      // A built-in rule that never conflicts, without records, lets its
+      // setting go on whatever its value.
+      if (!range && (cst_BuiltInRuleMayConflict(id) || ddm_ItemHasRules(session, id))) {
         plan->steps.push_back({id, DDM_STEP_CHECK, kind});
       } else if (local_ReadFollowsContents(id, type)) {
         plan->steps.push_back({id, DDM_STEP_READ, kind});
@@ -178,8 +179,6 @@ int ddm_CheckDefaults(HMODULE resources, HANDLE printer, DdmSession* session, Dr
   if (conflictList) *conflictList = nullptr;
   if (!session || !devmode || !printerData || !conflictList || !errorList || !lastDDMID) return -1;
   for (int i = 0; i < DDM_ERROR_SLOTS; ++i) local_SetSlot(errorList, i, local_SlotId(errorList, i), 0);
-  ConflictResult* result = cst_AllocResult();
-  if (!result) return -1;
   // The stamp names are looked up against the store once in this check.
   struct NameCheck {
     StpNameCheck outer;
@@ -204,7 +203,7 @@ int ddm_CheckDefaults(HMODULE resources, HANDLE printer, DdmSession* session, Dr
       if (!ddm_GetItemGroup(static_cast<DWORD>(g), &items, &count, nullptr)) continue;
       for (WORD i = 0; i < count && answer == 1; ++i)
         answer = local_CheckOne(resources, printer, session, devmode, printerData, conflictList, errorList,
-                                lastDDMID, result, items[i].id, nullptr);
+                                lastDDMID, items[i].id, nullptr);
     }
   } else {
     if (session->checkPlan && session->checkPlan->resources != resources) {
@@ -212,10 +211,7 @@ int ddm_CheckDefaults(HMODULE resources, HANDLE printer, DdmSession* session, Dr
       session->checkPlan = nullptr;
     }
     if (!session->checkPlan) session->checkPlan = local_MakePlan(resources, session);
-    if (!session->checkPlan) {
-      cst_FreeResult(result);
-      return -1;
-    }
+    if (!session->checkPlan) return -1;
     for (const DdmCheckStep& step : session->checkPlan->steps) {
       if (step.action == DDM_STEP_FAIL) {
         answer = -1;
@@ -231,12 +227,11 @@ int ddm_CheckDefaults(HMODULE resources, HANDLE printer, DdmSession* session, Dr
         }
       } else {
         answer = local_CheckOne(resources, printer, session, devmode, printerData, conflictList, errorList,
-                                lastDDMID, result, step.id, step.action == DDM_STEP_CHECK ? &step.kind : nullptr);
+                                lastDDMID, step.id, step.action == DDM_STEP_CHECK ? &step.kind : nullptr);
       }
       if (answer != 1) break;
     }
   }
-  cst_FreeResult(result);
   if (answer != 2 && *conflictList) {
     cmn_SafeGlobalFree(*conflictList);
     *conflictList = nullptr;

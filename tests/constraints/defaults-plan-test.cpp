@@ -159,6 +159,29 @@ TEST_F(DefaultsPlanTest, SampleModelStates) {
   expectSameAsWalk("a user string with the poster on");
 }
 
+// The settings with built-in rules, each at values from 0 to 3 (those the
+// field map takes): the rules that never conflict are passed over by the
+// plan, the others checked as the walk checks them.
+TEST_F(DefaultsPlanTest, BuiltInRuleSettingsAtEachValue) {
+  ASSERT_TRUE(openModel("ORIMC5.DDD"));
+  const std::vector<BYTE> devmode = devmode_;
+  const std::vector<BYTE> printerData = printerData_;
+  int set = 0;
+  for (DDMID id : {293, 321, 1284, 1286, 1333, 5138}) {
+    for (long value = 0; value <= 3; ++value) {
+      devmode_ = devmode;
+      printerData_ = printerData;
+      if (!setNumber(id, value)) continue;
+      ++set;
+      const std::string what = std::to_string(id) + " = " + std::to_string(value);
+      expectSameAsWalk(what.c_str());
+    }
+  }
+  EXPECT_GE(set, 12);
+  devmode_ = devmode;
+  printerData_ = printerData;
+}
+
 TEST_F(DefaultsPlanTest, RulesModelStates) {
   ASSERT_TRUE(openModel("CSTRULES.DDD"));
   expectSameAsWalk("defaults");

@@ -245,6 +245,13 @@ int cst_CheckItem(int mode, HANDLE printer, DdmSession* session, DriverDevmode* 
                   PrinterDataBuffer* printerData, const WORD* restrictIds, DDMID id, WORD type, const void* value,
                   ConflictResult* result, WORD** changedIds, int noValue);
 
+// cst_CheckItemStatus: cst_CheckItem in mode 1, unrestricted, on a fresh
+// result, when only its status is wanted: *status as it leaves it, and for
+// a status other than 0 changedIds as it gives them (else null). Returns
+// cst_CheckItem's code (on a failure *status is 0).
+int cst_CheckItemStatus(HANDLE printer, const ConstraintContext* context, DDMID id, WORD type, const void* value,
+                        WORD* status, WORD** changedIds);
+
 // cst_CheckItemRules: the item's records with collection. changedIds /
 // count: the changed-id list (inline capacity 5). Returns 0, 1 error, 2 out
 // of memory, 6 not applicable.
@@ -260,6 +267,9 @@ int cst_CheckSpecialItem(HANDLE printer, const ConstraintContext* context, const
 // cst_HasBuiltInRule: 1 for the settings cst_CheckSpecialItem answers for
 // itself (not 6), else 0.
 BOOL cst_HasBuiltInRule(DDMID id);
+// cst_BuiltInRuleMayConflict: 1 for the built-in rules whose answer can be a
+// conflict (not those that always answer 0 or 6), else 0.
+BOOL cst_BuiltInRuleMayConflict(DDMID id);
 
 // cst_AddRelatedIds: the built-in related DDMIDs of a setting. 0 or a list error.
 int cst_AddRelatedIds(DDMID id, ConflictResult* result);
