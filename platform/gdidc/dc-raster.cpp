@@ -640,6 +640,53 @@ COLORREF local_GetPixel(GdcContext* dc, int x, int y) {
   return gdc_ReadPixel(surface, p.x, p.y);
 }
 
+// The share of source pixel i (of `from`) in target pixel t (of `to`) on
+// one axis, in units of 1 / to: the overlap of [i, i + 1) * to with
+// [t, t + 1) * from.
+int64_t local_Overlap(int64_t i, int64_t t, int64_t from, int64_t to) {
+  const int64_t low = std::max(i * to, t * from);
+  const int64_t high = std::min((i + 1) * to, (t + 1) * from);
+  return std::max<int64_t>(0, high - low);
+}
+
+// An icon drawn smaller than it is: each target pixel is the average of the
+// source pixels it covers, weighted by how much of each it covers, so a
+// one-pixel line stays a (lighter) line; it stays transparent when less
+// than half of what it covers is opaque.
+void local_DrawIconReduced(GdcContext* dc, const GdcSurface& surface, const RECT& device, const GdcIcon* icon,
+                           LONG width, LONG height) {
+  const int64_t sw = icon->width, sh = icon->height;
+  for (LONG ty = 0; ty < height; ++ty) {
+    const LONG y0 = static_cast<LONG>(ty * sh / height);
+    const LONG y1 = static_cast<LONG>(std::min<int64_t>(sh, ((ty + 1) * sh + height - 1) / height));
+    for (LONG tx = 0; tx < width; ++tx) {
+      const LONG x0 = static_cast<LONG>(tx * sw / width);
+      const LONG x1 = static_cast<LONG>(std::min<int64_t>(sw, ((tx + 1) * sw + width - 1) / width));
+      int64_t total = 0, opaque = 0, r = 0, g = 0, b = 0;
+      for (LONG iy = y0; iy < y1; ++iy) {
+        const int64_t wy = local_Overlap(iy, ty, sh, height);
+        for (LONG ix = x0; ix < x1; ++ix) {
+          const int64_t w = wy * local_Overlap(ix, tx, sw, width);
+          if (w == 0) continue;
+          total += w;
+          const size_t at = static_cast<size_t>(iy) * static_cast<size_t>(icon->width) + static_cast<size_t>(ix);
+          if (icon->transparent[at] != 0) continue;
+          opaque += w;
+          r += w * GetRValue(icon->pixels[at]);
+          g += w * GetGValue(icon->pixels[at]);
+          b += w * GetBValue(icon->pixels[at]);
+        }
+      }
+      if (opaque == 0 || 2 * opaque < total) continue;
+      const COLORREF colour = RGB(static_cast<BYTE>((r + opaque / 2) / opaque), static_cast<BYTE>((g + opaque / 2) / opaque),
+                                  static_cast<BYTE>((b + opaque / 2) / opaque));
+      const LONG px = gdc_Mirrored(dc) ? device.right - 1 - tx : device.left + tx;
+      const LONG py = device.top + ty;
+      if (gdc_Drawable(dc, surface, px, py)) gdc_WritePixel(surface, px, py, colour);
+    }
+  }
+}
+
 BOOL local_DrawIcon(GdcContext* dc, int x, int y, GdcIcon* icon, int width, int height) {
   if (width <= 0) width = icon->width;
   if (height <= 0) height = icon->height;
@@ -650,6 +697,10 @@ BOOL local_DrawIcon(GdcContext* dc, int x, int y, GdcIcon* icon, int width, int 
   gdc_Record(dc, item);
   const GdcSurface surface = gdc_SurfaceOf(dc);
   if (icon->pixels.empty()) return TRUE;
+  if (width < icon->width || height < icon->height) {
+    local_DrawIconReduced(dc, surface, device, icon, width, height);
+    return TRUE;
+  }
   for (LONG ty = 0; ty < height; ++ty)
     for (LONG tx = 0; tx < width; ++tx) {
       const LONG ix = static_cast<LONG>(static_cast<int64_t>(tx) * icon->width / width);

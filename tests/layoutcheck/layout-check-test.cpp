@@ -7,9 +7,8 @@
 // measured too (editable and read-only, with each job kind's dialog, and
 // under the right-to-left resource module; the stamp page, on no sheet of
 // the sample, is measured as it runs by its own tests). The templates it
-// tolerates are listed in kSkipped, and the combo rows it tolerates in
-// kToleratedRows, each with its reason; an entry that passes fails the
-// check too, so the lists only shrink.
+// tolerates are listed in kSkipped, each with its reason; an entry that
+// passes fails the check too, so the list only shrinks.
 // Each page and dialog of the running sheets is also drawn, for a person to
 // look at, under the pictures' folder "layout", a folder per run.
 #include <gtest/gtest.h>
@@ -96,30 +95,6 @@ bool local_IsSkipped(const std::string& module, DWORD id) {
   for (const Skipped& s : kSkipped)
     if (module == s.module && id == s.id) return true;
   return false;
-}
-
-// Option texts of running combos known to be longer than the room their
-// closed field gives them, by template, control and text, each with its
-// reason. Like the skip list it only shrinks: an entry no run reports fails.
-struct ToleratedRow {
-  DWORD templateId;
-  LONG control;
-  const char* text;
-  const char* reason;
-};
-constexpr ToleratedRow kToleratedRows[] = {
-    {520, 1006, "Custom Size 1 210 x 297 mm", "a custom paper's name with its size: wider than the paper column"},
-    {520, 1006, "Postcard (100 x 148 mm)", "the model's paper name with its size, the printer's form name too"},
-};
-
-const ToleratedRow* local_ToleratedRow(const LayFault& fault) {
-  if (fault.kind != LAY_TEXT) return nullptr;
-  for (const ToleratedRow& t : kToleratedRows)
-    if (fault.templateId == t.templateId && fault.first == t.control &&
-        fault.measure.find("option text") != std::string::npos &&
-        fault.measure.find(std::string("\"") + t.text + "\"") != std::string::npos)
-      return &t;
-  return nullptr;
 }
 
 // The sheet's tables: the control list of each template, and the pages of
@@ -624,7 +599,6 @@ TEST_F(LayoutCheck, EveryTemplateOfEveryModule) {
 
   std::set<std::pair<std::string, DWORD>> failing;
   std::set<std::string> reported;
-  std::set<const ToleratedRow*> tolerated;
   for (const LayFault& fault : faults) {
     failing.insert({fault.module, fault.templateId});
     const std::string line = lay_Describe(fault);
@@ -632,16 +606,10 @@ TEST_F(LayoutCheck, EveryTemplateOfEveryModule) {
     // The faults of skipped templates are shown for whoever lays them out.
     if (local_IsSkipped(fault.module, fault.templateId)) {
       std::cout << "skipped: " << line << "\n";
-    } else if (const ToleratedRow* row = local_ToleratedRow(fault)) {
-      tolerated.insert(row);
-      std::cout << "tolerated (" << row->reason << "): " << line << "\n";
     } else {
       ADD_FAILURE() << line;
     }
   }
-  for (const ToleratedRow& t : kToleratedRows)
-    EXPECT_TRUE(tolerated.count(&t)) << "dialog " << t.templateId << " control " << t.control << ": \"" << t.text
-                                     << "\" fits now: take it off the tolerated rows";
   // The skip list holds only templates that still fail.
   for (const Skipped& s : kSkipped) {
     EXPECT_TRUE(seen.count({s.module, s.id})) << s.module << " dialog " << s.id << " is skipped but not built";

@@ -272,3 +272,80 @@ TEST_F(LayoutMeasure, ClosedComboRowsFitAfterTheirPicture) {
   }
   FreeLibrary(module);
 }
+
+namespace {
+
+// The side the fixture's owner draws its row picture at, and where.
+LONG gPictureSide = 0;
+LONG gPictureDown = 1;
+
+INT_PTR CALLBACK local_PictureOwner(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_MEASUREITEM) {
+    reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 26;
+    return TRUE;
+  }
+  if (message != WM_DRAWITEM) return FALSE;
+  const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (static_cast<LONG>(draw->itemID) < 0) return TRUE;
+  HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
+  DrawIconEx(draw->hDC, draw->rcItem.left, draw->rcItem.top + gPictureDown, icon, gPictureSide, gPictureSide, 0,
+             nullptr, DI_NORMAL);
+  return TRUE;
+}
+
+}  // namespace
+
+// The pictures an owner draws in a closed combo's field: each row's picture
+// inside the field's face passes; a 32-pixel picture in a field of 26-pixel
+// rows, or one drawn too low, runs past the face's bottom and is reported
+// for each row; a hidden combo is not painted.
+TEST_F(LayoutMeasure, ClosedComboPicturesStayInsideTheirField) {
+  RsbDialog page;
+  HMODULE module = paperPage(&page);
+  ASSERT_NE(module, nullptr);
+  struct Case {
+    const char* what;
+    LONG side;
+    LONG down;
+    bool shown;
+    size_t faults;
+  };
+  const Case cases[] = {
+      {"pictures reduced to the row", 24, 1, true, 0},
+      {"pictures of the row's full height", 26, 0, true, 0},
+      {"32-pixel pictures", 32, 1, true, 3},
+      {"pictures drawn too low", 24, 6, true, 3},
+      {"a hidden combo", 32, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gPictureSide = c.side;
+    gPictureDown = c.down;
+    RsbDialog changed = page;
+    RsbDialogControl* combo = local_Find(&changed, 1007);
+    ASSERT_NE(combo, nullptr);
+    combo->style = c.shown ? 0x50210213u : 0x50210213u & ~static_cast<uint32_t>(WS_VISIBLE);
+    changed.style = (changed.style & ~static_cast<uint32_t>(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
+    const std::vector<std::byte> bytes = rsb_EncodeDialog(changed);
+    HWND window = CreateDialogIndirectParamW(module, bytes.data(), nullptr, local_PictureOwner, 0);
+    ASSERT_NE(window, nullptr);
+    HWND list = GetDlgItem(window, 1007);
+    for (const char16_t* row : {u"Front to back", u"Back to front", u"Right, down"})
+      SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+    SendMessageW(list, CB_SETCURSEL, 1, 0);
+    ShowWindow(window, SW_SHOW);
+    std::vector<LayFault> faults;
+    lay_CheckDialog({"fixture", module, 520, 0, bytes, nullptr}, window, &faults);
+    size_t pictures = 0;
+    for (const LayFault& f : faults) {
+      if (f.kind != LAY_PICTURE) continue;
+      std::cout << "  " << lay_Describe(f) << "\n";
+      EXPECT_EQ(f.first, 1007);
+      ++pictures;
+    }
+    EXPECT_EQ(pictures, c.faults);
+    EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 1) << "the selection is put back";
+    DestroyWindow(window);
+  }
+  FreeLibrary(module);
+}

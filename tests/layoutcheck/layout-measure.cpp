@@ -6,6 +6,7 @@
 
 #include "../../platform/resources/rsb-format.h"
 #include "ctl-lists.h"
+#include "platform/testing-input.h"
 #include "sheet.h"
 
 namespace {
@@ -199,6 +200,36 @@ void local_CheckComboRows(const LayTemplate& dialog, HDC dc, const Placed& p, st
   SelectObject(dc, old);
 }
 
+// The pictures the owner draws in the closed field of a shown owner-drawn
+// combo: each row is made the selection in turn (CB_SETCURSEL tells nobody)
+// and the field painted; every icon drawn must lie inside the field's
+// frame. The selection is put back.
+void local_CheckComboPictures(const LayTemplate& dialog, const Placed& p, std::vector<LayFault>* faults) {
+  const RsbDialogControl& c = *p.control;
+  if (!p.combo || !p.visible || (c.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) == 0) return;
+  RECT client{};
+  GetClientRect(p.window, &client);
+  const LONG field = static_cast<LONG>(SendMessageW(p.window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;
+  const RECT face{client.left + 1, client.top + 1, client.right - 1, std::min(client.bottom, client.top + field) - 1};
+  const LRESULT current = SendMessageW(p.window, CB_GETCURSEL, 0, 0);
+  const LRESULT count = SendMessageW(p.window, CB_GETCOUNT, 0, 0);
+  for (LRESULT row = 0; row < count; ++row) {
+    SendMessageW(p.window, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    plat_DrawClear(p.window);
+    plat_PaintTree(p.window);
+    for (DWORD i = 0; i < plat_DrawCount(p.window); ++i) {
+      PlatDrawItem item{};
+      if (!plat_DrawGet(p.window, i, &item) || item.kind != PLAT_DRAW_ICON || local_Inside(item.rect, face)) continue;
+      std::ostringstream out;
+      out << "row " << row << "'s picture " << item.resourceId << " drawn at " << local_Rect(item.rect)
+          << ", the closed field's face " << local_Rect(face);
+      local_Add(dialog, faults, LAY_PICTURE, c.id, -1, out.str());
+    }
+  }
+  SendMessageW(p.window, CB_SETCURSEL, static_cast<WPARAM>(current), 0);
+  plat_PaintTree(p.window);
+}
+
 // An allowed pair: a group box and a control inside it, a combo's dropped
 // list (its closed field is what counts), an up-down and its buddy (the
 // control before it).
@@ -306,6 +337,7 @@ void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decode
     local_CheckComboRows(dialog, dc, p, faults);
   }
   ReleaseDC(window, dc);
+  for (const Placed& p : placed) local_CheckComboPictures(dialog, p, faults);
   if (dialog.controls != nullptr) local_CheckLabels(dialog, placed, row.bottom, faults);
 }
 
@@ -363,7 +395,7 @@ void lay_CheckDialog(const LayTemplate& dialog, HWND window, std::vector<LayFaul
 
 std::string lay_Describe(const LayFault& fault) {
   static const char* const kWhat[] = {"", "outside its dialog", "overlap", "text too long", "label misplaced",
-                                      "page size", "not built"};
+                                      "page size", "not built", "picture past its control"};
   std::ostringstream out;
   out << fault.module << " dialog " << fault.templateId;
   if (fault.language != 0) out << " (language " << fault.language << ")";

@@ -6,7 +6,8 @@
 // dialog, two visible controls over each other, a text wider (or, wrapped,
 // taller) than its control, a row of a shown drop-down list wider than the
 // room its closed field gives the text (after the row's icon and option
-// picture, before the drop button), and a label of the page's control list
+// picture, before the drop button), a picture the owner draws in a closed
+// combo running past the combo's face, and a label of the page's control list
 // that is neither on its control's row to the left nor directly above it.
 #pragma once
 
@@ -26,6 +27,7 @@ enum LayFaultKind {
   LAY_LABEL,         // a label not beside or above its control
   LAY_PAGE_SIZE,     // a page of another size than the sheet's first page
   LAY_NOT_BUILT,     // the dialog manager refused the template
+  LAY_PICTURE,       // a picture drawn past the face of its closed combo
 };
 
 struct LayFault {

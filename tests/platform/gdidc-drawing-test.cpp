@@ -640,3 +640,63 @@ TEST_F(GdiDrawingTest, AHalftoneReductionAveragesWhatEachPixelCoversAndNearestDr
 }
 
 }  // namespace
+
+namespace {
+
+// A 32 x 32 icon: white with a black frame one pixel wide, its lower right
+// quadrant transparent.
+HICON local_FramedIcon() {
+  constexpr int kSide = 32;
+  std::vector<BYTE> mask(static_cast<size_t>(kSide) * 4, 0);
+  std::vector<BYTE> colour(static_cast<size_t>(kSide) * kSide * 4, 0);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const bool frame = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
+      const BYTE level = frame ? 0 : 255;
+      BYTE* at = &colour[(static_cast<size_t>(y) * kSide + x) * 4];
+      at[0] = at[1] = at[2] = level;
+      if (x >= 16 && y >= 16) mask[static_cast<size_t>(y) * 4 + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    }
+  return CreateIcon(nullptr, kSide, kSide, 1, 32, mask.data(), colour.data());
+}
+
+}  // namespace
+
+// An icon drawn smaller than it is: each pixel the average of what it
+// covers, so the frame's one-pixel lines stay as lines a quarter white
+// (24 of the 32 units of a target pixel on the black line, 8 on white),
+// the transparent quadrant shows the background, and the inside stays
+// white. Drawn at its own size it is copied pixel for pixel.
+TEST_F(GdiDrawingTest, AnIconDrawnSmallerAveragesWhatEachPixelCovers) {
+  HICON icon = local_FramedIcon();
+  ASSERT_NE(icon, nullptr);
+  const COLORREF green = RGB(0, 255, 0);
+  const COLORREF line = RGB(64, 64, 64);  // (24 * 0 + 8 * 255 + 16) / 32
+  const COLORREF white = RGB(255, 255, 255);
+  Canvas small(24, 24);
+  HBRUSH back = CreateSolidBrush(green);
+  const RECT all{0, 0, 24, 24};
+  FillRect(small.dc, &all, back);
+  ASSERT_TRUE(DrawIconEx(small.dc, 0, 0, icon, 24, 24, 0, nullptr, DI_NORMAL));
+  struct Case {
+    int x, y;
+    COLORREF expected;
+  };
+  const Case cases[] = {
+      {0, 6, line},   {23, 6, line},  {6, 0, line},   {6, 23, line},   // the four sides
+      {6, 6, white},  {12, 4, white}, {4, 12, white},                 // inside
+      {20, 20, green}, {11, 20, white},                               // the transparent quadrant, and beside it
+  };
+  for (const Case& c : cases) EXPECT_EQ(small.At(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+  Canvas same(32, 32);
+  const RECT whole{0, 0, 32, 32};
+  FillRect(same.dc, &whole, back);
+  ASSERT_TRUE(DrawIcon(same.dc, 0, 0, icon));
+  EXPECT_EQ(same.At(0, 5), RGB(0, 0, 0));
+  EXPECT_EQ(same.At(1, 5), white);
+  EXPECT_EQ(same.At(31, 5), RGB(0, 0, 0));
+  EXPECT_EQ(same.At(20, 20), green);
+  DeleteObject(back);
+  DestroyIcon(icon);
+}

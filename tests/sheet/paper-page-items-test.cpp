@@ -222,7 +222,7 @@ TEST_F(PaperItemsTest, TheCopiesLabelKeepsItsWholeTextWhileNamedListsComposeThei
   WCHAR composed[UI_LABEL_CHARS] = {};
   ASSERT_TRUE(ui_ComposeLabelText(cmn_GetResourceModule(), composed, paper->name, 9113, 466, nullptr));
   EXPECT_EQ(windowText(item(1174)), std::u16string(composed));
-  EXPECT_NE(windowText(item(1174)), u"Original Size");
+  EXPECT_NE(windowText(item(1174)), u"Paper Size");
   // A refresh for the copies (typed, then spun) leaves the label whole.
   plat_SetText(item(kCopies), u"");
   SetFocus(item(kCopies));

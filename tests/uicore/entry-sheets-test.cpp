@@ -310,7 +310,8 @@ TEST_F(SheetEntryTest, ThePrintHostOpensTheModulesSheets) {
 
 // The paper page's "Read-only" note (3835, the page's read-only list) is
 // hidden on a sheet whose settings may be changed; a sheet opened without
-// permission shows it, disabled, with the page's settings disabled too.
+// permission shows it, disabled, with the page's settings disabled too, and
+// so are the texts of the paper-options dialog.
 struct PaperPageSeen {
   DWORD templateId = 0;
   bool noteShown = false;
@@ -318,7 +319,27 @@ struct PaperPageSeen {
   bool paperEnabled = false;
   bool orientationEnabled = false;
   bool landscapeTaken = false;  // a click on Landscape checked it
+  // The paper-options dialog its button opens: the page-layout group box
+  // (1512, which no record names), the binding radios' label (a static
+  // without an id) and a labelled setting's label (1475), each enabled.
+  bool optionsShown = false;
+  bool groupEnabled = false;
+  bool bindingLabelEnabled = false;
+  bool posterLabelEnabled = false;
 };
+
+void CALLBACK local_SeePaperOptions(const PlatModalInfo* modal, void* data) {
+  auto* seen = static_cast<PaperPageSeen*>(data);
+  seen->optionsShown = true;
+  seen->groupEnabled = IsWindowEnabled(GetDlgItem(modal->window, 1512));
+  seen->posterLabelEnabled = IsWindowEnabled(GetDlgItem(modal->window, 1475));
+  for (HWND child = GetWindow(modal->window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    WCHAR text[40] = {};
+    GetWindowTextW(child, text, 40);
+    if (std::u16string(text) == u"Booklet binding:") seen->bindingLabelEnabled = IsWindowEnabled(child);
+  }
+  EndDialog(modal->window, IDCANCEL);
+}
 
 void CALLBACK local_SeePaperPage(const PlatModalInfo* modal, void* data) {
   auto* seen = static_cast<PaperPageSeen*>(data);
@@ -338,6 +359,7 @@ void CALLBACK local_SeePaperPage(const PlatModalInfo* modal, void* data) {
     plat_Click(landscape);
     seen->landscapeTaken = IsDlgButtonChecked(page, 3837) == BST_CHECKED;
   }
+  plat_Click(GetDlgItem(page, 1352));
   EXPECT_TRUE(test_ScriptAnswer(PLAT_MODAL_PROPSHEET, IDCANCEL));
 }
 
@@ -351,6 +373,7 @@ TEST_F(SheetEntryTest, TheReadOnlyNoteAndDisabledControlsShowOnlyOnAReadOnlyDocu
     plat_ScriptBegin();
     ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_MESSAGEBOX, IDOK, 0, PLAT_STEP_WHILE_MATCHING));
     ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, local_SeePaperPage, &seen));
+    ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_DIALOG, local_SeePaperOptions, &seen, 529));
     std::vector<BYTE> out(static_cast<size_t>(size));
     const DWORD mode = DM_IN_PROMPT | DM_OUT_BUFFER | (readOnly ? DM_NOPERMISSION : 0);
     EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name, reinterpret_cast<PDEVMODEW>(out.data()), nullptr, mode),
@@ -364,6 +387,12 @@ TEST_F(SheetEntryTest, TheReadOnlyNoteAndDisabledControlsShowOnlyOnAReadOnlyDocu
     // The orientation's radio buttons take no click on a read-only sheet.
     EXPECT_EQ(seen.orientationEnabled, !readOnly);
     EXPECT_EQ(seen.landscapeTaken, !readOnly);
+    // Every text of the paper-options dialog is grey on a read-only sheet,
+    // those no record names too.
+    EXPECT_TRUE(seen.optionsShown);
+    EXPECT_EQ(seen.groupEnabled, !readOnly);
+    EXPECT_EQ(seen.bindingLabelEnabled, !readOnly);
+    EXPECT_EQ(seen.posterLabelEnabled, !readOnly);
   }
 }
 

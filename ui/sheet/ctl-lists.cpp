@@ -3,6 +3,7 @@
 // person makes by mouse and keyboard, each checked against the constraints.
 #include "ctl-lists.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/devmode.h"
@@ -468,6 +469,34 @@ BOOL ctl_DrawListItem(ControlContext* context, const DRAWITEMSTRUCT* item, const
   return ctl_DrawListRow(context, item, record, params, kind, row, static_cast<ULONG_PTR>(data), text);
 }
 
+namespace {
+
+// The size an option picture is drawn at: its own, reduced (keeping its
+// proportions) to the picture column before the text and to the row below
+// its top, so a 32-pixel picture stays inside a 26-pixel row and the closed
+// field of its combo.
+SIZE local_PictureSize(HDC dc, HICON icon, const RECT& row, LONG top) {
+  SIZE size{32, 32};
+  ICONINFO info{};
+  if (GetIconInfo(icon, &info)) {
+    BITMAP bitmap{};
+    if (info.hbmColor && GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap)) size = SIZE{bitmap.bmWidth, bitmap.bmHeight};
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+  }
+  const LONG gap = ui_ScaleForDpi(dc, 1, LOGPIXELSY);
+  const LONG width = ui_ScaleForDpi(dc, 27, LOGPIXELSX) - 3 * gap;
+  const LONG height = row.bottom - top - gap;
+  if (size.cx <= 0 || size.cy <= 0 || width <= 0 || height <= 0) return size;
+  if (size.cx <= width && size.cy <= height) return size;
+  // The smaller of the two scales, in whole pixels.
+  if (static_cast<int64_t>(width) * size.cy <= static_cast<int64_t>(height) * size.cx)
+    return SIZE{width, std::max<LONG>(1, MulDiv(size.cy, width, size.cx))};
+  return SIZE{std::max<LONG>(1, MulDiv(size.cx, height, size.cy)), height};
+}
+
+}  // namespace
+
 // ctl_DrawListRow: see the header.
 BOOL ctl_DrawListRow(ControlContext* context, const DRAWITEMSTRUCT* item, const ControlRecord* record,
                      const ListControlParams* params, LONG kind, const WCHAR* text, ULONG_PTR data,
@@ -517,7 +546,8 @@ BOOL ctl_DrawListRow(ControlContext* context, const DRAWITEMSTRUCT* item, const 
                                     context->printerData);
       HICON icon = iconId ? LoadIconW(ui_GetResourceModule(), MAKEINTRESOURCEW(iconId)) : nullptr;
       if (icon) {
-        DrawIcon(dc, left, top, icon);
+        const SIZE side = local_PictureSize(dc, icon, r, top);
+        DrawIconEx(dc, left, top, icon, side.cx, side.cy, 0, nullptr, DI_NORMAL);
         DestroyIcon(icon);
       }
     }

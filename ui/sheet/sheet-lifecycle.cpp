@@ -3,6 +3,7 @@
 // and the small defaults (row heights, queued messages, page index,
 // painting, help, read-only pages).
 #include <string>
+#include <string_view>
 
 #include "chk.h"
 #include "common/fmap.h"
@@ -375,9 +376,49 @@ INT_PTR ui_DefHelp(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG
   return ui_ShowHelp(window, message, wParam, lParam, pageIndex);
 }
 
+namespace {
+
+// A static text or a group box title: words about the controls around it.
+bool local_IsText(HWND control) {
+  WCHAR name[16] = {};
+  GetClassNameW(control, name, 16);
+  const std::u16string_view kind(name);
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
+  if (kind == u"Static") {
+    const DWORD type = style & SS_TYPEMASK;
+    return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP;
+  }
+  return kind == u"Button" && (style & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// The texts of a read-only page that no record names, as control or as
+// label (a group box, a label of several controls, a label without an id),
+// are disabled like the controls they speak of, so the page's words are all
+// grey.
+void local_DisableUnnamedTexts(HWND window, PageMessageInfo* info) {
+  auto named = [info](LONG id) {
+    for (const ControlRecord& record : CommonControlRecords)
+      if (record.controlId == id || record.labelId == id) return true;
+    for (LONG i = 0; info && info->records && i < info->count; ++i)
+      if (info->records[i].controlId == id || info->records[i].labelId == id) return true;
+    return false;
+  };
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowEnabled(child) || !local_IsText(child)) continue;
+    // A text without an id (0xFFFF in its template) is named by nobody.
+    const LONG id = GetDlgCtrlID(child);
+    const bool idless = id == -1 || id == 0xFFFF || id == UI_NONE;
+    if (!idless && named(id)) continue;
+    EnableWindow(child, FALSE);
+  }
+}
+
+}  // namespace
+
 // ui_MakePageReadOnly: the controls of a sheet without permission: the
 // common records first, then the page's; record flag bit 0 keeps a control
-// enabled; the read-only list is shown disabled.
+// enabled; the read-only list is shown disabled; the texts no record names
+// are disabled too.
 BOOL ui_MakePageReadOnly(HWND window, LONG pageIndex, PageMessageInfo* info) {
   if (!window) return FALSE;
   auto apply = [window](const ControlRecord& record) {
@@ -407,5 +448,6 @@ BOOL ui_MakePageReadOnly(HWND window, LONG pageIndex, PageMessageInfo* info) {
     ShowWindow(control, SW_SHOW);
     EnableWindow(control, FALSE);
   }
+  local_DisableUnnamedTexts(window, info);
   return TRUE;
 }
