@@ -1,8 +1,9 @@
 // Settings the administrator's configuration file locks, met through the
-// installed document sheet: a favourite stored before the lock keeps its
-// old value, and choosing it must not take the lock away.
+// installed document sheet: neither a favourite stored before the lock nor
+// what another change brings along may take a locked value away.
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entry-fixture.h"
@@ -13,12 +14,13 @@ constexpr const char* kSection = "[Orim_C5_500_PS_Color]\n";
 
 class LockedSettingsTest : public UiEntryTest {
  protected:
-  // The installed configuration with its duplex lines replaced by lines.
-  bool writeDuplexLines(const std::string& lines) {
-    std::istringstream in(installed_);
+  // The installed configuration with the lines of the feature key replaced
+  // by lines.
+  bool writeLines(const std::string& key, const std::string& lines, const std::string& base = {}) {
+    std::istringstream in(base.empty() ? installed_ : base);
     std::string kept;
     for (std::string line; std::getline(in, line);) {
-      if (line.rfind("duplex.", 0) == 0) continue;
+      if (line.rfind(key + ".", 0) == 0) continue;
       kept += line + "\n";
     }
     const size_t at = kept.find(kSection);
@@ -64,14 +66,14 @@ TEST_F(LockedSettingsTest, AFavouriteStoredBeforeTheLockKeepsTheLockedValue) {
   for (const Case& c : cases) {
     const std::string name = "Saved " + std::to_string(++n);
     SCOPED_TRACE(name + " " + c.lock);
-    ASSERT_TRUE(writeDuplexLines(""));
+    ASSERT_TRUE(writeLines("duplex", ""));
     ShtResult saving = runSheet(SHT_HOST_APP, "choose 1012 " + std::to_string(c.savedRow) +
                                                   "\nclick 1355\nexpect dialog 929 {\nsettext 1698 \"" + name +
                                                   "\"\nclick 1092\n}\nok\n");
     ASSERT_TRUE(saving.ok);
     ASSERT_EQ(number(saving.devmodeOut, 16), c.saved);
 
-    ASSERT_TRUE(writeDuplexLines(c.lock));
+    ASSERT_TRUE(writeLines("duplex", c.lock));
     ShtResult chosen = runSheet(SHT_HOST_APP, "choose 1013 \"" + name + "\"\nread 1012\nok\n");
     ASSERT_TRUE(chosen.ok);
     EXPECT_TRUE(readShows(chosen, c.shown)) << (chosen.reads.empty() ? "" : chosen.reads.back());
@@ -79,5 +81,39 @@ TEST_F(LockedSettingsTest, AFavouriteStoredBeforeTheLockKeepsTheLockedValue) {
     // The public field says the same.
     ASSERT_GE(chosen.devmodeOut.size(), 220u);
     EXPECT_EQ(chosen.devmodeOut[offsetof(DEVMODEW, dmDuplex)], static_cast<BYTE>(c.locked));
+  }
+}
+
+// Landscape moves the binding edge, and with it the staple and punch
+// positions (320, 341) that follow the edge (267): a locked position stays
+// where the administrator put it (locked at 3 and 2 they would move to 5
+// and 3), an unlocked one follows as it does with no lock at all.
+TEST_F(LockedSettingsTest, AnOrientationChangeLeavesLockedPositionsAlone) {
+  const auto landscape = [&](const std::string& staple, const std::string& punch) {
+    EXPECT_TRUE(writeLines("staple", staple));
+    EXPECT_TRUE(writeLines("punch", punch, test_ReadHostFile(rootPath("c/drv/ORIMC5.cfg"))));
+    ShtResult turned = runSheet(SHT_HOST_APP, "click 3837\nok\n");
+    EXPECT_TRUE(turned.ok);
+    EXPECT_EQ(number(turned.devmodeOut, 7), 2);
+    EXPECT_EQ(number(turned.devmodeOut, 267), 3) << "the binding edge follows";
+    return std::pair<long, long>(number(turned.devmodeOut, 320), number(turned.devmodeOut, 341));
+  };
+  const std::pair<long, long> unlocked = landscape("", "");
+  struct Case {
+    const char* staple;  // the staple lines
+    const char* punch;   // the punch lines
+    long stapled;        // 320 after Landscape; -1: as unlocked
+    long punched;        // 341 after Landscape; -1: as unlocked
+  };
+  const Case cases[] = {
+      {"staple.enforced=3\n", "punch.enforced=2\n", 3, 2},
+      {"staple.enforced=3\nstaple.display=dimout\n", "", 3, -1},
+      {"", "punch.enforced=2\n", -1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.staple) + c.punch);
+    const std::pair<long, long> turned = landscape(c.staple, c.punch);
+    EXPECT_EQ(turned.first, c.stapled == -1 ? unlocked.first : c.stapled);
+    EXPECT_EQ(turned.second, c.punched == -1 ? unlocked.second : c.punched);
   }
 }
