@@ -122,3 +122,38 @@ INSTANTIATE_TEST_SUITE_P(Scripts, HostOverlayTest, testing::ValuesIn(kCases),
                              if (ch == '-') ch = '_';
                            return n;
                          });
+
+// A stamp item switched on with the places and size the installed sample
+// gives it: each page carries it once (at the bottom right, in 10-point
+// type), not repeated over the page in the font mapper's smallest size.
+class HostStampDefaultsTest : public MachineTest {};
+
+TEST_F(HostStampDefaultsTest, AnItemSwitchedOnPrintsOncePerPage) {
+  struct Case {
+    const char* settings;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"1296=1", "user"},
+      {"1299=1", "1 page"},
+      {"1296=1 1299=1", "user : 1 page"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const std::string machine = rootPath("host" + std::to_string(++n));
+    ASSERT_EQ(test_RunHost("install --root " + machine), 0);
+    const std::string script = machine + "/stamp.txt";
+    ASSERT_TRUE(test_WriteHostFile(script, std::string("setting ") + c.settings +
+                                               "\nenable\nstartdoc Stamp\nstartpage\n"
+                                               "fill rect 100 100 1100 500 #3366CC\nsendpage\nenddoc\ndisable\n"));
+    ASSERT_EQ(test_RunHost("print --root " + machine + " " + script, machine + "/out.txt"), 0)
+        << test_ReadHostFile(machine + "/out.txt");
+    const auto logs = test_HostJobFiles(machine, ".log");
+    ASSERT_EQ(logs.size(), 1u);
+    const std::vector<std::string> back = local_Lines(test_ReadHostFile(logs[0].string()));
+    size_t at = 0;
+    bool framed = false;
+    EXPECT_EQ(local_PageText(back, &at, &framed), c.text);
+  }
+}

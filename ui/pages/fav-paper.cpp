@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chk.h"
+#include "common/cfg.h"
 #include "common/ddd.h"
 #include "common/defaults.h"
 #include "common/devmode.h"
@@ -318,6 +319,10 @@ LONG local_Apply(ControlContext* context, const ControlRecord* record) {
   if (ok) memcpy(context->devmode, loaded, CMN_DEVMODE_SIZE);
   dm_FreeDevmode(loaded);
   if (!ok) return 0;
+  // A favourite stored before the administrator locked a setting still holds
+  // the old value: the lock wins, as in every devmode the driver takes over.
+  const DdmSession* session = ctx_GetDriverData(context);
+  if (session && session->rules) dep_ApplyRules(session->rules, context->devmode, context->printerData, 1);
   pg_WriteNumber(context, kChosen, chosen);
   // From here the sheet holds the favourite's settings: a stop leaves them
   // shown as changed.

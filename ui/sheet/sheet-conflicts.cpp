@@ -4,12 +4,14 @@
 // the binding, and gives the caller the DDMIDs that changed.
 #include <cstring>
 
+#include "common/cfg.h"
 #include "common/cst.h"
 #include "common/defaults.h"
 #include "common/items.h"
 #include "common/layout.h"
 #include "common/merge.h"
 #include "common/module.h"
+#include "common/session.h"
 #include "ctl-types.h"
 #include "sheet.h"
 #include "ui-utils.h"
@@ -234,6 +236,10 @@ int ui_ResolveValueChange(HWND window, HANDLE printer, LONG matchMode, DdmSessio
       cst_ShowInfoMessage(window, &settings, &item, result);
   }
   cst_FreeNotice(notice);
+  // What came along with the change (a rule's actions, the binding
+  // positions) may not move a setting the administrator locked: the locked
+  // values are put back, as every merge of a devmode does.
+  if (code == UI_CHANGE_APPLIED && session->rules) dep_ApplyRules(session->rules, devmode, printerData, 1);
   if (code == UI_CHANGE_APPLIED) {
     *changed = local_GiveOut(&list);
     if (!*changed) return UI_CHANGE_FAILED;
