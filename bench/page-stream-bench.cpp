@@ -8,7 +8,9 @@
 // plays every side back with pcr_Play; the floor is a memcpy of the bytes
 // recorded for N pages. Counters: time per page and recorded bytes per page;
 // the table at the end gives record + replay over direct for each N and back
-// end, and the floor over direct. The paired rows time record + replay of 10,
+// end, the floor over direct, and the share of record + replay that is the
+// store's fixed cost (its work file made, listed in the registry, deleted
+// and unlisted), with the list's own part of that cost. The paired rows time record + replay of 10,
 // 50 and 200 pages in interleaved rounds against direct printing and against
 // the file-system floor (direct printing plus writing the bytes the pages
 // record to a file and reading them back once), on the do-nothing back end.
@@ -345,6 +347,38 @@ void BM_MemcpyFloor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(from.size()));
 }
 
+// What every store pays once whatever its pages: its work file made, listed
+// in the registry's temporary-file list, deleted and taken off the list.
+void BM_WorkFileCycle(benchmark::State& state) {
+  if (!local_Machine()) {
+    state.SkipWithError("no machine root");
+    return;
+  }
+  static WorkFile work;
+  wkf_Reset(&work, FALSE, nullptr);
+  for (auto _ : state) {
+    if (wkf_Create(&work) != 0 || wkf_Delete(&work) != 0) {
+      state.SkipWithError("the work file could not be made or deleted");
+      return;
+    }
+  }
+}
+
+// The list's part of it alone: one entry added and removed.
+void BM_TempFileListEntry(benchmark::State& state) {
+  if (!local_Machine()) {
+    state.SkipWithError("no machine root");
+    return;
+  }
+  constexpr const WCHAR* kPath = u"c:\\temp\\VTP1.tmp";
+  for (auto _ : state) {
+    if (wkf_AddTempFileEntry(kPath) != 0 || wkf_RemoveTempFileEntry(kPath) != 0) {
+      state.SkipWithError("the list entry could not be written or removed");
+      return;
+    }
+  }
+}
+
 constexpr long kPages[] = {1, 10, 50, 200};
 
 void local_Register(BenchRatioReporter* reporter) {
@@ -363,6 +397,13 @@ void local_Register(BenchRatioReporter* reporter) {
     const std::string n = std::to_string(pages);
     reporter->addRatio("memcpy floor/direct " + n + "/0", "BM_MemcpyFloor/" + n, "BM_Direct/" + n + "/0");
   }
+  benchmark::RegisterBenchmark("BM_WorkFileCycle", BM_WorkFileCycle)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_TempFileListEntry", BM_TempFileListEntry)->Unit(benchmark::kMillisecond);
+  for (long pages : kPages) {
+    const std::string n = std::to_string(pages);
+    reporter->addRatio("work-file cycle/record+replay " + n + "/1", "BM_WorkFileCycle", "BM_RecordReplay/" + n + "/1");
+  }
+  reporter->addRatio("temp-file list entry/work-file cycle", "BM_TempFileListEntry", "BM_WorkFileCycle");
 }
 
 }  // namespace

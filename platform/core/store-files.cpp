@@ -32,6 +32,16 @@ bool local_Flush(int fd) {
   return true;
 }
 
+bool local_WriteAll(int fd, std::span<const std::byte> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
 
 // The writer's process id of a scratch name "<prefix>.<pid>.<n>" whose
 // prefix ends in ".tmp" or is "deleted"; 0 for another name.
@@ -90,22 +100,26 @@ bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes) {
   const std::string temp = ScratchName(path + ".tmp");
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
   // Without the flush a power cut can leave the new name on an empty file.
-  ok = ok && local_Flush(fd);
+  bool ok = local_WriteAll(fd, bytes) && local_Flush(fd);
   if (close(fd) != 0) ok = false;
   if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
     unlink(temp.c_str());
+    return false;
+  }
+  FlushFolder(folder);
+  return true;
+}
+
+bool WriteNew(const std::string& path, std::span<const std::byte> bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const std::string folder = local_Folder(path);
+  SweepStale(folder);
+  bool ok = local_WriteAll(fd, bytes) && local_Flush(fd);
+  if (close(fd) != 0) ok = false;
+  if (!ok) {
+    unlink(path.c_str());
     return false;
   }
   FlushFolder(folder);

@@ -22,6 +22,14 @@ namespace storefile {
 // from the folder first. False when a step fails (the old file stays).
 bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes);
 
+// Writes a file that is not there yet straight under its name (made
+// exclusively, written, flushed, the folder flushed): no scratch file and
+// no rename. Only for a store whose reader takes a file that does not read
+// back whole as missing, so a reader or a crash sees no file or the whole
+// one. False, with nothing left behind, when the name is taken or a step
+// fails.
+bool WriteNew(const std::string& path, std::span<const std::byte> bytes);
+
 // Flushes a folder, so that the entries renamed, made or removed in it
 // reach the disk. False when it cannot be opened or flushed.
 bool FlushFolder(const std::string& folder);

@@ -24,7 +24,9 @@
 //
 // Every write goes to a new file that is flushed and then renamed over the
 // old one, so a reader (of any process) sees the old or the new file whole,
-// and a crash or a power cut loses no value whose write had returned.
+// and a crash or a power cut loses no value whose write had returned. A
+// key's first file is written under its own name (flushed the same way):
+// until it reads back whole it fails its checksum, which is the empty key.
 // A key is removed by renaming its folder away (and the parent folder
 // flushed); its name stays in the parent's subkeys.dat, where a name
 // without its folder is no key, until the list is next written. What a
@@ -167,7 +169,11 @@ LONG local_WriteAtomic(const std::string& folder, const char* file, std::vector<
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::byte>(magic[i]));
   bytes.insert(bytes.end(), body.begin(), body.end());
   local_PutU32(bytes, local_Checksum(bytes));
-  return storefile::WriteReplacing(folder + "/" + file, bytes) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  // A key's first values or subkey list goes straight under its name: a
+  // file cut short fails its checksum and reads as the empty key it was.
+  const std::string path = folder + "/" + file;
+  if (storefile::WriteNew(path, bytes)) return ERROR_SUCCESS;
+  return storefile::WriteReplacing(path, bytes) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 LONG local_WriteSubkeys(const std::string& folder, const std::vector<std::u16string>& names) {

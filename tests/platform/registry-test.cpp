@@ -228,6 +228,63 @@ TEST_F(Registry, LeftoversOfAnInterruptedWriteDoNoHarm) {
   RegCloseKey(key);
 }
 
+// The bytes of a values file holding one DWORD value, worked out from the
+// layout: magic, count, name length and UTF-16LE name, type, size, data,
+// then the FNV-1a checksum of everything before it.
+std::string OneDwordValuesFile(const std::string& name, uint32_t value) {
+  std::string bytes = "PRV1";
+  auto put = [&bytes](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  put(1);
+  put(static_cast<uint32_t>(name.size()));
+  for (char c : name) {
+    bytes.push_back(c);
+    bytes.push_back('\0');
+  }
+  put(REG_DWORD);
+  put(4);
+  put(value);
+  uint32_t hash = 2166136261u;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  put(hash);
+  return bytes;
+}
+
+// A key's first values file and first subkey list go straight under their
+// names, whole, with no scratch file beside them; a first file cut short
+// (a writer killed in the middle of it) is the empty key it was, and the
+// next write replaces it whole.
+TEST_F(Registry, AKeysFirstFilesAreWrittenWholeUnderTheirNames) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Fresh");
+  SetDword(key, u"Level", 7);
+  RegCloseKey(Create(key, u"Kid"));
+  const std::string folder = rootPath("registry/HKLM/SOFTWARE/FRESH");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"KID", "subkeys.dat", "values.dat"}));
+  EXPECT_EQ(test_ReadHostFile(folder + "/values.dat"), OneDwordValuesFile("Level", 7));
+  std::string out;
+  EXPECT_EQ(RunPeer({"get", "HKLM", "SOFTWARE\\Fresh", "Level"}, &out), 0);
+  EXPECT_EQ(out, "4:7");
+  EXPECT_EQ(RunPeer({"enum", "HKLM", "SOFTWARE\\Fresh"}, &out), 0);
+  EXPECT_EQ(out, "key:Kid\nvalue:Level\n");
+  RegCloseKey(key);
+
+  HKEY cut = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Cut");
+  const std::string cutFile = rootPath("registry/HKLM/SOFTWARE/CUT/values.dat");
+  const std::string whole = OneDwordValuesFile("Level", 7);
+  ASSERT_TRUE(test_WriteHostFile(cutFile, whole.substr(0, whole.size() - 5)));
+  EXPECT_TRUE(ValueNames(cut).empty());
+  SetDword(cut, u"Level", 7);
+  EXPECT_EQ(test_ReadHostFile(cutFile), whole);
+  RegCloseKey(cut);
+}
+
 // A writer killed at any moment loses no value whose write had returned,
 // and the key still reads. What such a writer leaves behind (a temporary
 // file, a half-removed key) is swept at the key's next write, and only when
