@@ -154,6 +154,8 @@ TEST_F(HostStampDefaultsTest, AnItemSwitchedOnPrintsOncePerPage) {
     const std::vector<std::string> back = local_Lines(test_ReadHostFile(logs[0].string()));
     size_t at = 0;
     bool framed = false;
+    // The printer's defaults put the banner page first; it carries no stamp.
+    EXPECT_EQ(local_PageText(back, &at, &framed), "") << "the banner page";
     EXPECT_EQ(local_PageText(back, &at, &framed), c.text);
   }
 }
