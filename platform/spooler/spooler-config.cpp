@@ -68,8 +68,9 @@ bool local_Export(const char* exportName, CallModule* bound) {
   return true;
 }
 
+// One of the spooler's kept libraries and one of its exports.
 bool local_Bind(LPCWSTR file, const char* exportName, CallModule* bound) {
-  if (file != nullptr && file[0] != 0) bound->module = LoadLibraryW(file);
+  if (file != nullptr && file[0] != 0) bound->module = splint_UseLibrary(file, &bound->kept);
   return local_Export(exportName, bound);
 }
 
