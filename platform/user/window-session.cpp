@@ -254,11 +254,20 @@ ForeignWindow* local_Foreign(HWND window) {
 
 void usr_PublishWindow(HWND window, DWORD thread, std::u16string_view className, std::u16string_view caption,
                        bool listed) {
-  const std::string folder = local_Folder();
-  if (folder.empty()) return;
   SessionWindows& state = local_State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  if (!local_EnsureReceiverLocked(state, folder)) return;
+  std::unique_lock<std::mutex> guard(state.lock);
+  // The folder the receiver runs for is made already: while the root and
+  // the session stay, no look at the folders is needed.
+  std::string folder = state.folder;
+  const std::string expected = std::string(plat_GetMachineRoot()) + "/objects/Session" +
+                               std::to_string(plat_GetSessionId()) + "/windows";
+  if (state.receiver < 0 || folder != expected) {
+    guard.unlock();
+    folder = local_Folder();
+    if (folder.empty()) return;
+    guard.lock();
+    if (!local_EnsureReceiverLocked(state, folder)) return;
+  }
   const std::string text = "thread=" + std::to_string(thread) + "\nclass=" + kern_HexOf(className) +
                            "\ncaption=" + kern_HexOf(caption) + "\nend\n";
   const std::string entry = local_EntryPath(folder, GetCurrentProcessId(), reinterpret_cast<uintptr_t>(window));
@@ -268,7 +277,9 @@ void usr_PublishWindow(HWND window, DWORD thread, std::u16string_view className,
     return;
   }
   // A handle is used again and again: its file (or a new one) is written in place.
-  const int fd = open(entry.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = open(entry.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0 && errno == ENOENT && !local_Folder().empty())  // the folder was taken away
+    fd = open(entry.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   const bool written = fd >= 0 && local_WriteOver(fd, text);
   const bool closed = fd >= 0 && close(fd) == 0;
   if (!written || !closed) kern_ReplaceFile(entry, text, 0600);
