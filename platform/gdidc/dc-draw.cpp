@@ -88,6 +88,7 @@ PLATAPI int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   return gdc_WithDc(dc, 0, [&](GdcContext* context) {
     GdcBrush* record = gdc_Lookup<GdcBrush>(brush, GDC_TAG_BRUSH);
     if (record == nullptr) return 0;
+    const GdcSharedSurface sides(context);
     local_Frame(context, *rect, record);
     return 1;
   });
@@ -168,6 +169,7 @@ PLATAPI BOOL DrawFocusRect(HDC dc, const RECT* rect) {
 PLATAPI BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) {
   if (rect == nullptr) return FALSE;
   return gdc_WithDc(dc, FALSE, [&](GdcContext* context) {
+    const GdcSharedSurface sides(context);
     RECT at = *rect;
     const UINT outer = edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER);
     const UINT inner = edge & (BDR_RAISEDINNER | BDR_SUNKENINNER);

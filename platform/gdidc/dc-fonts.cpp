@@ -7,6 +7,8 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +131,12 @@ struct FontFile {
 struct Glyphs {
   std::unordered_map<WCHAR, LONG> advances;
   std::unordered_map<WCHAR, GdcGlyph> pictures;
+  // The advances of the first 256 characters once known (-1: not yet),
+  // read without the engine's lock: text is measured a character at a time.
+  std::array<std::atomic<LONG>, 256> latin;
+  Glyphs() {
+    for (std::atomic<LONG>& advance : latin) advance.store(-1, std::memory_order_relaxed);
+  }
 };
 
 // One face file at one size with the styles it must make up.
@@ -374,6 +382,11 @@ GdcMetric gdc_Metric(const LOGFONTW& font) {
 LONG gdc_CharAdvance(const GdcMetric& metric, WCHAR c) {
   auto* font = const_cast<GdcRealFont*>(metric.real);
   if (font == nullptr) return metric.advance;
+  const bool latin = c < font->glyphs.latin.size();
+  if (latin) {
+    const LONG known = font->glyphs.latin[c].load(std::memory_order_acquire);
+    if (known >= 0) return known;
+  }
   FontEngine& e = local_Engine();
   std::lock_guard<std::recursive_mutex> guard(e.lock);
   auto found = font->glyphs.advances.find(c);
@@ -382,6 +395,7 @@ LONG gdc_CharAdvance(const GdcMetric& metric, WCHAR c) {
   const SizedFace* sized = local_FaceFor(*font, c, &index);
   const LONG advance = local_LoadAdvance(*sized, index);
   font->glyphs.advances.emplace(c, advance);
+  if (latin) font->glyphs.latin[c].store(advance, std::memory_order_release);
   return advance;
 }
 

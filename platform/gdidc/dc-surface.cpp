@@ -93,7 +93,13 @@ void local_WindowSurface(GdcContext* dc, GdcSurface* surface) {
 
 }  // namespace
 
+GdcSharedSurface::GdcSharedSurface(GdcContext* context)
+    : dc(context), before(context->shared), surface(gdc_SurfaceOf(context)) {
+  dc->shared = &surface;
+}
+
 GdcSurface gdc_SurfaceOf(GdcContext* dc) {
+  if (dc->shared != nullptr) return *dc->shared;
   GdcSurface surface;
   switch (dc->kind) {
     case GDC_KIND_MEMORY:

@@ -200,9 +200,28 @@ BOOL gdc_RasterText(GdcContext* dc, int x, int y, UINT options, const RECT* rect
     *px = reference.x + static_cast<LONG>(std::floor(tu * cosine + tv * sine));
     *py = reference.y + static_cast<LONG>(std::floor(-tu * sine + tv * cosine));
   };
+  // Upright text on a window's pixels (32 bits, one visible rectangle):
+  // the pixels that may be drawn are one rectangle, found once.
+  const bool direct = !rotated && surface.bits != nullptr && surface.bitsPixel == 32 && surface.visible.size() == 1;
+  RECT drawable{};
+  if (direct) {
+    const RECT area{0, 0, surface.width, surface.height};
+    IntersectRect(&drawable, &clip, &area);
+    IntersectRect(&drawable, &drawable, &surface.visible[0]);
+  }
   auto put = [&](LONG u, LONG v, COLORREF colour) {
     LONG px = 0, py = 0;
     toDevice(u, v, &px, &py);
+    if (direct) {
+      if (px < drawable.left || px >= drawable.right || py < drawable.top || py >= drawable.bottom) return;
+      BYTE* pixel = surface.bits + static_cast<ptrdiff_t>(surface.originY + py) * surface.stride +
+                    static_cast<ptrdiff_t>(surface.originX + px) * 4;
+      pixel[0] = GetBValue(colour);
+      pixel[1] = GetGValue(colour);
+      pixel[2] = GetRValue(colour);
+      pixel[3] = 0;
+      return;
+    }
     if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) return;
     if (gdc_Drawable(dc, surface, px, py)) gdc_WritePixel(surface, px, py, colour);
   };

@@ -178,6 +178,9 @@ struct GdcContext : GdcObject {
   GdcState state;
   std::vector<GdcState> saved;
   std::vector<PlatDrawItem> drawn;  // memory and display contexts
+  // While one call draws several parts (the sides of a frame or an edge),
+  // the surface it found once: nothing moves, sizes or clips in between.
+  const struct GdcSurface* shared = nullptr;
 };
 
 // The surface a context draws on, in device pixels of the context.
@@ -194,6 +197,18 @@ struct GdcSurface {
   bool mono = false;     // a monochrome device bitmap: 0 black, 1 white
   const std::vector<RGBQUAD>* table = nullptr;  // 1, 4 and 8 bits of a DIB section
   std::vector<RECT> visible;  // device rectangles that may be drawn (the kind's own limits)
+};
+
+// Makes gdc_SurfaceOf give one surface for the guard's life: for a call
+// that draws several parts and changes no window, clip or selection.
+struct GdcSharedSurface {
+  GdcContext* dc;
+  const GdcSurface* before;
+  GdcSurface surface;
+  explicit GdcSharedSurface(GdcContext* context);
+  ~GdcSharedSurface() { dc->shared = before; }
+  GdcSharedSurface(const GdcSharedSurface&) = delete;
+  GdcSharedSurface& operator=(const GdcSharedSurface&) = delete;
 };
 
 // Drawing handlers of a kind of context; coordinates are logical.

@@ -3,6 +3,7 @@
 // properties, the printer's properties and the device capabilities. The
 // module is the one the spooler keeps loaded for the printer's driver.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/compstui.h"
@@ -68,25 +69,28 @@ bool local_Export(const char* exportName, CallModule* bound) {
   return true;
 }
 
+// One of the spooler's kept libraries and one of its exports.
 bool local_Bind(LPCWSTR file, const char* exportName, CallModule* bound) {
-  if (file != nullptr && file[0] != 0) bound->module = LoadLibraryW(file);
+  if (file != nullptr && file[0] != 0) bound->module = splint_UseLibrary(file, &bound->kept);
   return local_Export(exportName, bound);
 }
 
 // The printer's configuration module (its driver's configuration file, or
 // the driver module when it has none) and one of its exports.
+// The record is read as this process keeps it (one look at its file, no
+// copy); a renamed printer is followed there.
 bool local_LoadConfig(HANDLE printer, const char* exportName, CallModule* config) {
-  SplPrinterHandle* object = splint_HandleObject(printer);
-  SplPrinterRecord record;
-  if (object != nullptr && splint_LoadPrinter(object->name, &record))
-    config->module = splint_UseDriverModule(record, &config->kept);
+  SplPrinterHandle* object = splint_HandleOnly(printer);
+  std::shared_ptr<const SplPrinterRecord> record = object != nullptr ? splint_RecordOf(object) : nullptr;
+  if (record) config->module = splint_UseDriverModule(*record, &config->kept);
   return local_Export(exportName, config);
 }
 
-// The printer's name, for a header that names none.
+// The printer's name, for a header that names none (after local_LoadConfig,
+// which has followed a rename).
 std::u16string local_PrinterName(HANDLE printer, LPCWSTR given) {
   if (given) return splint_Text(given);
-  SplPrinterHandle* object = splint_HandleObject(printer);
+  SplPrinterHandle* object = splint_HandleOnly(printer);
   return object ? object->name : std::u16string();
 }
 

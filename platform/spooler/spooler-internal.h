@@ -196,3 +196,7 @@ bool splint_ShouldFail(DWORD kind);
 // splint_DoneDriverModule when it ends.
 HMODULE splint_UseDriverModule(const SplPrinterRecord& record, uint64_t* use);
 void splint_DoneDriverModule(uint64_t use);
+// A library of the spooler's calls (file, by the loader's bare-name rules
+// from the platform's folder), kept the same way from its first use to a
+// machine reset or exit; each use ends with splint_DoneDriverModule.
+HMODULE splint_UseLibrary(const char16_t* file, uint64_t* use);

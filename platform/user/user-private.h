@@ -214,8 +214,10 @@ BYTE* usr_SurfaceBits(UsrWindow* root);
 // Windows across the session's processes (window-session.cpp): a
 // top-level window is listed with its thread, class and caption while it
 // lives; FindWindowW finds those of other processes as foreign windows,
-// to which PostMessageW posts.
-void usr_PublishWindow(HWND window, DWORD thread, std::u16string_view className, std::u16string_view caption);
+// to which PostMessageW posts. listed: the window is on the list already
+// (its caption changed).
+void usr_PublishWindow(HWND window, DWORD thread, std::u16string_view className, std::u16string_view caption,
+                       bool listed);
 void usr_UnpublishWindow(HWND window);
 HWND usr_FindForeignWindow(LPCWSTR className, LPCWSTR caption);
 bool usr_IsForeignWindow(HWND window);

@@ -6,9 +6,14 @@
 // another process from the list when none of its own fits, as a handle of
 // this process (PLAT_HK_FOREIGN_WINDOW) that PostMessageW sends through the
 // owner's FIFO. A process that ended without taking its windows off the
-// list has no reader on its FIFO; its entries are removed when found. A
-// window taken off the list leaves its file aside ("<pid>.<hwnd>.win.off",
-// which no look-up reads) for the next window of the same handle.
+// list has no reader on its FIFO; its entries are removed when found.
+// An entry's file stays in the folder for the next window of the same
+// handle: a window is taken off the list by writing "gone" over its text in
+// place, and listed again by writing its text in place, so neither changes
+// the folder. A look-up takes a text only when it starts with "thread=" and
+// reaches its "end" line, so a text read while it is being written over, or
+// a tail an earlier longer text left, never counts; a new caption replaces
+// the file at once.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -208,15 +213,33 @@ bool local_ReadEntry(const std::string& folder, const std::string& name, Entry* 
       static_cast<size_t>(used) != name.size())
     return false;
   std::string text;
-  if (!kern_ReadFile(folder + "/" + name, &text)) return false;
+  if (!kern_ReadFile(folder + "/" + name, &text) || text.rfind("thread=", 0) != 0) return false;
   out->process = process;
   out->window = window;
+  bool ended = false;
   for (const std::string& line : kern_Lines(text)) {
+    if (line == "end") {
+      ended = true;
+      break;
+    }
     if (line.rfind("thread=", 0) == 0) out->thread = static_cast<DWORD>(std::strtoul(line.c_str() + 7, nullptr, 10));
     else if (line.rfind("class=", 0) == 0) out->className = kern_FromHex(line.substr(6));
     else if (line.rfind("caption=", 0) == 0) out->caption = kern_FromHex(line.substr(8));
   }
-  return true;
+  return ended;
+}
+
+// Writes text over the start of fd's file (the rest, if any, stays behind
+// the text). False when not all of it went.
+bool local_WriteOver(int fd, std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done == text.size();
 }
 
 bool local_Matches(const std::u16string& have, LPCWSTR wanted) {
@@ -229,49 +252,57 @@ ForeignWindow* local_Foreign(HWND window) {
 
 }  // namespace
 
-void usr_PublishWindow(HWND window, DWORD thread, std::u16string_view className, std::u16string_view caption) {
-  const std::string folder = local_Folder();
-  if (folder.empty()) return;
+void usr_PublishWindow(HWND window, DWORD thread, std::u16string_view className, std::u16string_view caption,
+                       bool listed) {
   SessionWindows& state = local_State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  if (!local_EnsureReceiverLocked(state, folder)) return;
+  std::unique_lock<std::mutex> guard(state.lock);
+  // The folder the receiver runs for is made already: while the root and
+  // the session stay, no look at the folders is needed.
+  std::string folder = state.folder;
+  const std::string expected = std::string(plat_GetMachineRoot()) + "/objects/Session" +
+                               std::to_string(plat_GetSessionId()) + "/windows";
+  if (state.receiver < 0 || folder != expected) {
+    guard.unlock();
+    folder = local_Folder();
+    if (folder.empty()) return;
+    guard.lock();
+    if (!local_EnsureReceiverLocked(state, folder)) return;
+  }
   const std::string text = "thread=" + std::to_string(thread) + "\nclass=" + kern_HexOf(className) +
-                           "\ncaption=" + kern_HexOf(caption) + "\n";
+                           "\ncaption=" + kern_HexOf(caption) + "\nend\n";
   const std::string entry = local_EntryPath(folder, GetCurrentProcessId(), reinterpret_cast<uintptr_t>(window));
-  // A window handle is used again and again: the file its last window left
-  // aside is written and put back under the entry's name in one step.
-  const std::string aside = entry + ".off";
-  const int fd = open(aside.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
+  // A listed window's new caption: the whole text at once.
+  if (listed) {
     kern_ReplaceFile(entry, text, 0600);
     return;
   }
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  // Cut only what an older, longer text left behind.
-  struct stat info {};
-  const bool sized = fstat(fd, &info) == 0 &&
-                     (static_cast<size_t>(info.st_size) == text.size() || ftruncate(fd, static_cast<off_t>(text.size())) == 0);
-  const bool closed = close(fd) == 0;
-  const bool written = done == text.size() && sized && closed;
-  if (!written || rename(aside.c_str(), entry.c_str()) != 0) {
-    unlink(aside.c_str());
-    kern_ReplaceFile(entry, text, 0600);
-  }
+  // A handle is used again and again: its file (or a new one) is written in place.
+  int fd = open(entry.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0 && errno == ENOENT && !local_Folder().empty())  // the folder was taken away
+    fd = open(entry.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const bool written = fd >= 0 && local_WriteOver(fd, text);
+  const bool closed = fd >= 0 && close(fd) == 0;
+  if (!written || !closed) kern_ReplaceFile(entry, text, 0600);
 }
 
 void usr_UnpublishWindow(HWND window) {
   SessionWindows& state = local_State();
   std::lock_guard<std::mutex> guard(state.lock);
   if (state.folder.empty()) return;
-  // Off the list at once; the file waits aside for the handle's next window.
+  // Off the list at once: "gone" and blank lines over the whole text, so a
+  // later text written over it leaves nothing of this one behind.
   const std::string entry = local_EntryPath(state.folder, GetCurrentProcessId(), reinterpret_cast<uintptr_t>(window));
-  if (rename(entry.c_str(), (entry + ".off").c_str()) != 0) unlink(entry.c_str());
+  const int fd = open(entry.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    unlink(entry.c_str());
+    return;
+  }
+  struct stat info {};
+  std::string gone = "gone\n";
+  if (fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) > gone.size())
+    gone.resize(static_cast<size_t>(info.st_size), '\n');
+  const bool written = local_WriteOver(fd, gone);
+  if (close(fd) != 0 || !written) unlink(entry.c_str());
 }
 
 HWND usr_FindForeignWindow(LPCWSTR className, LPCWSTR caption) {
@@ -316,9 +347,10 @@ bool usr_IsForeignWindow(HWND window) { return plat_HandleKind(window) == PLAT_H
 bool usr_ForeignAlive(HWND window, DWORD* process, DWORD* thread) {
   const ForeignWindow* foreign = local_Foreign(window);
   if (!foreign) return false;
-  struct stat info;
-  if (stat(local_EntryPath(foreign->folder, foreign->process, foreign->remote).c_str(), &info) != 0 ||
-      !local_Alive(foreign->folder, foreign->process))
+  char name[64];
+  std::snprintf(name, sizeof name, "%u.%llx.win", foreign->process, static_cast<unsigned long long>(foreign->remote));
+  Entry listed;
+  if (!local_ReadEntry(foreign->folder, name, &listed) || !local_Alive(foreign->folder, foreign->process))
     return false;
   if (process) *process = foreign->process;
   if (thread) *thread = foreign->thread;

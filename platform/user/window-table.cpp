@@ -325,7 +325,7 @@ void usr_SetText(HWND handle, std::u16string_view text) {
     className = window->className;
   }
   // Other processes find the window by its new caption.
-  usr_PublishWindow(handle, thread, className, text);
+  usr_PublishWindow(handle, thread, className, text, true);
 }
 
 std::u16string usr_ClassNameOf(HWND handle) {
@@ -472,7 +472,7 @@ PLATAPI HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowNam
     if (created == nullptr) return nullptr;
   }
   if ((style & WS_CHILD) == 0 && parent != HWND_MESSAGE)
-    usr_PublishWindow(created, GetCurrentThreadId(), usr_ClassNameOf(created), usr_Text(created));
+    usr_PublishWindow(created, GetCurrentThreadId(), usr_ClassNameOf(created), usr_Text(created), false);
   CREATESTRUCTW create{};
   create.lpCreateParams = param;
   create.hInstance = instance;

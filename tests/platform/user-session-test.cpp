@@ -94,6 +94,36 @@ TEST_F(SessionWindows, MessagesFromThePeerComeInOrderWithOurOwn) {
   EXPECT_EQ(Ask("find-post TestRecorder Receiver%20Title 1026 0 0"), "missing") << "a destroyed window is unlisted";
 }
 
+// A window's entry stays for the next window of the same handle: the peer
+// finds the window there is now by its caption, never by the longer text
+// of the window before it, and nothing once it is gone.
+TEST_F(SessionWindows, AHandleUsedAgainIsListedOnlyForItsNewWindow) {
+  MessageRecorder recorder;
+  auto make = [](const char16_t* caption) {
+    return CreateWindowExW(0, u"TestRecorder", caption, 0, 0, 0, 100, 50, nullptr, nullptr, nullptr, nullptr);
+  };
+  const std::string longer = "A%20Receiver%20Title%20Much%20Longer%20Than%20The%20Next";
+  HWND first = make(u"A Receiver Title Much Longer Than The Next");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Ask("find-post TestRecorder " + longer + " 1026 0 0").rfind("posted ", 0), 0u);
+  DestroyWindow(first);
+  EXPECT_EQ(Ask("find-post TestRecorder " + longer + " 1026 0 0"), "missing");
+  HWND second = make(u"Short");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(Ask("find-post TestRecorder Short 1026 0 0").rfind("posted ", 0), 0u);
+  EXPECT_EQ(Ask("find-post TestRecorder " + longer + " 1026 0 0"), "missing");
+  SetWindowTextW(second, u"Renamed");
+  EXPECT_EQ(Ask("find-post TestRecorder Short 1026 0 0"), "missing");
+  EXPECT_EQ(Ask("find-post TestRecorder Renamed 1026 0 0").rfind("posted ", 0), 0u);
+  DestroyWindow(second);
+  EXPECT_EQ(Ask("find-post TestRecorder Renamed 1026 0 0"), "missing");
+  HWND third = make(u"");
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(Ask("find-post TestRecorder Renamed 1026 0 0"), "missing");
+  EXPECT_EQ(Ask("find-post TestRecorder Short 1026 0 0"), "missing");
+  DestroyWindow(third);
+}
+
 TEST_F(SessionWindows, JournalFollowsTopLevelWindows) {
   plat_SetWindowJournal(TRUE);
   MessageRecorder recorder;

@@ -196,8 +196,12 @@ void local_Device(ShtRun* run, HANDLE printer, std::u16string* name) {
 void local_Application(ShtRun* run, HANDLE printer, std::u16string* name) {
   HostWindow application(run->request->texts.appTitle);
   std::vector<BYTE> in = run->request->devmodeIn;
-  if (in.empty()) in = local_DriverDevmode(application.window, printer, name);
-  const LONG size = local_DriverSize(application.window, printer, name);
+  // An application asks the driver's size once: the default it fetched
+  // has that size.
+  const bool fetched = in.empty();
+  if (fetched) in = local_DriverDevmode(application.window, printer, name);
+  const LONG size = fetched && !in.empty() ? static_cast<LONG>(in.size())
+                                           : local_DriverSize(application.window, printer, name);
   if (size <= 0) {
     local_Fail(run, "the printer's configuration module gives no devmode size");
     return;

@@ -9,6 +9,10 @@
 //   (pages are p1, p2, ... in the order added),
 //   "sheet caption=\"...\" pages=<n> apply=<yes|no> -> <answer>" for the frame,
 //   "answer <a> result=<r>" at the end.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +48,7 @@ struct CpsCall {
   int addCalls = 0;
   int failAdd = 0;  // the ADD_HPROPSHEETPAGE call that answers 0 (0: none)
   int pageNumbers = 0;
+  int log = -1;  // the log, open from the first line of a thread's outermost call to its end
 };
 
 // The calls running on each thread (a sheet may open another one), by
@@ -61,13 +66,42 @@ std::vector<CpsCall*> local_ThreadCalls() {
 
 std::string local_LogFolder() { return std::string(plat_GetMachineRoot()) + "/log"; }
 
+// The log opened for appending; its folder is made only when it is missing.
+int local_OpenLog() {
+  const std::string path = local_LogFolder() + "/compstui.log";
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ENOENT) {
+    std::error_code ignored;
+    std::filesystem::create_directories(local_LogFolder(), ignored);
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  }
+  return fd;
+}
+
+// Each line is one write, so it is in the file before the library calls
+// out again; a thread's outermost call keeps the file open until it ends.
 void local_Log(const std::string& line) {
-  std::error_code ignored;
-  std::filesystem::create_directories(local_LogFolder(), ignored);
-  FILE* file = fopen((local_LogFolder() + "/compstui.log").c_str(), "ab");
-  if (file == nullptr) return;
-  fprintf(file, "%s\n", line.c_str());
-  fclose(file);
+  CpsCall* outer = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_callsLock);
+    const auto found = g_calls.find(GetCurrentThreadId());
+    if (found != g_calls.end() && !found->second.empty()) outer = found->second.front();
+  }
+  int fd = outer != nullptr ? outer->log : -1;
+  if (fd < 0) fd = local_OpenLog();
+  if (fd < 0) return;
+  const std::string text = line + "\n";
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (outer != nullptr) {
+    outer->log = fd;
+  } else {
+    close(fd);
+  }
 }
 
 // The control file: "ADD_HPROPSHEETPAGE <n> 0" makes the n-th addition of
@@ -251,6 +285,7 @@ struct CallScope {
     g_calls[GetCurrentThreadId()].push_back(c);
   }
   ~CallScope() {
+    if (call->log >= 0) close(call->log);
     std::lock_guard<std::mutex> guard(g_callsLock);
     const auto found = g_calls.find(GetCurrentThreadId());
     if (found == g_calls.end()) return;
@@ -266,14 +301,14 @@ struct CallScope {
 // its lParamInit; result: receives the top callback's Result (may be null).
 // Returns CPSUI_OK, CPSUI_CANCEL or -1 (see platform/compstui.h).
 DRV_EXPORT LONG CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI callback, LPARAM lParam, LPDWORD result) {
+  CpsCall call;
+  CallScope scope(&call);
   local_Log("CommonPropertySheetUIW");
   if (callback == nullptr) {
     local_Log("answer -1");
     return -1;
   }
-  CpsCall call;
   call.failAdd = local_FailingAdd();
-  CallScope scope(&call);
   CpsNode* top = local_NewNode(&call, callback, lParam, nullptr);
   if (local_CallBack(top, PROPSHEETUI_REASON_INIT, lParam) <= 0) {
     local_DropPages(&call, top);
