@@ -26,6 +26,8 @@ class RulesTest : public CstTest {
     ASSERT_TRUE(openModel("CSTRULES.DDD"));
     base();
   }
+
+ public:
   // Values every case starts from.
   void base() {
     struct Row {
@@ -76,41 +78,57 @@ struct Case {
   SHORT bits;
 };
 
+// A case's prepare step: the settings to put before the check.
+std::function<void(RulesTest*)> local_Set(std::initializer_list<std::pair<DDMID, long>> list) {
+  std::vector<std::pair<DDMID, long>> values(list);
+  return [values](RulesTest* t) {
+    for (auto [id, v] : values) ASSERT_TRUE(t->put(id, v)) << id;
+  };
+}
+
+// Runs one case from the base values and checks what every table checks;
+// the caller holds the case's name in a SCOPED_TRACE.
+Outcome local_Check(RulesTest* t, const Case& c) {
+  t->base();
+  if (c.prepare) c.prepare(t);
+  Outcome o = t->run(c.mode, c.id, c.value);
+  EXPECT_EQ(o.rc, 0);
+  EXPECT_EQ(o.status, c.status);
+  EXPECT_EQ(o.l7, c.l7);
+  EXPECT_EQ(o.changed, c.changed);
+  EXPECT_EQ(o.bits, c.bits);
+  return o;
+}
+
 }  // namespace
 
 TEST_F(RulesTest, ChainsModesAndRequirements) {
-  auto set = [](std::initializer_list<std::pair<DDMID, long>> list) {
-    std::vector<std::pair<DDMID, long>> values(list);
-    return [values](RulesTest* t) {
-      for (auto [id, v] : values) ASSERT_TRUE(t->put(id, v)) << id;
-    };
-  };
   const Case cases[] = {
       // Or-chains: (270 = 1 or 295 = 2) and 8 = 9.
-      {"first or-member", set({{270, 1}}), 0, 16, 2, 3, {1}, {}, {270, 8, 16}, 0},
-      {"second or-member", set({{295, 2}}), 0, 16, 2, 3, {1}, {}, {295, 8, 16}, 0},
-      {"third false", set({{270, 1}, {8, 262}}), 0, 16, 2, 0, {}, {}, {}, 0},
+      {"first or-member", local_Set({{270, 1}}), 0, 16, 2, 3, {1}, {}, {270, 8, 16}, 0},
+      {"second or-member", local_Set({{295, 2}}), 0, 16, 2, 3, {1}, {}, {295, 8, 16}, 0},
+      {"third false", local_Set({{270, 1}, {8, 262}}), 0, 16, 2, 0, {}, {}, {}, 0},
       // Mode flags 0x100, 0x200, 0x4000 on three records of the same chain.
-      {"mode 0 takes all", set({{295, 4}}), 0, 16, 2, 2, {2, 3, 4}, {}, {295, 16}, 0},
-      {"mode 1 skips 0x200 and 0x4000", set({{295, 4}}), 1, 16, 2, 2, {2}, {}, {295, 16}, 0},
-      {"mode 2 skips 0x100 and 0x4000", set({{295, 4}}), 2, 16, 2, 5, {3}, {}, {295, 16}, 0},
-      {"mode 3 takes only 0x4000", set({{295, 4}}), 3, 16, 2, 9, {4}, {}, {295, 16}, 0},
+      {"mode 0 takes all", local_Set({{295, 4}}), 0, 16, 2, 2, {2, 3, 4}, {}, {295, 16}, 0},
+      {"mode 1 skips 0x200 and 0x4000", local_Set({{295, 4}}), 1, 16, 2, 2, {2}, {}, {295, 16}, 0},
+      {"mode 2 skips 0x100 and 0x4000", local_Set({{295, 4}}), 2, 16, 2, 5, {3}, {}, {295, 16}, 0},
+      {"mode 3 takes only 0x4000", local_Set({{295, 4}}), 3, 16, 2, 9, {4}, {}, {295, 16}, 0},
       // A chain on 270 while 270 itself is in a kind-1 conflict (295 = 1):
       // dismissed in modes 1 and 3, kept in 0 and 2. The requirement without
       // conditions fires in every mode (kind 8).
-      {"kept in mode 0", set({{270, 1}}), 0, 16, 3, 7, {5, 27}, {1}, {270, 16}, 0},
-      {"kept in mode 2", set({{270, 1}}), 2, 16, 3, 7, {5}, {1}, {270, 16}, 0},
-      {"dismissed in mode 1", set({{270, 1}}), 1, 16, 3, 8, {}, {1}, {}, 0},
-      {"dismissed in mode 3", set({{270, 1}}), 3, 16, 3, 8, {}, {1}, {}, 0},
-      {"not dismissed without the conflict", set({{270, 1}, {295, 2}}), 1, 16, 3, 7, {5}, {1}, {270, 16}, 0},
+      {"kept in mode 0", local_Set({{270, 1}}), 0, 16, 3, 7, {5, 27}, {1}, {270, 16}, 0},
+      {"kept in mode 2", local_Set({{270, 1}}), 2, 16, 3, 7, {5}, {1}, {270, 16}, 0},
+      {"dismissed in mode 1", local_Set({{270, 1}}), 1, 16, 3, 8, {}, {1}, {}, 0},
+      {"dismissed in mode 3", local_Set({{270, 1}}), 3, 16, 3, 8, {}, {1}, {}, 0},
+      {"not dismissed without the conflict", local_Set({{270, 1}, {295, 2}}), 1, 16, 3, 7, {5}, {1}, {270, 16}, 0},
       // Type-8 requirement: the trigger tested against the stored settings.
       {"requirement not met", nullptr, 0, 295, 4, 8, {}, {2}, {295}, 0},
-      {"requirement met", set({{295, 4}}), 0, 295, 4, 0, {}, {}, {295}, 0},
+      {"requirement met", local_Set({{295, 4}}), 0, 295, 4, 0, {}, {}, {295}, 0},
       // Value-table triggers: type 3 with the one-value rule, type 1.
       {"type-3 table, a listed value", nullptr, 0, 265, 264, 6, {7, 28}, {}, {295, 265}, 0},
       {"type-3 table, the other listed value", nullptr, 0, 265, 7, 10, {7}, {}, {295, 265}, 0},
       {"type-3 table, no equal value", nullptr, 0, 265, 258, 0, {}, {}, {}, 0},
-      {"type-1 table", set({{295, 4}}), 0, 1313, 1, 11, {8}, {}, {295, 1313}, 0},
+      {"type-1 table", local_Set({{295, 4}}), 0, 1313, 1, 11, {8}, {}, {295, 1313}, 0},
       // A record without conditions.
       {"no conditions", nullptr, 0, 320, 1, 13, {10}, {}, {}, 0},
       // A string condition on the user string.
@@ -118,16 +136,9 @@ TEST_F(RulesTest, ChainsModesAndRequirements) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    base();
-    if (c.prepare) c.prepare(this);
-    Outcome o = run(c.mode, c.id, c.value);
-    EXPECT_EQ(o.rc, 0);
-    EXPECT_EQ(o.status, c.status);
-    EXPECT_EQ(o.l7, c.l7);
+    const Outcome o = local_Check(this, c);
     EXPECT_EQ(o.l8, c.l8);
-    EXPECT_EQ(o.changed, c.changed);
     EXPECT_EQ(o.changedNull, c.changed.empty());
-    EXPECT_EQ(o.bits, c.bits);
   }
 }
 
@@ -168,71 +179,45 @@ TEST_F(RulesTest, ModeOneKeepsAnExistingConflict) {
 }
 
 TEST_F(RulesTest, PaperChecks) {
-  auto set = [](std::initializer_list<std::pair<DDMID, long>> list) {
-    std::vector<std::pair<DDMID, long>> values(list);
-    return [values](RulesTest* t) {
-      for (auto [id, v] : values) ASSERT_TRUE(t->put(id, v)) << id;
-    };
-  };
   const Case cases[] = {
       // The satisfied chains name their DDMIDs even when the paper check then
       // keeps the record from firing.
       {"custom paper inside every tray", nullptr, 0, 262, 262, 0, {}, {}, {295, 262}, 0},
-      {"small custom paper: checks 1, 3, 4", set({{5889, 1000}, {5909, 1000}}), 0, 262, 262, 14, {11, 13, 14}, {},
+      {"small custom paper: checks 1, 3, 4", local_Set({{5889, 1000}, {5909, 1000}}), 0, 262, 262, 14, {11, 13, 14}, {},
        {295, 262}, 0x2A},
-      {"check 2 with 1313 set and a tray without custom sizes", set({{1313, 1}, {389, 264}}), 0, 262, 262, 14,
+      {"check 2 with 1313 set and a tray without custom sizes", local_Set({{1313, 1}, {389, 264}}), 0, 262, 262, 14,
        {12}, {}, {295, 262}, 0x12},
-      {"check 2 off while 1313 is 0", set({{389, 264}}), 0, 262, 262, 0, {}, {}, {295, 262}, 0},
+      {"check 2 off while 1313 is 0", local_Set({{389, 264}}), 0, 262, 262, 0, {}, {}, {295, 262}, 0},
       {"checks 5 and 8 with 408 on the manual tray",
-       set({{5889, 1000}, {5909, 1000}, {410, 262}, {408, 4}}), 0, 262, 262, 14, {11, 13, 14, 15, 18}, {},
+       local_Set({{5889, 1000}, {5909, 1000}, {410, 262}, {408, 4}}), 0, 262, 262, 14, {11, 13, 14, 15, 18}, {},
        {295, 262}, 0x26A},
-      {"check 6: a tray without custom sizes holds no paper", set({{411, 9}, {409, 264}}), 0, 262, 262, 14, {16},
+      {"check 6: a tray without custom sizes holds no paper", local_Set({{411, 9}, {409, 264}}), 0, 262, 262, 14, {16},
        {}, {295, 262}, 0x480},
-      {"checks 6 and 7 with a small paper", set({{5889, 1000}, {5909, 1000}, {411, 262}}), 0, 262, 262, 14,
+      {"checks 6 and 7 with a small paper", local_Set({{5889, 1000}, {5909, 1000}, {411, 262}}), 0, 262, 262, 14,
        {11, 13, 14, 16, 17}, {}, {295, 262}, 0xAA},
-      {"check 9 with 332 set", set({{332, 1}, {333, 264}}), 0, 262, 262, 14, {19}, {}, {295, 262}, 0x802},
-      {"tray 258 reads the default source", set({{5889, 1000}, {5909, 1000}, {265, 258}, {13, 264}}), 0, 262, 262,
+      {"check 9 with 332 set", local_Set({{332, 1}, {333, 264}}), 0, 262, 262, 14, {19}, {}, {295, 262}, 0x802},
+      {"tray 258 reads the default source", local_Set({{5889, 1000}, {5909, 1000}, {265, 258}, {13, 264}}), 0, 262, 262,
        14, {11, 13, 14}, {}, {295, 262}, 0x26},
       {"a standard paper inside", nullptr, 0, 262, 9, 0, {}, {}, {295, 262}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    base();
-    if (c.prepare) c.prepare(this);
-    Outcome o = run(c.mode, c.id, c.value);
-    EXPECT_EQ(o.rc, 0);
-    EXPECT_EQ(o.status, c.status);
-    EXPECT_EQ(o.l7, c.l7);
-    EXPECT_EQ(o.changed, c.changed);
-    EXPECT_EQ(o.bits, c.bits);
+    local_Check(this, c);
   }
 }
 
 TEST_F(RulesTest, TrayOperatorsWithCustomPapers) {
-  auto set = [](std::initializer_list<std::pair<DDMID, long>> list) {
-    std::vector<std::pair<DDMID, long>> values(list);
-    return [values](RulesTest* t) {
-      for (auto [id, v] : values) ASSERT_TRUE(t->put(id, v)) << id;
-    };
-  };
   const Case cases[] = {
-      {"inside the trays, outside the size pair", set({{262, 262}}), 0, 389, 7, 15, {22}, {}, {262, 389}, 2},
-      {"wider than tray 1", set({{262, 262}, {5889, 3000}, {5909, 2000}}), 0, 389, 7, 15, {20, 21, 22, 23}, {},
+      {"inside the trays, outside the size pair", local_Set({{262, 262}}), 0, 389, 7, 15, {22}, {}, {262, 389}, 2},
+      {"wider than tray 1", local_Set({{262, 262}, {5889, 3000}, {5909, 2000}}), 0, 389, 7, 15, {20, 21, 22, 23}, {},
        {262, 389}, 0x1A},
       {"a standard paper never counts", nullptr, 0, 389, 7, 0, {}, {}, {}, 0},
-      {"a tray without custom sizes", set({{262, 262}, {265, 264}, {5889, 1500}, {5909, 2500}}), 0, 389, 7, 15,
+      {"a tray without custom sizes", local_Set({{262, 262}, {265, 264}, {5889, 1500}, {5909, 2500}}), 0, 389, 7, 15,
        {20, 22, 23, 24, 25}, {}, {262, 389}, 0xA},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    base();
-    if (c.prepare) c.prepare(this);
-    Outcome o = run(c.mode, c.id, c.value);
-    EXPECT_EQ(o.rc, 0);
-    EXPECT_EQ(o.status, c.status);
-    EXPECT_EQ(o.l7, c.l7);
-    EXPECT_EQ(o.changed, c.changed);
-    EXPECT_EQ(o.bits, c.bits);
+    local_Check(this, c);
   }
 }
 

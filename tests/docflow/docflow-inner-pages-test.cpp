@@ -8,7 +8,20 @@
 
 namespace {
 
-using DocFlowPagesTest = DocFlowInnerTest;
+class DocFlowPagesTest : public DocFlowInnerTest {
+ protected:
+  // Six blank pages four-up, with the frame option (1337) as given; the
+  // document is left open.
+  void printSixPagesFourUp(long frames) {
+    open();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(set(295, 4));
+    ASSERT_TRUE(set(1337, frames));
+    startDoc();
+    if (HasFatalFailure()) return;
+    for (int page = 0; page < 6; ++page) ASSERT_TRUE(blankPage()) << page;
+  }
+};
 
 // The entries of the log between each HB_StartPage and its HB_EndPage.
 std::vector<std::vector<std::string>> local_Sides(const std::string& log) {
@@ -85,13 +98,8 @@ TEST_F(DocFlowPagesTest, OnlyTheDrawnPageOfThreePrintsWithTheDropOption) {
 }
 
 TEST_F(DocFlowPagesTest, FourUpWithSixPagesGivesTwoSides) {
-  open();
+  printSixPagesFourUp(0);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(set(295, 4));
-  ASSERT_TRUE(set(1337, 0));
-  startDoc();
-  if (HasFatalFailure()) return;
-  for (int page = 0; page < 6; ++page) ASSERT_TRUE(blankPage()) << page;
   EXPECT_EQ(ctx()->pageState.sideIndex, 1u);  // the second side is half full
   EXPECT_EQ(ctx()->pageState.cellIndex, 2u);
   ASSERT_TRUE(endDoc());
@@ -102,13 +110,8 @@ TEST_F(DocFlowPagesTest, FourUpWithSixPagesGivesTwoSides) {
 }
 
 TEST_F(DocFlowPagesTest, FramesAreDrawnForFourAndTwoCells) {
-  open();
+  printSixPagesFourUp(1);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(set(295, 4));
-  ASSERT_TRUE(set(1337, 1));
-  startDoc();
-  if (HasFatalFailure()) return;
-  for (int page = 0; page < 6; ++page) ASSERT_TRUE(blankPage()) << page;
   ASSERT_TRUE(endDoc());
   const auto sides = local_Sides(log());
   ASSERT_EQ(sides.size(), 2u) << log();

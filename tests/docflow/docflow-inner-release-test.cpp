@@ -27,37 +27,38 @@ class DocFlowReleaseTest : public DocFlowInnerTest {
     ASSERT_NE(ctx()->callerBlock, nullptr);
     ASSERT_EQ(ctx()->callerBlockSize, 12u);
   }
+  // A document started with both blocks kept.
+  void startKeepingBlocks() {
+    open();
+    if (HasFatalFailure()) return;
+    startDoc();
+    if (HasFatalFailure()) return;
+    keepBlocks();
+  }
+  void expectNoBlocks() {
+    EXPECT_EQ(ctx()->stampTexts, nullptr);
+    EXPECT_EQ(ctx()->callerBlock, nullptr);
+    EXPECT_EQ(ctx()->callerBlockSize, 0u);
+  }
 };
 
 }  // namespace
 
 TEST_F(DocFlowReleaseTest, EndOfDocumentReleasesTheEscapeBlocks) {
-  open();
-  if (HasFatalFailure()) return;
-  startDoc();
-  if (HasFatalFailure()) return;
-  keepBlocks();
+  startKeepingBlocks();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(blankPage());
   ASSERT_TRUE(endDoc());
-  EXPECT_EQ(ctx()->stampTexts, nullptr);
-  EXPECT_EQ(ctx()->callerBlock, nullptr);
-  EXPECT_EQ(ctx()->callerBlockSize, 0u);
+  expectNoBlocks();
 }
 
 TEST_F(DocFlowReleaseTest, AbortedDocumentReleasesThemWhenClosed) {
-  open();
-  if (HasFatalFailure()) return;
-  startDoc();
-  if (HasFatalFailure()) return;
-  keepBlocks();
+  startKeepingBlocks();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(blankPage());
   ASSERT_TRUE(endDoc(ED_ABORTDOC));
   pdev_DisableSurface(pdev_);
-  EXPECT_EQ(ctx()->stampTexts, nullptr);
-  EXPECT_EQ(ctx()->callerBlock, nullptr);
-  EXPECT_EQ(ctx()->callerBlockSize, 0u);
+  expectNoBlocks();
 }
 
 TEST_F(DocFlowReleaseTest, EndOfJobLeavesNoCountedBuffer) {

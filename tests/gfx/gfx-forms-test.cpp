@@ -8,13 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "gfx-fixture.h"
-#include "pdev.h"
+#include "gfx-devmode-fixture.h"
 
 namespace {
-
-typedef WORD (*DmaGet)(WORD, void*, void*, WORD*, DWORD*, void*, WORD*);
-typedef WORD (*DmaSet)(WORD, void*, void*, WORD, DWORD, const void*);
 
 // 0.1 mm to 1/18432 inch, with the module's single-precision factor.
 LONG local_Units(LONG tenths) {
@@ -27,32 +23,11 @@ std::string local_Name(const WCHAR* name) {
   return out;
 }
 
-class GfxFormsTest : public GfxTest {
+class GfxFormsTest : public GfxDevmodeTest {
  protected:
-  void SetUp() override {
-    GfxTest::SetUp();
-    ASSERT_TRUE(enableDriver());
-    DHPDEV base = enable(nullptr);
-    ASSERT_NE(base, nullptr);
-    const PdevContext* c = reinterpret_cast<const PdevContext*>(base);
-    own_.assign(c->settings, c->settings + PDEV_SETTINGS_BYTES);
-    disable(base);
-    fieldMap_ = LoadLibraryW(u"c:\\drv\\fieldmap64.dll");
-    ASSERT_NE(fieldMap_, nullptr);
-  }
   void TearDown() override {
     for (DHPDEV p : live_) disable(p);
-    if (fieldMap_) FreeLibrary(fieldMap_);
-    GfxTest::TearDown();
-  }
-  bool set(std::vector<BYTE>& devmode, WORD id, DWORD value) {
-    auto get = reinterpret_cast<DmaGet>(reinterpret_cast<void*>(GetProcAddress(fieldMap_, "dma_GetValue")));
-    auto put = reinterpret_cast<DmaSet>(reinterpret_cast<void*>(GetProcAddress(fieldMap_, "dma_SetValue")));
-    WORD type = 0, area = 0;
-    DWORD size = 0;
-    BYTE current[8] = {};
-    if (!get || !put || get(id, devmode.data(), nullptr, &type, &size, current, &area) != 0) return false;
-    return put(id, devmode.data(), nullptr, type, size, &value) == 0;
+    GfxDevmodeTest::TearDown();
   }
   // An own devmode with these fields, paper and form name.
   std::vector<BYTE> devmode(DWORD fields, SHORT paper, const char16_t* form, SHORT width = 0, SHORT length = 0,
@@ -80,8 +55,6 @@ class GfxFormsTest : public GfxTest {
     return AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&form));
   }
 
-  std::vector<BYTE> own_;
-  HMODULE fieldMap_ = nullptr;
   std::vector<DHPDEV> live_;
 };
 

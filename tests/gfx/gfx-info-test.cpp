@@ -4,50 +4,15 @@
 // spooler's Letter form.
 #include <cstring>
 
-#include "gfx-fixture.h"
-#include "pdev.h"
+#include "gfx-devmode-fixture.h"
 
 namespace {
 
-typedef WORD (*DmaGet)(WORD, void*, void*, WORD*, DWORD*, void*, WORD*);
-typedef WORD (*DmaSet)(WORD, void*, void*, WORD, DWORD, const void*);
-
-class GfxInfoTest : public GfxTest {
- protected:
-  void SetUp() override {
-    GfxTest::SetUp();
-    ASSERT_TRUE(enableDriver());
-    DHPDEV base = enable(nullptr);
-    ASSERT_NE(base, nullptr);
-    const PdevContext* c = reinterpret_cast<const PdevContext*>(base);
-    own_.assign(c->settings, c->settings + PDEV_SETTINGS_BYTES);
-    disable(base);
-    fieldMap_ = LoadLibraryW(u"c:\\drv\\fieldmap64.dll");
-    ASSERT_NE(fieldMap_, nullptr);
-  }
-  void TearDown() override {
-    if (fieldMap_) FreeLibrary(fieldMap_);
-    GfxTest::TearDown();
-  }
-
+class GfxInfoTest : public GfxDevmodeTest {
  public:
-  // Writes a numeric setting into a devmode through the field map.
-  bool set(std::vector<BYTE>& devmode, WORD id, DWORD value) {
-    auto get = reinterpret_cast<DmaGet>(reinterpret_cast<void*>(GetProcAddress(fieldMap_, "dma_GetValue")));
-    auto put = reinterpret_cast<DmaSet>(reinterpret_cast<void*>(GetProcAddress(fieldMap_, "dma_SetValue")));
-    WORD type = 0, area = 0;
-    DWORD size = 0;
-    BYTE current[8] = {};
-    if (!get || !put || get(id, devmode.data(), nullptr, &type, &size, current, &area) != 0) return false;
-    return put(id, devmode.data(), nullptr, type, size, &value) == 0;
-  }
   static void setShort(std::vector<BYTE>& devmode, size_t offset, SHORT value) {
     memcpy(devmode.data() + offset, &value, 2);
   }
-
- protected:
-  std::vector<BYTE> own_;
-  HMODULE fieldMap_ = nullptr;
 };
 
 struct Expected {

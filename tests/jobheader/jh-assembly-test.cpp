@@ -595,6 +595,14 @@ class JobHeaderMonitorTest : public JobHeaderAssemblyTest {
     ASSERT_TRUE(test_InstallJobLens("joblens.dll"));
     job_SetMonitorSender(job_SendRecordToMonitor);
   }
+  // The job started with 8201 on and 1321 as given, the monitor installed.
+  void startMonitored(long withId) {
+    open();
+    ASSERT_TRUE(set(8201, 1));
+    ASSERT_TRUE(set(1321, withId));
+    install();
+    start();
+  }
   std::vector<std::string> monitorLog() {
     std::ifstream in(rootPath("log/joblens.log"));
     std::vector<std::string> lines;
@@ -617,11 +625,8 @@ class JobHeaderMonitorTest : public JobHeaderAssemblyTest {
 };
 
 TEST_F(JobHeaderMonitorTest, JobIdentifierGoesIntoTheHeader) {
-  open();
-  ASSERT_TRUE(set(8201, 1));
-  ASSERT_TRUE(set(1321, 1));
-  install();
-  start();
+  startMonitored(1);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(jh_WriteJobHeaderOrTrailer(ctx(), TRUE, 0), 0);
   EXPECT_EQ(ctx()->jobMonitor, 2u);
   const std::string sent = sentHeader();
@@ -651,11 +656,8 @@ TEST_F(JobHeaderMonitorTest, JobIdentifierGoesIntoTheHeader) {
 }
 
 TEST_F(JobHeaderMonitorTest, SecondHeaderOfTheJobClosesTheEarlierSession) {
-  open();
-  ASSERT_TRUE(set(8201, 1));
-  ASSERT_TRUE(set(1321, 1));
-  install();
-  start();
+  startMonitored(1);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(jh_WriteJobHeaderOrTrailer(ctx(), TRUE, 0), 0);
   ASSERT_EQ(ctx()->jobMonitor, 2u);
   ASSERT_EQ(jh_WriteJobHeaderOrTrailer(ctx(), TRUE, 0), 0);
@@ -678,11 +680,8 @@ TEST_F(JobHeaderMonitorTest, SecondHeaderOfTheJobClosesTheEarlierSession) {
 }
 
 TEST_F(JobHeaderMonitorTest, WithoutBothSettingsOrWithoutTheMonitorNoIdentifier) {
-  open();
-  ASSERT_TRUE(set(8201, 1));
-  ASSERT_TRUE(set(1321, 0));
-  install();
-  start();
+  startMonitored(0);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(jh_WriteJobHeaderOrTrailer(ctx(), TRUE, 0), 0);
   EXPECT_EQ(ctx()->jobMonitor, 0u);
   EXPECT_EQ(sentHeader(), expectedHeader(nullptr));

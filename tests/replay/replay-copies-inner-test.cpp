@@ -70,48 +70,46 @@ std::vector<std::string> local_Trays(const std::vector<std::string>& begins) {
   return out;
 }
 
-TEST_F(ReplayFlowTest, ReversedCollationPutsTheBackCoverFirstAndTheBannerLast) {
-  startDocument([](JobSettings& job, PageSetup& page) {
+// The trays of one copy, as many times as there are copies.
+std::vector<std::string> local_Repeat(const std::vector<std::string>& copy, int copies) {
+  std::vector<std::string> all;
+  for (int i = 0; i < copies; ++i) all.insert(all.end(), copy.begin(), copy.end());
+  return all;
+}
+
+// Stored pages collated by the driver, with a back cover from tray 7 and
+// a banner from tray 264 around pages from the manual feed (tray 4).
+ReplayFlowTest::JobKind local_CoveredCopies(SHORT copies, bool reversed) {
+  return [copies, reversed](JobSettings& job, PageSetup& page) {
     job.storePages = 1;
     job.driverCollation = 1;
-    job.reversedCollation = 1;
-    job.copies = 3;
+    if (reversed) job.reversedCollation = 1;
+    job.copies = copies;
     job.backCover = 1;
     job.backCoverTray = 7;
     job.bannerMode = 2;
     job.bannerTray = 264;
     page.tray = 4;
-  });
+  };
+}
+
+TEST_F(ReplayFlowTest, ReversedCollationPutsTheBackCoverFirstAndTheBannerLast) {
+  startDocument(local_CoveredCopies(3, true));
   page(1);
   page(2);
   page(3);
   EXPECT_TRUE(endDocument());
   EXPECT_EQ(markers(), (Order{3, 2, 1, 3, 2, 1, 3, 2, 1}));
-  const std::vector<std::string> copy = {kTray1, kManual, kManual, kManual, kTray2};
-  std::vector<std::string> all;
-  for (int i = 0; i < 3; ++i) all.insert(all.end(), copy.begin(), copy.end());
-  EXPECT_EQ(local_Trays(pageLines(job_)), all);
+  EXPECT_EQ(local_Trays(pageLines(job_)), local_Repeat({kTray1, kManual, kManual, kManual, kTray2}, 3));
 }
 
 TEST_F(ReplayFlowTest, ForwardCollationPutsTheBannerFirstAndTheBackCoverLast) {
-  startDocument([](JobSettings& job, PageSetup& page) {
-    job.storePages = 1;
-    job.driverCollation = 1;
-    job.copies = 2;
-    job.backCover = 1;
-    job.backCoverTray = 7;
-    job.bannerMode = 2;
-    job.bannerTray = 264;
-    page.tray = 4;
-  });
+  startDocument(local_CoveredCopies(2, false));
   page(1);
   page(2);
   EXPECT_TRUE(endDocument());
   EXPECT_EQ(markers(), (Order{1, 2, 1, 2}));
-  const std::vector<std::string> copy = {kTray2, kManual, kManual, kTray1};
-  std::vector<std::string> all;
-  for (int i = 0; i < 2; ++i) all.insert(all.end(), copy.begin(), copy.end());
-  EXPECT_EQ(local_Trays(pageLines(job_)), all);
+  EXPECT_EQ(local_Trays(pageLines(job_)), local_Repeat({kTray2, kManual, kManual, kTray1}, 2));
 }
 
 struct DuplexRow {

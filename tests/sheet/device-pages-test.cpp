@@ -75,46 +75,24 @@ class DevicePagesTest : public SheetTest {
   // prepare changes its settings first, check reads them at the end.
   template <typename Prepare, typename Check>
   void run(UiState& state, const std::string& script, Prepare prepare, Check check, ShtResult* result) {
-    HANDLE handles[1] = {reinterpret_cast<HANDLE>(0x4711)};
-    state.hostCallback = reinterpret_cast<void*>(spyHost);
-    state.pageHandles = handles;
-    LONG count = 0;
-    const PageEntry** pages = ui_AllocPageList(UI_SHEET_KIND_DEVICE, &state, &count);
-    ASSERT_TRUE(ui_BuildPageList(UI_SHEET_KIND_DEVICE, &state, pages));
-    state.pageTable = ui_CreatePageTable(pages, count);
-    SettingsSet set = defaultsSet();
-    prepare(&set);
-    SheetSession* session = ses_Create(nullptr, &state, &set, nullptr);
-    ASSERT_NE(session, nullptr);
-    LONG records = 0;
-    PROPSHEETPAGEW* built = ui_BuildPropSheetPages(pages, &state, count, &records);
-    ASSERT_NE(built, nullptr);
-    for (LONG i = 0; i < records; ++i) {
-      ui_PropSheetPageAt(built, i)->hInstance = cmn_GetResourceModule();
-      ui_PropSheetPageAt(built, i)->lParam = reinterpret_cast<LPARAM>(session);
-    }
-    PROPSHEETHEADERW header{};
-    header.dwSize = PROPSHEETHEADERW_V2_SIZE;
-    header.dwFlags = PSH_PROPSHEETPAGE;
-    header.pszCaption = u"Orim Sheet Properties";
-    header.nPages = static_cast<UINT>(records);
-    header.ppsp = built;
+    SpyPlainSheet sheet;
+    const auto makeSet = [&] {
+      SettingsSet set = defaultsSet();
+      prepare(&set);
+      return set;
+    };
+    spyOpenPlainSheet(UI_SHEET_KIND_DEVICE, &state, makeSet, u"Orim Sheet Properties", &sheet);
+    if (HasFatalFailure()) return;
     ShtRequest request;
     request.host = SHT_HOST_PLAIN;
-    request.plain = &header;
+    request.plain = &sheet.header;
     std::string why;
     EXPECT_TRUE(sht_ParseScript(script, &request.steps, &why)) << why;
     spyHostCalls().clear();
     EXPECT_TRUE(sht_Run(request, result));
     for (const std::string& failure : result->failures) ADD_FAILURE() << failure;
-    check(session->current);
-    ses_Destroy(&session);
-    ui_FreePageTable(state.pageTable);
-    state.pageTable = nullptr;
-    ses_FreeSettingsSet(&set);
-    GlobalFree(built);
-    ui_FreePageTitles(&state);
-    GlobalFree(pages);
+    check(sheet.session->current);
+    spyClosePlainSheet(&state, &sheet);
   }
 
   static void setNumber(SettingsSet* set, DDMID id, long value) {

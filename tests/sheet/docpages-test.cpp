@@ -1616,16 +1616,19 @@ void CALLBACK local_ReadSheet(const PlatModalInfo* modal, void* data) {
   plat_Click(GetDlgItem(modal->window, IDCANCEL));
 }
 
+// The colour page's buttons and the sub-sheet page each opens at.
+struct ColourStart {
+  LONG button;
+  DWORD start;
+};
+constexpr ColourStart kColourStarts[] = {{1087, 506}, {1091, 512}, {1088, 507}};
+
 }  // namespace
 
 TEST_F(DocPagesTest, ColourButtonsOpenTheSubSheetAtTheirPages) {
   HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
   ASSERT_NE(page, nullptr);
-  struct Case {
-    LONG button;
-    DWORD start;
-  } const cases[] = {{1087, 506}, {1091, 512}, {1088, 507}};
-  for (const Case& c : cases) {
+  for (const ColourStart& c : kColourStarts) {
     SCOPED_TRACE(c.button);
     SheetStart start;
     local_ClickIntoSheet(page, c.button, local_ReadSheet, &start);
@@ -1941,11 +1944,7 @@ TEST_F(DocPagesTest, UnderARightToLeftModuleTheColourSubSheetMirrorsAtEachStartP
   HWND page = openActive(505, ui_PageProcedure<&ColourProcedure3>, 3, UI_KIND_PAGE);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(GetWindowLongW(frame_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
-  struct Case {
-    LONG button;
-    DWORD start;
-  } const cases[] = {{1087, 506}, {1091, 512}, {1088, 507}};
-  for (const Case& c : cases) {
+  for (const ColourStart& c : kColourStarts) {
     SCOPED_TRACE(c.button);
     SheetLayout layout;
     local_ClickIntoSheet(page, c.button, local_ReadLayout, &layout);

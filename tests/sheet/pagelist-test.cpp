@@ -178,35 +178,17 @@ TEST_F(PageListTest, SheetsOpenOnThePlaceholderPagesAndOkReportsOnce) {
   for (LONG kind : {UI_SHEET_KIND_DOCUMENT, UI_SHEET_KIND_DEVICE}) {
     SCOPED_TRACE(kind);
     UiState state = stateFor(false, kind == UI_SHEET_KIND_DEVICE);
-    HANDLE handles[1] = {reinterpret_cast<HANDLE>(0x4711)};
-    state.hostCallback = reinterpret_cast<void*>(spyHost);
-    state.pageHandles = handles;
-    LONG count = 0;
-    const PageEntry** pages = ui_AllocPageList(kind, &state, &count);
-    ASSERT_TRUE(ui_BuildPageList(kind, &state, pages));
-    state.pageTable = ui_CreatePageTable(pages, count);
-    SettingsSet set = defaultsSet();
-    SheetSession* session = ses_Create(nullptr, &state, &set, nullptr);
-    ASSERT_NE(session, nullptr);
-    LONG records = 0;
-    PROPSHEETPAGEW* built = ui_BuildPropSheetPages(pages, &state, count, &records);
-    ASSERT_NE(built, nullptr);
-    for (LONG i = 0; i < records; ++i) {
-      ui_PropSheetPageAt(built, i)->hInstance = cmn_GetResourceModule();
-      ui_PropSheetPageAt(built, i)->lParam = reinterpret_cast<LPARAM>(session);
-    }
-    PROPSHEETHEADERW header{};
-    header.dwSize = PROPSHEETHEADERW_V2_SIZE;
-    header.dwFlags = PSH_PROPSHEETPAGE;
-    header.pszCaption = u"Sheet";
-    header.nPages = static_cast<UINT>(records);
-    header.ppsp = built;
+    SpyPlainSheet sheet;
+    spyOpenPlainSheet(kind, &state, [this] { return defaultsSet(); }, u"Sheet", &sheet);
+    if (HasFatalFailure()) return;
+    SheetSession* session = sheet.session;
+    const LONG records = sheet.records;
 
     spyHostCalls().clear();
     plat_PropSheetLogClear();
     ShtRequest request;
     request.host = SHT_HOST_PLAIN;
-    request.plain = &header;
+    request.plain = &sheet.header;
     std::string why;
     ASSERT_TRUE(sht_ParseScript(kind == UI_SHEET_KIND_DOCUMENT ? "tab 1\ntab 2\ntab 3\nok\n" : "tab 1\nok\n",
                                 &request.steps, &why))
@@ -226,11 +208,6 @@ TEST_F(PageListTest, SheetsOpenOnThePlaceholderPagesAndOkReportsOnce) {
     EXPECT_EQ(spyHostCalls()[0].result, CPSUI_OK);
     EXPECT_EQ(state.sheetApplied, 1u);
 
-    ses_Destroy(&session);
-    ui_FreePageTable(state.pageTable);
-    ses_FreeSettingsSet(&set);
-    GlobalFree(built);
-    ui_FreePageTitles(&state);
-    GlobalFree(pages);
+    spyClosePlainSheet(&state, &sheet);
   }
 }

@@ -19,7 +19,7 @@
 #include "pvc-previews.h"
 #include "common/clr.h"
 #include "common/units.h"
-#include "sheet-fixture.h"
+#include "page-session-fixture.h"
 #include "pvgen-pieces.h"
 #include "pvp-page.h"
 #include "ui-utils.h"
@@ -57,46 +57,13 @@ const PageProcedureParams kPictureDialog = {kPicturePage, UI_KIND_SUBDIALOG, nul
 
 DWORD colourOf(DWORD rgb) { return rgb & 0xFFFFFF; }
 
-class PictureTest : public SheetTest {
+class PictureTest : public PageSessionTest {
  protected:
-  void SetUp() override {
-    SheetTest::SetUp();
-    if (HasFatalFailure()) return;
-    if (const char* folder = modelVariant()) {
-      openModelVariant(folder);
-      if (HasFatalFailure()) return;
-    }
-    dm_ResetVersionCacheForTests();
-    state_.printer = printer_;
-    state_.session = session_;
-    state_.permission = 1;
-    state_.sheetMode = UI_SHEET_DOCUMENT;
-    const PageEntry* pages[] = {&kPictureEntry};
-    state_.pageTable = ui_CreatePageTable(pages, 1);
-    ASSERT_NE(state_.pageTable, nullptr);
-    set_ = defaultsSet();
-    sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
-    ASSERT_NE(sheet_, nullptr);
-    gdiStart_ = plat_GdiLiveCount(PLAT_GDI_BITMAP) + plat_GdiLiveCount(PLAT_GDI_PALETTE);
-  }
+  PictureTest() : PageSessionTest(&kPictureEntry) {}
   void TearDown() override {
-    if (page_) {
-      pvc_ReleaseColourCache(page_);
-      pv_FreeBackgroundCache(state_.pictures);
-      state_.pictures = nullptr;
-      DestroyWindow(page_);
-    }
-    EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_BITMAP) + plat_GdiLiveCount(PLAT_GDI_PALETTE), gdiStart_);
-    ses_Destroy(&sheet_);
-    ui_FreePageTable(state_.pageTable);
-    ses_FreeSettingsSet(&set_);
-    dm_ResetVersionCacheForTests();
-    SheetTest::TearDown();
+    if (page_) pvc_ReleaseColourCache(page_);
+    PageSessionTest::TearDown();
   }
-
-  // A variant of the sample model under bin/sheet-models/ to open the
-  // printer on instead of the sample, or null.
-  virtual const char* modelVariant() const { return nullptr; }
 
   // The page from the template of the given module (the resource module
   // by default).
@@ -180,11 +147,6 @@ class PictureTest : public SheetTest {
   }
   HICON resourceIcon(UINT number) { return LoadIconW(ui_GetResourceModule(), MAKEINTRESOURCEW(number)); }
 
-  UiState state_{};
-  SettingsSet set_{};
-  SheetSession* sheet_ = nullptr;
-  HWND page_ = nullptr;
-  LONG gdiStart_ = 0;
 };
 
 DddCondition cond(BYTE link) {

@@ -219,6 +219,41 @@ LONG_PTR CALLBACK spyHost(HANDLE handle, UINT function, LPARAM lParam1, LPARAM l
   return 1;
 }
 
+void spyOpenPlainSheet(LONG kind, UiState* state, const std::function<SettingsSet()>& makeSet,
+                       const char16_t* caption, SpyPlainSheet* sheet) {
+  state->hostCallback = reinterpret_cast<void*>(spyHost);
+  state->pageHandles = sheet->handles;
+  sheet->pages = ui_AllocPageList(kind, state, &sheet->count);
+  ASSERT_TRUE(ui_BuildPageList(kind, state, sheet->pages));
+  state->pageTable = ui_CreatePageTable(sheet->pages, sheet->count);
+  sheet->set = makeSet();
+  sheet->session = ses_Create(nullptr, state, &sheet->set, nullptr);
+  ASSERT_NE(sheet->session, nullptr);
+  sheet->built = ui_BuildPropSheetPages(sheet->pages, state, sheet->count, &sheet->records);
+  ASSERT_NE(sheet->built, nullptr);
+  for (LONG i = 0; i < sheet->records; ++i) {
+    ui_PropSheetPageAt(sheet->built, i)->hInstance = cmn_GetResourceModule();
+    ui_PropSheetPageAt(sheet->built, i)->lParam = reinterpret_cast<LPARAM>(sheet->session);
+  }
+  sheet->header.dwSize = PROPSHEETHEADERW_V2_SIZE;
+  sheet->header.dwFlags = PSH_PROPSHEETPAGE;
+  sheet->header.pszCaption = caption;
+  sheet->header.nPages = static_cast<UINT>(sheet->records);
+  sheet->header.ppsp = sheet->built;
+}
+
+void spyClosePlainSheet(UiState* state, SpyPlainSheet* sheet) {
+  ses_Destroy(&sheet->session);
+  ui_FreePageTable(state->pageTable);
+  state->pageTable = nullptr;
+  ses_FreeSettingsSet(&sheet->set);
+  GlobalFree(sheet->built);
+  sheet->built = nullptr;
+  ui_FreePageTitles(state);
+  GlobalFree(sheet->pages);
+  sheet->pages = nullptr;
+}
+
 void SubDialogTest::SetUp() {
   SpySheetTest::SetUp();
   if (HasFatalFailure()) return;

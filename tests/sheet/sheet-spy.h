@@ -83,6 +83,25 @@ struct SpyHostCall {
 std::vector<SpyHostCall>& spyHostCalls();
 LONG_PTR CALLBACK spyHost(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2);
 
+// A sheet kind's whole page list shown by the plain host: the host's page
+// handle 0x4711 and spyHost in the state, the page table, a session over
+// the set makeSet gives, and the property-sheet pages bound to it under
+// the header. spyOpenPlainSheet fails the test where a step fails;
+// spyClosePlainSheet frees it all, the set too.
+struct SpyPlainSheet {
+  HANDLE handles[1] = {reinterpret_cast<HANDLE>(0x4711)};
+  const PageEntry** pages = nullptr;
+  LONG count = 0;
+  SettingsSet set{};
+  SheetSession* session = nullptr;
+  PROPSHEETPAGEW* built = nullptr;
+  LONG records = 0;
+  PROPSHEETHEADERW header{};
+};
+void spyOpenPlainSheet(LONG kind, UiState* state, const std::function<SettingsSet()>& makeSet,
+                       const char16_t* caption, SpyPlainSheet* sheet);
+void spyClosePlainSheet(UiState* state, SpyPlainSheet* sheet);
+
 // The synthetic sub-dialog open and shown, with a context of its page.
 class SubDialogTest : public SpySheetTest {
  protected:

@@ -17,7 +17,7 @@
 #include "common/values.h"
 #include "ctl-types.h"
 #include "pv-pictures.h"
-#include "sheet-fixture.h"
+#include "page-session-fixture.h"
 #include "stamp-preview.h"
 #include "ui-utils.h"
 #if TEST_SHEET_PICTURES
@@ -61,27 +61,12 @@ std::vector<Item> local_Items(HANDLE owner, DWORD kind) {
   return items;
 }
 
-class StampPreviewTest : public SheetTest {
+class StampPreviewTest : public PageSessionTest {
  protected:
+  StampPreviewTest() : PageSessionTest(&kPreviewEntry) {}
   void SetUp() override {
-    SheetTest::SetUp();
+    PageSessionTest::SetUp();
     if (HasFatalFailure()) return;
-    if (const char* folder = modelVariant()) {
-      openModelVariant(folder);
-      if (HasFatalFailure()) return;
-    }
-    dm_ResetVersionCacheForTests();
-    state_.printer = printer_;
-    state_.session = session_;
-    state_.permission = 1;
-    state_.sheetMode = UI_SHEET_DOCUMENT;
-    const PageEntry* pages[] = {&kPreviewEntry};
-    state_.pageTable = ui_CreatePageTable(pages, 1);
-    ASSERT_NE(state_.pageTable, nullptr);
-    set_ = defaultsSet();
-    sheet_ = ses_Create(nullptr, &state_, &set_, nullptr);
-    ASSERT_NE(sheet_, nullptr);
-    gdiStart_ = plat_GdiLiveCount(PLAT_GDI_BITMAP) + plat_GdiLiveCount(PLAT_GDI_PALETTE);
     page_ = CreateDialogParamW(ui_GetResourceModule(), MAKEINTRESOURCEW(kPreviewTemplate), nullptr,
                                ui_PageProcedure<&kPreviewDialog>, reinterpret_cast<LPARAM>(sheet_));
     ASSERT_NE(page_, nullptr);
@@ -96,19 +81,6 @@ class StampPreviewTest : public SheetTest {
     setNumber(302, 1);
     setNumber(303, 0x202);
     setNumber(301, 0x0000FF);
-  }
-  void TearDown() override {
-    if (page_) {
-      pv_FreeBackgroundCache(state_.pictures);
-      state_.pictures = nullptr;
-      DestroyWindow(page_);
-    }
-    EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_BITMAP) + plat_GdiLiveCount(PLAT_GDI_PALETTE), gdiStart_);
-    ses_Destroy(&sheet_);
-    ui_FreePageTable(state_.pageTable);
-    ses_FreeSettingsSet(&set_);
-    dm_ResetVersionCacheForTests();
-    SheetTest::TearDown();
   }
   void setNumber(DDMID id, LONG value) {
     WORD type = 0;
@@ -126,8 +98,6 @@ class StampPreviewTest : public SheetTest {
               0)
         << id;
   }
-  // A variant of the sample under bin/sheet-models/ to open the printer on.
-  virtual const char* modelVariant() const { return nullptr; }
   HWND control(LONG id) const { return GetDlgItem(page_, id); }
   // One paint of a preview through a memory context of the test, whose
   // display list is kept; the control's own list holds what was copied.
@@ -151,12 +121,7 @@ class StampPreviewTest : public SheetTest {
     return static_cast<DWORD>(at[2]) << 16 | at[1] << 8 | at[0];
   }
 
-  UiState state_{};
-  SettingsSet set_{};
-  SheetSession* sheet_ = nullptr;
-  HWND page_ = nullptr;
   HDC memory_ = nullptr;
-  LONG gdiStart_ = 0;
 };
 
 // Where the stamp placement puts the stamp of the fixture (48 points bold, "DRAFT",

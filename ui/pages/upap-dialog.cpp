@@ -260,6 +260,22 @@ LONG local_ToTenthMm(const UserPaperEntry* first, LONG value) {
   return first->unit == UPAP_UNIT_INCH ? cmn_HundredthInchToTenthMm(value) : value;
 }
 
+// The width's (or length's) edit one unit up or down, from the slot's value
+// when the edit holds none; a step the margins refuse is warned of and undone.
+LONG local_Stepped(const ControlContext* context, const UserPaperEntry* first, const UserPaperEntry* slot, bool width,
+                   LONG low, LONG high, bool down) {
+  HWND dialog = ctx_GetWindow(context);
+  LONG v = local_Typed(dialog, width ? kWidthEdit : kLengthEdit, first->unit);
+  if (v < 0) v = local_Shown(first, width ? slot->width : slot->length, low, high);
+  const LONG step = down ? -1 : 1;
+  v += step;
+  if (!local_MarginsFit(context, slot, width ? 0 : 1, local_ToTenthMm(first, v))) {
+    local_WarnMargins(context);
+    v -= step;
+  }
+  return v;
+}
+
 int upap_CheckWidth(const ControlContext* context, UserPaperEntry* slot) {
   HWND dialog = ctx_GetWindow(context);
   UserPaperEntry* first = local_Chain(dialog);
@@ -293,14 +309,7 @@ int upap_StepWidth(const ControlContext* context, UserPaperEntry* slot, bool dow
   UserPaperEntry* first = local_Chain(dialog);
   if (!first || !slot) return kOutOfRange;
   const UserPaperLimits r = local_Ranges(dialog, first);
-  LONG v = local_Typed(dialog, kWidthEdit, first->unit);
-  if (v < 0) v = local_Shown(first, slot->width, r.minWidth, r.maxWidth);
-  const LONG step = down ? -1 : 1;
-  v += step;
-  if (!local_MarginsFit(context, slot, 0, local_ToTenthMm(first, v))) {
-    local_WarnMargins(context);
-    v -= step;
-  }
+  LONG v = local_Stepped(context, first, slot, true, r.minWidth, r.maxWidth, down);
   const LONG length = local_Shown(first, slot->length, INT_MIN, INT_MAX);
   const bool lengthValid = local_Within(length, r.minLength, r.maxLength);
   if (v < r.minWidth) v = r.minWidth;
@@ -316,14 +325,7 @@ int upap_StepLength(const ControlContext* context, UserPaperEntry* slot, bool do
   UserPaperEntry* first = local_Chain(dialog);
   if (!first || !slot) return kOutOfRange;
   const UserPaperLimits r = local_Ranges(dialog, first);
-  LONG v = local_Typed(dialog, kLengthEdit, first->unit);
-  if (v < 0) v = local_Shown(first, slot->length, r.minLength, r.maxLength);
-  const LONG step = down ? -1 : 1;
-  v += step;
-  if (!local_MarginsFit(context, slot, 1, local_ToTenthMm(first, v))) {
-    local_WarnMargins(context);
-    v -= step;
-  }
+  LONG v = local_Stepped(context, first, slot, false, r.minLength, r.maxLength, down);
   const LONG width = local_Shown(first, slot->width, INT_MIN, INT_MAX);
   const bool widthValid = local_Within(width, r.minWidth, r.maxWidth);
   if (v < r.minLength) v = widthValid && width > r.minLength ? width : r.minLength;
