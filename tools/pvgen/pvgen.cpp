@@ -692,8 +692,11 @@ void local_DrawSettingIcon(uint32_t id, PvgCanvas& c) {
     if (banner == 1) pvg_Box(c, 5, 4, 16, 20, 0xFFC060, 0x000000);
     if (banner == 2) pvg_Box(c, 11, 11, 16, 18, 0xFFC060, 0x000000);
     if (kind == 1) {
-      pvg_Box(c, 1, 1, 8, 7, 0xD0D0D0, 0x404040);
-      pvg_Frame(c, 3, -2, 4, 5, 0x404040);
+      // A padlock: its shackle's arch above the body, whole inside the icon.
+      pvg_Frame(c, 3, 1, 4, 5, 0x404040);
+      pvg_Box(c, 1, 5, 8, 6, 0xD0D0D0, 0x404040);
+      pvg_Put(c, 4, 7, 0x404040);
+      pvg_Put(c, 4, 8, 0x404040);
     }
     if (kind == 2) {
       pvg_Disc(c, 4, 4, 3, 0xC0A020);
