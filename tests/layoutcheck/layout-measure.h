@@ -6,8 +6,9 @@
 // dialog, two visible controls over each other, a text wider (or, wrapped,
 // taller) than its control, a row of a shown drop-down list wider than the
 // room its closed field gives the text (after the row's icon and option
-// picture, before the drop button), and a label of the page's control list
-// that is neither on its control's row to the left nor directly above it.
+// picture, before the drop button), a list whose last visible row is cut,
+// and a label of the page's control list that is neither on its control's
+// row to the left nor directly above it.
 #pragma once
 
 #include <span>
@@ -26,6 +27,7 @@ enum LayFaultKind {
   LAY_LABEL,         // a label not beside or above its control
   LAY_PAGE_SIZE,     // a page of another size than the sheet's first page
   LAY_NOT_BUILT,     // the dialog manager refused the template
+  LAY_LIST_ROWS,     // a list whose last visible row is cut
 };
 
 struct LayFault {
