@@ -32,7 +32,7 @@ RsbDialogControl local_Control(uint16_t id, const char16_t* cls, const char16_t*
 
 // A page on the convention: a label and its edit on one row, a label above
 // its combo, a check box, a group box round a radio button, an edit with
-// its up-down, and a push button.
+// its up-down, a list five rows high, and a push button.
 RsbDialog local_SoundPage() {
   RsbDialog d;
   d.style = 0x40C00044;
@@ -52,6 +52,7 @@ RsbDialog local_SoundPage() {
       local_Control(107, u"Edit", u"", 140, 52, 30, 12, 0x50810080),
       local_Control(108, u"msctls_updown32", u"", 170, 52, 10, 12, 0x50000036),
       local_Control(109, u"Button", u"&Details...", 195, 197, 50, 14, 0x50010000),
+      local_Control(110, u"ListBox", u"", 140, 70, 105, 40, 0x50A10001),
   };
   return d;
 }
@@ -139,6 +140,7 @@ TEST_F(LayoutMeasure, EachChangeGivesItsFault) {
          local_Find(d, 102)->y = 36;
        },
        LAY_LABEL, 103, 102},
+      {"the list made half a row taller", [](RsbDialog* d) { local_Find(d, 110)->cy = 44; }, LAY_LIST_ROWS, 110, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -277,8 +277,26 @@ void local_CheckLabels(const LayTemplate& dialog, const std::vector<Placed>& pla
   }
 }
 
+// A list whose height is no whole number of its rows shows its last
+// visible row cut. An owner-drawn list's rows are as high as its owner
+// says, which only a dialog its program made has asked (ownerRows).
+void local_CheckListRows(const LayTemplate& dialog, const Placed& p, bool ownerRows, std::vector<LayFault>* faults) {
+  if (!p.visible || !local_Is(*p.control, u"ListBox")) return;
+  const LONG style = GetWindowLongW(p.window, GWL_STYLE);
+  if ((style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0 && !ownerRows) return;
+  const LONG row = static_cast<LONG>(SendMessageW(p.window, LB_GETITEMHEIGHT, 0, 0));
+  RECT client{};
+  GetClientRect(p.window, &client);
+  const LONG height = client.bottom - client.top;
+  if (row <= 0 || height % row == 0) return;
+  local_Add(dialog, faults, LAY_LIST_ROWS, p.control->id, -1,
+            "list rows of " + std::to_string(row) + " in a list " + std::to_string(height) + " high: " +
+                std::to_string(height / row) + " whole and " + std::to_string(height % row) + " of the next");
+}
+
 // The controls of a built dialog, in template order, measured.
-void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decoded, std::vector<LayFault>* faults) {
+void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decoded, bool ownerRows,
+                 std::vector<LayFault>* faults) {
   RECT client{0, 0, decoded.cx, decoded.cy};
   MapDialogRect(window, &client);
   RECT row{0, 0, 0, 14};
@@ -335,6 +353,7 @@ void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decode
   for (const Placed& p : placed) {
     local_CheckText(dialog, dc, p, faults);
     local_CheckComboRows(dialog, dc, p, faults);
+    local_CheckListRows(dialog, p, ownerRows, faults);
   }
   ReleaseDC(window, dc);
   for (const Placed& p : placed) local_CheckComboPictures(dialog, p, faults);
@@ -379,7 +398,7 @@ void lay_CheckTemplate(const LayTemplate& dialog, std::vector<LayFault>* faults,
     made.push_back(font);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
-  local_Check(dialog, window, decoded, faults);
+  local_Check(dialog, window, decoded, false, faults);
   DestroyWindow(window);
   for (HFONT font : made) DeleteObject(font);
 }
@@ -390,12 +409,12 @@ void lay_CheckDialog(const LayTemplate& dialog, HWND window, std::vector<LayFaul
     local_Add(dialog, faults, LAY_NOT_BUILT, -1, -1, "the bytes are no dialog template");
     return;
   }
-  local_Check(dialog, window, decoded, faults);
+  local_Check(dialog, window, decoded, true, faults);
 }
 
 std::string lay_Describe(const LayFault& fault) {
   static const char* const kWhat[] = {"", "outside its dialog", "overlap", "text too long", "label misplaced",
-                                      "page size", "not built", "picture past its control"};
+                                      "page size", "not built", "picture past its control", "list row cut"};
   std::ostringstream out;
   out << fault.module << " dialog " << fault.templateId;
   if (fault.language != 0) out << " (language " << fault.language << ")";

@@ -58,7 +58,8 @@ TEST(LayoutRows, CombinationsGiveTheirRows) {
        FALSE,
        {{7001, 87, 27},
         {7044, 96, 36},
-        {7144, 110, 36},
+        // A2 (others): the colour mark on the turned sheet's first page.
+        {7144, 96, 36},
         {7328, 100, 104},
         {7502, 87, 19},
         {7512, 89, 58},
@@ -83,8 +84,9 @@ TEST(LayoutRows, CombinationsGiveTheirRows) {
          s->duplex = 2;
        },
        FALSE,
-       // A2 (others): group 0, O 0, R 0, K 0 = 0; A5 (others) row 0.
-       {{7001, 87, 27}, {7006, 96, 36}, {7130, 96, 24}, {7210, 140, 7}, {7390, 145, 16}, {7497, 79, 88}, d0, d1},
+       // A2 (others): group 0, O 0, R 0, K 0 = 0, on the turned sheet's
+       // first page; A5 (others) row 0.
+       {{7001, 87, 27}, {7006, 96, 36}, {7130, 96, 36}, {7210, 140, 7}, {7390, 145, 16}, {7497, 79, 88}, d0, d1},
        0},
       {"thirty-two pages: A3 too",
        [](PreviewSettings* s) {
@@ -94,8 +96,9 @@ TEST(LayoutRows, CombinationsGiveTheirRows) {
        },
        FALSE,
        // turn 2; A1 (32): O 0, R 0, K 1 = 1; A2: group 4 -> 33; A3: O 0,
-       // N 3, R 0, K 1 = 13.
-       {{7001, 87, 27}, {7119, 96, 36}, {7163, 144, 84}, {7183, 96, 36}, {7709, 2, 0}, d1}, 0},
+       // N 3, R 0, K 1 = 13. The colour mark at the foot of the first of
+       // four rows of pages 60 high from y 36: 36 + 58 / 4 - 5.
+       {{7001, 87, 27}, {7119, 96, 36}, {7163, 96, 45}, {7183, 96, 36}, {7709, 2, 0}, d1}, 0},
       {"staple 10 and punch 3 with 445: staple, holes mirrored, edge icon",
        [](PreviewSettings* s) {
          s->staple = 10;

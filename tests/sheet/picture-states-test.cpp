@@ -67,6 +67,7 @@ struct State {
   SHORT colourMode;   // 270
   SHORT pages = 1;    // 295
   SHORT order = 0;    // 264
+  SHORT bound = 0;    // 437
 };
 
 class PictureStatesTest : public ::testing::Test {
@@ -88,6 +89,7 @@ class PictureStatesTest : public ::testing::Test {
     s.colourMode = state.colourMode;
     s.pagesPerSheet = state.pages;
     s.pageOrder = state.order;
+    s.value437 = state.bound;
     // The sheet turns for two, eight and thirty-two pages.
     const bool turned = (state.pages == 2 || state.pages == 8 || state.pages == 32) == (state.orientation == 1);
     s.turn = turned ? 2 : 1;
@@ -178,6 +180,71 @@ TEST_F(PictureStatesTest, PagesPerSheetByTheirNumberOrderAndOrientation) {
   for (size_t a = 0; a < pictures.size(); ++a) {
     for (size_t b = a + 1; b < pictures.size(); ++b) {
       EXPECT_NE(pictures[a], pictures[b]) << states[a].name << " and " << states[b].name;
+    }
+  }
+}
+
+// The colour mark of a colour job lies on the first page (across then
+// down: the top left one of the sheet's grid, more pages along the sheet's
+// long side), at the page's top or, bound on the other edge (437 3), at its
+// foot; a gray job shows none.
+TEST_F(PictureStatesTest, TheColourMarkLiesOnTheFirstPage) {
+  const uint32_t hues[] = {0xE03030, 0x30B040, 0x3050E0};
+  for (SHORT pages : {1, 2, 4, 8, 16, 32}) {
+    for (SHORT orientation : {1, 2}) {
+      for (SHORT colourMode : {0, 1}) {
+        for (SHORT bound : {0, 3}) {
+          const SHORT across = pages == 2 ? 1 : 3;
+          const State state{"pages", 0, 0, orientation, colourMode, pages, across, bound};
+          SCOPED_TRACE(std::to_string(pages) + " pages, orientation " + std::to_string(orientation) +
+                       ", colour mode " + std::to_string(colourMode) + ", 437 " + std::to_string(bound));
+          std::vector<uint32_t> picture;
+          Bitmap sheet;
+          compose(state, &picture, &sheet);
+          if (HasFatalFailure()) return;
+          ASSERT_FALSE(sheet.pixels.empty());
+          // The mark: the pixels of its strip's three colours.
+          int left = kWidth, top = kHeight, right = -1, bottom = -1;
+          for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+              const uint32_t v = picture[static_cast<size_t>(y) * kWidth + x];
+              if (std::find(std::begin(hues), std::end(hues), v) == std::end(hues)) continue;
+              left = std::min(left, x);
+              right = std::max(right, x);
+              top = std::min(top, y);
+              bottom = std::max(bottom, y);
+            }
+          }
+          if (colourMode == 1) {
+            EXPECT_EQ(right, -1) << "a gray job shows no colour mark";
+            continue;
+          }
+          ASSERT_GE(right, 0) << "no colour mark";
+          // The grid and the first page's share of the sheet of pages.
+          int shortSide = 1;
+          int longSide = pages;
+          while (longSide > 2 * shortSide) {
+            longSide /= 2;
+            shortSide *= 2;
+          }
+          const bool upright = sheet.height > sheet.width;
+          const int columns = upright ? shortSide : longSide;
+          const int rows = upright ? longSide : shortSide;
+          const int px = upright ? 104 : 96;  // the pages' place on the sheet
+          const int py = upright ? 24 : 36;
+          const int cellWidth = sheet.width / columns;
+          const int cellHeight = sheet.height / rows;
+          EXPECT_GT(left, px);
+          EXPECT_LT(right, px + cellWidth);
+          if (bound == 0) {
+            EXPECT_GT(top, py);
+            EXPECT_LT(bottom, py + cellHeight / 2) << "at the first page's top";
+          } else {
+            EXPECT_GE(top, py + cellHeight / 2) << "at the first page's foot";
+            EXPECT_LT(bottom, py + cellHeight);
+          }
+        }
+      }
     }
   }
 }

@@ -543,13 +543,16 @@ TEST_F(PictureTest, ALayoutPreviewWithRealSizeControlShowsItsWholeCanvasReduced)
   }
   EXPECT_GE(seen, 3);
   // Right to left the canvas is mirrored before the reduction: the upright
-  // sheet (70 x 90 at (95, 15)) lands at the mirrored place, reduced.
+  // sheet (at (95, 15)) lands at the mirrored place, reduced.
   ASSERT_EQ(drawLayers({{7000, 95, 15}}, PV_PATTERN_BACKGROUND, LAYOUT_RTL), PV_OK);
-  const LONG mirroredMiddle = PV_LAYOUT_CANVAS_WIDTH - 70 - 95 + 35;
+  int sw = 0;
+  int sh = 0;
+  pvg_Size(7000, &sw, &sh);
+  const LONG mirroredMiddle = PV_LAYOUT_CANVAS_WIDTH - sw - 95 + sw / 2;
   const LONG tx = fit.left + mirroredMiddle * fw / PV_LAYOUT_CANVAS_WIDTH;
-  const LONG ty = fit.top + (15 + 45) * fh / PV_LAYOUT_CANVAS_HEIGHT;
+  const LONG ty = fit.top + (15 + sh / 2) * fh / PV_LAYOUT_CANVAS_HEIGHT;
   EXPECT_EQ(colourOf(pixel(1186, tx, ty)), pvg_TestColour(7000));
-  EXPECT_NE(colourOf(pixel(1186, fit.left + (95 + 35) * fw / PV_LAYOUT_CANVAS_WIDTH, ty)), pvg_TestColour(7000))
+  EXPECT_NE(colourOf(pixel(1186, fit.left + (95 + sw / 2) * fw / PV_LAYOUT_CANVAS_WIDTH, ty)), pvg_TestColour(7000))
       << "not at the left-to-right place";
 }
 

@@ -69,13 +69,14 @@ inline constexpr PvgPoster pvg_Poster(uint32_t id) {
 // rules give: the pages per sheet, the document's orientation, the page
 // order, the rotation and the second form. The pages lie on an upright
 // sheet at (104, 24) and on a turned one at (96, 36), nine pixels inside
-// the outline.
+// the outline, tall enough that the colour mark of the second form, placed
+// at (104, 101) and (96, 89), lands on the page's foot.
 inline constexpr uint32_t kPvgSheetUpright = 7000;
 inline constexpr uint32_t kPvgSheetTurned = 7001;
 inline constexpr uint32_t kPvgFirstPages = 7002;
 inline constexpr uint32_t kPvgLastPages = 7125;
-inline constexpr int kPvgPagesShort = 52;
-inline constexpr int kPvgPagesLong = 72;
+inline constexpr int kPvgPagesShort = 60;
+inline constexpr int kPvgPagesLong = 84;
 inline constexpr int kPvgSheetMargin = 9;
 struct PvgPages {
   bool upright;  // the sheet taller than wide
@@ -108,14 +109,61 @@ inline constexpr PvgPages pvg_Pages(uint32_t id) {
   return {i / 4 == 1, 32, 0, (i / 2) % 2 == 1, i % 2 == 1};
 }
 
-// The page order of thirty-two pages (7170-7201), a badge over the top
-// left of their sheet (7118-7125, which draws the grid alone): by the index
-// the preview's rules give, the document's orientation, the page order
-// (0-3 as above), the rotation and the second form.
+// The page order of thirty-two pages (7170-7201), a badge over the bottom
+// right of their sheet (7118-7125, which draws the grid alone), so that the
+// first page and its colour mark stay in sight: by the index the preview's
+// rules give, the document's orientation (the first half on a turned
+// sheet), the page order (0-3 as above), the rotation and the second form.
+// Each is as large as the pages it lies on, transparent but for the badge.
 inline constexpr uint32_t kPvgFirstOrder32 = 7170;
 inline constexpr uint32_t kPvgLastOrder32 = 7201;
+inline constexpr int kPvgOrderBadgeWidth = 20;
+inline constexpr int kPvgOrderBadgeHeight = 14;
 inline constexpr bool pvg_IsOrder32(uint32_t id) { return id >= kPvgFirstOrder32 && id <= kPvgLastOrder32; }
 inline constexpr int pvg_Order32(uint32_t id) { return static_cast<int>(((id - kPvgFirstOrder32) / 4) % 4); }
+inline constexpr bool pvg_Order32Upright(uint32_t id) { return id - kPvgFirstOrder32 >= 16; }
+
+// The grid of a sheet of pages: more pages along the sheet's long side.
+inline constexpr void pvg_PagesGrid(int pages, bool upright, int* columns, int* rows) {
+  int shortSide = 1;
+  int longSide = pages;
+  while (longSide > 2 * shortSide) {
+    longSide /= 2;
+    shortSide *= 2;
+  }
+  *columns = upright ? shortSide : longSide;
+  *rows = upright ? longSide : shortSide;
+}
+
+// The colour marks (7126-7169): a strip of the three colours in a corner of
+// the first page of the sheet, the top left one (across then down, down
+// then across), at its top or, in the second form, at its foot. The marks
+// of one page (7126-7129) by orientation and form; the others by pages per
+// sheet (2 to 32), orientation, rotation and form. A mark is 12 x 6 and
+// lies on the first page's corner: the strip stays inside the page's cell,
+// narrower on the cells of thirty-two pages.
+inline constexpr uint32_t kPvgFirstColourMark = 7126;
+inline constexpr uint32_t kPvgLastColourMark = 7169;
+struct PvgColourMark {
+  int pages;
+  bool upright;  // the sheet the pages lie on
+  bool second;   // at the first page's foot
+};
+inline constexpr bool pvg_IsColourMark(uint32_t id) { return id >= kPvgFirstColourMark && id <= kPvgLastColourMark; }
+inline constexpr PvgColourMark pvg_ColourMark(uint32_t id) {
+  if (id < 7130) {
+    const uint32_t i = id - kPvgFirstColourMark;
+    return {1, i / 2 == 0, i % 2 == 1};
+  }
+  const uint32_t i = id - 7130;
+  constexpr int kPages[] = {2, 4, 8, 16, 32};
+  const int pages = kPages[i / 8];
+  const bool portrait = (i / 4) % 2 == 0;
+  // One, four and sixteen pages keep the sheet in the document's
+  // orientation; two, eight and thirty-two turn it.
+  const bool keeps = pages == 4 || pages == 16;
+  return {pages, keeps ? portrait : !portrait, i % 2 == 1};
+}
 
 // The colour-mode pictures (895-948, 1013-1015), drawn for the colour
 // page's picture control (80 x 40 dialog units, 120 x 65 pixels): grays
@@ -168,10 +216,13 @@ inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
   } else if (id >= 5135 && id <= 5137) {
     *width = kPvgPaperPictureSide;
     *height = kPvgPaperPictureSide;
-  } else if (id >= 7126 && id <= 7169) {
-    // The colour marks of the pages.
+  } else if (pvg_IsColourMark(id)) {
     *width = 12;
     *height = 6;
+  } else if (pvg_IsOrder32(id)) {
+    const bool upright = pvg_Order32Upright(id);
+    *width = upright ? kPvgPagesShort : kPvgPagesLong;
+    *height = upright ? kPvgPagesLong : kPvgPagesShort;
   } else if (id >= 7202 && id <= 7377) {
     // Two-sided marks: two sheets, the back one showing.
     *width = 18;

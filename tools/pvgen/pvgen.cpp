@@ -312,14 +312,19 @@ void local_DrawPages(const PvgPages& p, bool ordered, std::vector<uint32_t>& pix
 
 // The badge of the order of thirty-two pages, too many to show the order
 // through: the reading path through four pages (across then down, down
-// then across, and both from the right), from the dot to the arrow head.
+// then across, and both from the right), from the dot to the arrow head,
+// in the bottom right corner of the pages on the transparent colour.
 void local_DrawOrderBadge(int order, std::vector<uint32_t>& pixels, int width, int height) {
-  PvgCanvas c{width, height, std::vector<uint32_t>(pixels.size(), 0xFFFFFF)};
-  pvg_Frame(c, 0, 0, width, height, 0x203080);
-  const int left = width / 4;
-  const int right = width - 1 - width / 4;
-  const int top = height / 4;
-  const int bottom = height - 1 - height / 4;
+  PvgCanvas c{width, height, std::vector<uint32_t>(pixels.size(), kPvgMagenta)};
+  const int bw = kPvgOrderBadgeWidth;
+  const int bh = kPvgOrderBadgeHeight;
+  const int bx = width - bw;
+  const int by = height - bh;
+  pvg_Box(c, bx, by, bw, bh, 0xFFFFFF, 0x203080);
+  const int left = bx + bw / 4;
+  const int right = bx + bw - 1 - bw / 4;
+  const int top = by + bh / 4;
+  const int bottom = by + bh - 1 - bh / 4;
   const bool down = order == 1 || order == 3;
   const bool fromRight = order >= 2;
   const int first = fromRight ? right : left;
@@ -435,7 +440,9 @@ void local_Staple(PvgCanvas& c, int x, int y, int dx, int dy) {
 // Staples 7503-7516, a pair (upright sheet, turned sheet) per position:
 // the two corners (diagonal), two along a side edge, two along the top,
 // two close together (the saddle), one along a side edge, one along the
-// top or bottom edge.
+// top or bottom edge. The staples of the right and bottom edges lie at the
+// piece's right or foot, so that the piece ends inside the preview's
+// canvas; the piece of one staple along a side serves both sides.
 void local_DrawStaples(uint32_t id, PvgCanvas& c) {
   const int v = static_cast<int>(id - 7503) / 2;
   const int gap = (id - 7503) % 2 ? 10 : 12;
@@ -444,7 +451,7 @@ void local_DrawStaples(uint32_t id, PvgCanvas& c) {
       local_Staple(c, 0, 0, 1, 1);
       break;
     case 1:
-      local_Staple(c, 6, 0, -1, 1);
+      local_Staple(c, 17, 0, -1, 1);
       break;
     case 2:
       local_Staple(c, 0, 0, 0, 1);
@@ -459,10 +466,10 @@ void local_DrawStaples(uint32_t id, PvgCanvas& c) {
       local_Staple(c, 3, 0, 0, 1);
       break;
     case 5:
-      local_Staple(c, 0, 0, 0, 1);
+      local_Staple(c, 11, 0, 0, 1);
       break;
     default:
-      local_Staple(c, 0, 0, 1, 0);
+      local_Staple(c, 0, 5, 1, 0);
       break;
   }
 }
@@ -685,8 +692,11 @@ void local_DrawSettingIcon(uint32_t id, PvgCanvas& c) {
     if (banner == 1) pvg_Box(c, 5, 4, 16, 20, 0xFFC060, 0x000000);
     if (banner == 2) pvg_Box(c, 11, 11, 16, 18, 0xFFC060, 0x000000);
     if (kind == 1) {
-      pvg_Box(c, 1, 1, 8, 7, 0xD0D0D0, 0x404040);
-      pvg_Frame(c, 3, -2, 4, 5, 0x404040);
+      // A padlock: its shackle's arch above the body, whole inside the icon.
+      pvg_Frame(c, 3, 1, 4, 5, 0x404040);
+      pvg_Box(c, 1, 5, 8, 6, 0xD0D0D0, 0x404040);
+      pvg_Put(c, 4, 7, 0x404040);
+      pvg_Put(c, 4, 8, 0x404040);
     }
     if (kind == 2) {
       pvg_Disc(c, 4, 4, 3, 0xC0A020);
@@ -768,6 +778,26 @@ uint32_t local_StampPagePixel(int x, int y, int width, int height) {
   return shadow ? 0x808080 : kPvgMagenta;
 }
 
+// Printing in colour: a strip of the three colours, framed, inside the
+// first page's cell. The mark lies on the cell's top left corner (its
+// outline and the cell's frame at the mark's first two rows and columns),
+// or in the second form with its last row on the cell's foot frame.
+void local_DrawColourMark(const PvgColourMark& mark, PvgCanvas& c) {
+  int columns = 1;
+  int rows = 1;
+  pvg_PagesGrid(mark.pages, mark.upright, &columns, &rows);
+  const int pagesWidth = mark.upright ? kPvgPagesShort : kPvgPagesLong;
+  // The cell's frame column on the right, as the sheet of pages draws it.
+  const int cellRight = (pagesWidth - 2) / columns;
+  const int x = 2;
+  const int w = std::min(c.width - x, cellRight - x);
+  const int y = mark.second ? 1 : 2;
+  const int h = 4;
+  const uint32_t hues[] = {0xE03030, 0x30B040, 0x3050E0};
+  for (int k = 0; k < 3; ++k) pvg_Fill(c, x + k * w / 3, y, (k + 1) * w / 3 - k * w / 3, h, hues[k]);
+  pvg_Frame(c, x, y, w, h, 0x404040);
+}
+
 // A piece: the test colour with a magenta corner, or the plain drawing of
 // what it stands for.
 Picture local_Piece(uint32_t id, bool test, int width, int height) {
@@ -797,16 +827,11 @@ Picture local_Piece(uint32_t id, bool test, int width, int height) {
   }
   if (!test && pvg_IsOrder32(id)) local_DrawOrderBadge(pvg_Order32(id), p.pixels, width, height);
   const PieceKind kind = local_KindOf(id);
-  const bool colourMark = id >= 7126 && id <= 7169;
+  const bool colourMark = pvg_IsColourMark(id);
   if (!test && (kind == PIECE_STAPLE || kind == PIECE_PUNCH || kind == PIECE_SIDES || kind == PIECE_BOOKLET ||
                 kind == PIECE_CONTROL || (kind == PIECE_ICON && id >= 7706 && id <= 7749) || colourMark)) {
     PvgCanvas c = pvg_Canvas(width, height);
-    if (colourMark) {
-      // Printing in colour: a strip of the three colours on the first page.
-      const uint32_t hues[] = {0xE03030, 0x30B040, 0x3050E0};
-      for (int k = 0; k < 3; ++k) pvg_Fill(c, k * (width / 3), 0, width / 3, height, hues[k]);
-      pvg_Frame(c, 0, 0, width, height, 0x404040);
-    }
+    if (colourMark) local_DrawColourMark(pvg_ColourMark(id), c);
     if (kind == PIECE_ICON) local_DrawSettingIcon(id, c);
     if (kind == PIECE_CONTROL) local_DrawPaperPicture(id, c);
     if (kind == PIECE_STAPLE) local_DrawStaples(id, c);

@@ -46,10 +46,19 @@ std::vector<Setting> local_Pages(LONG pages, LONG orientation) {
 
 std::vector<StateRow> local_Rows() {
   std::vector<StateRow> rows;
+  // Every pages per sheet in both orientations, in colour, in gray and in
+  // colour bound on the other edge (the colour mark at the first page's
+  // foot).
   for (LONG pages : {1, 2, 4, 8, 16, 32}) {
     for (LONG orientation : {1, 2}) {
       std::string state = "family0-pages" + std::to_string(pages) + (orientation == 1 ? "-portrait" : "-landscape");
       rows.push_back({"layout", state, 1186, local_Pages(pages, orientation)});
+      std::vector<Setting> gray = local_Pages(pages, orientation);
+      gray.push_back({270, 1});
+      rows.push_back({"layout", state + "-gray", 1186, gray});
+      std::vector<Setting> bound = local_Pages(pages, orientation);
+      bound.push_back({437, 3});
+      rows.push_back({"layout", state + "-bound-3", 1186, bound});
     }
   }
   auto with = [](std::vector<Setting> a, std::initializer_list<Setting> b) {

@@ -61,15 +61,33 @@ constexpr Slice<N> local_After(size_t from, DWORD first, BYTE x, BYTE y) {
 }
 
 // Pages of two to thirty-two per sheet, without the colour mode 1: index
-// ((s * 2 + O) * 2 + R) * 2 + K, each row at its own place.
+// ((s * 2 + O) * 2 + R) * 2 + K. The colour mark lies on the first page:
+// at the top left corner of the sheet's top left page, in the second form
+// (K) at that page's foot, as the single page's marks lie. Two, eight and
+// thirty-two pages turn the sheet; the pages on an upright sheet start at
+// (104, 24) and stand 84 high, on a turned one at (96, 36) and 60 high, in
+// a grid with more pages along the sheet's long side.
 constexpr Slice<40> local_A2Others() {
   Slice<40> slice{};
   for (size_t i = 0; i < 40; ++i) {
     int k = i & 1;
-    int r = (i >> 1) & 1;
     int o = (i >> 2) & 1;
     int s = static_cast<int>(i >> 3);
-    slice[i] = pvl_Row(7130 + static_cast<DWORD>(i), 96 + 12 * s + 2 * r, 24 + 12 * o + 60 * k);
+    int pages = 2 << s;
+    bool keeps = pages == 4 || pages == 16;
+    bool upright = keeps ? o == 0 : o == 1;
+    int shortSide = 1;
+    int longSide = pages;
+    while (longSide > 2 * shortSide) {
+      longSide /= 2;
+      shortSide *= 2;
+    }
+    int rows = upright ? longSide : shortSide;
+    int x = upright ? 104 : 96;
+    int top = upright ? 24 : 36;
+    int height = upright ? 84 : 60;
+    int y = k ? top + (height - 2) / rows - 5 : top;
+    slice[i] = pvl_Row(7130 + static_cast<DWORD>(i), x, y);
   }
   return slice;
 }
@@ -137,7 +155,9 @@ constexpr Slice<N> local_A5(bool single) {
 }
 
 // A8: punch holes, row 2 (3 v + s) + t; the second half (v 2, 3) mirrors
-// the first to the other edges.
+// the first to the other edges, as far in from the pages' right edge
+// (the upright sheet's at 163, the turned one's at 179) as the first half
+// lies from their left.
 constexpr Slice<24> local_A8() {
   Slice<24> slice{};
   for (size_t i = 0; i < 24; ++i) {
@@ -147,7 +167,8 @@ constexpr Slice<24> local_A8() {
     int v = static_cast<int>(r / 6);
     int x = 98 - 8 * t;
     int y = 50 + 12 * v + 4 * s + 6 * t;
-    slice[i] = pvl_Row(7517 + static_cast<DWORD>(r), i < 12 ? x : 261 - x, y);
+    int mirrored = t ? 179 : 163;
+    slice[i] = pvl_Row(7517 + static_cast<DWORD>(r), i < 12 ? x : mirrored, y);
   }
   return slice;
 }
@@ -168,14 +189,16 @@ constexpr Slice<8> kA6 =
     local_Each<8>(7495, {{156, 7}, {95, 7}, {79, 88}, {79, 27}, {87, 104}, {87, 15}, {176, 19}, {87, 19}});
 // Staples: row 2 v + t for the staple position v and the turn t, each in
 // the sheet's margin on the edge it staples (the upright sheet's margins
-// lie 95-103 and 156-164 across and 15-23 and 96-104 down, the turned
-// one's 87-95, 168-176, 27-35 and 88-96).
+// lie 95-103 and 164-172 across and 15-23 and 108-116 down, the turned
+// one's 87-95, 180-188, 27-35 and 96-104). The pieces of the corner on the
+// right (7505, 7506) and of one staple along a side (7513, 7514) hold their
+// staple 11 in from their left, those along the foot (7515, 7516) 5 down.
 constexpr Slice<18> kA7 = {{
-    pvl_Row(7503, 97, 35),  pvl_Row(7504, 89, 43),  pvl_Row(7505, 157, 35), pvl_Row(7506, 169, 43),
+    pvl_Row(7503, 97, 35),  pvl_Row(7504, 89, 43),  pvl_Row(7505, 154, 35), pvl_Row(7506, 170, 43),
     pvl_Row(7507, 98, 60),  pvl_Row(7508, 90, 62),  pvl_Row(7509, 120, 18), pvl_Row(7510, 122, 30),
-    pvl_Row(7511, 97, 50),  pvl_Row(7512, 89, 58),  pvl_Row(7513, 159, 56), pvl_Row(7514, 171, 58),
-    pvl_Row(7515, 126, 99), pvl_Row(7516, 128, 91), pvl_Row(7513, 98, 84),  pvl_Row(7514, 90, 76),
-    pvl_Row(7515, 133, 35), pvl_Row(7516, 133, 42),
+    pvl_Row(7511, 97, 50),  pvl_Row(7512, 89, 58),  pvl_Row(7513, 155, 56), pvl_Row(7514, 171, 58),
+    pvl_Row(7515, 126, 106), pvl_Row(7516, 128, 94), pvl_Row(7513, 87, 84),  pvl_Row(7514, 79, 76),
+    pvl_Row(7515, 133, 30), pvl_Row(7516, 133, 42),
 }};
 constexpr Slice<24> kA8 = local_A8();
 constexpr Slice<4> kB0 = local_Each<4>(7529, {{135, 42}, {79, 42}, {114, 64}, {114, 3}});
