@@ -401,6 +401,14 @@ BOOL pdev_StartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) {
   if (!context) return FALSE;
   context->entryFlags |= PDEV_DOC_STARTED;
   if (context->entryFlags & PDEV_RESET_IN_DOC) return TRUE;
+  // An earlier document of this context that was aborted (or never
+  // started) left its session and job objects for the disable; a new
+  // document ends them and starts clean, or its pages would all fail.
+  if (context->entryFlags & PDEV_DOC_FAILED) {
+    hbif_EndSession(context->output);
+    doc_CloseJob(context);
+    context->entryFlags &= ~PDEV_DOC_FAILED;
+  }
   int failed = 0;
   failed |= doc_StartDocument(context, context->printer);
   failed |= doc_OpenJob(context, documentName, nullptr);

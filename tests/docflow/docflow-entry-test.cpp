@@ -168,6 +168,59 @@ TEST_F(DocFlowEntryTest, AbortAfterTheFirstPageEndsAtDisableSurface) {
   EXPECT_EQ(count("HB_Finalize"), 1u) << log();
 }
 
+// A context whose document was aborted at any step takes a new document:
+// the new job is whole (header, its pages, trailer) and the back end's
+// session of the aborted one ends before the new one starts.
+TEST_F(DocFlowEntryTest, DocumentAfterAnAbortedOneIsPrintedWhole) {
+  struct Case {
+    const char* name;
+    int pagesSent;   // pages of the aborted document sent before the abort
+    bool pageOpen;   // a page started when it was aborted
+  };
+  constexpr Case kCases[] = {
+      {"aborted right after its start", 0, false},
+      {"aborted on its first page", 0, true},
+      {"aborted after a page", 1, false},
+      {"aborted on its second page", 1, true},
+  };
+  // One context takes every case in turn, each an aborted document and then
+  // a whole one.
+  open();
+  if (HasFatalFailure()) return;
+  bool first = true;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (!first) {
+      ASSERT_TRUE(fn_.startDoc(target_, const_cast<LPWSTR>(u"Aborted"), 0));
+    }
+    first = false;
+    for (int page = 0; page < c.pagesSent; ++page) {
+      ASSERT_TRUE(fn_.startPage(target_));
+      ASSERT_TRUE(fn_.sendPage(target_));
+    }
+    if (c.pageOpen) {
+      ASSERT_TRUE(fn_.startPage(target_));
+    }
+    ASSERT_TRUE(fn_.endDoc(target_, ED_ABORTDOC));
+    const size_t initialised = count("HB_Initialize");
+    ASSERT_TRUE(fn_.startDoc(target_, const_cast<LPWSTR>(u"Second"), 0));
+    // The aborted document's session is gone before the new one begins.
+    EXPECT_EQ(count("HB_Finalize"), initialised) << log();
+    for (int page = 0; page < 2; ++page) {
+      EXPECT_TRUE(fn_.startPage(target_));
+      EXPECT_TRUE(fn_.sendPage(target_));
+    }
+    EXPECT_TRUE(fn_.endDoc(target_, 0));
+    EXPECT_EQ(count("HB_Initialize"), count("HB_Finalize")) << log();
+    const std::string job = jobBytes();
+    EXPECT_EQ(job.rfind("\x1b%-12345X@PJL", 0), 0u) << job.substr(0, 200);
+    size_t pages = 0;
+    for (size_t at = 0; (at = job.find("HBP BEGIN ", at)) != std::string::npos; ++at) ++pages;
+    EXPECT_EQ(pages, 2u);
+    EXPECT_NE(job.find("@PJL EOJ"), std::string::npos);
+  }
+}
+
 TEST_F(DocFlowEntryTest, FailedPageStartAbortsTheJob) {
   inject("HB_StartPage", -1);
   open();

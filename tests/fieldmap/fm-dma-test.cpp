@@ -1,5 +1,5 @@
 // The outward DMA_* interface: DMAID conversion, numbers, ANSI text in the
-// system code page (1252 and 932), fonts and write-only password fields.
+// system code page (1252, 932 and the other double-byte pages), fonts and write-only password fields.
 #include "fm-test-support.h"
 
 #include "fieldmap/ksp.h"
@@ -183,6 +183,50 @@ TEST_F(FmDma, AnsiTextIn932KeepsATerminatorAndWholeCharacters) {
   // And back: double-byte ANSI text into a wide field.
   ASSERT_EQ(fm_.setString(&record_, 0x0203, "\x93\xFA\x96\x7B" "A", 5), DMA_SUCCESS);
   EXPECT_EQ(wideAt(devmode_, kNonDev + 4, 129), u"\u65E5\u672CA");
+}
+
+// The other double-byte pages at a 5-byte text's end: whole characters
+// only, a character the page lacks as "?", and back into a wide field a
+// lead byte cut at the text's end or followed by no valid trail byte never
+// takes a byte past the caller's length.
+TEST_F(FmDma, AnsiTextAtTheFieldsEndInEveryDoubleBytePage) {
+  struct Case {
+    UINT page;
+    const char16_t* wide;  // into the 5-character field 0x020D
+    const char* ansi;      // what comes back, at most 4 bytes and the NUL
+    const char* set;       // 4 bytes into 0x0203 ...
+    const char16_t* stored;  // ... and the wide text they give
+  };
+  const Case cases[] = {
+      // U+4E2D U+6587: D6D0 CEC4 in 936, A4A4 A4E5 in 950; U+D55C U+AD6D: C7D1 B1B9 in 949.
+      {936, u"\u4E2D\u6587\u5B57", "\xD6\xD0\xCE\xC4", "\xD6\xD0" "A\xD6", u"\u4E2DA?"},
+      {936, u"a\u4E2D\u6587", "a\xD6\xD0", "A\xD6\xD0" "B", u"A\u4E2DB"},
+      {936, u"\u0E01\u4E2D", "?\xD6\xD0", "\xD6\x20" "AB", u"? AB"},
+      {949, u"\uD55C\uAD6D\uD55C", "\xC7\xD1\xB1\xB9", "\xC7\xD1" "A\xC7", u"\uD55CA?"},
+      {949, u"a\uD55C\uAD6D", "a\xC7\xD1", "A\xC7\xD1" "B", u"A\uD55CB"},
+      {950, u"\u4E2D\u6587\u5B57", "\xA4\xA4\xA4\xE5", "\xA4\xA4" "A\xA4", u"\u4E2DA?"},
+      {950, u"a\u4E2D\u6587", "a\xA4\xA4", "A\xA4\xA4" "B", u"A\u4E2DB"},
+      {1252, u"\u4E2D\u00E9abc", "?\xE9" "ab", "\xE9" "ABC", u"\u00E9ABC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "page " << c.page);
+    ASSERT_TRUE(plat_SetAnsiCodePage(c.page));
+    putWide(devmode_, kNonDev + 1044, c.wide);
+    std::array<CHAR, 16> buffer;
+    buffer.fill('#');
+    DWORD length = 5;
+    ASSERT_EQ(fm_.getString(&record_, 0x020D, buffer.data(), &length), DMA_SUCCESS);
+    const size_t n = std::strlen(c.ansi);
+    EXPECT_EQ(std::string(buffer.data(), n), std::string(c.ansi));
+    for (size_t i = n; i < 5; ++i) EXPECT_EQ(buffer[i], 0) << i;
+    EXPECT_EQ(buffer[5], '#');
+
+    // The text's bytes sit at the end of a larger buffer, so a read past
+    // the length would be an overrun.
+    std::vector<char> text(c.set, c.set + 4);
+    ASSERT_EQ(fm_.setString(&record_, 0x0203, text.data(), 4), DMA_SUCCESS);
+    EXPECT_EQ(wideAt(devmode_, kNonDev + 4, 129), std::u16string(c.stored));
+  }
 }
 
 TEST_F(FmDma, AnsiByteField) {
