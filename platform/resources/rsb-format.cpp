@@ -40,44 +40,77 @@ bool local_Less(const RsbEntry& a, const RsbEntry& b) {
 
 }  // namespace
 
-bool rsb_Parse(std::span<const std::byte> bytes, RsbImage* out) {
+namespace {
+
+std::string local_Entry(const RsbEntry& e) {
+  return std::to_string(e.kind) + "/" + std::to_string(e.id) + (e.language != 0 ? "/" + std::to_string(e.language) : "");
+}
+
+}  // namespace
+
+bool rsb_Parse(std::span<const std::byte> bytes, RsbImage* out) { return rsb_ParseWhy(bytes, out, nullptr); }
+
+bool rsb_ParseWhy(std::span<const std::byte> bytes, RsbImage* out, std::string* why) {
   *out = RsbImage{};
+  auto fail = [&](const std::string& what) {
+    if (why) *why = what;
+    return false;
+  };
+  const uint64_t size = bytes.size();
+  const std::string fileSize = "the file's " + std::to_string(size) + " bytes";
   uint32_t magic = 0, count = 0, dirOffset = 0;
   uint16_t version = 0, reserved = 0;
+  if (rsb_ReadU32(bytes, 0, &magic) && magic != kRsbMagic) return fail("not a resource container: no \"PRSB\" at offset 0");
   if (!rsb_ReadU32(bytes, 0, &magic) || !rsb_ReadU16(bytes, 4, &version) ||
       !rsb_ReadU16(bytes, 6, &reserved) || !rsb_ReadU32(bytes, 8, &count) ||
       !rsb_ReadU32(bytes, 12, &dirOffset))
-    return false;
-  if (magic != kRsbMagic || (version != kRsbVersion1 && version != kRsbVersion2) || reserved != 0) return false;
+    return fail("damaged container: cut short, " + fileSize + " do not hold the 16-byte header");
+  if (version != kRsbVersion1 && version != kRsbVersion2)
+    return fail("damaged container: version " + std::to_string(version) + " at offset 4, not 1 or 2");
+  if (reserved != 0) return fail("damaged container: offset 6 holds " + std::to_string(reserved) + ", not 0");
   const size_t entrySize = version == kRsbVersion1 ? kRsbEntrySize1 : kRsbEntrySize2;
-  const uint64_t size = bytes.size();
   // The directory must lie whole inside the file, behind the header: this
   // also refuses a count larger than the file can hold before any allocation.
-  if (dirOffset < kRsbHeaderSize || dirOffset % 4 != 0) return false;
+  if (dirOffset < kRsbHeaderSize || dirOffset % 4 != 0)
+    return fail("damaged container: directory offset " + std::to_string(dirOffset) + " (at offset 12) " +
+                (dirOffset < kRsbHeaderSize ? "lies inside the header" : "is not a multiple of 4"));
   const uint64_t dirEnd = uint64_t{dirOffset} + uint64_t{count} * entrySize;
-  if (dirEnd > size) return false;
+  if (dirEnd > size)
+    return fail("damaged container: the directory of " + std::to_string(count) + " entries at offset " +
+                std::to_string(dirOffset) + " ends at " + std::to_string(dirEnd) + ", past " + fileSize);
 
   std::vector<RsbEntry> entries(count);
   for (uint32_t i = 0; i < count; ++i) {
     const size_t at = dirOffset + size_t{i} * entrySize;
+    const std::string entry = "damaged container: directory entry " + std::to_string(i + 1) + " (at offset " +
+                              std::to_string(at) + ")";
     RsbEntry& e = entries[i];
     size_t field = at + 4;
-    if (!rsb_ReadU16(bytes, at, &e.kind) || !rsb_ReadU16(bytes, at + 2, &e.id)) return false;
+    if (!rsb_ReadU16(bytes, at, &e.kind) || !rsb_ReadU16(bytes, at + 2, &e.id)) return fail(entry + " is cut short");
     if (version == kRsbVersion2) {
       uint16_t pad = 0;
-      if (!rsb_ReadU16(bytes, at + 4, &e.language) || !rsb_ReadU16(bytes, at + 6, &pad) || pad != 0) return false;
+      if (!rsb_ReadU16(bytes, at + 4, &e.language) || !rsb_ReadU16(bytes, at + 6, &pad))
+        return fail(entry + " is cut short");
+      if (pad != 0) return fail(entry + ": offset " + std::to_string(at + 6) + " holds " + std::to_string(pad) + ", not 0");
       field = at + 8;
     }
-    if (!rsb_ReadU32(bytes, field, &e.offset) || !rsb_ReadU32(bytes, field + 4, &e.size)) return false;
-    if (!local_KindKnown(e.kind)) return false;
-    if (i > 0 && !local_Less(entries[i - 1], e)) return false;  // unsorted or duplicate
-    if (e.offset % 4 != 0) return false;
-    if (uint64_t{e.offset} + e.size > size) return false;
-    if (e.kind == RSB_KIND_STRING && e.size % 2 != 0) return false;
+    if (!rsb_ReadU32(bytes, field, &e.offset) || !rsb_ReadU32(bytes, field + 4, &e.size))
+      return fail(entry + " is cut short");
+    if (!local_KindKnown(e.kind)) return fail(entry + ": unknown kind " + std::to_string(e.kind));
+    if (i > 0 && !local_Less(entries[i - 1], e)) {  // unsorted or duplicate
+      return fail(entry + ": " + local_Entry(e) +
+                  (local_Less(e, entries[i - 1]) ? " comes after " + local_Entry(entries[i - 1]) : " is given twice"));
+    }
+    const std::string payload = entry + ": the payload of " + local_Entry(e) + " at offset " + std::to_string(e.offset);
+    if (e.offset % 4 != 0) return fail(payload + " is not 4-byte aligned");
+    if (uint64_t{e.offset} + e.size > size)
+      return fail(payload + " ends at " + std::to_string(uint64_t{e.offset} + e.size) + ", past " + fileSize);
+    if (e.kind == RSB_KIND_STRING && e.size % 2 != 0)
+      return fail(payload + " is a string of an odd size, " + std::to_string(e.size) + " bytes");
     if (e.size > 0) {
       const uint64_t begin = e.offset, end = uint64_t{e.offset} + e.size;
-      if (begin < kRsbHeaderSize) return false;
-      if (begin < dirEnd && end > dirOffset) return false;
+      if (begin < kRsbHeaderSize) return fail(payload + " overlaps the header");
+      if (begin < dirEnd && end > dirOffset) return fail(payload + " overlaps the directory");
     }
   }
   // No two payloads may share a byte.
@@ -88,7 +121,9 @@ bool rsb_Parse(std::span<const std::byte> bytes, RsbImage* out) {
   std::sort(byOffset.begin(), byOffset.end(),
             [](const RsbEntry* a, const RsbEntry* b) { return a->offset < b->offset; });
   for (size_t i = 1; i < byOffset.size(); ++i) {
-    if (uint64_t{byOffset[i - 1]->offset} + byOffset[i - 1]->size > byOffset[i]->offset) return false;
+    if (uint64_t{byOffset[i - 1]->offset} + byOffset[i - 1]->size > byOffset[i]->offset)
+      return fail("damaged container: the payloads of " + local_Entry(*byOffset[i - 1]) + " and " +
+                  local_Entry(*byOffset[i]) + " overlap at offset " + std::to_string(byOffset[i]->offset));
   }
   out->bytes = bytes;
   out->version = version;

@@ -87,6 +87,9 @@ struct RsbImage {
 // rsb_Parse: checks every rule above and fills out. Returns false for a
 // damaged container (out is then empty).
 bool rsb_Parse(std::span<const std::byte> bytes, RsbImage* out);
+// rsb_ParseWhy: rsb_Parse that also says what is wrong with a damaged
+// container (which part, at which offset) in *why, when why is given.
+bool rsb_ParseWhy(std::span<const std::byte> bytes, RsbImage* out, std::string* why);
 
 // rsb_Find: the entry of (kind, id) with the lowest language, or null.
 const RsbEntry* rsb_Find(const RsbImage& image, uint16_t kind, uint16_t id);

@@ -280,9 +280,14 @@ TEST_F(PrnhostScriptTest, ExtremeCoordinatesReachTheDriverAndTheRunEnds) {
                       "text -1073741824 1073741824 Hi\n" +
                       kEnd,
                   &out),
-            0)
+            1)
       << out;
+  // The run goes to its end; the calls the driver refuses are named, and
+  // they make the run fail: the page does not hold what the script drew.
   EXPECT_NE(out.find("DrvDisablePDEV                           -> 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("case.txt:5: DrvBitBlt solid fill failed\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("case.txt:7: DrvStretchBlt 24-bit failed\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("case.txt:8: "), std::string::npos) << out;
 }
 
 }  // namespace

@@ -347,13 +347,18 @@ TEST_F(ToolsUserTest, DumpOfATruncatedDatabaseIsAFault) {
   EXPECT_NE(out.find("past the end of the file (the file is cut short)"), std::string::npos);
   EXPECT_EQ(local_Run("dddc --dump " + rootPath("cut/ORIMC5.DDD") + " -o " + rootPath("cut.dddsrc"), root(), &out), 1);
   EXPECT_NE(test_ReadHostFile(rootPath("cut.dddsrc")).find("# body past the end of the file"), std::string::npos);
+  // The sample without its linked file: the reader would refuse it, so the
+  // dump is not whole either; the missing file is named.
+  ASSERT_TRUE(test_WriteHostFile(rootPath("alone/ORIMC5.DDD"), bytes));
+  EXPECT_EQ(local_Run("dddc --dump " + rootPath("alone/ORIMC5.DDD"), root(), &out), 1);
+  EXPECT_NE(out.find("# the linked file ORIMC5L.DDD is missing\n"), std::string::npos) << out.substr(0, 400);
+  EXPECT_NE(out.find(rootPath("alone/ORIMC5L.DDD") + ": the linked file cannot be read: no such file\n"),
+            std::string::npos);
 }
 
 TEST_F(ToolsUserTest, ADamagedDatabaseSaysWhyWithTracingOn) {
   // A machine with the trace switch, and its database cut inside its
-  // directories, so that the context cannot be made. (Cut behind them the
-  // job starts on the printer's stored default devmode and only its end
-  // fails, which ends the document without stopping the run.)
+  // directories, so that the context cannot be made.
   const std::string traced = rootPath("traced");
   ASSERT_EQ(test_InstallDriver(traced, TestSnmpCore::kFake, "--trace"), 0);
   const std::string database = traced + "/c/drv/ORIMC5.DDD";
@@ -377,6 +382,21 @@ TEST_F(ToolsUserTest, ADamagedDatabaseSaysWhyWithTracingOn) {
   EXPECT_TRUE(open > 0 && facts.find_first_not_of("0123456789") == open) << why[0];
   EXPECT_EQ(facts.find_first_not_of("0123456789", open + 2), std::string::npos) << why[0];
   EXPECT_GT(std::stoul(facts.substr(open + 2)), 0u) << why[0];
+  // Cut behind the directories, the job starts on the printer's stored
+  // default devmode and runs to its end, which fails: the run fails too,
+  // naming the call, with the reasons (each read that reached the cut).
+  const std::string halved = rootPath("halved");
+  ASSERT_EQ(test_InstallDriver(halved, TestSnmpCore::kFake, "--trace"), 0);
+  const size_t half = bytes.size() / 2;
+  ASSERT_TRUE(test_WriteHostFile(halved + "/c/drv/ORIMC5.DDD", bytes.substr(0, half)));
+  EXPECT_EQ(local_Run("prnhost print --root " + halved + " " + rootPath("doc.txt"), root(), &out), 1) << out;
+  EXPECT_NE(out.find(rootPath("doc.txt") + ":6: EndDoc failed\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  5 EndDoc                                   -> -1 (failed)\n"), std::string::npos) << out;
+  const std::vector<std::string> reads =
+      local_LinesStarting(out, "trace: settings database c:\\drv\\ORIMC5.DDD: record type ");
+  ASSERT_FALSE(reads.empty()) << out;
+  for (const std::string& line : reads)
+    EXPECT_NE(line.find(" cannot be read: the file ends at " + std::to_string(half) + " ("), std::string::npos) << line;
   // The whole database says nothing.
   ASSERT_TRUE(test_WriteHostFile(database, bytes));
   EXPECT_EQ(local_Run("prnhost print --root " + traced + " " + rootPath("doc.txt"), root(), &out), 0) << out;

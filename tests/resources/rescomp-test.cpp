@@ -204,9 +204,59 @@ TEST_F(RescompTest, ErrorsNameFileAndLine) {
   r = run({"-o", scratch("x.rsb"), scratch("loop.rc")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errors.rfind(scratch("loop.rc") + ":1: ", 0), 0u) << r.errors;
-  // A damaged container is not dumped.
-  ASSERT_TRUE(test_WriteHostFile(scratch("junk.rsb"), std::string("PRSB\x01\x00\x00\x00\xFF\xFF\x00\x00\x10\x00\x00\x00", 16)));
-  EXPECT_EQ(run({"--dump", scratch("junk.rsb")}).status, 1);
+  // A damaged container is not dumped; the message says which part is wrong, at which offset.
+  // Strings 1 "c" and 2 "ab": the header, two 12-byte entries from 16, payloads at 40 and 44.
+  const std::string sound = std::string("PRSB\x01\x00\x00\x00\x02\x00\x00\x00\x10\x00\x00\x00", 16) +
+                            std::string("\x01\x00\x01\x00\x28\x00\x00\x00\x02\x00\x00\x00", 12) +
+                            std::string("\x01\x00\x02\x00\x2C\x00\x00\x00\x04\x00\x00\x00", 12) +
+                            std::string("c\x00\x00\x00" "a\x00" "b\x00", 8);
+  auto patched = [&](size_t at, std::string bytes) { return std::string(sound).replace(at, bytes.size(), bytes); };
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* said;
+  } damaged[] = {
+      {"sound", sound, nullptr},
+      {"cut short", "PRSB junk", "damaged container: cut short, the file's 9 bytes do not hold the 16-byte header"},
+      {"another file", "MZ" + sound.substr(2), "not a resource container: no \"PRSB\" at offset 0"},
+      {"version", patched(4, std::string("\x03", 1)), "damaged container: version 3 at offset 4, not 1 or 2"},
+      {"reserved", patched(6, std::string("\x01", 1)), "damaged container: offset 6 holds 1, not 0"},
+      {"count", std::string("PRSB\x01\x00\x00\x00\xFF\xFF\x00\x00\x10\x00\x00\x00", 16),
+       "damaged container: the directory of 65535 entries at offset 16 ends at 786436, past the file's 16 bytes"},
+      {"directory in the header", patched(12, std::string("\x08", 1)),
+       "damaged container: directory offset 8 (at offset 12) lies inside the header"},
+      {"directory unaligned", patched(12, std::string("\x12", 1)),
+       "damaged container: directory offset 18 (at offset 12) is not a multiple of 4"},
+      {"kind", patched(28, std::string("\x09", 1)), "damaged container: directory entry 2 (at offset 28): unknown kind 9"},
+      {"repeated", patched(30, std::string("\x01", 1)),
+       "damaged container: directory entry 2 (at offset 28): 1/1 is given twice"},
+      {"unsorted", patched(18, std::string("\x03", 1)),
+       "damaged container: directory entry 2 (at offset 28): 1/2 comes after 1/3"},
+      {"unaligned", patched(32, std::string("\x2E", 1)),
+       "damaged container: directory entry 2 (at offset 28): the payload of 1/2 at offset 46 is not 4-byte aligned"},
+      {"past the end", patched(36, std::string("\x08", 1)),
+       "damaged container: directory entry 2 (at offset 28): the payload of 1/2 at offset 44 ends at 52, past the "
+       "file's 48 bytes"},
+      {"odd string", patched(24, std::string("\x03", 1)),
+       "damaged container: directory entry 1 (at offset 16): the payload of 1/1 at offset 40 is a string of an odd "
+       "size, 3 bytes"},
+      {"over the directory", patched(20, std::string("\x24", 1)),
+       "damaged container: directory entry 1 (at offset 16): the payload of 1/1 at offset 36 overlaps the directory"},
+      {"overlapping", patched(24, std::string("\x06", 1)),
+       "damaged container: the payloads of 1/1 and 1/2 overlap at offset 44"},
+  };
+  for (const auto& c : damaged) {
+    ASSERT_TRUE(test_WriteHostFile(scratch("junk.rsb"), c.bytes));
+    r = run({"--dump", scratch("junk.rsb")});
+    if (!c.said) {
+      EXPECT_EQ(r.status, 0) << c.what << ": " << r.errors;
+      EXPECT_EQ(test_ReadHostFile(scratch("stdout.txt")),
+                "// Resource source dumped by rescomp.\nSTRING 1 \"c\"\nSTRING 2 \"ab\"\n");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.errors, scratch("junk.rsb") + ": " + c.said + "\n") << c.what;
+  }
 }
 
 TEST_F(RescompTest, ABadSourceLeavesTheOldOutputs) {

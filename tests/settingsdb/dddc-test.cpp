@@ -172,12 +172,14 @@ TEST_F(DddcTest, LinkedFileTakesTheMainVersion) {
 }
 
 TEST_F(DddcTest, DumpsDamagedFilesWithoutFailing) {
-  // Whatever the schema cannot read comes out raw; a damaged directory is an error.
+  // Whatever the schema cannot read comes out raw; a damaged directory is an
+  // error, and so is a linked file that is named but missing (the reader
+  // refuses such a database, so its dump cannot be complete).
   const struct {
     const char* db;
     int rc;
   } cases[] = {{"broken/TRUNC.DDD", 0},    {"broken/BIGLIST.DDD", 0}, {"broken/NOSIZE.DDD", 0},
-               {"broken/BADVER.DDD", 0},   {"broken/NOLINK.DDD", 0},  {"broken/DIRPAST.DDD", 1},
+               {"broken/BADVER.DDD", 0},   {"broken/NOLINK.DDD", 1},  {"broken/DIRPAST.DDD", 1},
                {"broken/BADNAME.DDX", 0}};
   for (const auto& c : cases) {
     std::string out;
@@ -186,8 +188,15 @@ TEST_F(DddcTest, DumpsDamagedFilesWithoutFailing) {
   std::string out;
   ASSERT_EQ(test_Run(dddc() + " --dump " + driverHost("broken/BIGLIST.DDD"), &out), 0);
   EXPECT_NE(out.find("  raw hex(0000030100000006000000ffff0900)"), std::string::npos) << out;
-  ASSERT_EQ(test_Run(dddc() + " --dump " + driverHost("broken/NOLINK.DDD"), &out), 0);
+  // The dump of what could be read is still written, to the standard output
+  // or to -o, and the missing file is named with the reason.
+  ASSERT_EQ(test_Run(dddc() + " --dump " + driverHost("broken/NOLINK.DDD"), &out), 1);
   EXPECT_NE(out.find("# the linked file MISSING.DDD is missing"), std::string::npos) << out;
+  EXPECT_NE(out.find("broken/MISSING.DDD: the linked file cannot be read: no such file\n"), std::string::npos) << out;
+  const std::string written = driverHost("nolink.dddsrc");
+  ASSERT_EQ(test_Run(dddc() + " --dump " + driverHost("broken/NOLINK.DDD") + " -o " + written, &out), 1);
+  EXPECT_NE(out.find("broken/MISSING.DDD: the linked file cannot be read: no such file\n"), std::string::npos) << out;
+  EXPECT_NE(test_ReadHostFile(written).find("# the linked file MISSING.DDD is missing"), std::string::npos);
 }
 
 namespace {
@@ -320,6 +329,13 @@ TEST_F(DddcTest, ABadSourceLeavesTheOldDatabasesAsTheyWere) {
       {"duplicate key", "record paper q 9\nend\n", "test.dddsrc:9: error: duplicate key 9 of type paper (first at line 7)"},
       {"duplicate name", "record paper p 10\nend\n", "test.dddsrc:9: error: name p used twice (first at line 7)"},
       {"field twice", "record paper q 10\n  byte 1\n  byte 2\nend\n", "test.dddsrc:11: error: field byte given twice"},
+      {"header line twice", "header.model \"Again\"\n", "test.dddsrc:9: error: header.model given twice (first at line 5)"},
+      {"header line twice, same value", "header.format 0x1600\n",
+       "test.dddsrc:9: error: header.format given twice (first at line 4)"},
+      {"linked name twice", "header.linked \"OTHER.DDD\"\n",
+       "test.dddsrc:9: error: header.linked given twice (first at line 6)"},
+      {"header line twice in the linked file", "file linked\nheader.model \"L\"\nheader.model \"M\"\n",
+       "test.dddsrc:11: error: header.model given twice (first at line 10)"},
       {"byte out of range", "record paper q 10\n  byte 256\nend\n", "test.dddsrc:10: error: value 256 does not fit 8 bits"},
       {"key out of range", "record paper q 70000\nend\n", "test.dddsrc:9: error: key does not fit 16 bits"},
       {"header word out of range", "header.unread 4294967296\n",
@@ -356,6 +372,8 @@ TEST_F(DddcTest, ABadSourceLeavesTheOldDatabasesAsTheyWere) {
   EXPECT_NE(messages.find("sub/TESTL.DDD: cannot write: it is a folder"), std::string::npos) << messages;
   EXPECT_EQ(test_ReadHostFile(driverHost("sub/OLD.DDD")), "old main");
   EXPECT_EQ(std::distance(fs::directory_iterator(driverHost("sub")), fs::directory_iterator()), 2);
+  // Each file has its own header: the linked file's model name repeats none of the main file's lines.
+  EXPECT_EQ(compile(base + "file linked\nheader.model \"L\"\n", "NEW.DDD", &messages), 0) << messages;
 }
 
 TEST_F(DddcTest, CommandLinesSayWhatIsWrong) {

@@ -70,9 +70,10 @@ TEST_F(WholeJobHeaderTest, HeaderWithoutRoomForTheMarkerFails) {
   wj_Install(machine, "wholejob-models/longmode");
   if (HasFatalFailure()) return;
   WjJob full;
-  wj_Print(machine, local_FormScript("16=2", std::string(260, 'N')), &full, false);
+  // The job fails at its end, so the run does, and no header went out, none
+  // without its marker.
+  wj_Print(machine, local_FormScript("16=2", std::string(260, 'N')), &full, false, 1);
   if (HasFatalFailure()) return;
-  // The job fails at its end and no header went out, none without its marker.
   EXPECT_NE(full.out.find("DrvEndDoc                                -> 0"), std::string::npos) << full.out;
   EXPECT_EQ(full.bytes.find(kJobMode), std::string::npos) << full.bytes.substr(0, 1200);
   EXPECT_EQ(local_FormFile(machine).find(kJobMode), std::string::npos);

@@ -72,7 +72,9 @@ inline std::vector<std::string> wj_FailedCalls(const std::string& out) {
 
 // wj_Print: runs the script text on the installed machine; the run must
 // leave exactly one job and, unless told otherwise, every call succeeds.
-inline void wj_Print(const std::string& machine, const std::string& script, WjJob* job, bool allSucceed = true) {
+// The host's exit code must be exitCode: 1 when a call of the job fails.
+inline void wj_Print(const std::string& machine, const std::string& script, WjJob* job, bool allSucceed = true,
+                     int exitCode = 0) {
   static int run = 0;
   const std::string name = machine + "/script-" + std::to_string(++run);
   ASSERT_TRUE(test_WriteHostFile(name + ".txt", script));
@@ -82,7 +84,7 @@ inline void wj_Print(const std::string& machine, const std::string& script, WjJo
     std::filesystem::remove_all(machine + leftover, ec);
   const int exit = test_RunHost("print --direct --root " + machine + " " + name + ".txt", name + ".out");
   job->out = test_ReadHostFile(name + ".out");
-  ASSERT_EQ(exit, 0) << job->out;
+  ASSERT_EQ(exit, exitCode) << job->out;
   if (allSucceed) {
     for (const std::string& call : wj_FailedCalls(job->out)) ADD_FAILURE() << "failed: " << call;
   }

@@ -93,6 +93,7 @@ struct Compiler {
   std::vector<Record> records;
   std::map<std::string, size_t> byName;
   std::vector<PatchOp> patches;
+  std::map<std::string, int> headerLines[3];  // by file byte: each header.* word's first line
 
   // Typed values of the terms are checked against the field map's types,
   // but in the lines between "types unchecked" and "types checked".
@@ -745,7 +746,11 @@ void local_Parse(Compiler& c, const std::string& text) {
       if (!local_FileWord(cur.word(), current)) cur.fail("expected main or linked");
       c.files[current].used = true;
       cur.end();
+    } else if (w.rfind("header.", 0) == 0 && c.headerLines[current].count(w)) {
+      // A second line would quietly replace the first one's value.
+      cur.fail(w + " given twice (first at line " + std::to_string(c.headerLines[current][w]) + ")");
     } else if (w == "header.format") {
+      c.headerLines[current].emplace(w, lineNo);
       int64_t v = 0;
       if (current != DDD_FILE_MAIN) cur.fail("the linked file takes the main file's format version");
       else if (cur.number(v, nullptr) && (v < 0 || v > UINT32_MAX)) cur.fail("format version does not fit 32 bits");
@@ -753,11 +758,13 @@ void local_Parse(Compiler& c, const std::string& text) {
       c.formatGiven = true;
       cur.end();
     } else if (w == "header.unread") {
+      c.headerLines[current].emplace(w, lineNo);
       int64_t v = 0;
       if (cur.number(v, nullptr) && (v < 0 || v > UINT32_MAX)) cur.fail("value " + std::to_string(v) + " does not fit 32 bits");
       if (!cur.failed) c.files[current].unread88 = static_cast<uint32_t>(v);
       cur.end();
     } else if (w == "header.text" || w == "header.version" || w == "header.model" || w == "header.linked") {
+      c.headerLines[current].emplace(w, lineNo);
       FileModel& f = c.files[current];
       Bytes& dst = w == "header.text" ? f.headerText
                    : w == "header.version" ? f.versionText

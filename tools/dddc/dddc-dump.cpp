@@ -459,6 +459,7 @@ int dddc_Dump(const std::string& mainPath, int codePage, std::string& out) {
   lines.push_back("codepage " + std::to_string(codePage));
   lines.push_back("file main");
   uint32_t directory = 0, format = 0, linkedDirectory = 0, ignored = 0;
+  std::string linkedMissing;
   if (!local_Head(images[DDD_FILE_MAIN].b, codePage, true, lines, directory, format)) {
     std::fprintf(stderr, "%s: the header or its tables are damaged\n", mainPath.c_str());
     return 1;
@@ -478,7 +479,10 @@ int dddc_Dump(const std::string& mainPath, int codePage, std::string& out) {
         return 1;
       }
     } else {
+      // The reader refuses a database whose named linked file is missing, so
+      // the dump cannot be complete: it is still written, and the run fails.
       lines.push_back("# the linked file " + linkedName + " is missing");
+      linkedMissing = dir + linkedName + ": the linked file cannot be read: " + why;
     }
   }
   std::vector<std::vector<Entry>> types;
@@ -556,10 +560,15 @@ int dddc_Dump(const std::string& mainPath, int codePage, std::string& out) {
   }
   for (const std::string& l : lines) out += l + "\n";
   // The dump of what could be read is still written; the file is damaged.
+  int rc = 0;
+  if (!linkedMissing.empty()) {
+    std::fprintf(stderr, "%s\n", linkedMissing.c_str());
+    rc = 1;
+  }
   if (pastTheEnd != 0) {
     std::fprintf(stderr, "%s: %d record%s past the end of the file (the file is cut short)\n", mainPath.c_str(),
                  pastTheEnd, pastTheEnd == 1 ? " lies" : "s lie");
-    return 1;
+    rc = 1;
   }
-  return 0;
+  return rc;
 }

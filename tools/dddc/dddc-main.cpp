@@ -25,9 +25,9 @@ int local_Help() {
              "Compiles a model source (models/*/NAME.dddsrc) into the settings database OUT.DDD; a linked\n"
              "file the source names lands beside it. --dump writes a database back as source (to OUT or\n"
              "the standard output), its texts read in the code page given (default 1252); a damaged\n"
-             "database still dumps what could be read. Outputs are replaced whole: a failed run leaves\n"
-             "the old files. The source language is described at the top of tools/dddc/dddc.h; a dump\n"
-             "of a compiled model shows it at work.\n"
+             "database, or one whose linked file is missing, still dumps what could be read (exit 1).\n"
+             "Outputs are replaced whole: a failed run leaves the old files. The source language is\n"
+             "described at the top of tools/dddc/dddc.h; a dump of a compiled model shows it at work.\n"
              "Exit codes: 0 done, 1 a fault in the source or the database (\"file:line: what\"), 2 usage.\n",
              stdout);
   return 0;

@@ -6,7 +6,7 @@
 //   codepage 1252|932            code page of the texts that follow
 //   file main|linked             which file the header and table lines set
 //   header.text|version|model|linked "..." or hex(..)   header.format N
-//   header.unread N              bytes 88-91
+//   header.unread N              bytes 88-91 (each header line once a file)
 //   table ID VALUE               fixed count; stored count: table ID [V, V]
 //   record TYPE NAME KEY [linked] ... end   one field a line (see kItem...)
 //   types unchecked|checked      the typed values of terms (attr, cond,

@@ -87,6 +87,7 @@ HostStep hst_PlayDcEndDoc(HostPlayer* player, const HostLine&) {
   const int result = EndDoc(player->dc);
   local_TakeDcState(player);
   hst_Result(player, "EndDoc", result > 0 ? "1" : local_JobResult(result));
+  if (result <= 0) hst_CallFailed(player, "EndDoc");
   return HST_GO;
 }
 
@@ -94,6 +95,7 @@ HostStep hst_PlayDcAbortDoc(HostPlayer* player, const HostLine&) {
   const int result = AbortDoc(player->dc);
   local_TakeDcState(player);
   hst_Result(player, "AbortDoc", result > 0 ? "1" : local_JobResult(result));
+  if (result <= 0) hst_CallFailed(player, "AbortDoc");
   return HST_GO;
 }
 
@@ -111,7 +113,7 @@ HostStep hst_PlayDcDelete(HostPlayer* player, const HostLine&) {
   const BOOL deleted = DeleteDC(player->dc);
   player->dc = nullptr;
   local_TakeDcState(player);
-  hst_Result(player, "DeleteDC", hst_BoolResult(deleted));
+  hst_CallResult(player, "DeleteDC", deleted);
   return HST_GO;
 }
 
@@ -122,6 +124,6 @@ void hst_CloseDc(HostPlayer* player) {
   const BOOL deleted = DeleteDC(player->dc);
   player->dc = nullptr;
   local_TakeDcState(player);
-  hst_Result(player, open ? "DeleteDC (the script left it in a document)" : "DeleteDC (the script left it)",
-             hst_BoolResult(deleted));
+  hst_CallResult(player, open ? "DeleteDC (the script left it in a document)" : "DeleteDC (the script left it)",
+                 deleted);
 }

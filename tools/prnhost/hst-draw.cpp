@@ -68,7 +68,7 @@ HostStep local_BitBltBrush(HostPlayer* player, const HostLine& line, BRUSHOBJ* b
   const BOOL ok =
       f && brush ? f(player->target, nullptr, nullptr, clip.get(), nullptr, &rect, nullptr, nullptr, brush, &origin, 0xF0F0)
                  : FALSE;
-  hst_Result(player, what, hst_BoolResult(ok));
+  hst_CallResult(player, what, ok);
   return HST_GO;
 }
 
@@ -78,7 +78,7 @@ HostStep local_FillPath(HostPlayer* player, PATHOBJ* path, BRUSHOBJ* brush, FLON
   DrawClip clip(player, plat_BuildTrivialClip(nullptr));
   auto f = hst_Fn<FillPathFn>(player, INDEX_DrvFillPath);
   const BOOL ok = f && path && brush ? f(player->target, path, clip.get(), brush, &origin, 0x0D0D, mode) : FALSE;
-  hst_Result(player, what, hst_BoolResult(ok));
+  hst_CallResult(player, what, ok);
   clip.release();
   plat_FreeBrush(brush);
   plat_FreePath(path);
@@ -171,7 +171,7 @@ HostStep hst_PlayStrokeBezier(HostPlayer* player, const HostLine& line) {
   BRUSHOBJ* brush = plat_BuildSolidBrush(line.values[9].colour);
   auto f = hst_Fn<StrokePathFn>(player, INDEX_DrvStrokePath);
   const BOOL ok = f && path ? f(player->target, path, clip.get(), xform, brush, &origin, attrs, 0x0D0D) : FALSE;
-  hst_Result(player, "DrvStrokePath wide Bezier, region clip", hst_BoolResult(ok));
+  hst_CallResult(player, "DrvStrokePath wide Bezier, region clip", ok);
   plat_FreeBrush(brush);
   plat_FreeLineAttrs(attrs);
   plat_FreeXform(xform);
@@ -197,7 +197,7 @@ HostStep hst_PlayStrokeDashed(HostPlayer* player, const HostLine& line) {
   DrawClip clip(player, plat_BuildTrivialClip(nullptr));
   auto f = hst_Fn<StrokePathFn>(player, INDEX_DrvStrokePath);
   const BOOL ok = f && path ? f(player->target, path, clip.get(), nullptr, brush, &origin, attrs, 0x0D0D) : FALSE;
-  hst_Result(player, "DrvStrokePath dashed cosmetic", hst_BoolResult(ok));
+  hst_CallResult(player, "DrvStrokePath dashed cosmetic", ok);
   clip.release();
   plat_FreeBrush(brush);
   plat_FreeLineAttrs(attrs);
@@ -223,7 +223,7 @@ HostStep hst_PlayStretch24(HostPlayer* player, const HostLine& line) {
   auto f = hst_Fn<StretchFn>(player, INDEX_DrvStretchBlt);
   const BOOL ok =
       f && source ? f(player->target, source, nullptr, clip.get(), xlate, nullptr, nullptr, &dest, &src, nullptr, 3) : FALSE;
-  hst_Result(player, "DrvStretchBlt 24-bit", hst_BoolResult(ok));
+  hst_CallResult(player, "DrvStretchBlt 24-bit", ok);
   clip.release();
   plat_FreeXlate(xlate);
   plat_FreeBitmap(source);
@@ -246,7 +246,7 @@ HostStep hst_PlayCopy8(HostPlayer* player, const HostLine& line) {
   POINTL src{0, 0};
   auto f = hst_Fn<CopyBitsFn>(player, INDEX_DrvCopyBits);
   const BOOL ok = f && source ? f(player->target, source, clip.get(), xlate, &dest, &src) : FALSE;
-  hst_Result(player, "DrvCopyBits 8-bit indexed", hst_BoolResult(ok));
+  hst_CallResult(player, "DrvCopyBits 8-bit indexed", ok);
   clip.release();
   plat_FreeXlate(xlate);
   plat_FreeBitmap(source);
@@ -271,7 +271,7 @@ HostStep hst_PlayMask1(HostPlayer* player, const HostLine& line) {
   auto f = hst_Fn<BitBltFn>(player, INDEX_DrvBitBlt);
   const BOOL ok =
       f && source ? f(player->target, source, nullptr, clip.get(), xlate, &dest, &src, nullptr, brush, &origin, rop) : FALSE;
-  hst_Result(player, "DrvBitBlt 1-bit mask", hst_BoolResult(ok));
+  hst_CallResult(player, "DrvBitBlt 1-bit mask", ok);
   clip.release();
   plat_FreeBrush(brush);
   plat_FreeXlate(xlate);
@@ -332,7 +332,7 @@ HostStep hst_PlayText(HostPlayer* player, const HostLine& line) {
       f && font && string ? f(player->target, string, font, clip.get(), plain ? nullptr : extra,
                               plain ? nullptr : &opaque, fore, back, &origin, 0x0D0D)
                           : FALSE;
-  hst_Result(player, "DrvTextOut \"" + word + "\"", hst_BoolResult(ok));
+  hst_CallResult(player, "DrvTextOut \"" + word + "\"", ok);
   clip.release();
   plat_FreeBrush(back);
   plat_FreeBrush(fore);

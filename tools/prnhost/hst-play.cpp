@@ -182,7 +182,7 @@ void local_CloseAll(HostPlayer* player) {
     return;
   }
   if (player->state & (HST_IN_DOCUMENT | HST_IN_PAGE)) {
-    hst_Result(player, "DrvEndDoc abort (the script left it open)", hst_BoolResult(local_EndDoc(player, ED_ABORTDOC)));
+    hst_CallResult(player, "DrvEndDoc abort (the script left it open)", local_EndDoc(player, ED_ABORTDOC));
     player->state = HST_IN_SURFACE;
   }
   local_EndJob(player);
@@ -240,6 +240,20 @@ void hst_Result(HostPlayer* player, const std::string& what, const std::string& 
 }
 
 std::string hst_BoolResult(BOOL value) { return value ? "1" : "0 (failed)"; }
+
+void hst_CallResult(HostPlayer* player, const std::string& what, BOOL ok) {
+  hst_Result(player, what, hst_BoolResult(ok));
+  if (!ok) hst_CallFailed(player, what);
+}
+
+void hst_CallFailed(HostPlayer* player, const std::string& what) {
+  ++player->failedCalls;
+  const std::string name = player->script ? player->script->name : std::string("script");
+  if (player->line > 0)
+    std::fprintf(stderr, "%s:%d: %s failed\n", name.c_str(), player->line, what.c_str());
+  else
+    std::fprintf(stderr, "%s: %s failed\n", name.c_str(), what.c_str());
+}
 
 HostStep hst_Fault(HostPlayer* player, const HostLine& line, const std::string& what) {
   const std::string name = player->script ? player->script->name : std::string("script");
@@ -327,8 +341,10 @@ void hst_StopPlayer(HostPlayer* player) {
 
 int hst_Play(HostPlayer* player, const HostScript& script) {
   player->script = &script;
+  player->failedCalls = 0;
   HostStep step = HST_GO;
   for (const HostLine& line : script.lines) {
+    player->line = line.number;
     // The reader checked the order; a stop below keeps it.
     if (!(hst_From(*line.verb, player->direct) & player->state)) {
       step = hst_Fault(player, line, hst_OrderFault(*line.verb, player->state, player->direct));
@@ -343,8 +359,11 @@ int hst_Play(HostPlayer* player, const HostScript& script) {
     }
     if (const unsigned to = hst_To(*line.verb, player->direct)) player->state = to;
   }
+  player->line = 0;
   local_CloseAll(player);
   player->script = nullptr;
+  // A job whose call failed is not done, though the engine went on with it.
+  if (step == HST_GO && player->failedCalls != 0) step = HST_STOPPED;
   return static_cast<int>(step);
 }
 
@@ -548,12 +567,12 @@ HostStep hst_PlaySendPage(HostPlayer* player, const HostLine&) {
 }
 
 HostStep hst_PlayEndDoc(HostPlayer* player, const HostLine&) {
-  hst_Result(player, "DrvEndDoc", hst_BoolResult(local_EndDoc(player, 0)));
+  hst_CallResult(player, "DrvEndDoc", local_EndDoc(player, 0));
   return HST_GO;
 }
 
 HostStep hst_PlayEndDocAbort(HostPlayer* player, const HostLine&) {
-  hst_Result(player, "DrvEndDoc abort", hst_BoolResult(local_EndDoc(player, ED_ABORTDOC)));
+  hst_CallResult(player, "DrvEndDoc abort", local_EndDoc(player, ED_ABORTDOC));
   return HST_GO;
 }
 

@@ -184,6 +184,8 @@ struct HostPlayer {
   std::vector<BYTE> settings;     // the job's full settings behind it (5,456 bytes)
   std::vector<BYTE> printerData;  // the printer's 5,312-byte data buffer
   int step = 0;
+  int line = 0;         // the script line playing; 0 while closing what it left
+  int failedCalls = 0;  // calls of the job that failed without stopping it
   std::vector<BYTE> lastOutput;  // the latest output an escape was given
   DWORD jobId = 0;               // the open spooler job of the document
   std::u16string documentName;   // the name the document started with
@@ -200,7 +202,9 @@ bool hst_StartPlayer(HostPlayer* player, const char16_t* printerName);
 
 // hst_Play: plays the script (read for the player's kind). Returns 0 when
 // every line ran, 1 when the engine gave up on the context (a failed
-// enable, surface, document, page or reset), 2 for a fault found while
+// enable, surface, document, page or reset) or a call of the job failed
+// without stopping it (a drawing call, the document's end, DeleteDC; an
+// escape's answer is not a failure), 2 for a fault found while
 // playing (a setting the field map refuses). Whatever is left open is
 // closed in the engine's order (through a device context: DeleteDC).
 int hst_Play(HostPlayer* player, const HostScript& script);
@@ -223,6 +227,12 @@ bool hst_ModelDefaults(const WCHAR* dataFile, const char16_t* printerName, HANDL
 // hst_Result: prints one call's result with what it means.
 void hst_Result(HostPlayer* player, const std::string& what, const std::string& result);
 std::string hst_BoolResult(BOOL value);
+// hst_CallResult: hst_Result of a call that answers TRUE or FALSE; a FALSE
+// is a failure of the job (hst_CallFailed).
+void hst_CallResult(HostPlayer* player, const std::string& what, BOOL ok);
+// hst_CallFailed: counts a failed call of the job, which goes on, and says
+// so on stderr with the script line ("name:line: what failed").
+void hst_CallFailed(HostPlayer* player, const std::string& what);
 
 // hst_Fn: the driver's entry of the index, or null.
 template <typename F>

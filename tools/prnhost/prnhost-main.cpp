@@ -74,8 +74,10 @@ void local_Help() {
       "          area and type.\n"
       "\n"
       "Exit codes: 0 done; 1 a step failed (a library that does not load, a device context the\n"
-      "driver refused: the rest of the script is not played); 2 a wrong command line, a script\n"
-      "fault, or a folder install must not touch.\n\n",
+      "driver refused: the rest of the script is not played; or a call of the job that failed,\n"
+      "named on stderr, while the script went on: a drawing call, the document's end, DeleteDC;\n"
+      "an escape's answer is not a failure); 2 a wrong command line, a script fault, or a folder\n"
+      "install must not touch.\n\n",
       stdout);
   hst_WriteHelp(stdout);
   std::fputs("\n", stdout);

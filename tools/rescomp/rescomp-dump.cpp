@@ -34,10 +34,7 @@ std::string local_FileLiteral(const fs::path& file) {
 
 bool rc_Dump(const std::vector<std::byte>& container, const fs::path& sourcePath, std::string* source, RcError* error) {
   RsbImage image;
-  if (!rsb_Parse(std::span<const std::byte>(container), &image)) {
-    error->text = "not a sound resource container";
-    return false;
-  }
+  if (!rsb_ParseWhy(std::span<const std::byte>(container), &image, &error->text)) return false;
   const fs::path folder = sourcePath.parent_path();
   const std::string stem = sourcePath.stem().string();
   auto sideFile = [&](const std::string& tail) { return folder / (stem + "-" + tail); };
