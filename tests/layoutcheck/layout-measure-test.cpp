@@ -139,6 +139,10 @@ TEST_F(LayoutMeasure, EachChangeGivesItsFault) {
          local_Find(d, 102)->y = 36;
        },
        LAY_LABEL, 103, 102},
+      {"the edit made grey beside its black label",
+       [](RsbDialog* d) { local_Find(d, 101)->style |= WS_DISABLED; }, LAY_STATE, 101, 100},
+      {"the label made grey beside its enabled combo",
+       [](RsbDialog* d) { local_Find(d, 102)->style |= WS_DISABLED; }, LAY_STATE, 103, 102},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,6 +155,42 @@ TEST_F(LayoutMeasure, EachChangeGivesItsFault) {
     EXPECT_EQ(faults[0].second, c.second);
     EXPECT_EQ(faults[0].templateId, 9000u);
   }
+}
+
+// As a program fills the dialog: a label it empties beside its shown
+// control is a fault; hidden with its control, or both grey, none.
+TEST_F(LayoutMeasure, ARunningDialogsLabelsHaveTextsAndFollowTheirControls) {
+  RsbDialog d = local_SoundPage();
+  d.style = (d.style & ~static_cast<uint32_t>(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
+  const std::vector<std::byte> bytes = rsb_EncodeDialog(d);
+  HWND window = CreateDialogIndirectParamW(nullptr, bytes.data(), nullptr,
+                                           [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(window, nullptr);
+  auto faults = [&] {
+    std::vector<LayFault> found;
+    lay_CheckDialog({"fixture", nullptr, 9000, 0, bytes, &kList}, window, &found);
+    for (const LayFault& f : found) std::cout << "  " << lay_Describe(f) << "\n";
+    return found;
+  };
+  EXPECT_TRUE(faults().empty());
+  SetWindowTextW(GetDlgItem(window, 100), u"");
+  std::vector<LayFault> found = faults();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, LAY_EMPTY);
+  EXPECT_EQ(found[0].first, 101);
+  EXPECT_EQ(found[0].second, 100);
+  ShowWindow(GetDlgItem(window, 100), SW_HIDE);
+  ShowWindow(GetDlgItem(window, 101), SW_HIDE);
+  EXPECT_TRUE(faults().empty());
+  // The combo grey under its black label, then both grey.
+  EnableWindow(GetDlgItem(window, 103), FALSE);
+  found = faults();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, LAY_STATE);
+  EXPECT_EQ(found[0].first, 103);
+  EnableWindow(GetDlgItem(window, 102), FALSE);
+  EXPECT_TRUE(faults().empty());
+  DestroyWindow(window);
 }
 
 // The allowed overlaps: a control inside its group box, a combo's list

@@ -277,8 +277,47 @@ void local_CheckLabels(const LayTemplate& dialog, const std::vector<Placed>& pla
   }
 }
 
+// The labels of the page's control list as they show: a shown label is
+// grey exactly when every shown control it names is grey (a person reads a
+// black label as a setting to change); on a running dialog, with its texts
+// set, a shown label of a shown control has a text.
+void local_CheckLabelStates(const LayTemplate& dialog, const std::vector<Placed>& placed, bool running,
+                            std::vector<LayFault>* faults) {
+  const ControlList* list = dialog.controls;
+  std::vector<LONG> done;
+  for (LONG i = 0; i < list->count; ++i) {
+    const ControlRecord& first = list->records[i];
+    if (first.controlId <= 0 || first.labelId <= 0 || first.labelId == first.controlId) continue;
+    if (std::find(done.begin(), done.end(), first.labelId) != done.end()) continue;
+    done.push_back(first.labelId);
+    const Placed* label = local_ById(placed, first.labelId);
+    if (label == nullptr || !label->visible) continue;
+    bool anyShown = false;
+    bool anyEnabled = false;
+    LONG named = -1;
+    for (LONG j = i; j < list->count; ++j) {
+      const ControlRecord& record = list->records[j];
+      if (record.labelId != first.labelId || record.controlId == record.labelId) continue;
+      const Placed* control = local_ById(placed, record.controlId);
+      if (control == nullptr || !control->visible) continue;
+      if (named < 0) named = record.controlId;
+      anyShown = true;
+      anyEnabled = anyEnabled || IsWindowEnabled(control->window) != FALSE;
+    }
+    if (!anyShown) continue;
+    const bool labelEnabled = IsWindowEnabled(label->window) != FALSE;
+    if (labelEnabled != anyEnabled)
+      local_Add(dialog, faults, LAY_STATE, named, first.labelId,
+                std::string("the label is ") + (labelEnabled ? "enabled" : "grey") + ", its control " +
+                    (anyEnabled ? "enabled" : "grey"));
+    if (running && local_Text(label->window).empty())
+      local_Add(dialog, faults, LAY_EMPTY, named, first.labelId, "the shown label of a shown control has no text");
+  }
+}
+
 // The controls of a built dialog, in template order, measured.
-void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decoded, std::vector<LayFault>* faults) {
+void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decoded, bool running,
+                 std::vector<LayFault>* faults) {
   RECT client{0, 0, decoded.cx, decoded.cy};
   MapDialogRect(window, &client);
   RECT row{0, 0, 0, 14};
@@ -339,6 +378,7 @@ void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decode
   ReleaseDC(window, dc);
   for (const Placed& p : placed) local_CheckComboPictures(dialog, p, faults);
   if (dialog.controls != nullptr) local_CheckLabels(dialog, placed, row.bottom, faults);
+  if (dialog.controls != nullptr) local_CheckLabelStates(dialog, placed, running, faults);
 }
 
 }  // namespace
@@ -379,7 +419,7 @@ void lay_CheckTemplate(const LayTemplate& dialog, std::vector<LayFault>* faults,
     made.push_back(font);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
-  local_Check(dialog, window, decoded, faults);
+  local_Check(dialog, window, decoded, false, faults);
   DestroyWindow(window);
   for (HFONT font : made) DeleteObject(font);
 }
@@ -390,18 +430,20 @@ void lay_CheckDialog(const LayTemplate& dialog, HWND window, std::vector<LayFaul
     local_Add(dialog, faults, LAY_NOT_BUILT, -1, -1, "the bytes are no dialog template");
     return;
   }
-  local_Check(dialog, window, decoded, faults);
+  local_Check(dialog, window, decoded, true, faults);
 }
 
 std::string lay_Describe(const LayFault& fault) {
   static const char* const kWhat[] = {"", "outside its dialog", "overlap", "text too long", "label misplaced",
-                                      "page size", "not built", "picture past its control"};
+                                      "page size", "not built", "picture past its control",
+                                      "label and control in contrary states", "empty label"};
   std::ostringstream out;
   out << fault.module << " dialog " << fault.templateId;
   if (fault.language != 0) out << " (language " << fault.language << ")";
   out << ": " << kWhat[fault.kind];
   if (fault.first >= 0) out << ", control " << fault.first;
-  if (fault.second >= 0) out << (fault.kind == LAY_LABEL ? ", label " : " and ") << fault.second;
+  const bool label = fault.kind == LAY_LABEL || fault.kind == LAY_STATE || fault.kind == LAY_EMPTY;
+  if (fault.second >= 0) out << (label ? ", label " : " and ") << fault.second;
   out << ": " << fault.measure;
   return out.str();
 }
