@@ -331,6 +331,30 @@ void local_OpenChoiceButtons(RunningSheet* run, HWND page, DWORD id) {
   }
 }
 
+// Buttons on a handler of their own that open one dialog: each clicked,
+// the dialog measured and cancelled (the favourites' save and manage
+// dialogs of the paper page).
+struct OwnButton {
+  DWORD templateId;
+  LONG button;
+  DWORD dialog;
+};
+const OwnButton kOwnButtons[] = {
+    {520, 1355, 929},
+    {520, 1356, 930},
+};
+
+void local_OpenOwnButtons(RunningSheet* run, HWND page, DWORD id) {
+  for (const OwnButton& b : kOwnButtons) {
+    HWND button = GetDlgItem(page, b.button);
+    if (b.templateId != id || button == nullptr || !IsWindowVisible(button) || !IsWindowEnabled(button)) continue;
+    EXPECT_TRUE(test_ScriptAction(PLAT_MODAL_DIALOG, local_MeasureDialog, run, b.dialog));
+    local_Answer(PLAT_MODAL_DIALOG, b.dialog, IDCANCEL);
+    plat_Click(button);
+    plat_Pump();
+  }
+}
+
 // Inside the sheet's modal loop: each page made current as a person turns
 // to it (its labels and texts set as the page shows them) and measured,
 // and what its buttons open; then the sheet's Cancel.
@@ -348,6 +372,7 @@ void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data) {
     if (window == nullptr) continue;
     local_OpenButtons(run, window, id);
     if (run->depth == 0) local_OpenChoiceButtons(run, window, id);
+    if (run->depth == 0) local_OpenOwnButtons(run, window, id);
   }
   local_Answer(PLAT_MODAL_PROPSHEET, 0, IDCANCEL);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../../platform/resources/rsb-format.h"
@@ -191,6 +192,51 @@ TEST_F(LayoutMeasure, ARunningDialogsLabelsHaveTextsAndFollowTheirControls) {
   EnableWindow(GetDlgItem(window, 102), FALSE);
   EXPECT_TRUE(faults().empty());
   DestroyWindow(window);
+}
+
+// A list with more rows than it shows: whole rows only. Its height is
+// measured against its own row height, whatever the font gives.
+TEST_F(LayoutMeasure, AListsLastShownRowIsWhole) {
+  auto faults = [](int16_t height, int rows) {
+    RsbDialog d = local_SoundPage();
+    d.style = (d.style & ~static_cast<uint32_t>(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
+    d.controls.push_back(local_Control(120, u"ListBox", u"", 190, 7, 55, height, 0x50A10001));
+    const std::vector<std::byte> bytes = rsb_EncodeDialog(d);
+    HWND window = CreateDialogIndirectParamW(nullptr, bytes.data(), nullptr,
+                                             [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    EXPECT_NE(window, nullptr);
+    HWND list = GetDlgItem(window, 120);
+    for (int i = 0; i < rows; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Row"));
+    const LONG row = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    RECT client{};
+    GetClientRect(list, &client);
+    std::vector<LayFault> found;
+    lay_CheckDialog({"fixture", nullptr, 9000, 0, bytes, nullptr}, window, &found);
+    for (const LayFault& f : found) std::cout << "  " << lay_Describe(f) << "\n";
+    DestroyWindow(window);
+    return std::make_tuple(found, row, client.bottom);
+  };
+  // Grow the list a unit at a time until its client holds whole rows, then
+  // one unit more cuts the next row by more than a sliver.
+  int16_t whole = 0;
+  for (int16_t height = 40; height < 80 && whole == 0; ++height) {
+    const auto [found, row, client] = faults(height, 50);
+    if (row > 0 && client % row == 0) whole = height;
+  }
+  ASSERT_NE(whole, 0);
+  EXPECT_TRUE(std::get<0>(faults(whole, 50)).empty());
+  int16_t cut = 0;
+  for (int16_t height = whole + 1; height < whole + 10 && cut == 0; ++height) {
+    const auto [found, row, client] = faults(height, 50);
+    if (client % row > row / 5) cut = height;
+  }
+  ASSERT_NE(cut, 0);
+  const std::vector<LayFault> found = std::get<0>(faults(cut, 50));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, LAY_CUT_ROW);
+  EXPECT_EQ(found[0].first, 120);
+  // All its rows shown: nothing is cut.
+  EXPECT_TRUE(std::get<0>(faults(cut, 2)).empty());
 }
 
 // The allowed overlaps: a control inside its group box, a combo's list

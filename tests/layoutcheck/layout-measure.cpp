@@ -2,6 +2,7 @@
 #include "layout-measure.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "../../platform/resources/rsb-format.h"
@@ -277,6 +278,37 @@ void local_CheckLabels(const LayTemplate& dialog, const std::vector<Placed>& pla
   }
 }
 
+// A shown list or tree that holds more rows than it shows: its client
+// height a whole number of rows, so that its last row is not cut. A sliver
+// of at most a fifth of a row under the last whole one is the next row's
+// top margin, with no text in it: no fault.
+void local_CheckRows(const LayTemplate& dialog, const Placed& p, std::vector<LayFault>* faults) {
+  if (!p.visible) return;
+  const bool tree = local_Is(*p.control, u"SysTreeView32");
+  if (!tree && !local_Is(*p.control, u"ListBox")) return;
+  RECT client{};
+  GetClientRect(p.window, &client);
+  LONG rows = 0;
+  LONG height = 0;
+  if (tree) {
+    rows = static_cast<LONG>(SendMessageW(p.window, TVM_GETCOUNT, 0, 0));
+    auto first = reinterpret_cast<HTREEITEM>(SendMessageW(p.window, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    // The item goes in the rectangle's first bytes, as the message takes it.
+    RECT row{};
+    memcpy(&row, &first, sizeof first);
+    if (first != nullptr && SendMessageW(p.window, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row)))
+      height = row.bottom - row.top;
+  } else {
+    rows = static_cast<LONG>(SendMessageW(p.window, LB_GETCOUNT, 0, 0));
+    height = static_cast<LONG>(SendMessageW(p.window, LB_GETITEMHEIGHT, 0, 0));
+  }
+  if (rows <= 0 || height <= 0 || rows * height <= client.bottom || client.bottom % height <= height / 5) return;
+  local_Add(dialog, faults, LAY_CUT_ROW, p.control->id, -1,
+            std::to_string(rows) + " rows of " + std::to_string(height) + " in a client " +
+                std::to_string(client.bottom) + " high: the last shown row cut by " +
+                std::to_string(height - client.bottom % height));
+}
+
 // The labels of the page's control list as they show: a shown label is
 // grey exactly when every shown control it names is grey (a person reads a
 // black label as a setting to change); on a running dialog, with its texts
@@ -377,6 +409,7 @@ void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decode
   }
   ReleaseDC(window, dc);
   for (const Placed& p : placed) local_CheckComboPictures(dialog, p, faults);
+  for (const Placed& p : placed) local_CheckRows(dialog, p, faults);
   if (dialog.controls != nullptr) local_CheckLabels(dialog, placed, row.bottom, faults);
   if (dialog.controls != nullptr) local_CheckLabelStates(dialog, placed, running, faults);
 }
@@ -436,7 +469,8 @@ void lay_CheckDialog(const LayTemplate& dialog, HWND window, std::vector<LayFaul
 std::string lay_Describe(const LayFault& fault) {
   static const char* const kWhat[] = {"", "outside its dialog", "overlap", "text too long", "label misplaced",
                                       "page size", "not built", "picture past its control",
-                                      "label and control in contrary states", "empty label"};
+                                      "label and control in contrary states", "empty label",
+                                      "last row cut"};
   std::ostringstream out;
   out << fault.module << " dialog " << fault.templateId;
   if (fault.language != 0) out << " (language " << fault.language << ")";

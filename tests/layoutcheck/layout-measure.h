@@ -10,7 +10,8 @@
 // combo running past the combo's face, a label of the page's control list
 // that is neither on its control's row to the left nor directly above it,
 // a label enabled while its controls are grey (or grey beside an enabled
-// one) and, as a program fills the dialog, a shown label without a text.
+// one), a list or tree whose last shown row is cut and, as a program fills
+// the dialog, a shown label without a text.
 #pragma once
 
 #include <span>
@@ -32,6 +33,7 @@ enum LayFaultKind {
   LAY_PICTURE,       // a picture drawn past the face of its closed combo
   LAY_STATE,         // a shown label enabled while its controls are grey, or grey while one is enabled
   LAY_EMPTY,         // a shown label of a shown control without a text (running dialogs)
+  LAY_CUT_ROW,       // a list or tree with more rows than it shows, its last shown row cut
 };
 
 struct LayFault {
