@@ -331,6 +331,30 @@ void local_OpenChoiceButtons(RunningSheet* run, HWND page, DWORD id) {
   }
 }
 
+// Buttons on a handler of their own that open one dialog: each clicked,
+// the dialog measured and cancelled (the favourites' save and manage
+// dialogs of the paper page).
+struct OwnButton {
+  DWORD templateId;
+  LONG button;
+  DWORD dialog;
+};
+const OwnButton kOwnButtons[] = {
+    {520, 1355, 929},
+    {520, 1356, 930},
+};
+
+void local_OpenOwnButtons(RunningSheet* run, HWND page, DWORD id) {
+  for (const OwnButton& b : kOwnButtons) {
+    HWND button = GetDlgItem(page, b.button);
+    if (b.templateId != id || button == nullptr || !IsWindowVisible(button) || !IsWindowEnabled(button)) continue;
+    EXPECT_TRUE(test_ScriptAction(PLAT_MODAL_DIALOG, local_MeasureDialog, run, b.dialog));
+    local_Answer(PLAT_MODAL_DIALOG, b.dialog, IDCANCEL);
+    plat_Click(button);
+    plat_Pump();
+  }
+}
+
 // Inside the sheet's modal loop: each page made current as a person turns
 // to it (its labels and texts set as the page shows them) and measured,
 // and what its buttons open; then the sheet's Cancel.
@@ -348,6 +372,7 @@ void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data) {
     if (window == nullptr) continue;
     local_OpenButtons(run, window, id);
     if (run->depth == 0) local_OpenChoiceButtons(run, window, id);
+    if (run->depth == 0) local_OpenOwnButtons(run, window, id);
   }
   local_Answer(PLAT_MODAL_PROPSHEET, 0, IDCANCEL);
 }
@@ -616,4 +641,67 @@ TEST_F(LayoutCheck, EveryTemplateOfEveryModule) {
     EXPECT_TRUE(failing.count({s.module, s.id})) << s.module << " dialog " << s.id
                                                  << " passes now: take it off the skip list";
   }
+}
+
+namespace {
+
+// What a read-only page shows of each child: enabled and visible.
+std::map<LONG, std::pair<bool, bool>> local_States(HWND page) {
+  std::map<LONG, std::pair<bool, bool>> states;
+  for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    states[GetDlgCtrlID(child)] = {IsWindowEnabled(child) != FALSE, IsWindowVisible(child) != FALSE};
+  return states;
+}
+
+struct RefreshedPage {
+  std::map<LONG, std::pair<bool, bool>> before;
+  std::map<LONG, std::pair<bool, bool>> after;
+  bool summaryEnabled = true;
+};
+
+// On the read-only sheet's paper page, the favourites list chooses its
+// favourite again (its apply refreshes the whole page): the page shows
+// every control as it did before.
+void CALLBACK local_RefreshPaperPage(const PlatModalInfo* modal, void* data) {
+  auto* seen = static_cast<RefreshedPage*>(data);
+  HWND frame = modal->window;
+  SendMessageW(frame, PSM_SETCURSEL, 0, 0);
+  plat_Pump();
+  HWND page = plat_PropSheetPageWindow(frame, 0);
+  EXPECT_EQ(plat_PropSheetPageTemplate(frame, 0), 520u);
+  if (page != nullptr) {
+    seen->before = local_States(page);
+    HWND favourites = GetDlgItem(page, 1013);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), reinterpret_cast<LPARAM>(favourites));
+    plat_Pump();
+    seen->after = local_States(page);
+    seen->summaryEnabled = IsWindowEnabled(GetDlgItem(page, 3838)) != FALSE;
+  }
+  local_Answer(PLAT_MODAL_PROPSHEET, 0, IDCANCEL);
+}
+
+}  // namespace
+
+TEST_F(LayoutCheck, AReadOnlyPageStaysGreyAfterARefresh) {
+  ASSERT_EQ(test_InstallDriver(root()), 0);
+  ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));
+  WCHAR name[] = u"Orim Office";
+  const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
+  ASSERT_GT(size, 0);
+  std::vector<BYTE> out(static_cast<size_t>(size));
+  RefreshedPage seen;
+  plat_ScriptBegin();
+  ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_MESSAGEBOX, IDOK, 0, PLAT_STEP_WHILE_MATCHING));
+  ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, local_RefreshPaperPage, &seen));
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name, reinterpret_cast<PDEVMODEW>(out.data()), nullptr,
+                                DM_IN_PROMPT | DM_OUT_BUFFER | DM_NOPERMISSION),
+            IDCANCEL);
+  EXPECT_EQ(plat_ScriptRemaining(), 0u);
+  plat_ScriptEnd();
+  ASSERT_FALSE(seen.before.empty());
+  // The summary line is grey before and after.
+  EXPECT_FALSE(seen.before[3838].first);
+  EXPECT_FALSE(seen.summaryEnabled);
+  for (const auto& [id, state] : seen.before)
+    EXPECT_EQ(seen.after[id], state) << "control " << id << " (enabled, visible) changed by the refresh";
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../../platform/resources/rsb-format.h"
@@ -141,6 +142,10 @@ TEST_F(LayoutMeasure, EachChangeGivesItsFault) {
        },
        LAY_LABEL, 103, 102},
       {"the list made half a row taller", [](RsbDialog* d) { local_Find(d, 110)->cy = 44; }, LAY_LIST_ROWS, 110, -1},
+      {"the edit made grey beside its black label",
+       [](RsbDialog* d) { local_Find(d, 101)->style |= WS_DISABLED; }, LAY_STATE, 101, 100},
+      {"the label made grey beside its enabled combo",
+       [](RsbDialog* d) { local_Find(d, 102)->style |= WS_DISABLED; }, LAY_STATE, 103, 102},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,6 +157,89 @@ TEST_F(LayoutMeasure, EachChangeGivesItsFault) {
     EXPECT_EQ(faults[0].first, c.first);
     EXPECT_EQ(faults[0].second, c.second);
     EXPECT_EQ(faults[0].templateId, 9000u);
+  }
+}
+
+// As a program fills the dialog: a label it empties beside its shown
+// control is a fault; hidden with its control, or both grey, none.
+TEST_F(LayoutMeasure, ARunningDialogsLabelsHaveTextsAndFollowTheirControls) {
+  RsbDialog d = local_SoundPage();
+  d.style = (d.style & ~static_cast<uint32_t>(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
+  const std::vector<std::byte> bytes = rsb_EncodeDialog(d);
+  HWND window = CreateDialogIndirectParamW(nullptr, bytes.data(), nullptr,
+                                           [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(window, nullptr);
+  auto faults = [&] {
+    std::vector<LayFault> found;
+    lay_CheckDialog({"fixture", nullptr, 9000, 0, bytes, &kList}, window, &found);
+    for (const LayFault& f : found) std::cout << "  " << lay_Describe(f) << "\n";
+    return found;
+  };
+  EXPECT_TRUE(faults().empty());
+  SetWindowTextW(GetDlgItem(window, 100), u"");
+  std::vector<LayFault> found = faults();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, LAY_EMPTY);
+  EXPECT_EQ(found[0].first, 101);
+  EXPECT_EQ(found[0].second, 100);
+  ShowWindow(GetDlgItem(window, 100), SW_HIDE);
+  ShowWindow(GetDlgItem(window, 101), SW_HIDE);
+  EXPECT_TRUE(faults().empty());
+  // The combo grey under its black label, then both grey.
+  EnableWindow(GetDlgItem(window, 103), FALSE);
+  found = faults();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, LAY_STATE);
+  EXPECT_EQ(found[0].first, 103);
+  EnableWindow(GetDlgItem(window, 102), FALSE);
+  EXPECT_TRUE(faults().empty());
+  DestroyWindow(window);
+}
+
+// A list shows whole rows only, however many it holds now. Its height is
+// measured against its own row height, whatever the font gives.
+TEST_F(LayoutMeasure, AListsLastShownRowIsWhole) {
+  auto faults = [](int16_t height, int rows) {
+    RsbDialog d = local_SoundPage();
+    d.style = (d.style & ~static_cast<uint32_t>(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
+    d.controls.push_back(local_Control(120, u"ListBox", u"", 190, 7, 55, height, 0x50A10001));
+    const std::vector<std::byte> bytes = rsb_EncodeDialog(d);
+    HWND window = CreateDialogIndirectParamW(nullptr, bytes.data(), nullptr,
+                                             [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    EXPECT_NE(window, nullptr);
+    HWND list = GetDlgItem(window, 120);
+    for (int i = 0; i < rows; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Row"));
+    const LONG row = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    RECT client{};
+    GetClientRect(list, &client);
+    std::vector<LayFault> found;
+    lay_CheckDialog({"fixture", nullptr, 9000, 0, bytes, nullptr}, window, &found);
+    for (const LayFault& f : found) std::cout << "  " << lay_Describe(f) << "\n";
+    DestroyWindow(window);
+    return std::make_tuple(found, row, client.bottom);
+  };
+  // Grow the list a unit at a time until its client holds whole rows; the
+  // next unit that leaves part of a row is a fault.
+  int16_t whole = 0;
+  for (int16_t height = 40; height < 80 && whole == 0; ++height) {
+    const auto [found, row, client] = faults(height, 50);
+    if (row > 0 && client % row == 0) whole = height;
+  }
+  ASSERT_NE(whole, 0);
+  EXPECT_TRUE(std::get<0>(faults(whole, 50)).empty());
+  EXPECT_TRUE(std::get<0>(faults(whole, 2)).empty());
+  int16_t cut = 0;
+  for (int16_t height = whole + 1; height < whole + 10 && cut == 0; ++height) {
+    const auto [found, row, client] = faults(height, 50);
+    if (client % row != 0) cut = height;
+  }
+  ASSERT_NE(cut, 0);
+  for (int rows : {50, 2}) {
+    SCOPED_TRACE(rows);
+    const std::vector<LayFault> found = std::get<0>(faults(cut, rows));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, LAY_LIST_ROWS);
+    EXPECT_EQ(found[0].first, 120);
   }
 }
 

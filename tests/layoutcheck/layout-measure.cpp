@@ -2,6 +2,7 @@
 #include "layout-measure.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "../../platform/resources/rsb-format.h"
@@ -277,25 +278,78 @@ void local_CheckLabels(const LayTemplate& dialog, const std::vector<Placed>& pla
   }
 }
 
-// A list whose height is no whole number of its rows shows its last
-// visible row cut. An owner-drawn list's rows are as high as its owner
-// says, which only a dialog its program made has asked (ownerRows).
-void local_CheckListRows(const LayTemplate& dialog, const Placed& p, bool ownerRows, std::vector<LayFault>* faults) {
-  if (!p.visible || !local_Is(*p.control, u"ListBox")) return;
-  const LONG style = GetWindowLongW(p.window, GWL_STYLE);
-  if ((style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0 && !ownerRows) return;
-  const LONG row = static_cast<LONG>(SendMessageW(p.window, LB_GETITEMHEIGHT, 0, 0));
+// A list or tree whose height is no whole number of its rows shows its
+// last visible row cut, however many rows it holds now. An owner-drawn
+// list's rows are as high as its owner says, which only a dialog its
+// program made (running) has asked; a tree's rows are measured on its
+// first shown item.
+void local_CheckRows(const LayTemplate& dialog, const Placed& p, bool running, std::vector<LayFault>* faults) {
+  if (!p.visible) return;
+  const bool tree = local_Is(*p.control, u"SysTreeView32");
+  if (!tree && !local_Is(*p.control, u"ListBox")) return;
+  LONG row = 0;
+  if (tree) {
+    auto first = reinterpret_cast<HTREEITEM>(SendMessageW(p.window, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    // The item goes in the rectangle's first bytes, as the message takes it.
+    RECT item{};
+    memcpy(&item, &first, sizeof first);
+    if (first != nullptr && SendMessageW(p.window, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&item)))
+      row = item.bottom - item.top;
+  } else {
+    const LONG style = GetWindowLongW(p.window, GWL_STYLE);
+    if ((style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0 && !running) return;
+    row = static_cast<LONG>(SendMessageW(p.window, LB_GETITEMHEIGHT, 0, 0));
+  }
   RECT client{};
   GetClientRect(p.window, &client);
   const LONG height = client.bottom - client.top;
   if (row <= 0 || height % row == 0) return;
   local_Add(dialog, faults, LAY_LIST_ROWS, p.control->id, -1,
-            "list rows of " + std::to_string(row) + " in a list " + std::to_string(height) + " high: " +
-                std::to_string(height / row) + " whole and " + std::to_string(height % row) + " of the next");
+            "rows of " + std::to_string(row) + " in a " + (tree ? "tree " : "list ") + std::to_string(height) +
+                " high: " + std::to_string(height / row) + " whole and " + std::to_string(height % row) +
+                " of the next");
+}
+
+// The labels of the page's control list as they show: a shown label is
+// grey exactly when every shown control it names is grey (a person reads a
+// black label as a setting to change); on a running dialog, with its texts
+// set, a shown label of a shown control has a text.
+void local_CheckLabelStates(const LayTemplate& dialog, const std::vector<Placed>& placed, bool running,
+                            std::vector<LayFault>* faults) {
+  const ControlList* list = dialog.controls;
+  std::vector<LONG> done;
+  for (LONG i = 0; i < list->count; ++i) {
+    const ControlRecord& first = list->records[i];
+    if (first.controlId <= 0 || first.labelId <= 0 || first.labelId == first.controlId) continue;
+    if (std::find(done.begin(), done.end(), first.labelId) != done.end()) continue;
+    done.push_back(first.labelId);
+    const Placed* label = local_ById(placed, first.labelId);
+    if (label == nullptr || !label->visible) continue;
+    bool anyShown = false;
+    bool anyEnabled = false;
+    LONG named = -1;
+    for (LONG j = i; j < list->count; ++j) {
+      const ControlRecord& record = list->records[j];
+      if (record.labelId != first.labelId || record.controlId == record.labelId) continue;
+      const Placed* control = local_ById(placed, record.controlId);
+      if (control == nullptr || !control->visible) continue;
+      if (named < 0) named = record.controlId;
+      anyShown = true;
+      anyEnabled = anyEnabled || IsWindowEnabled(control->window) != FALSE;
+    }
+    if (!anyShown) continue;
+    const bool labelEnabled = IsWindowEnabled(label->window) != FALSE;
+    if (labelEnabled != anyEnabled)
+      local_Add(dialog, faults, LAY_STATE, named, first.labelId,
+                std::string("the label is ") + (labelEnabled ? "enabled" : "grey") + ", its control " +
+                    (anyEnabled ? "enabled" : "grey"));
+    if (running && local_Text(label->window).empty())
+      local_Add(dialog, faults, LAY_EMPTY, named, first.labelId, "the shown label of a shown control has no text");
+  }
 }
 
 // The controls of a built dialog, in template order, measured.
-void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decoded, bool ownerRows,
+void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decoded, bool running,
                  std::vector<LayFault>* faults) {
   RECT client{0, 0, decoded.cx, decoded.cy};
   MapDialogRect(window, &client);
@@ -353,11 +407,12 @@ void local_Check(const LayTemplate& dialog, HWND window, const RsbDialog& decode
   for (const Placed& p : placed) {
     local_CheckText(dialog, dc, p, faults);
     local_CheckComboRows(dialog, dc, p, faults);
-    local_CheckListRows(dialog, p, ownerRows, faults);
+    local_CheckRows(dialog, p, running, faults);
   }
   ReleaseDC(window, dc);
   for (const Placed& p : placed) local_CheckComboPictures(dialog, p, faults);
   if (dialog.controls != nullptr) local_CheckLabels(dialog, placed, row.bottom, faults);
+  if (dialog.controls != nullptr) local_CheckLabelStates(dialog, placed, running, faults);
 }
 
 }  // namespace
@@ -414,13 +469,15 @@ void lay_CheckDialog(const LayTemplate& dialog, HWND window, std::vector<LayFaul
 
 std::string lay_Describe(const LayFault& fault) {
   static const char* const kWhat[] = {"", "outside its dialog", "overlap", "text too long", "label misplaced",
-                                      "page size", "not built", "picture past its control", "list row cut"};
+                                      "page size", "not built", "picture past its control", "list row cut",
+                                      "label and control in contrary states", "empty label"};
   std::ostringstream out;
   out << fault.module << " dialog " << fault.templateId;
   if (fault.language != 0) out << " (language " << fault.language << ")";
   out << ": " << kWhat[fault.kind];
   if (fault.first >= 0) out << ", control " << fault.first;
-  if (fault.second >= 0) out << (fault.kind == LAY_LABEL ? ", label " : " and ") << fault.second;
+  const bool label = fault.kind == LAY_LABEL || fault.kind == LAY_STATE || fault.kind == LAY_EMPTY;
+  if (fault.second >= 0) out << (label ? ", label " : " and ") << fault.second;
   out << ": " << fault.measure;
   return out.str();
 }

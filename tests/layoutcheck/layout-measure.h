@@ -7,9 +7,11 @@
 // taller) than its control, a row of a shown drop-down list wider than the
 // room its closed field gives the text (after the row's icon and option
 // picture, before the drop button), a picture the owner draws in a closed
-// combo running past the combo's face, a list whose last visible row is cut,
-// and a label of the page's control list that is neither on its control's
-// row to the left nor directly above it.
+// combo running past the combo's face, a label of the page's control list
+// that is neither on its control's row to the left nor directly above it,
+// a label enabled while its controls are grey (or grey beside an enabled
+// one), a list or tree whose last visible row is cut and, as a program fills
+// the dialog, a shown label without a text.
 #pragma once
 
 #include <span>
@@ -29,7 +31,9 @@ enum LayFaultKind {
   LAY_PAGE_SIZE,     // a page of another size than the sheet's first page
   LAY_NOT_BUILT,     // the dialog manager refused the template
   LAY_PICTURE,       // a picture drawn past the face of its closed combo
-  LAY_LIST_ROWS,     // a list whose last visible row is cut
+  LAY_LIST_ROWS,     // a list or tree whose last visible row is cut
+  LAY_STATE,         // a shown label enabled while its controls are grey, or grey while one is enabled
+  LAY_EMPTY,         // a shown label of a shown control without a text (running dialogs)
 };
 
 struct LayFault {

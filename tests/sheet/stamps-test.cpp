@@ -305,8 +305,13 @@ void local_MeasureStampWindow(StampLayout* layout, HWND window, DWORD id, const 
                   &layout->faults);
 }
 
+// A dialog with the control list its descriptor names, for its labels.
 void CALLBACK local_MeasureStampDialog(const PlatModalInfo* modal, void* data) {
-  local_MeasureStampWindow(static_cast<StampLayout*>(data), modal->window, modal->templateId, nullptr);
+  const ControlList* controls = nullptr;
+  for (const PageDescriptor* d : {&StampAddDialog, &StampEditDialog, &StampOptionsDialog})
+    if (d->templateId == modal->templateId) controls = ui_GetPageControlList(modal->window, d->pageIndex);
+  EXPECT_NE(controls, nullptr) << modal->templateId;
+  local_MeasureStampWindow(static_cast<StampLayout*>(data), modal->window, modal->templateId, controls);
 }
 
 void CALLBACK local_MeasureStampPage(const PlatModalInfo* modal, void* data) {

@@ -37,6 +37,7 @@ constexpr LONG kAuthCombo = 1061;
 constexpr LONG kUserIdEdit = 1343;
 constexpr LONG kAccountNumberEdit = 3531;
 constexpr LONG kAccountCodeEdit = 3532;
+constexpr LONG kAccountCodeLabel = 3530;
 constexpr LONG kHiddenControl = 1064;
 
 constexpr DWORD kLogonFeature = 0x1000000;
@@ -321,10 +322,13 @@ LONG acc_ModeFieldHandler(ControlContext* context, UINT message, WPARAM wParam, 
   const LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   const DDMID shown = ui_GetCurrentSettingId(page, record);
   if (!ctx_HasPermission(context) && show && shown == kDialogOffUnlocked) acc_ShowModeControls(context);
-  if (shown == kAccountNumber0 || shown == kAccountNumber1)
-    pg_ShowById(page, kAccountCodeEdit,
-                pg_WindowTextEmpty(page, kAccountNumberEdit, kAccountNumberChars) ? UI_STATE_DISABLED
-                                                                                  : UI_STATE_SHOWN);
+  if (shown == kAccountNumber0 || shown == kAccountNumber1) {
+    // The code goes with a number: grey, with its label, while none is typed.
+    const SHORT state =
+        pg_WindowTextEmpty(page, kAccountNumberEdit, kAccountNumberChars) ? UI_STATE_DISABLED : UI_STATE_SHOWN;
+    pg_ShowById(page, kAccountCodeEdit, state);
+    pg_ShowById(page, kAccountCodeLabel, state);
+  }
   return result;
 }
 

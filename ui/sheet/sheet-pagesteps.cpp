@@ -230,7 +230,8 @@ BOOL ui_UpdateLabels(ControlContext* context, const ControlRecord* records, LONG
 
 // ui_RefreshPage: after a control changed settings, the page reloads,
 // re-evaluates (refresh mode, for the listed DDMIDs) and shows them; a page
-// of the sheet enables the sheet's Apply button first.
+// of the sheet enables the sheet's Apply button first; a read-only page
+// stays read-only.
 BOOL ui_RefreshPage(ControlContext* context, const WORD* refreshIds) {
   if (!context) return FALSE;
   HWND window = context->window;
@@ -245,5 +246,11 @@ BOOL ui_RefreshPage(ControlContext* context, const WORD* refreshIds) {
     return FALSE;
   ui_CallControlHandlers(context, WM_UI_REFRESH, 0, reinterpret_cast<LPARAM>(refreshIds), records, count, 0);
   ui_UpdateLabels(context, records, count, UI_LABELS_REFRESH);
+  // The handlers show their controls by the settings' states alone: a page
+  // without permission is made read-only again, as at its activation.
+  if (!context->permission) {
+    PageMessageInfo info{context, records, count, context->pageKind};
+    ui_MakePageReadOnly(window, context->pageIndex, &info);
+  }
   return TRUE;
 }
