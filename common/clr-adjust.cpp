@@ -134,7 +134,18 @@ __attribute__((target("ssse3"))) __m128i local_Plane(const __m128i in[3], int pl
                       _mm_shuffle_epi8(in[2], _mm_load_si128(split + 2)));
 }
 
+// Streaming stores need a 16-byte aligned destination (the caller's part).
+template <bool kStream>
+__attribute__((target("ssse3"))) inline void local_Store(BYTE* out, __m128i bytes) {
+  if constexpr (kStream) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out), bytes);
+  } else {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  }
+}
+
 // The three byte planes put back together as 48 bytes.
+template <bool kStream>
 __attribute__((target("ssse3"))) void local_Join(__m128i blue, __m128i green, __m128i red, BYTE* out) {
   const __m128i* join = reinterpret_cast<const __m128i*>(kMasks.join);
   for (int block = 0; block < 3; ++block) {
@@ -142,7 +153,7 @@ __attribute__((target("ssse3"))) void local_Join(__m128i blue, __m128i green, __
     const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(blue, _mm_load_si128(m)),
                                                     _mm_shuffle_epi8(green, _mm_load_si128(m + 1))),
                                        _mm_shuffle_epi8(red, _mm_load_si128(m + 2)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * block), bytes);
+    local_Store<kStream>(out + 16 * block, bytes);
   }
 }
 
@@ -159,6 +170,7 @@ __attribute__((target("ssse3"))) __m128i local_OutputPlane(const __m128i rg[4], 
 }
 
 // The whole 16-pixel groups of count; returns how many pixels it did.
+template <bool kStream>
 __attribute__((target("ssse3"))) size_t local_MatrixGroups(const int64_t c[9], const int64_t offset[3],
                                                             const BYTE* src, BYTE* dst, size_t count) {
   const __m128i zero = _mm_setzero_si128();
@@ -190,7 +202,7 @@ __attribute__((target("ssse3"))) size_t local_MatrixGroups(const int64_t c[9], c
     const __m128i planes[3] = {local_OutputPlane(rg, b0, kRg[2], kB[2], off[2]),   // blue
                                local_OutputPlane(rg, b0, kRg[1], kB[1], off[1]),   // green
                                local_OutputPlane(rg, b0, kRg[0], kB[0], off[0])};  // red
-    local_Join(planes[0], planes[1], planes[2], dst + 3 * done);
+    local_Join<kStream>(planes[0], planes[1], planes[2], dst + 3 * done);
   }
   return done;
 }
@@ -222,17 +234,19 @@ __attribute__((target("avx2"))) inline __m256i local_Plane32(const __m256i in[3]
 }
 
 // The three byte planes of two groups put back together as 96 bytes.
+template <bool kStream>
 __attribute__((target("avx2"))) inline void local_Join32(__m256i blue, __m256i green, __m256i red, BYTE* out) {
   for (int block = 0; block < 3; ++block) {
     const __m256i bytes =
         _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(blue, local_Mask32(kMasks.join[block][0])),
                                         _mm256_shuffle_epi8(green, local_Mask32(kMasks.join[block][1]))),
                         _mm256_shuffle_epi8(red, local_Mask32(kMasks.join[block][2])));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * block), _mm256_castsi256_si128(bytes));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48 + 16 * block), _mm256_extracti128_si256(bytes, 1));
+    local_Store<kStream>(out + 16 * block, _mm256_castsi256_si128(bytes));
+    local_Store<kStream>(out + 48 + 16 * block, _mm256_extracti128_si256(bytes, 1));
   }
 }
 
+template <bool kStream>
 __attribute__((target("avx2"))) size_t local_MatrixGroups32(const int64_t c[9], const int64_t offset[3],
                                                              const BYTE* src, BYTE* dst, size_t count) {
   const __m256i zero = _mm256_setzero_si256();
@@ -267,21 +281,143 @@ __attribute__((target("avx2"))) size_t local_MatrixGroups32(const int64_t c[9], 
     const __m256i blue = local_OutputPlane32(rg, b0, kRg[2], kB[2], off[2]);
     const __m256i green = local_OutputPlane32(rg, b0, kRg[1], kB[1], off[1]);
     const __m256i red = local_OutputPlane32(rg, b0, kRg[0], kB[0], off[0]);
-    local_Join32(blue, green, red, dst + 3 * done);
+    local_Join32<kStream>(blue, green, red, dst + 3 * done);
   }
   return done;
 }
 
-// 0: pixel by pixel only, 1: groups of 16, 2: groups of 32 as well.
+// Sixty-four pixels (192 bytes) at a time in 512-bit registers. Byte
+// permutes build, for 16 pixels at a time, the words (r × 257, g × 257) and
+// (b × 257, 0) straight from the interleaved bytes (a byte next to itself is
+// the byte × 257), so the sums come out as 257 × (c0 r + c1 g + c2 b) with no
+// multiply after them. pmaddwd takes signed words, so each word is biased by
+// -32768 and the row's second coefficient of the blue pair, -(c0 + c1 + c2)
+// against a word of -32768, adds the bias back. The offset is added in
+// saturating 16-bit lanes: the sums shifted are within ±512 and the offset a
+// 16-bit value, so the clamp to 0..255 comes out the same. Exact: see
+// local_RowsFit16 (which also keeps c0 + c1 + c2 a 16-bit value).
+struct WideTables {
+  alignas(64) unsigned char rg[4][64];    // [block of 16]: r, r, g, g a pixel
+  alignas(64) unsigned char b[4][64];     // [block of 16]: b, b, (zeroed), (zeroed)
+  alignas(64) unsigned char join[3][64];  // [output register]: blue/green byte, or red byte
+  uint64_t red[3];                        // [output register]: the red bytes
+};
+
+// The place of pixel p (0..63) in a plane after packing: packs and packus
+// work within 128-bit lanes, so lane L holds pixels 16 j + 4 L .. + 3 of each
+// block j in turn.
+constexpr int local_PackedPlace(int p) {
+  return 16 * ((p % 16) / 4) + 4 * (p / 16) + p % 4;
+}
+
+constexpr WideTables local_MakeWideTables() {
+  WideTables t{};
+  for (int block = 0; block < 4; ++block) {
+    // Blocks 0 and 1 come from the first two registers, 2 and 3 from the last two.
+    const int base = block < 2 ? 0 : 64;
+    for (int i = 0; i < 16; ++i) {
+      const int at = 48 * block + 3 * i - base;
+      for (int k = 0; k < 2; ++k) {
+        t.rg[block][4 * i + k] = static_cast<unsigned char>(at + 2);
+        t.rg[block][4 * i + 2 + k] = static_cast<unsigned char>(at + 1);
+        t.b[block][4 * i + k] = static_cast<unsigned char>(at);
+      }
+    }
+  }
+  for (int reg = 0; reg < 3; ++reg) {
+    for (int q = 0; q < 64; ++q) {
+      const int n = 64 * reg + q;
+      const int place = local_PackedPlace(n / 3);
+      t.join[reg][q] = static_cast<unsigned char>(n % 3 == 1 ? place + 64 : place);
+      if (n % 3 == 2) t.red[reg] |= uint64_t{1} << q;
+    }
+  }
+  return t;
+}
+
+constexpr WideTables kWide = local_MakeWideTables();
+
+#define CLR_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+template <bool kStream>
+CLR_WIDE_TARGET size_t local_MatrixGroups64(const int64_t c[9], const int64_t offset[3], const BYTE* src, BYTE* dst,
+                                            size_t count) {
+  const __m512i bias = _mm512_set1_epi32(static_cast<int>(0x80008000u));
+  constexpr __mmask64 kBlueWords = 0x3333333333333333ull;
+  __m512i kRg[3], kB[3], off[3];
+  for (int row = 0; row < 3; ++row) {
+    const uint32_t cr = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3]));
+    const uint32_t cg = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 1]));
+    const uint32_t cb = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 2]));
+    const uint32_t back = static_cast<uint16_t>(static_cast<int16_t>(-(c[row * 3] + c[row * 3 + 1] + c[row * 3 + 2])));
+    kRg[row] = _mm512_set1_epi32(static_cast<int>(cr | (cg << 16)));
+    kB[row] = _mm512_set1_epi32(static_cast<int>(cb | (back << 16)));
+    off[row] = _mm512_set1_epi16(static_cast<short>(offset[row]));
+  }
+  __m512i rgAt[4], bAt[4], joinAt[3];
+  for (int k = 0; k < 4; ++k) {
+    rgAt[k] = _mm512_load_si512(kWide.rg[k]);
+    bAt[k] = _mm512_load_si512(kWide.b[k]);
+  }
+  for (int k = 0; k < 3; ++k) joinAt[k] = _mm512_load_si512(kWide.join[k]);
+  size_t done = 0;
+  for (; done + 64 <= count; done += 64) {
+    const BYTE* at = src + 3 * done;
+    const __m512i in[3] = {_mm512_loadu_si512(at), _mm512_loadu_si512(at + 64), _mm512_loadu_si512(at + 128)};
+    __m512i sums[3][4];
+    for (int block = 0; block < 4; ++block) {
+      const __m512i low = in[block / 2], high = in[block / 2 + 1];
+      const __m512i rg = _mm512_xor_si512(_mm512_permutex2var_epi8(low, rgAt[block], high), bias);
+      const __m512i b = _mm512_xor_si512(_mm512_maskz_permutex2var_epi8(kBlueWords, low, bAt[block], high), bias);
+      for (int row = 0; row < 3; ++row) {
+        const __m512i s = _mm512_add_epi32(_mm512_madd_epi16(rg, kRg[row]), _mm512_madd_epi16(b, kB[row]));
+        // All lanes, in the zero-masked form: GCC 12 warns of the plain
+        // one's undefined pass-through.
+        sums[row][block] = _mm512_maskz_srai_epi32(static_cast<__mmask16>(0xFFFF), s, 22);
+      }
+    }
+    __m512i planes[3];
+    for (int row = 0; row < 3; ++row) {
+      const __m512i low = _mm512_adds_epi16(_mm512_packs_epi32(sums[row][0], sums[row][1]), off[row]);
+      const __m512i high = _mm512_adds_epi16(_mm512_packs_epi32(sums[row][2], sums[row][3]), off[row]);
+      planes[row] = _mm512_packus_epi16(low, high);
+    }
+    BYTE* out = dst + 3 * done;
+    for (int reg = 0; reg < 3; ++reg) {
+      const __m512i blueGreen = _mm512_permutex2var_epi8(planes[2], joinAt[reg], planes[1]);
+      const __m512i bytes = _mm512_mask_permutexvar_epi8(blueGreen, kWide.red[reg], joinAt[reg], planes[0]);
+      if constexpr (kStream) {
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 64 * reg), bytes);
+      } else {
+        _mm512_storeu_si512(out + 64 * reg, bytes);
+      }
+    }
+  }
+  return done;
+}
+
+// 0: pixel by pixel only, 1: groups of 16, 2: groups of 32 as well, 3: groups of 64 as well.
 int local_GroupWidth() {
-  static const int width = __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
+  static const int width = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") ? 3
+                           : __builtin_cpu_supports("avx2")                                            ? 2
+                           : __builtin_cpu_supports("ssse3")                                           ? 1
+                                                                                                       : 0;
   return width;
 }
 
-#endif
-}  // namespace
+#else
 
-void clr_ApplyAdjustMatrix(const ColourMatrix* matrix, const BYTE* src, BYTE* dst, size_t count) {
+int local_GroupWidth() { return 0; }
+
+#endif
+
+// Output this large goes around the caches (streaming stores): whoever reads
+// it next would find little of it there, and the stores need not read each
+// destination line first.
+constexpr size_t kStreamBytes = size_t{4} << 20;
+
+void local_ApplyMatrix(const ColourMatrix* matrix, const BYTE* src, BYTE* dst, size_t count, int width,
+                       int streaming) {
   if (src == nullptr || dst == nullptr) return;
   if (matrix == nullptr) {
     if (src != dst) std::memmove(dst, src, count * 3);
@@ -294,16 +430,50 @@ void clr_ApplyAdjustMatrix(const ColourMatrix* matrix, const BYTE* src, BYTE* ds
                              local_IntegerPart(matrix->words[CLR_OFFSET + 2])};
   size_t p = 0;
 #ifdef CLR_HAVE_SHUFFLE_KERNEL
-  // Groups read 48 bytes before writing them: the same buffer, or two that
-  // do not overlap. Other overlaps go pixel by pixel, as before.
+  // Groups read a whole group before writing it: the same buffer, or two
+  // that do not overlap. Other overlaps go pixel by pixel, as before.
   const bool apart = src == dst || src + 3 * count <= dst || dst + 3 * count <= src;
-  if (apart && count >= 16 && local_RowsFit16(c)) {
-    const int width = local_GroupWidth();
-    if (width == 2) p = local_MatrixGroups32(c, offset, src, dst, count);
-    if (width >= 1) p += local_MatrixGroups(c, offset, src + 3 * p, dst + 3 * p, count - p);
+  if (apart && count >= 16 && width >= 1 && local_RowsFit16(c)) {
+    // In place, each destination line is in the cache already.
+    const bool stream = src != dst && (streaming == CLR_STREAM_ALWAYS ||
+                                       (streaming == CLR_STREAM_LARGE && count * 3 >= kStreamBytes));
+    if (stream) {
+      // Pixels one by one up to a 64-byte boundary of the destination.
+      for (; p < count && (reinterpret_cast<uintptr_t>(dst + 3 * p) & 63) != 0; ++p)
+        local_MatrixPixel(c, offset, src + 3 * p, dst + 3 * p);
+    }
+    if (width >= 3) {
+      p += stream ? local_MatrixGroups64<true>(c, offset, src + 3 * p, dst + 3 * p, count - p)
+                  : local_MatrixGroups64<false>(c, offset, src + 3 * p, dst + 3 * p, count - p);
+    }
+    if (width >= 2) {
+      p += stream ? local_MatrixGroups32<true>(c, offset, src + 3 * p, dst + 3 * p, count - p)
+                  : local_MatrixGroups32<false>(c, offset, src + 3 * p, dst + 3 * p, count - p);
+    }
+    p += stream ? local_MatrixGroups<true>(c, offset, src + 3 * p, dst + 3 * p, count - p)
+                : local_MatrixGroups<false>(c, offset, src + 3 * p, dst + 3 * p, count - p);
+    // The streamed lines are visible to every reader before the call returns.
+    if (stream) _mm_sfence();
   }
+#else
+  (void)width;
+  (void)streaming;
 #endif
   for (; p < count; ++p) local_MatrixPixel(c, offset, src + 3 * p, dst + 3 * p);
+}
+
+}  // namespace
+
+void clr_ApplyAdjustMatrix(const ColourMatrix* matrix, const BYTE* src, BYTE* dst, size_t count) {
+  local_ApplyMatrix(matrix, src, dst, count, local_GroupWidth(), CLR_STREAM_LARGE);
+}
+
+int clr_ApplyAdjustMatrixWith(const ColourMatrix* matrix, const BYTE* src, BYTE* dst, size_t count, int kernel,
+                              int streaming) {
+  if (kernel < CLR_KERNEL_PIXELS || kernel > local_GroupWidth()) return -1;
+  if (streaming < CLR_STREAM_NEVER || streaming > CLR_STREAM_ALWAYS) return -1;
+  local_ApplyMatrix(matrix, src, dst, count, kernel, streaming);
+  return 0;
 }
 
 int clr_BuildGrayAdjust(GrayAdjust* out, SHORT brightness, SHORT contrast) {
