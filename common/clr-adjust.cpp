@@ -207,30 +207,9 @@ __attribute__((target("ssse3"))) size_t local_MatrixGroups(const int64_t c[9], c
   return done;
 }
 
-// The same over 32 pixels at a time in 256-bit lanes: each 128-bit half
-// holds one group of 16, so the lane-wise unpacks and packs keep the order.
-__attribute__((target("avx2"))) __m256i local_OutputPlane32(const __m256i rg[4], const __m256i b0[4], __m256i kRg,
-                                                            __m256i kB, __m256i offset) {
-  __m256i v[4];
-  for (int k = 0; k < 4; ++k) {
-    const __m256i s = _mm256_add_epi32(_mm256_madd_epi16(rg[k], kRg), _mm256_madd_epi16(b0[k], kB));
-    const __m256i s257 = _mm256_add_epi32(_mm256_slli_epi32(s, 8), s);
-    v[k] = _mm256_add_epi32(_mm256_srai_epi32(s257, 22), offset);
-  }
-  return _mm256_packus_epi16(_mm256_packs_epi32(v[0], v[1]), _mm256_packs_epi32(v[2], v[3]));
-}
-
 // A mask of 16 bytes in both 128-bit lanes.
 __attribute__((target("avx2"))) inline __m256i local_Mask32(const signed char* mask) {
   return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
-}
-
-// One byte plane of two 16-pixel groups, one group in each lane: the 48
-// bytes of the first group in the low lanes of in, the next in the high.
-__attribute__((target("avx2"))) inline __m256i local_Plane32(const __m256i in[3], int plane) {
-  return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(in[0], local_Mask32(kMasks.split[plane][0])),
-                                         _mm256_shuffle_epi8(in[1], local_Mask32(kMasks.split[plane][1]))),
-                         _mm256_shuffle_epi8(in[2], local_Mask32(kMasks.split[plane][2])));
 }
 
 // The three byte planes of two groups put back together as 96 bytes.
@@ -246,56 +225,109 @@ __attribute__((target("avx2"))) inline void local_Join32(__m256i blue, __m256i g
   }
 }
 
+// 32 pixels (96 bytes) at a time in 256-bit registers, in four blocks of
+// 4 + 4 pixels (the low lane of block k holds pixels 4 k .. 4 k + 3, the high
+// lane pixels 16 + 4 k .. 16 + 4 k + 3, so after packing each lane is one
+// plane of 16 pixels, as local_Join32 takes them). Byte shuffles build the
+// words (r × 257, g × 257) and (b × 257, 0) of each pixel straight from the
+// interleaved bytes (a byte next to itself is the byte × 257), so the sums
+// come out as 257 × (c0 r + c1 g + c2 b) with no multiply after them.
+// pmaddwd takes signed words, so each word is biased by -32768 and the
+// row's second coefficient of the blue pair, -(c0 + c1 + c2) against a word
+// of -32768, adds the bias back. The offset is added in saturating 16-bit
+// lanes: the sums shifted are within ±512 and the offset a 16-bit value, so
+// the clamp to 0..255 comes out the same. Exact: see local_RowsFit16 (which
+// also keeps c0 + c1 + c2 a 16-bit value).
+struct PairMasks {
+  alignas(32) signed char rg[4][32];  // [block]: r, r, g, g a pixel
+  alignas(32) signed char b[4][32];   // [block]: b, b, 0, 0 a pixel
+  int at[4][2];                       // [block][lane]: the byte each lane's 16 are loaded from
+};
+
+constexpr PairMasks local_MakePairMasks() {
+  PairMasks m{};
+  for (int block = 0; block < 4; ++block) {
+    for (int lane = 0; lane < 2; ++lane) {
+      const int first = 48 * lane + 12 * block;
+      // The last lane loads from 80, not past the group's 96 bytes.
+      const int at = first + 16 > 96 ? 80 : first;
+      m.at[block][lane] = at;
+      for (int i = 0; i < 4; ++i) {
+        const int pixel = first - at + 3 * i;
+        signed char* rg = m.rg[block] + 16 * lane + 4 * i;
+        signed char* b = m.b[block] + 16 * lane + 4 * i;
+        rg[0] = rg[1] = static_cast<signed char>(pixel + 2);
+        rg[2] = rg[3] = static_cast<signed char>(pixel + 1);
+        b[0] = b[1] = static_cast<signed char>(pixel);
+        b[2] = b[3] = -128;
+      }
+    }
+  }
+  return m;
+}
+
+constexpr PairMasks kPairs = local_MakePairMasks();
+
+// The coefficient pairs of one output row: (c0, c1) against (r, g) and
+// (c2, -(c0 + c1 + c2)) against (b, the bias).
+struct RowPairs {
+  int rg;
+  int b;
+};
+
+RowPairs local_RowPairs(const int64_t c[9], int row) {
+  const uint32_t cr = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3]));
+  const uint32_t cg = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 1]));
+  const uint32_t cb = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 2]));
+  const uint32_t back = static_cast<uint16_t>(static_cast<int16_t>(-(c[row * 3] + c[row * 3 + 1] + c[row * 3 + 2])));
+  return {static_cast<int>(cr | (cg << 16)), static_cast<int>(cb | (back << 16))};
+}
+
 template <bool kStream>
 __attribute__((target("avx2"))) size_t local_MatrixGroups32(const int64_t c[9], const int64_t offset[3],
                                                              const BYTE* src, BYTE* dst, size_t count) {
-  const __m256i zero = _mm256_setzero_si256();
+  const __m256i bias = _mm256_set1_epi32(static_cast<int>(0x80008000u));
   __m256i kRg[3], kB[3], off[3];
   for (int row = 0; row < 3; ++row) {
-    const uint32_t cr = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3]));
-    const uint32_t cg = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 1]));
-    const uint32_t cb = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 2]));
-    kRg[row] = _mm256_set1_epi32(static_cast<int>(cr | (cg << 16)));
-    kB[row] = _mm256_set1_epi32(static_cast<int>(cb));
-    off[row] = _mm256_set1_epi32(static_cast<int>(offset[row]));
+    const RowPairs pairs = local_RowPairs(c, row);
+    kRg[row] = _mm256_set1_epi32(pairs.rg);
+    kB[row] = _mm256_set1_epi32(pairs.b);
+    off[row] = _mm256_set1_epi16(static_cast<short>(offset[row]));
+  }
+  __m256i rgAt[4], bAt[4];
+  for (int k = 0; k < 4; ++k) {
+    rgAt[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPairs.rg[k]));
+    bAt[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPairs.b[k]));
   }
   size_t done = 0;
   for (; done + 32 <= count; done += 32) {
     const BYTE* at = src + 3 * done;
-    __m256i in[3];
-    for (int k = 0; k < 3; ++k) {
-      in[k] = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48 + 16 * k)), 1);
+    __m256i sums[3][4];
+    for (int block = 0; block < 4; ++block) {
+      const __m256i in = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPairs.at[block][0]))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPairs.at[block][1])), 1);
+      const __m256i rg = _mm256_xor_si256(_mm256_shuffle_epi8(in, rgAt[block]), bias);
+      const __m256i b = _mm256_xor_si256(_mm256_shuffle_epi8(in, bAt[block]), bias);
+      for (int row = 0; row < 3; ++row) {
+        const __m256i s = _mm256_add_epi32(_mm256_madd_epi16(rg, kRg[row]), _mm256_madd_epi16(b, kB[row]));
+        sums[row][block] = _mm256_srai_epi32(s, 22);
+      }
     }
-    const __m256i b = local_Plane32(in, 0);
-    const __m256i g = local_Plane32(in, 1);
-    const __m256i r = local_Plane32(in, 2);
-    const __m256i rLo = _mm256_unpacklo_epi8(r, zero), rHi = _mm256_unpackhi_epi8(r, zero);
-    const __m256i gLo = _mm256_unpacklo_epi8(g, zero), gHi = _mm256_unpackhi_epi8(g, zero);
-    const __m256i bLo = _mm256_unpacklo_epi8(b, zero), bHi = _mm256_unpackhi_epi8(b, zero);
-    const __m256i rg[4] = {_mm256_unpacklo_epi16(rLo, gLo), _mm256_unpackhi_epi16(rLo, gLo),
-                           _mm256_unpacklo_epi16(rHi, gHi), _mm256_unpackhi_epi16(rHi, gHi)};
-    const __m256i b0[4] = {_mm256_unpacklo_epi16(bLo, zero), _mm256_unpackhi_epi16(bLo, zero),
-                           _mm256_unpacklo_epi16(bHi, zero), _mm256_unpackhi_epi16(bHi, zero)};
-    const __m256i blue = local_OutputPlane32(rg, b0, kRg[2], kB[2], off[2]);
-    const __m256i green = local_OutputPlane32(rg, b0, kRg[1], kB[1], off[1]);
-    const __m256i red = local_OutputPlane32(rg, b0, kRg[0], kB[0], off[0]);
-    local_Join32<kStream>(blue, green, red, dst + 3 * done);
+    __m256i planes[3];
+    for (int row = 0; row < 3; ++row) {
+      const __m256i low = _mm256_adds_epi16(_mm256_packs_epi32(sums[row][0], sums[row][1]), off[row]);
+      const __m256i high = _mm256_adds_epi16(_mm256_packs_epi32(sums[row][2], sums[row][3]), off[row]);
+      planes[row] = _mm256_packus_epi16(low, high);
+    }
+    local_Join32<kStream>(planes[2], planes[1], planes[0], dst + 3 * done);
   }
   return done;
 }
 
-// Sixty-four pixels (192 bytes) at a time in 512-bit registers. Byte
-// permutes build, for 16 pixels at a time, the words (r × 257, g × 257) and
-// (b × 257, 0) straight from the interleaved bytes (a byte next to itself is
-// the byte × 257), so the sums come out as 257 × (c0 r + c1 g + c2 b) with no
-// multiply after them. pmaddwd takes signed words, so each word is biased by
-// -32768 and the row's second coefficient of the blue pair, -(c0 + c1 + c2)
-// against a word of -32768, adds the bias back. The offset is added in
-// saturating 16-bit lanes: the sums shifted are within ±512 and the offset a
-// 16-bit value, so the clamp to 0..255 comes out the same. Exact: see
-// local_RowsFit16 (which also keeps c0 + c1 + c2 a 16-bit value).
+// Sixty-four pixels (192 bytes) at a time in 512-bit registers, the same
+// sums as local_MatrixGroups32 in four blocks of 16 pixels; byte permutes
+// across two registers build the word pairs and join the planes.
 struct WideTables {
   alignas(64) unsigned char rg[4][64];    // [block of 16]: r, r, g, g a pixel
   alignas(64) unsigned char b[4][64];     // [block of 16]: b, b, (zeroed), (zeroed)
@@ -346,12 +378,9 @@ CLR_WIDE_TARGET size_t local_MatrixGroups64(const int64_t c[9], const int64_t of
   constexpr __mmask64 kBlueWords = 0x3333333333333333ull;
   __m512i kRg[3], kB[3], off[3];
   for (int row = 0; row < 3; ++row) {
-    const uint32_t cr = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3]));
-    const uint32_t cg = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 1]));
-    const uint32_t cb = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 2]));
-    const uint32_t back = static_cast<uint16_t>(static_cast<int16_t>(-(c[row * 3] + c[row * 3 + 1] + c[row * 3 + 2])));
-    kRg[row] = _mm512_set1_epi32(static_cast<int>(cr | (cg << 16)));
-    kB[row] = _mm512_set1_epi32(static_cast<int>(cb | (back << 16)));
+    const RowPairs pairs = local_RowPairs(c, row);
+    kRg[row] = _mm512_set1_epi32(pairs.rg);
+    kB[row] = _mm512_set1_epi32(pairs.b);
     off[row] = _mm512_set1_epi16(static_cast<short>(offset[row]));
   }
   __m512i rgAt[4], bAt[4], joinAt[3];
