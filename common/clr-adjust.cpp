@@ -425,6 +425,9 @@ CLR_WIDE_TARGET size_t local_MatrixGroups64(const int64_t c[9], const int64_t of
   return done;
 }
 
+// A 32-bit build does not take SSE as given outside the kernels.
+__attribute__((target("sse2"))) void local_Fence() { _mm_sfence(); }
+
 // 0: pixel by pixel only, 1: groups of 16, 2: groups of 32 as well, 3: groups of 64 as well.
 int local_GroupWidth() {
   static const int width = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") ? 3
@@ -482,7 +485,7 @@ void local_ApplyMatrix(const ColourMatrix* matrix, const BYTE* src, BYTE* dst, s
     p += stream ? local_MatrixGroups<true>(c, offset, src + 3 * p, dst + 3 * p, count - p)
                 : local_MatrixGroups<false>(c, offset, src + 3 * p, dst + 3 * p, count - p);
     // The streamed lines are visible to every reader before the call returns.
-    if (stream) _mm_sfence();
+    if (stream) local_Fence();
   }
 #else
   (void)width;
