@@ -96,24 +96,73 @@ bool local_RowsFit16(const int64_t c[9]) {
 
 #ifdef CLR_HAVE_SHUFFLE_KERNEL
 
-// Sixteen pixels (48 bytes) at a time: the three byte planes taken apart
-// with byte shuffles, each output plane as 16-bit products summed in 32-bit
-// lanes (pmaddwd), then put back together. Exact: see local_RowsFit16.
-struct ShuffleMasks {
-  alignas(16) signed char split[3][3][16];  // [plane][source block][byte]
-  alignas(16) signed char join[3][3][16];   // [output block][plane][byte]
+// Sixteen pixels (48 bytes) at a time, in four blocks of four pixels. Byte
+// shuffles build the words (r × 257, g × 257) and (b × 257, 0) of each pixel
+// straight from the interleaved bytes (a byte next to itself is the byte ×
+// 257), so the sums come out as 257 × (c0 r + c1 g + c2 b) with no multiply
+// after them. pmaddwd takes signed words, so each word is biased by -32768
+// and the row's second coefficient of the blue pair, -(c0 + c1 + c2) against
+// a word of -32768, adds the bias back. The offset is added in saturating
+// 16-bit lanes: the sums shifted are within ±512 and the offset a 16-bit
+// value, so the clamp to 0..255 comes out the same. After packing, each
+// output row is one plane of 16 pixels; shuffles join the planes. Exact: see
+// local_RowsFit16 (which also keeps c0 + c1 + c2 a 16-bit value).
+struct PairMasks {
+  alignas(32) signed char rg[4][32];  // [block][lane]: r, r, g, g a pixel
+  alignas(32) signed char b[4][32];   // [block][lane]: b, b, 0, 0 a pixel
+  int at[4][2];                       // [block][lane]: the byte each lane's 16 are loaded from
 };
 
-constexpr ShuffleMasks local_MakeMasks() {
-  ShuffleMasks m{};
-  for (int plane = 0; plane < 3; ++plane) {
-    for (int block = 0; block < 3; ++block) {
-      for (int j = 0; j < 16; ++j) {
-        const int at = 3 * j + plane - 16 * block;
-        m.split[plane][block][j] = static_cast<signed char>(at >= 0 && at < 16 ? at : -128);
+// The masks for groups of 16 pixels in each of `lanes` 128-bit lanes: block
+// k of lane L is pixels 16 L + 4 k .. + 3.
+constexpr PairMasks local_MakePairMasks(int lanes) {
+  PairMasks m{};
+  const int bytes = 48 * lanes;
+  for (int block = 0; block < 4; ++block) {
+    for (int lane = 0; lane < lanes; ++lane) {
+      const int first = 48 * lane + 12 * block;
+      // The last block loads its 16 bytes from inside the group, not past it.
+      const int at = first + 16 > bytes ? bytes - 16 : first;
+      m.at[block][lane] = at;
+      for (int i = 0; i < 4; ++i) {
+        const int pixel = first - at + 3 * i;
+        signed char* rg = m.rg[block] + 16 * lane + 4 * i;
+        signed char* b = m.b[block] + 16 * lane + 4 * i;
+        rg[0] = rg[1] = static_cast<signed char>(pixel + 2);
+        rg[2] = rg[3] = static_cast<signed char>(pixel + 1);
+        b[0] = b[1] = static_cast<signed char>(pixel);
+        b[2] = b[3] = -128;
       }
     }
   }
+  return m;
+}
+
+constexpr PairMasks kPairs16 = local_MakePairMasks(1);
+constexpr PairMasks kPairs32 = local_MakePairMasks(2);
+
+// The coefficient pairs of one output row: (c0, c1) against (r, g) and
+// (c2, -(c0 + c1 + c2)) against (b, the bias).
+struct RowPairs {
+  int rg;
+  int b;
+};
+
+RowPairs local_RowPairs(const int64_t c[9], int row) {
+  const uint32_t cr = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3]));
+  const uint32_t cg = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 1]));
+  const uint32_t cb = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 2]));
+  const uint32_t back = static_cast<uint16_t>(static_cast<int16_t>(-(c[row * 3] + c[row * 3 + 1] + c[row * 3 + 2])));
+  return {static_cast<int>(cr | (cg << 16)), static_cast<int>(cb | (back << 16))};
+}
+
+// Where each byte of the three 16-byte output blocks comes from in the planes.
+struct JoinMasks {
+  alignas(16) signed char join[3][3][16];  // [output block][plane][byte]
+};
+
+constexpr JoinMasks local_MakeJoinMasks() {
+  JoinMasks m{};
   for (int block = 0; block < 3; ++block) {
     for (int plane = 0; plane < 3; ++plane) {
       for (int i = 0; i < 16; ++i) {
@@ -125,14 +174,7 @@ constexpr ShuffleMasks local_MakeMasks() {
   return m;
 }
 
-constexpr ShuffleMasks kMasks = local_MakeMasks();
-
-__attribute__((target("ssse3"))) __m128i local_Plane(const __m128i in[3], int plane) {
-  const __m128i* split = reinterpret_cast<const __m128i*>(kMasks.split[plane]);
-  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], _mm_load_si128(split)),
-                                   _mm_shuffle_epi8(in[1], _mm_load_si128(split + 1))),
-                      _mm_shuffle_epi8(in[2], _mm_load_si128(split + 2)));
-}
+constexpr JoinMasks kMasks = local_MakeJoinMasks();
 
 // Streaming stores need a 16-byte aligned destination (the caller's part).
 template <bool kStream>
@@ -157,52 +199,40 @@ __attribute__((target("ssse3"))) void local_Join(__m128i blue, __m128i green, __
   }
 }
 
-// One output plane of 16 pixels from the (r, g) pairs and (b, 0) pairs.
-__attribute__((target("ssse3"))) __m128i local_OutputPlane(const __m128i rg[4], const __m128i b0[4], __m128i kRg,
-                                                           __m128i kB, __m128i offset) {
-  __m128i v[4];
-  for (int k = 0; k < 4; ++k) {
-    const __m128i s = _mm_add_epi32(_mm_madd_epi16(rg[k], kRg), _mm_madd_epi16(b0[k], kB));
-    const __m128i s257 = _mm_add_epi32(_mm_slli_epi32(s, 8), s);
-    v[k] = _mm_add_epi32(_mm_srai_epi32(s257, 22), offset);
-  }
-  return _mm_packus_epi16(_mm_packs_epi32(v[0], v[1]), _mm_packs_epi32(v[2], v[3]));
-}
-
 // The whole 16-pixel groups of count; returns how many pixels it did.
 template <bool kStream>
 __attribute__((target("ssse3"))) size_t local_MatrixGroups(const int64_t c[9], const int64_t offset[3],
                                                             const BYTE* src, BYTE* dst, size_t count) {
-  const __m128i zero = _mm_setzero_si128();
+  const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80008000u));
   __m128i kRg[3], kB[3], off[3];
   for (int row = 0; row < 3; ++row) {
-    const uint32_t cr = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3]));
-    const uint32_t cg = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 1]));
-    const uint32_t cb = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 2]));
-    kRg[row] = _mm_set1_epi32(static_cast<int>(cr | (cg << 16)));
-    kB[row] = _mm_set1_epi32(static_cast<int>(cb));
-    off[row] = _mm_set1_epi32(static_cast<int>(offset[row]));
+    const RowPairs pairs = local_RowPairs(c, row);
+    kRg[row] = _mm_set1_epi32(pairs.rg);
+    kB[row] = _mm_set1_epi32(pairs.b);
+    off[row] = _mm_set1_epi16(static_cast<short>(offset[row]));
   }
   size_t done = 0;
   for (; done + 16 <= count; done += 16) {
     const BYTE* at = src + 3 * done;
-    const __m128i in[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32))};
-    const __m128i b = local_Plane(in, 0);
-    const __m128i g = local_Plane(in, 1);
-    const __m128i r = local_Plane(in, 2);
-    const __m128i rLo = _mm_unpacklo_epi8(r, zero), rHi = _mm_unpackhi_epi8(r, zero);
-    const __m128i gLo = _mm_unpacklo_epi8(g, zero), gHi = _mm_unpackhi_epi8(g, zero);
-    const __m128i bLo = _mm_unpacklo_epi8(b, zero), bHi = _mm_unpackhi_epi8(b, zero);
-    const __m128i rg[4] = {_mm_unpacklo_epi16(rLo, gLo), _mm_unpackhi_epi16(rLo, gLo), _mm_unpacklo_epi16(rHi, gHi),
-                           _mm_unpackhi_epi16(rHi, gHi)};
-    const __m128i b0[4] = {_mm_unpacklo_epi16(bLo, zero), _mm_unpackhi_epi16(bLo, zero),
-                           _mm_unpacklo_epi16(bHi, zero), _mm_unpackhi_epi16(bHi, zero)};
-    const __m128i planes[3] = {local_OutputPlane(rg, b0, kRg[2], kB[2], off[2]),   // blue
-                               local_OutputPlane(rg, b0, kRg[1], kB[1], off[1]),   // green
-                               local_OutputPlane(rg, b0, kRg[0], kB[0], off[0])};  // red
-    local_Join<kStream>(planes[0], planes[1], planes[2], dst + 3 * done);
+    __m128i sums[3][4];
+    for (int block = 0; block < 4; ++block) {
+      const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPairs16.at[block][0]));
+      const __m128i rg = _mm_xor_si128(
+          _mm_shuffle_epi8(in, _mm_load_si128(reinterpret_cast<const __m128i*>(kPairs16.rg[block]))), bias);
+      const __m128i b = _mm_xor_si128(
+          _mm_shuffle_epi8(in, _mm_load_si128(reinterpret_cast<const __m128i*>(kPairs16.b[block]))), bias);
+      for (int row = 0; row < 3; ++row) {
+        const __m128i s = _mm_add_epi32(_mm_madd_epi16(rg, kRg[row]), _mm_madd_epi16(b, kB[row]));
+        sums[row][block] = _mm_srai_epi32(s, 22);
+      }
+    }
+    __m128i planes[3];
+    for (int row = 0; row < 3; ++row) {
+      const __m128i low = _mm_adds_epi16(_mm_packs_epi32(sums[row][0], sums[row][1]), off[row]);
+      const __m128i high = _mm_adds_epi16(_mm_packs_epi32(sums[row][2], sums[row][3]), off[row]);
+      planes[row] = _mm_packus_epi16(low, high);
+    }
+    local_Join<kStream>(planes[2], planes[1], planes[0], dst + 3 * done);
   }
   return done;
 }
@@ -225,64 +255,9 @@ __attribute__((target("avx2"))) inline void local_Join32(__m256i blue, __m256i g
   }
 }
 
-// 32 pixels (96 bytes) at a time in 256-bit registers, in four blocks of
-// 4 + 4 pixels (the low lane of block k holds pixels 4 k .. 4 k + 3, the high
-// lane pixels 16 + 4 k .. 16 + 4 k + 3, so after packing each lane is one
-// plane of 16 pixels, as local_Join32 takes them). Byte shuffles build the
-// words (r × 257, g × 257) and (b × 257, 0) of each pixel straight from the
-// interleaved bytes (a byte next to itself is the byte × 257), so the sums
-// come out as 257 × (c0 r + c1 g + c2 b) with no multiply after them.
-// pmaddwd takes signed words, so each word is biased by -32768 and the
-// row's second coefficient of the blue pair, -(c0 + c1 + c2) against a word
-// of -32768, adds the bias back. The offset is added in saturating 16-bit
-// lanes: the sums shifted are within ±512 and the offset a 16-bit value, so
-// the clamp to 0..255 comes out the same. Exact: see local_RowsFit16 (which
-// also keeps c0 + c1 + c2 a 16-bit value).
-struct PairMasks {
-  alignas(32) signed char rg[4][32];  // [block]: r, r, g, g a pixel
-  alignas(32) signed char b[4][32];   // [block]: b, b, 0, 0 a pixel
-  int at[4][2];                       // [block][lane]: the byte each lane's 16 are loaded from
-};
-
-constexpr PairMasks local_MakePairMasks() {
-  PairMasks m{};
-  for (int block = 0; block < 4; ++block) {
-    for (int lane = 0; lane < 2; ++lane) {
-      const int first = 48 * lane + 12 * block;
-      // The last lane loads from 80, not past the group's 96 bytes.
-      const int at = first + 16 > 96 ? 80 : first;
-      m.at[block][lane] = at;
-      for (int i = 0; i < 4; ++i) {
-        const int pixel = first - at + 3 * i;
-        signed char* rg = m.rg[block] + 16 * lane + 4 * i;
-        signed char* b = m.b[block] + 16 * lane + 4 * i;
-        rg[0] = rg[1] = static_cast<signed char>(pixel + 2);
-        rg[2] = rg[3] = static_cast<signed char>(pixel + 1);
-        b[0] = b[1] = static_cast<signed char>(pixel);
-        b[2] = b[3] = -128;
-      }
-    }
-  }
-  return m;
-}
-
-constexpr PairMasks kPairs = local_MakePairMasks();
-
-// The coefficient pairs of one output row: (c0, c1) against (r, g) and
-// (c2, -(c0 + c1 + c2)) against (b, the bias).
-struct RowPairs {
-  int rg;
-  int b;
-};
-
-RowPairs local_RowPairs(const int64_t c[9], int row) {
-  const uint32_t cr = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3]));
-  const uint32_t cg = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 1]));
-  const uint32_t cb = static_cast<uint16_t>(static_cast<int16_t>(c[row * 3 + 2]));
-  const uint32_t back = static_cast<uint16_t>(static_cast<int16_t>(-(c[row * 3] + c[row * 3 + 1] + c[row * 3 + 2])));
-  return {static_cast<int>(cr | (cg << 16)), static_cast<int>(cb | (back << 16))};
-}
-
+// 32 pixels (96 bytes) at a time in 256-bit registers: the blocks of two
+// 16-pixel groups side by side, one group in each 128-bit lane, so the
+// lane-wise shuffles and packs keep the order.
 template <bool kStream>
 __attribute__((target("avx2"))) size_t local_MatrixGroups32(const int64_t c[9], const int64_t offset[3],
                                                              const BYTE* src, BYTE* dst, size_t count) {
@@ -296,8 +271,8 @@ __attribute__((target("avx2"))) size_t local_MatrixGroups32(const int64_t c[9], 
   }
   __m256i rgAt[4], bAt[4];
   for (int k = 0; k < 4; ++k) {
-    rgAt[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPairs.rg[k]));
-    bAt[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPairs.b[k]));
+    rgAt[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPairs32.rg[k]));
+    bAt[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPairs32.b[k]));
   }
   size_t done = 0;
   for (; done + 32 <= count; done += 32) {
@@ -305,8 +280,8 @@ __attribute__((target("avx2"))) size_t local_MatrixGroups32(const int64_t c[9], 
     __m256i sums[3][4];
     for (int block = 0; block < 4; ++block) {
       const __m256i in = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPairs.at[block][0]))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPairs.at[block][1])), 1);
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPairs32.at[block][0]))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPairs32.at[block][1])), 1);
       const __m256i rg = _mm256_xor_si256(_mm256_shuffle_epi8(in, rgAt[block]), bias);
       const __m256i b = _mm256_xor_si256(_mm256_shuffle_epi8(in, bAt[block]), bias);
       for (int row = 0; row < 3; ++row) {
@@ -326,7 +301,7 @@ __attribute__((target("avx2"))) size_t local_MatrixGroups32(const int64_t c[9], 
 }
 
 // Sixty-four pixels (192 bytes) at a time in 512-bit registers, the same
-// sums as local_MatrixGroups32 in four blocks of 16 pixels; byte permutes
+// sums as local_MatrixGroups in four blocks of 16 pixels; byte permutes
 // across two registers build the word pairs and join the planes.
 struct WideTables {
   alignas(64) unsigned char rg[4][64];    // [block of 16]: r, r, g, g a pixel
