@@ -418,9 +418,9 @@ int local_GroupWidth() { return 0; }
 
 #endif
 
-// Output this large goes around the caches (streaming stores): whoever reads
-// it next would find little of it there, and the stores need not read each
-// destination line first.
+// Output this large is written around the caches (streaming stores): it
+// would push out more than it could keep there, and the stores need not
+// read each destination line first.
 constexpr size_t kStreamBytes = size_t{4} << 20;
 
 void local_ApplyMatrix(const ColourMatrix* matrix, const BYTE* src, BYTE* dst, size_t count, int width,

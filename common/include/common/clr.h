@@ -52,7 +52,8 @@ constexpr DWORD CLR_ICC_HEADER_BYTES = 132;
 int clr_BuildAdjustMatrix(ColourMatrix* out, SHORT brightness, SHORT saturation, SHORT contrast);
 
 // clr_ApplyAdjustMatrix: count blue-green-red pixels from src through the
-// matrix to dst (src and dst may be the same buffer).
+// matrix to dst (src and dst may be the same buffer). 4 MiB or more into a
+// separate buffer are written with streaming stores (around the caches).
 // matrix null: the pixels are copied; src or dst null: nothing happens.
 void clr_ApplyAdjustMatrix(const ColourMatrix* matrix, const BYTE* src, BYTE* dst, size_t count);
 
