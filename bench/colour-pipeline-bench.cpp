@@ -3,7 +3,9 @@
 // transform (the image steps a job with colour adjustment takes), against a
 // memcpy of the same image; the table at the end gives conversion / memcpy.
 // The row Matrix/4MP runs the matrix and the memcpy in interleaved rounds
-// (bench-rounds.h) and gives memcpy / matrix.
+// (bench-rounds.h) and gives memcpy / matrix; the rows Matrix/4MP/kernel-32
+// and kernel-16 do the same with the matrix's narrower kernels (what CPUs
+// without AVX-512 or AVX2 run), where this CPU has them.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -88,6 +90,13 @@ struct MatrixPair {
     benchmark::ClobberMemory();
     return ready && result >= 0;
   }
+  // The matrix alone through one kernel, streaming as the default call does.
+  bool convertWith(int kernel) {
+    const int result = clr_ApplyAdjustMatrixWith(&context->matrices[2], source.data(), target.data(),
+                                                 source.size() / 3, kernel, CLR_STREAM_LARGE);
+    benchmark::ClobberMemory();
+    return ready && result == 0;
+  }
   bool copy() {
     memcpy(target.data(), source.data(), source.size());
     benchmark::ClobberMemory();
@@ -113,6 +122,17 @@ int main(int argc, char** argv) {
   reporter.addRatio("matrix + display transform / memcpy", "BM_ConvertImage/1", "BM_MemcpyImage");
   bench_RegisterPair("Matrix/4MP", nullptr, [] { return local_MatrixPair().convert(); },
                      [] { return local_MatrixPair().copy(); }, nullptr);
+  const struct {
+    const char* name;
+    int kernel;
+  } kernels[] = {{"Matrix/4MP/kernel-32", CLR_KERNEL_32}, {"Matrix/4MP/kernel-16", CLR_KERNEL_16}};
+  for (const auto& k : kernels) {
+    BYTE probe[3] = {};
+    if (clr_ApplyAdjustMatrixWith(nullptr, probe, probe, 1, k.kernel, CLR_STREAM_NEVER) != 0) continue;
+    const int kernel = k.kernel;
+    bench_RegisterPair(k.name, nullptr, [kernel] { return local_MatrixPair().convertWith(kernel); },
+                       [] { return local_MatrixPair().copy(); }, nullptr);
+  }
   const int rc = bench_Run(argc, argv, reporter);
   bench_PrintPairs();
   return rc != 0 ? rc : (bench_PairFailures() ? 1 : 0);

@@ -52,9 +52,29 @@ constexpr DWORD CLR_ICC_HEADER_BYTES = 132;
 int clr_BuildAdjustMatrix(ColourMatrix* out, SHORT brightness, SHORT saturation, SHORT contrast);
 
 // clr_ApplyAdjustMatrix: count blue-green-red pixels from src through the
-// matrix to dst (src and dst may be the same buffer).
+// matrix to dst (src and dst may be the same buffer). 4 MiB or more into a
+// separate buffer are written with streaming stores (around the caches).
 // matrix null: the pixels are copied; src or dst null: nothing happens.
 void clr_ApplyAdjustMatrix(const ColourMatrix* matrix, const BYTE* src, BYTE* dst, size_t count);
+
+// The kernels of clr_ApplyAdjustMatrix, narrowest first: pixel by pixel
+// (every CPU), 16 pixels at a time (SSSE3), 32 (AVX2), 64 (AVX-512 VBMI).
+constexpr int CLR_KERNEL_PIXELS = 0;
+constexpr int CLR_KERNEL_16 = 1;
+constexpr int CLR_KERNEL_32 = 2;
+constexpr int CLR_KERNEL_64 = 3;
+
+// When the groups write around the caches (streaming stores).
+constexpr int CLR_STREAM_NEVER = 0;
+constexpr int CLR_STREAM_LARGE = 1;   // large outputs to a separate buffer (what clr_ApplyAdjustMatrix does)
+constexpr int CLR_STREAM_ALWAYS = 2;  // any output to a separate buffer
+
+// clr_ApplyAdjustMatrixWith: clr_ApplyAdjustMatrix with the widest kernel it
+// may use and its streaming named (tests and benchmarks); every choice gives
+// the same bytes. Returns 0, or -1 when this CPU has no such kernel or the
+// streaming value is unknown (nothing is written).
+int clr_ApplyAdjustMatrixWith(const ColourMatrix* matrix, const BYTE* src, BYTE* dst, size_t count, int kernel,
+                              int streaming);
 
 // clr_BuildGrayAdjust: the gray gain and offset of one (brightness,
 // contrast) pair, each clamped to -100..100.
