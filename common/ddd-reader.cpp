@@ -51,6 +51,8 @@ void local_FreeCache(DddStringCache* cache) {
   ddd_FreeDefaults(cache->defaults);
   ddd_FreeMatches(cache->matches);
   if (cache->library) FreeLibrary(cache->library);
+  for (const DddOtherLibrary& other : cache->others)
+    if (other.module) FreeLibrary(other.module);
   GlobalFree(cache);
 }
 
@@ -132,8 +134,8 @@ bool local_ResourceText(DddFile* holder, DddStringCache* cache, DWORD library, D
                         DWORD* bytes) {
   ++cache->resourceTexts;
   HMODULE module = nullptr;
-  bool own = library == 1;
-  if (own) {
+  bool held = library == 1;  // freed with the cache, not here
+  if (held) {
     if (!cache->library) {
       WCHAR path[MAX_PATH];
       if (local_LibraryPath(ddd_MainOf(holder), 1, path)) cache->library = LoadLibraryExW(path, nullptr, kLoadFlags);
@@ -144,16 +146,32 @@ bool local_ResourceText(DddFile* holder, DddStringCache* cache, DWORD library, D
     }
     module = cache->library;
   } else {
-    WCHAR path[MAX_PATH];
-    if (!local_LibraryPath(holder, library, path)) return false;
-    module = LoadLibraryExW(path, nullptr, kLoadFlags);
-    if (!module) return false;
+    // Another library is looked for again and again in one open (a page's
+    // texts): it stays loaded until the open ends, while there is room.
+    DddOtherLibrary* kept = nullptr;
+    for (DddOtherLibrary& other : cache->others) {
+      if (other.kind == holder->kind && other.number == library) {
+        kept = &other;
+        break;
+      }
+      if (!kept && other.kind == 0) kept = &other;
+    }
+    if (kept && kept->kind != 0) {
+      module = kept->module;
+    } else {
+      WCHAR path[MAX_PATH];
+      if (!local_LibraryPath(holder, library, path)) return false;
+      module = LoadLibraryExW(path, nullptr, kLoadFlags);
+      if (!module) return false;
+      if (kept) *kept = DddOtherLibrary{holder->kind, static_cast<WORD>(library), module};
+    }
+    held = kept != nullptr;
   }
   WCHAR text[DDD_RESSTRING_MAX + 1] = {};
   int n = LoadStringW(module, number, text, DDD_RESSTRING_MAX + 1);
   if (n < 0) n = 0;
   text[n] = 0;
-  if (!own) FreeLibrary(module);
+  if (!held) FreeLibrary(module);
   *out = ddd_CopyText(text);
   *bytes = static_cast<DWORD>(n) * 2 + 2;
   return true;

@@ -376,6 +376,41 @@ bool local_BlitRows(const GdcSurface& target, const RECT& device, const GdcSurfa
   return true;
 }
 
+// The pixels of rectangle box of a source surface, row by row, each as
+// the target takes it (the monochrome rules); a pixel off the source's bits
+// is black. Rows of a direct-colour source are read on their bytes.
+std::vector<COLORREF> local_SourcePixels(GdcContext* dc, const GdcSurface& target, GdcContext* source,
+                                         const GdcSurface& from, const RECT& box) {
+  const LONG w = box.right - box.left, h = box.bottom - box.top;
+  std::vector<COLORREF> colours(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  const bool converted = from.mono != target.mono;
+  const bool direct = !converted && (from.bitsPixel == 24 || from.bitsPixel == 32) && from.bits != nullptr;
+  // The columns of the bits' readable area, in device pixels.
+  const LONG readLeft = std::max<LONG>(0, -from.originX);
+  const LONG readRight = std::min<LONG>(from.width, from.bufferWidth - from.originX);
+  for (LONG v = 0; v < h; ++v) {
+    COLORREF* line = colours.data() + static_cast<size_t>(v) * static_cast<size_t>(w);
+    const LONG py = box.top + v;
+    if (direct) {
+      if (py < 0 || py >= from.height || from.originY + py < 0 || from.originY + py >= from.bufferHeight) continue;
+      const size_t bytes = from.bitsPixel / 8;
+      const LONG first = std::max(box.left, readLeft), last = std::min(box.right, readRight);
+      for (LONG px = first; px < last; ++px) {
+        const BYTE* p = local_PixelAt(from, px, py, bytes);
+        line[px - box.left] = RGB(p[2], p[1], p[0]);
+      }
+      continue;
+    }
+    for (LONG u = 0; u < w; ++u) {
+      const LONG px = box.left + u;
+      COLORREF pixel = 0;
+      if (gdc_Readable(from, px, py)) pixel = gdc_ReadPixel(from, px, py);
+      line[u] = local_SourceColour(dc, target, source, from, pixel);
+    }
+  }
+  return colours;
+}
+
 // A HALFTONE reduction: each target pixel the average of the source
 // pixels it covers, a partly covered one by its share, so a line thinner
 // than the scale stays as a lighter line instead of vanishing. The result
@@ -385,15 +420,7 @@ std::vector<COLORREF> local_AreaAverage(GdcContext* dc, const GdcSurface& target
                                         bool flipX, bool flipY) {
   const LONG srcW = sourceDevice.right - sourceDevice.left, srcH = sourceDevice.bottom - sourceDevice.top;
   // The source pixels once, converted for the target.
-  std::vector<COLORREF> colours(static_cast<size_t>(srcW) * static_cast<size_t>(srcH), 0);
-  for (LONG v = 0; v < srcH; ++v)
-    for (LONG u = 0; u < srcW; ++u) {
-      const LONG px = sourceDevice.left + u, py = sourceDevice.top + v;
-      COLORREF pixel = 0;
-      if (gdc_Readable(from, px, py)) pixel = gdc_ReadPixel(from, px, py);
-      colours[static_cast<size_t>(v) * static_cast<size_t>(srcW) + static_cast<size_t>(u)] =
-          local_SourceColour(dc, target, source, from, pixel);
-    }
+  const std::vector<COLORREF> colours = local_SourcePixels(dc, target, source, from, sourceDevice);
   // The share of source cell k in target cell t along one axis, in units
   // of 1 / (count * total): cell t spans [t * total, (t + 1) * total) of
   // the source scaled by count.
@@ -411,25 +438,49 @@ std::vector<COLORREF> local_AreaAverage(GdcContext* dc, const GdcSurface& target
   };
   const auto columns = spans(tw, srcW);
   const auto rows = spans(th, srcH);
+  // A cell's weight is the product of its column and row shares, so the
+  // sums split exactly into a pass along each source row and one down the
+  // columns: the same integers, in far fewer steps.
+  struct Sum {
+    int64_t r = 0, g = 0, b = 0;
+  };
+  std::vector<Sum> across(static_cast<size_t>(srcH) * static_cast<size_t>(tw));
+  std::vector<int64_t> columnWeight(static_cast<size_t>(tw), 0);
+  for (LONG tx = 0; tx < tw; ++tx)
+    for (const auto& [u, wx] : columns[static_cast<size_t>(tx)]) columnWeight[static_cast<size_t>(tx)] += wx;
+  for (LONG v = 0; v < srcH; ++v) {
+    const COLORREF* line = colours.data() + static_cast<size_t>(v) * static_cast<size_t>(srcW);
+    Sum* sums = across.data() + static_cast<size_t>(v) * static_cast<size_t>(tw);
+    for (LONG tx = 0; tx < tw; ++tx) {
+      Sum sum;
+      for (const auto& [u, wx] : columns[static_cast<size_t>(tx)]) {
+        const COLORREF c = line[u];
+        sum.r += GetRValue(c) * wx;
+        sum.g += GetGValue(c) * wx;
+        sum.b += GetBValue(c) * wx;
+      }
+      sums[tx] = sum;
+    }
+  }
   std::vector<COLORREF> out(static_cast<size_t>(tw) * static_cast<size_t>(th), 0);
-  for (LONG ty = 0; ty < th; ++ty)
+  for (LONG ty = 0; ty < th; ++ty) {
+    int64_t rowWeight = 0;
+    for (const auto& [v, wy] : rows[static_cast<size_t>(ty)]) rowWeight += wy;
     for (LONG tx = 0; tx < tw; ++tx) {
       int64_t sum[3] = {0, 0, 0};
-      int64_t weight = 0;
-      for (const auto& [v, wy] : rows[static_cast<size_t>(ty)])
-        for (const auto& [u, wx] : columns[static_cast<size_t>(tx)]) {
-          const COLORREF c = colours[static_cast<size_t>(v) * static_cast<size_t>(srcW) + static_cast<size_t>(u)];
-          const int64_t w = wx * wy;
-          sum[0] += GetRValue(c) * w;
-          sum[1] += GetGValue(c) * w;
-          sum[2] += GetBValue(c) * w;
-          weight += w;
-        }
+      for (const auto& [v, wy] : rows[static_cast<size_t>(ty)]) {
+        const Sum& s = across[static_cast<size_t>(v) * static_cast<size_t>(tw) + static_cast<size_t>(tx)];
+        sum[0] += s.r * wy;
+        sum[1] += s.g * wy;
+        sum[2] += s.b * wy;
+      }
+      const int64_t weight = rowWeight * columnWeight[static_cast<size_t>(tx)];
       if (weight == 0) continue;
       const LONG ox = flipX ? tw - 1 - tx : tx, oy = flipY ? th - 1 - ty : ty;
       out[static_cast<size_t>(oy) * static_cast<size_t>(tw) + static_cast<size_t>(ox)] =
           RGB((sum[0] + weight / 2) / weight, (sum[1] + weight / 2) / weight, (sum[2] + weight / 2) / weight);
     }
+  }
   return out;
 }
 
@@ -492,6 +543,16 @@ BOOL local_StretchBlt(GdcContext* dc, int x, int y, int width, int height, GdcCo
         picked[static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(tx)] =
             local_SourceColour(dc, target, source, from, pixel);
       }
+  }
+  // A plain copy reads no destination: the drawable parts take the picked
+  // pixels row by row (a pixel two parts share gets the same value twice).
+  if (code == 0xCC && !picked.empty()) {
+    for (const RECT& part : local_DrawableParts(target, device))
+      for (LONG py = part.top; py < part.bottom; ++py) {
+        const COLORREF* row = picked.data() + static_cast<size_t>(py - device.top) * static_cast<size_t>(tw);
+        for (LONG px = part.left; px < part.right; ++px) gdc_WritePixel(target, px, py, row[px - device.left] & 0x00FFFFFFu);
+      }
+    return TRUE;
   }
   for (LONG ty = 0; ty < th; ++ty)
     for (LONG tx = 0; tx < tw; ++tx) {

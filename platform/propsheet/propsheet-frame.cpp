@@ -183,7 +183,7 @@ std::vector<std::byte> psp_FrameTemplate(const PspSheet* sheet, const std::u16st
     if (fontTaken || slot.page == nullptr) continue;
     RsbDialog page;
     DWORD id = 0;
-    if (psp_LoadTemplate(slot.page, &page, &id) && (page.style & DS_SETFONT) != 0) {
+    if (psp_LoadTemplate(slot.page, &page, &id, true) && (page.style & DS_SETFONT) != 0) {
       d.pointSize = page.pointSize;
       d.faceName = page.faceName;
       d.extended = page.extended;

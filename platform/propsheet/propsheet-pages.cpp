@@ -42,21 +42,22 @@ PspPage* psp_Page(HPROPSHEETPAGE handle) {
   return static_cast<PspPage*>(plat_HandleGet(reinterpret_cast<HANDLE>(handle), PLAT_HK_PROPPAGE));
 }
 
-bool psp_LoadTemplate(const PspPage* page, RsbDialog* dialog, DWORD* id) {
+bool psp_LoadTemplate(const PspPage* page, RsbDialog* dialog, DWORD* id, bool headerOnly) {
   const PROPSHEETPAGEW& r = page->record;
   *id = 0;
   if ((r.dwFlags & PSP_DLGINDIRECT) != 0) {
+    if (r.pResource == nullptr) return false;
+    const std::span<const std::byte> bytes(static_cast<const std::byte*>(r.pResource), kUnknownTemplateSize);
     size_t used = 0;
-    return r.pResource != nullptr &&
-           rsb_DecodeDialogPrefix(
-               std::span<const std::byte>(static_cast<const std::byte*>(r.pResource), kUnknownTemplateSize), dialog,
-               &used);
+    return headerOnly ? rsb_DecodeDialogHeader(bytes, false, dialog) : rsb_DecodeDialogPrefix(bytes, dialog, &used);
   }
   HRSRC found = FindResourceW(r.hInstance, r.pszTemplate, RT_DIALOG);
   if (found == nullptr) return false;
   const DWORD size = SizeofResource(r.hInstance, found);
   const auto* bytes = static_cast<const std::byte*>(LockResource(LoadResource(r.hInstance, found)));
-  if (bytes == nullptr || !rsb_DecodeDialog(std::span<const std::byte>(bytes, size), dialog)) return false;
+  if (bytes == nullptr) return false;
+  const std::span<const std::byte> whole(bytes, size);
+  if (!(headerOnly ? rsb_DecodeDialogHeader(whole, true, dialog) : rsb_DecodeDialog(whole, dialog))) return false;
   if (IS_INTRESOURCE(r.pszTemplate)) *id = LOWORD(r.pszTemplate);
   return true;
 }
@@ -76,7 +77,7 @@ HWND psp_EnsureWindow(PspSheet* sheet, int index) {
   }
   RsbDialog dialog;
   DWORD id = 0;
-  if (!psp_LoadTemplate(page, &dialog, &id)) return nullptr;
+  if (!psp_LoadTemplate(page, &dialog, &id, false)) return nullptr;
   // A page is a child dialog of the frame, placed by the frame.
   dialog.style = (dialog.style & ~static_cast<uint32_t>(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
                                                           WS_VISIBLE | DS_MODALFRAME | DS_CENTER | DS_SYSMODAL)) |

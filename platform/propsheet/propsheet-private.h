@@ -24,8 +24,9 @@ std::u16string psp_ResourceText(HINSTANCE instance, LPCWSTR text);
 PspPage* psp_Page(HPROPSHEETPAGE handle);
 
 // The page's template, decoded (false when it is missing or damaged);
-// *id gets its integer id (0 for a template by bytes).
-bool psp_LoadTemplate(const PspPage* page, RsbDialog* dialog, DWORD* id);
+// *id gets its integer id (0 for a template by bytes). headerOnly leaves
+// the controls out (checked all the same, so a damaged template fails alike).
+bool psp_LoadTemplate(const PspPage* page, RsbDialog* dialog, DWORD* id, bool headerOnly);
 
 // One page of a sheet.
 struct PspSlot {

@@ -62,7 +62,7 @@ void local_FillSlots(PspSheet* sheet, const std::vector<HPROPSHEETPAGE>& handles
     slot.page = psp_Page(handle);
     RsbDialog dialog;
     DWORD id = 0;
-    if (slot.page != nullptr && psp_LoadTemplate(slot.page, &dialog, &id)) {
+    if (slot.page != nullptr && psp_LoadTemplate(slot.page, &dialog, &id, true)) {
       slot.templateId = id;
       slot.cx = dialog.cx;
       slot.cy = dialog.cy;

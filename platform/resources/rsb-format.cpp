@@ -205,7 +205,21 @@ bool local_ReadRect(std::span<const std::byte> bytes, size_t* at, int16_t* x, in
 
 }  // namespace
 
-bool rsb_DecodeDialogPrefix(std::span<const std::byte> bytes, RsbDialog* out, size_t* used) {
+namespace {
+
+// Passes over a counted text, with the bounds a read of it has.
+bool local_SkipText(std::span<const std::byte> bytes, size_t* at) {
+  uint16_t count = 0;
+  if (!rsb_ReadU16(bytes, *at, &count)) return false;
+  *at += 2;
+  if (*at > bytes.size() || (bytes.size() - *at) / 2 < count) return false;
+  *at += size_t{count} * 2;
+  return true;
+}
+
+// A template from the start of bytes; with controls false the controls
+// are checked and passed over as a read of them would, and not kept.
+bool local_DecodeDialog(std::span<const std::byte> bytes, RsbDialog* out, size_t* used, bool controls) {
   *out = RsbDialog{};
   size_t at = 0;
   uint16_t count = 0;
@@ -229,7 +243,18 @@ bool rsb_DecodeDialogPrefix(std::span<const std::byte> bytes, RsbDialog* out, si
   if (!local_ReadText(bytes, &at, &out->faceName) || !local_ReadText(bytes, &at, &out->caption) ||
       !local_ReadU16At(bytes, &at, &count))
     return false;
+  if (controls) out->controls.reserve(count);
   for (uint16_t i = 0; i < count; ++i) {
+    if (!controls) {
+      // helpId (extended), id, class, title, rectangle, style, exStyle.
+      const size_t head = out->extended ? 6 : 2;
+      if (at > bytes.size() || bytes.size() - at < head) return false;
+      at += head;
+      if (!local_SkipText(bytes, &at) || !local_SkipText(bytes, &at)) return false;
+      if (at > bytes.size() || bytes.size() - at < 16) return false;
+      at += 16;
+      continue;
+    }
     RsbDialogControl c;
     if (out->extended && !local_ReadU32At(bytes, &at, &c.helpId)) return false;
     if (!local_ReadU16At(bytes, &at, &c.id) || !local_ReadText(bytes, &at, &c.className) ||
@@ -239,6 +264,21 @@ bool rsb_DecodeDialogPrefix(std::span<const std::byte> bytes, RsbDialog* out, si
     out->controls.push_back(std::move(c));
   }
   *used = at;
+  return true;
+}
+
+}  // namespace
+
+bool rsb_DecodeDialogPrefix(std::span<const std::byte> bytes, RsbDialog* out, size_t* used) {
+  return local_DecodeDialog(bytes, out, used, true);
+}
+
+bool rsb_DecodeDialogHeader(std::span<const std::byte> bytes, bool exact, RsbDialog* out) {
+  size_t used = 0;
+  if (!local_DecodeDialog(bytes, out, &used, false) || (exact && used != bytes.size())) {
+    *out = RsbDialog{};
+    return false;
+  }
   return true;
 }
 

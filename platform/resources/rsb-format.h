@@ -136,6 +136,10 @@ bool rsb_DecodeDialog(std::span<const std::byte> bytes, RsbDialog* out);
 // rsb_DecodeDialogPrefix: reads a template from the start of bytes (which
 // may go on behind it); *used gets its length.
 bool rsb_DecodeDialogPrefix(std::span<const std::byte> bytes, RsbDialog* out, size_t* used);
+// rsb_DecodeDialogHeader: the template's own fields without its controls,
+// true and false exactly as rsb_DecodeDialog (exact) or
+// rsb_DecodeDialogPrefix (not exact) answer for the same bytes.
+bool rsb_DecodeDialogHeader(std::span<const std::byte> bytes, bool exact, RsbDialog* out);
 // rsb_EncodeDialog: the template bytes of a dialog (extended when
 // dialog.extended; texts cut at 65535 units).
 std::vector<std::byte> rsb_EncodeDialog(const RsbDialog& dialog);

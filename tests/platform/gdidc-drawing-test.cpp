@@ -660,6 +660,59 @@ HICON local_FramedIcon() {
   return CreateIcon(nullptr, kSide, kSide, 1, 32, mask.data(), colour.data());
 }
 
+// A reduction in both directions at uneven scales, of pixels that differ in
+// every channel, with the source reaching past its bitmap (black there) and
+// the target clipped to a band: each drawn pixel is the area-weighted
+// average worked out here, and nothing outside the clip changes.
+TEST_F(GdiDrawingTest, AHalftoneReductionInBothDirectionsWeighsEachCoveredArea) {
+  constexpr int kSourceW = 7, kSourceH = 5, kBitmapW = 6;  // column 6 lies off the bitmap
+  constexpr int kTargetW = 3, kTargetH = 2;
+  Canvas source(kBitmapW, kSourceH);
+  auto colour = [](int x, int y) {
+    if (x >= kBitmapW) return COLORREF{0};
+    return RGB((x * 37 + y * 11) % 256, (x * 13 + y * 71 + 5) % 256, (255 - x * 29 - y * 17) & 0xFF);
+  };
+  for (int y = 0; y < kSourceH; ++y)
+    for (int x = 0; x < kBitmapW; ++x) source.Put(x, y, colour(x, y));
+  // Target cell t covers [t * total, (t + 1) * total) of the source scaled
+  // by count; source cell k covers [k * count, (k + 1) * count).
+  auto overlap = [](int t, int k, int count, int total) {
+    const int from = std::max(t * total, k * count), to = std::min((t + 1) * total, (k + 1) * count);
+    return to > from ? to - from : 0;
+  };
+  auto expected = [&](int tx, int ty) {
+    long long sum[3] = {0, 0, 0}, weight = 0;
+    for (int v = 0; v < kSourceH; ++v)
+      for (int u = 0; u < kSourceW; ++u) {
+        const long long w = 1LL * overlap(tx, u, kTargetW, kSourceW) * overlap(ty, v, kTargetH, kSourceH);
+        const COLORREF c = colour(u, v);
+        sum[0] += GetRValue(c) * w;
+        sum[1] += GetGValue(c) * w;
+        sum[2] += GetBValue(c) * w;
+        weight += w;
+      }
+    return RGB((sum[0] + weight / 2) / weight, (sum[1] + weight / 2) / weight, (sum[2] + weight / 2) / weight);
+  };
+  constexpr COLORREF kUnder = RGB(1, 2, 3);
+  for (bool clipped : {false, true}) {
+    SCOPED_TRACE(clipped ? "clipped to the middle column" : "whole");
+    Canvas target(kTargetW + 2, kTargetH + 2);
+    for (int y = 0; y < kTargetH + 2; ++y)
+      for (int x = 0; x < kTargetW + 2; ++x) target.Put(x, y, kUnder);
+    HRGN band = CreateRectRgn(2, 0, 3, kTargetH + 2);
+    if (clipped) SelectClipRgn(target.dc, band);
+    DeleteObject(band);
+    SetStretchBltMode(target.dc, HALFTONE);
+    ASSERT_TRUE(StretchBlt(target.dc, 1, 1, kTargetW, kTargetH, source.dc, 0, 0, kSourceW, kSourceH, SRCCOPY));
+    SelectClipRgn(target.dc, nullptr);  // pixels outside a clip read as invalid
+    for (int y = 0; y < kTargetH + 2; ++y)
+      for (int x = 0; x < kTargetW + 2; ++x) {
+        const bool inside = x >= 1 && x <= kTargetW && y >= 1 && y <= kTargetH && (!clipped || x == 2);
+        EXPECT_EQ(target.At(x, y), inside ? expected(x - 1, y - 1) : kUnder) << x << "," << y;
+      }
+  }
+}
+
 }  // namespace
 
 // An icon drawn smaller than it is: each pixel the average of what it

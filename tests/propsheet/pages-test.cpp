@@ -234,6 +234,115 @@ TEST_F(PagesTest, TemplateByBytes) {
   });
 }
 
+// The bytes of one of the test module's templates.
+std::vector<std::byte> local_TemplateBytes(HMODULE module, WORD id) {
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG);
+  if (found == nullptr) return {};
+  const auto* bytes = static_cast<const std::byte*>(LockResource(LoadResource(module, found)));
+  return bytes == nullptr ? std::vector<std::byte>{} : std::vector<std::byte>(bytes, bytes + SizeofResource(module, found));
+}
+
+// A page's size and title are read without its controls: for every cut of
+// a template and every byte of it made 0xFF, that read answers as the whole
+// read does (exactly sized, and as a prefix of longer bytes), with the same
+// fields when both take it.
+TEST_F(PagesTest, AHeaderReadTakesAndRefusesWhatTheWholeReadDoes) {
+  RsbDialog plain;
+  ASSERT_TRUE(rsb_DecodeDialog(local_TemplateBytes(module_, 1002), &plain));
+  ASSERT_FALSE(plain.controls.empty());
+  RsbDialog extended = plain;
+  extended.extended = true;
+  extended.helpId = 77;
+  extended.weight = FW_BOLD;
+  extended.italic = 1;
+  extended.charset = 2;
+  for (size_t i = 0; i < extended.controls.size(); ++i) extended.controls[i].helpId = static_cast<uint32_t>(i + 1);
+  auto same = [](const RsbDialog& a, const RsbDialog& b) {
+    return a.extended == b.extended && a.helpId == b.helpId && a.style == b.style && a.exStyle == b.exStyle &&
+           a.x == b.x && a.y == b.y && a.cx == b.cx && a.cy == b.cy && a.pointSize == b.pointSize &&
+           a.weight == b.weight && a.italic == b.italic && a.charset == b.charset && a.faceName == b.faceName &&
+           a.caption == b.caption;
+  };
+  for (const RsbDialog* dialog : {&plain, &extended}) {
+    SCOPED_TRACE(dialog->extended ? "extended" : "plain");
+    const std::vector<std::byte> whole = rsb_EncodeDialog(*dialog);
+    std::vector<std::vector<std::byte>> variants;
+    for (size_t cut = 0; cut <= whole.size(); ++cut) variants.emplace_back(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut));
+    for (size_t at = 0; at < whole.size(); ++at) {
+      variants.push_back(whole);
+      variants.back()[at] = std::byte{0xFF};
+    }
+    variants.push_back(whole);
+    variants.back().push_back(std::byte{0});  // one byte more than the template
+    size_t refused = 0;
+    for (size_t v = 0; v < variants.size(); ++v) {
+      const std::span<const std::byte> bytes(variants[v]);
+      RsbDialog full, header, prefix, headerPrefix;
+      size_t used = 0;
+      const bool fullRead = rsb_DecodeDialog(bytes, &full);
+      ASSERT_EQ(rsb_DecodeDialogHeader(bytes, true, &header), fullRead) << v;
+      const bool prefixRead = rsb_DecodeDialogPrefix(bytes, &prefix, &used);
+      ASSERT_EQ(rsb_DecodeDialogHeader(bytes, false, &headerPrefix), prefixRead) << v;
+      if (fullRead) {
+        EXPECT_TRUE(same(full, header) && header.controls.empty()) << v;
+      }
+      if (prefixRead) {
+        EXPECT_TRUE(same(prefix, headerPrefix) && headerPrefix.controls.empty()) << v;
+      }
+      refused += fullRead ? 0 : 1;
+    }
+    // Every cut but the whole and the longer bytes are refused, and more.
+    EXPECT_GT(refused, whole.size());
+  }
+}
+
+// A page whose template is cut inside its controls is refused before the
+// sheet opens as when it is made: no title from it, no size given to the
+// frame (its own claims a large one), and no window when it is chosen.
+TEST_F(PagesTest, APageWithACutTemplateGivesNoTitleSizeOrWindow) {
+  RsbDialog page;
+  ASSERT_TRUE(rsb_DecodeDialog(local_TemplateBytes(module_, 1001), &page));
+  ASSERT_FALSE(page.caption.empty());
+  page.cx = 900;
+  page.cy = 700;
+  std::vector<std::byte> cut = rsb_EncodeDialog(page);
+  cut.resize(cut.size() - 3);  // inside the last control's styles
+  RsbItem item;
+  item.kind = RSB_KIND_DIALOG;
+  item.id = 1001;
+  item.payload = cut;
+  const std::vector<std::byte> container = rsb_Build({item});
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/res/cut-page.rsb"),
+                                 std::string(reinterpret_cast<const char*>(container.data()), container.size())));
+  HMODULE damaged = LoadLibraryExW(u"c:\\res\\cut-page.rsb", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(damaged, nullptr);
+  auto frameSize = [&](const std::vector<PROPSHEETPAGEW>& records, bool withCut) {
+    SIZE size{};
+    PROPSHEETHEADERW header = Header(records);
+    RunSheet(header, [&](HWND frame) {
+      RECT rect{};
+      GetWindowRect(frame, &rect);
+      size = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+      if (withCut) {
+        WCHAR title[32] = {u'?', 0};
+        plat_PropSheetPageTitle(frame, 1, title, 32);
+        EXPECT_EQ(std::u16string(title), u"");
+        ASSERT_TRUE(test_ChooseTab(frame, 1));
+        EXPECT_EQ(plat_PropSheetPageWindow(frame, 1), nullptr);
+      }
+      plat_Click(test_Button(frame, IDCANCEL));
+    });
+    return size;
+  };
+  const SIZE alone = frameSize({tpg_Record(module_, 1001, &pages_[0])}, false);
+  const SIZE withCut = frameSize({tpg_Record(module_, 1001, &pages_[0]), tpg_Record(damaged, 1001, &pages_[1])}, true);
+  EXPECT_GT(alone.cx, 0);
+  EXPECT_EQ(withCut.cx, alone.cx);
+  EXPECT_EQ(withCut.cy, alone.cy);
+  TakeLog();
+  EXPECT_TRUE(FreeLibrary(damaged));
+}
+
 TEST_F(PagesTest, PagesInAContextOfTheirOwn) {
   plat_ActCtxCallClear();
   ACTCTXW context{};

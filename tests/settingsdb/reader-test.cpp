@@ -454,6 +454,42 @@ TEST_F(ReaderTest, ResourceReferences) {
   EXPECT_EQ(local_Text(empty.t), u"Plain text");
 }
 
+// A library other than the file's own is loaded at its first text and
+// kept for the rest of the open, then freed with it; every read of it
+// gives its text.
+TEST_F(ReaderTest, AnotherLibraryIsLoadedOnceForTheOpen) {
+  const DWORD beforeOpen = plat_LoaderModuleCount();
+  ASSERT_EQ(open("ORIMC5.DDD"), DDD_OK);
+  auto secondLibraryText = [&] {
+    TextSlot text;
+    void* value = nullptr;
+    WORD type = 0;
+    EXPECT_EQ(ddd_GetOptionValue(&main_, &linked_, 5003, 4, &text.t, &value, &type), DDD_OK);
+    ddd_FreeMemory(value);
+    return local_Text(text.t);
+  };
+  EXPECT_EQ(secondLibraryText(), u"Text from the second library");
+  const DWORD loaded = plat_LoaderModuleCount();
+  EXPECT_GT(loaded, beforeOpen);
+  const HMODULE second = GetModuleHandleW(u"c:\\driver\\orimc5x.rsb");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(plat_LoaderModuleRefs(second), 1u);
+  for (int again = 0; again < 3; ++again) {
+    EXPECT_EQ(secondLibraryText(), u"Text from the second library") << again;
+    EXPECT_EQ(plat_LoaderModuleCount(), loaded) << again;
+    EXPECT_EQ(plat_LoaderModuleRefs(second), 1u) << again;
+  }
+  // The linked file's own table names its libraries: its texts still come
+  // from the library it names, beside the one kept.
+  TextSlot linkedItem;
+  ASSERT_EQ(ddd_GetItemText(&main_, &linked_, 6000, nullptr, &linkedItem.t), DDD_OK);
+  EXPECT_EQ(local_Text(linkedItem.t), u"Linked item");
+  EXPECT_EQ(secondLibraryText(), u"Text from the second library");
+  ddd_CloseFiles(&main_, &linked_);
+  EXPECT_EQ(plat_LoaderModuleCount(), beforeOpen);
+  EXPECT_EQ(GetModuleHandleW(u"c:\\driver\\orimc5x.rsb"), nullptr);
+}
+
 TEST_F(ReaderTest, MissingOwnLibrarySwitchesReferencesOff) {
   fs::remove(driverHost("orimc5.rsb"));
   ASSERT_EQ(open("ORIMC5.DDD"), DDD_OK);

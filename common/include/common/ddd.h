@@ -39,10 +39,20 @@ struct DddDefaults;
 struct DddMatches;
 
 // Shared by a main file and its linked file; the main file frees it.
+// Resource libraries other than the own one kept loaded for one open.
+constexpr int DDD_OTHER_LIBRARIES = 8;
+
+struct DddOtherLibrary {
+  WORD kind;      // of the file whose table names it (DDD_FILE_MAIN, DDD_FILE_LINKED); 0: free
+  WORD number;    // its number in that table
+  HMODULE module;
+};
+
 struct DddStringCache {
   DddStringBuffer buffers[DDD_STRING_BUFFERS];
   BOOL resourcesAllowed;
   HMODULE library;  // the file's own resource library, loaded on first need
+  DddOtherLibrary others[DDD_OTHER_LIBRARIES];  // loaded on first need, freed with the cache
   DWORD resourceTexts;  // texts looked for in a resource library so far
   DddShelf* shelf;      // records parsed once for this open (ddd-shelf.cpp)
   DddDefaults* defaults;  // the item defaults read in one pass (ddd_ReadDefaults)
