@@ -431,7 +431,7 @@ TEST_F(ManageFavouritesTest, AnExportThatFailsSaysSoNamingTheFile) {
   }
   ASSERT_EQ(shown.size(), 1u);
   const PlatModalRecord& box = shown[0];
-  EXPECT_EQ(std::u16string(box.caption ? box.caption : u""), u"Printing Preferences");
+  EXPECT_EQ(std::u16string(box.caption ? box.caption : u""), u"Orim Printer Driver");
   EXPECT_EQ(std::u16string(box.text ? box.text : u""),
             std::u16string(u"The favourite could not be exported to the file\n") + path +
                 u"\n\nNo file was left there. Check that the folder can be written and that no folder or read-only "
