@@ -770,16 +770,20 @@ TEST_F(FavouriteFileTest, AnExportThatCannotWriteItsFileLeavesNoPartOfIt) {
   EXPECT_FALSE(fav_ExportFile(dialog_, session_, 5, nowhere));
   EXPECT_EQ(GetFileAttributesW(u"c:\\favourites\\missing"), INVALID_FILE_ATTRIBUTES);
 
-  // A write that fails once most of the header is in the file (the disk
-  // full there) takes the part away; with room the same export is whole.
-  const size_t room = header(set_.devmode).size();
-  ASSERT_LT(room, whole.size());
-  {
-    LocalFileSizeLimit limit(room);
-    ASSERT_TRUE(limit.set);
-    EXPECT_FALSE(fav_ExportFile(dialog_, session_, 5, path));
+  // A write that fails part-way (the disk full within the header, or in
+  // the last margin line) takes the part away; with room the same export
+  // is whole.
+  const size_t rooms[] = {header(set_.devmode).size(), whole.size() - 5};
+  ASSERT_LT(rooms[0], whole.size());
+  for (size_t room : rooms) {
+    SCOPED_TRACE(room);
+    {
+      LocalFileSizeLimit limit(room);
+      ASSERT_TRUE(limit.set);
+      EXPECT_FALSE(fav_ExportFile(dialog_, session_, 5, path));
+    }
+    EXPECT_EQ(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
   }
-  EXPECT_EQ(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
   {
     LocalFileSizeLimit limit(whole.size());
     ASSERT_TRUE(limit.set);

@@ -125,7 +125,8 @@ bool local_WriteMargins(HANDLE printer, DdmSession* session, LONG n, DriverDevmo
     // The caller's order is top, bottom, right, left.
     snprintf(narrow, sizeof narrow, "L%ld,R%ld,T%ld,B%ld", static_cast<long>(margin.m4), static_cast<long>(margin.m3),
              static_cast<long>(margin.m1), static_cast<long>(margin.m2));
-    if (!local_Put(FAV_FILE_MARGINS, name, std::u16string(narrow, narrow + strlen(narrow)), path)) break;
+    // A margin that could not be written leaves the file short of it.
+    if (!local_Put(FAV_FILE_MARGINS, name, std::u16string(narrow, narrow + strlen(narrow)), path)) return false;
   }
   return true;
 }
