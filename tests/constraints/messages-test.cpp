@@ -303,7 +303,7 @@ TEST_F(MessagesTest, RightToLeftModule) {
   EXPECT_EQ(cst_ShowConflictDialogs(window_, &c, &changed, nullptr, nullptr, r), 3);
   ASSERT_EQ(plat_MessageBoxCount(), 1);
   Box b = box(0);
-  EXPECT_EQ(b.caption, u"Printing Preferences");
+  EXPECT_EQ(b.caption, u"Orim Printer Driver");
   EXPECT_EQ(b.style, MB_ICONEXCLAMATION | MB_OK | MB_RTLREADING | MB_RIGHT);
   EXPECT_EQ(b.text.substr(0, 23), u"2-Sided cannot be set t");
   cst_FreeResult(r);

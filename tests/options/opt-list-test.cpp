@@ -100,7 +100,7 @@ TEST_F(OptListTest, ATextsLengthsAndDefaultTextAreARange) {
     ASSERT_EQ(opt_GetCount(list.get()), 3);
     EXPECT_NE(list->valueType, CMN_TYPE_WSTR);
     EXPECT_EQ(val_GetUInt(list->valueType, &list->items[0].value), 0u);
-    EXPECT_EQ(val_GetUInt(list->valueType, &list->items[1].value), id == 5150 ? 31u : 64u);
+    EXPECT_EQ(val_GetUInt(list->valueType, &list->items[1].value), id == 5150 ? 31u : 12u);
   }
 }
 

@@ -106,7 +106,7 @@ TEST_F(ToolsUserTest, SheetPicturesOfEveryPageInEveryHost) {
   // fails.
   ASSERT_TRUE(test_LockSecureJob(machine_));
   ASSERT_EQ(sheet("--host app", "", &out), 0) << out;
-  EXPECT_NE(out.find("message box \"Printing Preferences\": The following settings were changed:"), std::string::npos)
+  EXPECT_NE(out.find("message box \"Orim Printer Driver\": The following settings were changed:"), std::string::npos)
       << out;
   const std::string named = rootPath("pictures-named");
   ASSERT_EQ(sheet("--host prefs --png " + named,

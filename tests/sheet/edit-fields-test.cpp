@@ -542,7 +542,7 @@ TEST_F(EditFieldTest, RangeMessagesTakeTheArgumentsOfTheirText) {
     UINT style = 0;
     ASSERT_TRUE(plat_MessageBoxGet(0, caption, 200, body, 600, &style));
     EXPECT_EQ(std::u16string(body), c.text) << c.messageId;
-    EXPECT_EQ(std::u16string(caption), u"Printing Preferences");
+    EXPECT_EQ(std::u16string(caption), u"Orim Printer Driver");
     EXPECT_EQ(style, static_cast<UINT>(MB_ICONWARNING));
   }
   // While a field's message is up, it shows no second one.

@@ -411,6 +411,41 @@ TEST_F(ManageFavouritesTest, AnExportKeepsTheSheetsFileNameAlsoWhenCancelled) {
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
+TEST_F(ManageFavouritesTest, AnExportThatFailsSaysSoNamingTheFile) {
+  const char16_t* path = u"c:\\favourites\\Four.fav";
+  auto exportFour = [&](HWND dialog) {
+    plat_ChooseIndex(GetDlgItem(dialog, 1707), 3, FALSE);
+    plat_Click(GetDlgItem(dialog, 1716));
+    plat_Click(GetDlgItem(dialog, 1091));
+  };
+  // A folder where the file should go: the export fails and says so.
+  ASSERT_TRUE(ui_CreateDirectoryPath(path));
+  run(exportFour, [&] {
+    answer(PLAT_MODAL_SAVEFILE, IDOK, path);
+    answer(PLAT_MODAL_MESSAGEBOX, IDOK);
+  });
+  std::vector<PlatModalRecord> shown;
+  for (DWORD i = 0; i < plat_ModalCount(); ++i) {
+    PlatModalRecord record{};
+    if (plat_ModalGet(i, &record) && record.kind == PLAT_MODAL_MESSAGEBOX) shown.push_back(record);
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  const PlatModalRecord& box = shown[0];
+  EXPECT_EQ(std::u16string(box.caption ? box.caption : u""), u"Orim Printer Driver");
+  EXPECT_EQ(std::u16string(box.text ? box.text : u""),
+            std::u16string(u"The favourite could not be exported to the file\n") + path +
+                u"\n\nNo file was left there. Check that the folder can be written and that no folder or read-only "
+                u"file has that name.");
+  EXPECT_TRUE(ui_IsDirectory(path));
+
+  // Once the folder is gone the same export writes the file, without a word.
+  ASSERT_TRUE(RemoveDirectoryW(path));
+  plat_ModalClear();
+  run(exportFour, [&] { answer(PLAT_MODAL_SAVEFILE, IDOK, path); });
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_NE(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
+}
+
 // The manage dialog's file of favourite 4 ("Four"), written by its export,
 // with a secure job without its user text added, which the checks after
 // an import correct (their question comes up).

@@ -2,6 +2,7 @@
 // save at close, and the export file with its import.
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "sht.h"
 #include "peer-process.h"
 #include "script-steps.h"
+#include "ui-utils.h"
 
 namespace {
 
@@ -702,6 +704,92 @@ TEST_F(FavouriteFileTest, AnExportHoldsTheHeaderTheCommentTheDifferencesAndTheMa
   EXPECT_EQ(local_FileText(path_),
             header(first) + "Sel Name=Standard\r\n[Sel Comment]\r\nSize=1\r\nString1=\r\nNum=1\r\n");
   dm_FreeDevmode(first);
+}
+
+// The host's limit on the size of a file this process writes, for as long
+// as it lives: a write past it fails part-way, as on a full disk.
+struct LocalFileSizeLimit {
+  rlimit before{};
+  void (*handler)(int) = SIG_DFL;
+  bool set = false;
+  explicit LocalFileSizeLimit(rlim_t bytes) {
+    if (getrlimit(RLIMIT_FSIZE, &before) != 0) return;
+    handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = bytes;
+    set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~LocalFileSizeLimit() {
+    if (set) setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, handler);
+  }
+};
+
+TEST_F(FavouriteFileTest, AnExportThatCannotWriteItsFileLeavesNoPartOfIt) {
+  makeMine(1);
+  show(u"Mine", u"first\r\nsecond");
+  const WCHAR* path = reinterpret_cast<const WCHAR*>(path_.c_str());
+  ASSERT_TRUE(fav_ExportFile(dialog_, session_, 5, path));
+  const std::string whole = local_FileText(path_);
+  ASSERT_NE(whole.find("[Paper Margin]"), std::string::npos);
+  ASSERT_TRUE(DeleteFileW(path));
+
+  // What stands at the path and may not be written over stays as it was.
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::function<void()> check;
+  };
+  const std::string locked = "[Header]\r\nModel Name=Kept\r\n";
+  const Case cases[] = {
+      {"a folder of that name", [&] { ASSERT_TRUE(CreateDirectoryW(path, nullptr)); },
+       [&] {
+         EXPECT_TRUE(ui_IsDirectory(path));
+         EXPECT_TRUE(RemoveDirectoryW(path));
+       }},
+      {"a read-only file",
+       [&] {
+         local_WriteFile(path_, locked);
+         ASSERT_TRUE(SetFileAttributesW(path, FILE_ATTRIBUTE_READONLY));
+       },
+       [&] {
+         EXPECT_EQ(local_FileText(path_), locked);
+         EXPECT_TRUE(SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL));
+         EXPECT_TRUE(DeleteFileW(path));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    EXPECT_FALSE(fav_ExportFile(dialog_, session_, 5, path));
+    c.check();
+  }
+
+  // A folder that is not there: no file, and none made.
+  const WCHAR* nowhere = u"c:\\favourites\\missing\\mine.ini";
+  EXPECT_FALSE(fav_ExportFile(dialog_, session_, 5, nowhere));
+  EXPECT_EQ(GetFileAttributesW(u"c:\\favourites\\missing"), INVALID_FILE_ATTRIBUTES);
+
+  // A write that fails part-way (the disk full within the header, or in
+  // the last margin line) takes the part away; with room the same export
+  // is whole.
+  const size_t rooms[] = {header(set_.devmode).size(), whole.size() - 5};
+  ASSERT_LT(rooms[0], whole.size());
+  for (size_t room : rooms) {
+    SCOPED_TRACE(room);
+    {
+      LocalFileSizeLimit limit(room);
+      ASSERT_TRUE(limit.set);
+      EXPECT_FALSE(fav_ExportFile(dialog_, session_, 5, path));
+    }
+    EXPECT_EQ(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
+  }
+  {
+    LocalFileSizeLimit limit(whole.size());
+    ASSERT_TRUE(limit.set);
+    EXPECT_TRUE(fav_ExportFile(dialog_, session_, 5, path));
+  }
+  EXPECT_EQ(local_FileText(path_), whole);
 }
 
 TEST_F(FavouriteFileTest, PathsAndSecretsNeverLeaveAndAreNeverTaken) {

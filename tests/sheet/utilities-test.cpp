@@ -275,7 +275,7 @@ TEST_F(UtilitiesTest, MessageBoxesTakeTheirTextsByIdOrAsGiven) {
   WCHAR text[256] = {};
   UINT style = 0;
   ASSERT_TRUE(plat_MessageBoxGet(0, caption, 64, text, 256, &style));
-  EXPECT_EQ(std::u16string(caption), u"Printing Preferences");
+  EXPECT_EQ(std::u16string(caption), u"Orim Printer Driver");
   EXPECT_EQ(std::u16string(text), u"This setting cannot be changed with the current settings.");
   EXPECT_EQ(style, static_cast<UINT>(MB_ICONWARNING));
   ASSERT_TRUE(plat_MessageBoxGet(1, caption, 64, text, 256, &style));

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr DWORD kDialog = 3550;
-constexpr const char16_t* kCaption = u"Printing Preferences";
+constexpr const char16_t* kCaption = u"Orim Printer Driver";
 constexpr UINT kWarning = MB_ICONWARNING;
 
 using Action = std::function<void(HWND)>;

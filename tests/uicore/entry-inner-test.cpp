@@ -52,7 +52,7 @@ TEST_F(EntryInnerTest, ErrorTextsByEscapeAndSize) {
       {"null format", 40, true, plain(nullptr), u"", 1},
       {"resource string", 40, true,
        [res](WCHAR* b, DWORD s, DWORD* n) { return local_Format(res, b, s, n, u"[%!]", 265u); },
-       u"[Printing Preferences]", 23},
+       u"[Orim Printer Driver]", 22},
       {"unknown resource string", 40, true,
        [res](WCHAR* b, DWORD s, DWORD* n) { return local_Format(res, b, s, n, u"[%!]", 65000u); }, u"[]", 3},
       {"no resource module", 40, true,

@@ -290,16 +290,16 @@ TEST_F(SheetEntryTest, ThePrintHostOpensTheModulesSheets) {
   // one without that step fails on it.
   ASSERT_TRUE(test_LockSecureJob(root()));
   ASSERT_TRUE(test_WriteHostFile(
-      steps, "expect message caption \"Printing Preferences\" text \"Job Type: Normal Print\" answer ok\nok\n"));
+      steps, "expect message caption \"Orim Printer Driver\" text \"Job Type: Normal Print\" answer ok\nok\n"));
   EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host app --script " + steps, output), 0)
       << test_ReadHostFile(output);
   ASSERT_TRUE(test_WriteHostFile(steps, "ok\n"));
   EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host app --script " + steps, output), 1);
-  EXPECT_NE(test_ReadHostFile(output).find("modal: unexpected message box \"Printing Preferences\""),
+  EXPECT_NE(test_ReadHostFile(output).find("modal: unexpected message box \"Orim Printer Driver\""),
             std::string::npos);
   // Without a script the host answers it, as a person closes it, and says so.
   EXPECT_EQ(test_RunHost("sheet --root " + root() + " --host app", output), 0);
-  EXPECT_NE(test_ReadHostFile(output).find("message box \"Printing Preferences\": The following settings were "
+  EXPECT_NE(test_ReadHostFile(output).find("message box \"Orim Printer Driver\": The following settings were "
                                            "changed:  Job Type: Normal Print (answer 1)\n"),
             std::string::npos)
       << test_ReadHostFile(output);

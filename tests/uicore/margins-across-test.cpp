@@ -32,7 +32,7 @@ constexpr LONG kLeft = 100, kTop = 200, kRight = 300, kBottom = 400;
 // Landscape defaults keep the binding on the left, which the sheet's check
 // turns to rotated pages as it opens, and says so.
 const char* kLandscapeOpening =
-    "expect message caption \"Printing Preferences\" text \"Binding Position: Left, Rotated Pages\" answer ok\n";
+    "expect message caption \"Orim Printer Driver\" text \"Binding Position: Left, Rotated Pages\" answer ok\n";
 // On the paper page, 1354 opens the paper-size sheet; its third page is the
 // margin page, where own margins are switched on and each edit gets its
 // margin (each focus change takes the edit left).

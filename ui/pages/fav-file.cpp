@@ -35,6 +35,7 @@ constexpr DDMID kFirstUserText = 297;
 constexpr UINT kStrHeading = 4714;
 constexpr UINT kStrUnreadable = 4716;
 constexpr UINT kStrCorrected = 4720;
+constexpr UINT kStrNotExported = 4721;
 // Room for a message with a full path or a check message in it.
 constexpr int kMessageChars = 2048;
 
@@ -124,7 +125,8 @@ bool local_WriteMargins(HANDLE printer, DdmSession* session, LONG n, DriverDevmo
     // The caller's order is top, bottom, right, left.
     snprintf(narrow, sizeof narrow, "L%ld,R%ld,T%ld,B%ld", static_cast<long>(margin.m4), static_cast<long>(margin.m3),
              static_cast<long>(margin.m1), static_cast<long>(margin.m2));
-    if (!local_Put(FAV_FILE_MARGINS, name, std::u16string(narrow, narrow + strlen(narrow)), path)) break;
+    // A margin that could not be written leaves the file short of it.
+    if (!local_Put(FAV_FILE_MARGINS, name, std::u16string(narrow, narrow + strlen(narrow)), path)) return false;
   }
   return true;
 }
@@ -215,11 +217,11 @@ BOOL fav_WriteMultiLine(const WCHAR* section, WORD type, const WCHAR* text, cons
 
 
 
-BOOL fav_ExportFile(HWND dialog, DdmSession* session, LONG n, const WCHAR* path) {
-  SheetSession* sheet = ui_GetSheetSession(dialog);
-  UiState* state = sheet ? sheet->uiState : nullptr;
-  if (!state || !session || !path || !sheet->current) return FALSE;
-  DeleteFileW(path);
+namespace {
+
+// The export's sections into the file at path, which holds nothing yet.
+bool local_WriteExport(HWND dialog, SheetSession* sheet, UiState* state, DdmSession* session, LONG n,
+                       const WCHAR* path) {
   DriverDevmode* current = sheet->current->devmode;
   PrinterDataBuffer* printerData = sheet->current->printerData;
   LocalDevmode base;
@@ -254,6 +256,32 @@ BOOL fav_ExportFile(HWND dialog, DdmSession* session, LONG n, const WCHAR* path)
   if (!fav_WriteMultiLine(FAV_FILE_COMMENT, FAV_TEXT_TYPE, comment.c_str(), path)) return FALSE;
   if (!local_WriteSettings(favourite.devmode, base.devmode, printerData, path)) return FALSE;
   return local_WriteMargins(state->printer, session, n, favourite.devmode, printerData, path);
+}
+
+}  // namespace
+
+// fav_ExportFile: a file half written would import as a different
+// favourite, so a failed export takes away what it wrote; a file it could
+// not delete first (read-only, open elsewhere, a folder) it leaves alone
+// and does not write into.
+BOOL fav_ExportFile(HWND dialog, DdmSession* session, LONG n, const WCHAR* path) {
+  SheetSession* sheet = ui_GetSheetSession(dialog);
+  UiState* state = sheet ? sheet->uiState : nullptr;
+  if (!state || !session || !path || !sheet->current) return FALSE;
+  if (!DeleteFileW(path)) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return FALSE;
+  }
+  if (local_WriteExport(dialog, sheet, state, session, n, path)) return TRUE;
+  DeleteFileW(path);
+  return FALSE;
+}
+
+void fav_WarnExportFailed(HWND window, const WCHAR* path) {
+  WCHAR* text = nullptr;
+  if (!ui_LoadFormatString(nullptr, &text, kMessageChars, kStrNotExported, path ? path : u"")) return;
+  local_Warn(window, MB_OK, text);
+  GlobalFree(text);
 }
 
 

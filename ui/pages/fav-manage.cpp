@@ -709,8 +709,9 @@ LONG fav_ExportHandler(ControlContext* context, UINT message, WPARAM wParam, LPA
   const LONG answer = pg_CallDefault(context, message, wParam, lParam, record, extra);
   std::u16string path;
   bool ok = local_ReadText(context, kFileName, &path);
-  if (ok && ctx_GetActionResult(context) == 1)
-    fav_ExportFile(window, ctx_GetDriverData(context), entry->number, path.c_str());
+  if (ok && ctx_GetActionResult(context) == 1 &&
+      !fav_ExportFile(window, ctx_GetDriverData(context), entry->number, path.c_str()))
+    fav_WarnExportFailed(window, path.c_str());
   ok = local_WriteText(context, kFileName, kept, kPathChars * 2) && ok;
   return ok ? answer : 0;
 }

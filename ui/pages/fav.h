@@ -145,8 +145,12 @@ struct FavoriteListEntry {
 // fav_ExportFile: favourite n as an export file at path: its header, its
 // comment, the settings in which it differs from favourite 1 and its paper
 // margins. dialog is the manage dialog (name 1705, comment 1702). 1, or 0
-// with the file as far as it was written.
+// with no file of its own left at path (what was there and could not be
+// deleted stays untouched).
 BOOL fav_ExportFile(HWND dialog, DdmSession* session, LONG n, const WCHAR* path);
+// fav_WarnExportFailed: the warning that the export to path failed
+// (string 4721 with the path, caption 265).
+void fav_WarnExportFailed(HWND window, const WCHAR* path);
 // fav_WriteMultiLine: a text (type 6 only) as its section's Size, String1..N
 // and Num. 1, or 0.
 BOOL fav_WriteMultiLine(const WCHAR* section, WORD type, const WCHAR* text, const WCHAR* path);

@@ -659,16 +659,11 @@ constexpr HelpPair kHelp27[] = {{1190, 2700}, {1191, 2710}, {1192, 2720}, {1193,
                                 {1194, 2740}, {1195, 2740}, {1076, 2750}, {1081, 2750}, {1000, 2760},
                                 {1078, 2770}, {1082, 2770}, {1001, 2760}, {1090, 1540}, {0, 0}};
 
-template <size_t N>
-constexpr LONG local_Count(const ControlRecord (&)[N]) {
-  return static_cast<LONG>(N);
-}
-
-constexpr ControlList kList3 = {kRecords505, local_Count(kRecords505), 9999, kHelp505, kReadOnly505, 0, 505};
-constexpr ControlList kList3Class2 = {kRecords537, local_Count(kRecords537), 9999, kHelp537, kReadOnly537, 0, 537};
-constexpr ControlList kList11 = {kRecords11, local_Count(kRecords11), 8888, kHelp11, kReadOnly11, 0, 11};
-constexpr ControlList kList26 = {kRecords26, local_Count(kRecords26), 8888, kHelp26, nullptr, 0, 26};
-constexpr ControlList kList27 = {kRecords27, local_Count(kRecords27), 8888, kHelp27, nullptr, 0, 27};
+constexpr ControlList kList3 = {kRecords505, pg_RecordCount(kRecords505), 9999, kHelp505, kReadOnly505, 0, 505};
+constexpr ControlList kList3Class2 = {kRecords537, pg_RecordCount(kRecords537), 9999, kHelp537, kReadOnly537, 0, 537};
+constexpr ControlList kList11 = {kRecords11, pg_RecordCount(kRecords11), 8888, kHelp11, kReadOnly11, 0, 11};
+constexpr ControlList kList26 = {kRecords26, pg_RecordCount(kRecords26), 8888, kHelp26, nullptr, 0, 26};
+constexpr ControlList kList27 = {kRecords27, pg_RecordCount(kRecords27), 8888, kHelp27, nullptr, 0, 27};
 
 constexpr PageSlotCallback kMirrorAtInit[] = {{1, cl_InitSubSheetPage}};
 

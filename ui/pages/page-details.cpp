@@ -466,14 +466,9 @@ constexpr ControlRecord kRecords8[] = {
 };
 constexpr HelpPair kHelp8[] = {{1353, 10000}, {1092, 99010}, {0, 0}};
 
-template <size_t N>
-constexpr LONG local_Count(const ControlRecord (&)[N]) {
-  return static_cast<LONG>(N);
-}
-
-constexpr ControlList kList13 = {kRecords13, local_Count(kRecords13), 9999, kHelp13, nullptr, 0, 504};
-constexpr ControlList kList4 = {kRecords4, local_Count(kRecords4), 3080, kHelp4, kReadOnly4, 0, 4};
-constexpr ControlList kList8 = {kRecords8, local_Count(kRecords8), 9999, kHelp8, nullptr, 0, 8};
+constexpr ControlList kList13 = {kRecords13, pg_RecordCount(kRecords13), 9999, kHelp13, nullptr, 0, 504};
+constexpr ControlList kList4 = {kRecords4, pg_RecordCount(kRecords4), 3080, kHelp4, kReadOnly4, 0, 4};
+constexpr ControlList kList8 = {kRecords8, pg_RecordCount(kRecords8), 9999, kHelp8, nullptr, 0, 8};
 
 constexpr PageSlotCallback kInit869[] = {{1, dt_InitInputDialog}};
 constexpr PageSlotCallback kVersionSlots[] = {{18, dt_PaintVersion}, {20, dt_DestroyVersion}};

@@ -5,6 +5,13 @@
 
 #include "ctl-types.h"
 
+// pg_RecordCount: the number of records of a page's record table, as its
+// ControlList counts them.
+template <size_t N>
+constexpr LONG pg_RecordCount(const ControlRecord (&)[N]) {
+  return static_cast<LONG>(N);
+}
+
 // pg_CallDefault: the record type's default handler (0 when the type has
 // none).
 LONG pg_CallDefault(ControlContext* context, UINT message, WPARAM wParam, LPARAM lParam, const ControlRecord* record,

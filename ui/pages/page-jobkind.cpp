@@ -407,15 +407,10 @@ constexpr HelpPair kHelp3400[] = {{1547, 90030}, {1553, 90030}, {1548, 90060}, {
                                   {1560, 90110}, {1092, 1520},  {1091, 1530},  {1090, 1540},  {1341, 7777},
                                   {0, 0}};
 
-template <size_t N>
-constexpr LONG local_Count(const ControlRecord (&)[N]) {
-  return static_cast<LONG>(N);
-}
-
-constexpr ControlList kList22 = {kRecords533, local_Count(kRecords533), 90080, kHelp533, nullptr, 0, 22};
-constexpr ControlList kList42 = {kRecords3340, local_Count(kRecords3340), 90150, kHelp3340, nullptr, 0, 42};
-constexpr ControlList kList43 = {kRecords3377, local_Count(kRecords3377), 90160, kHelp3377, nullptr, 0, 43};
-constexpr ControlList kList44 = {kRecords3400, local_Count(kRecords3400), 90170, kHelp3400, nullptr, 0, 44};
+constexpr ControlList kList22 = {kRecords533, pg_RecordCount(kRecords533), 90080, kHelp533, nullptr, 0, 22};
+constexpr ControlList kList42 = {kRecords3340, pg_RecordCount(kRecords3340), 90150, kHelp3340, nullptr, 0, 42};
+constexpr ControlList kList43 = {kRecords3377, pg_RecordCount(kRecords3377), 90160, kHelp3377, nullptr, 0, 43};
+constexpr ControlList kList44 = {kRecords3400, pg_RecordCount(kRecords3400), 90170, kHelp3400, nullptr, 0, 44};
 
 }  // namespace
 

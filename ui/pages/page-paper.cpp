@@ -522,15 +522,10 @@ const ControlRecord kFeedRecords[] = {
 };
 constexpr LONG kFeedReadOnly[] = {1335, 1339, UI_NONE};
 
-template <size_t N>
-constexpr LONG local_Count(const ControlRecord (&)[N]) {
-  return static_cast<LONG>(N);
-}
-
-const ControlList kPaperList = {kPaperRecords, local_Count(kPaperRecords), 9999, kPaperHelp, kPaperReadOnly, 0, 520};
-const ControlList kOptionList = {kOptionRecords, local_Count(kOptionRecords), 1730, kOptionHelp, kOptionReadOnly, 0,
+const ControlList kPaperList = {kPaperRecords, pg_RecordCount(kPaperRecords), 9999, kPaperHelp, kPaperReadOnly, 0, 520};
+const ControlList kOptionList = {kOptionRecords, pg_RecordCount(kOptionRecords), 1730, kOptionHelp, kOptionReadOnly, 0,
                                  16};
-const ControlList kFeedList = {kFeedRecords, local_Count(kFeedRecords), 1430, nullptr, kFeedReadOnly, 0, 15};
+const ControlList kFeedList = {kFeedRecords, pg_RecordCount(kFeedRecords), 1430, nullptr, kFeedReadOnly, 0, 15};
 
 // The first page lays the sheet out right to left for such a resource
 // module, then makes its picture tooltips.

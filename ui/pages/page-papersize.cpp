@@ -774,14 +774,9 @@ constexpr HelpPair kMarginHelp[] = {
     {0, 0}};
 constexpr LONG kMarginReadOnly[] = {1652, 1659, 1665, 1680, 1675, 1685, UI_NONE};
 
-template <size_t N>
-constexpr LONG local_Count(const ControlRecord (&)[N]) {
-  return static_cast<LONG>(N);
-}
-
-const ControlList kSizeList = {kSizeRecords, local_Count(kSizeRecords), 1630, kSizeHelp, kSizeReadOnly, 0, 14};
-const ControlList kFormatList = {kFormatRecords, local_Count(kFormatRecords), 8040, kFormatHelp, nullptr, 0, 29};
-const ControlList kMarginList = {kMarginRecords, local_Count(kMarginRecords), 9060, kMarginHelp, kMarginReadOnly, 0,
+const ControlList kSizeList = {kSizeRecords, pg_RecordCount(kSizeRecords), 1630, kSizeHelp, kSizeReadOnly, 0, 14};
+const ControlList kFormatList = {kFormatRecords, pg_RecordCount(kFormatRecords), 8040, kFormatHelp, nullptr, 0, 29};
+const ControlList kMarginList = {kMarginRecords, pg_RecordCount(kMarginRecords), 9060, kMarginHelp, kMarginReadOnly, 0,
                                  28};
 
 // Page 14 lays the sub-sheet out right to left for such a resource module.

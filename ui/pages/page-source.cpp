@@ -296,21 +296,16 @@ constexpr ControlRecord kRecords39[] = {
 #undef PS_COMBO
 #undef PS_CHECK
 
-template <size_t N>
-constexpr LONG local_Count(const ControlRecord (&)[N]) {
-  return static_cast<LONG>(N);
-}
-
-constexpr ControlList kList2 = {kRecords2, local_Count(kRecords2), 9999, kHelp2, nullptr, 0, 521};
-constexpr ControlList kList10 = {kRecords10, local_Count(kRecords10), 1550, kHelp10, nullptr, 0, 10};
-constexpr ControlList kList40 = {kRecords40, local_Count(kRecords40), 96050, kHelp40, nullptr, 0, 40};
-constexpr ControlList kList41 = {kRecords41, local_Count(kRecords41), 97030, kHelp41, nullptr, 0, 41};
-constexpr ControlList kList20 = {kRecords20, local_Count(kRecords20), 1990, nullptr, kReadOnly20, 0, 20};
-constexpr ControlList kList21 = {kRecords21, local_Count(kRecords21), 91030, nullptr, nullptr, 0, 21};
-constexpr ControlList kList37 = {kRecords37, local_Count(kRecords37), 1295, nullptr, nullptr, 0, 37};
-constexpr ControlList kList48 = {kRecords48, local_Count(kRecords48), 0, nullptr, nullptr, 0, 48};
-constexpr ControlList kList38 = {kRecords38, local_Count(kRecords38), 94070, nullptr, nullptr, 0, 38};
-constexpr ControlList kList39 = {kRecords39, local_Count(kRecords39), 95050, nullptr, nullptr, 0, 39};
+constexpr ControlList kList2 = {kRecords2, pg_RecordCount(kRecords2), 9999, kHelp2, nullptr, 0, 521};
+constexpr ControlList kList10 = {kRecords10, pg_RecordCount(kRecords10), 1550, kHelp10, nullptr, 0, 10};
+constexpr ControlList kList40 = {kRecords40, pg_RecordCount(kRecords40), 96050, kHelp40, nullptr, 0, 40};
+constexpr ControlList kList41 = {kRecords41, pg_RecordCount(kRecords41), 97030, kHelp41, nullptr, 0, 41};
+constexpr ControlList kList20 = {kRecords20, pg_RecordCount(kRecords20), 1990, nullptr, kReadOnly20, 0, 20};
+constexpr ControlList kList21 = {kRecords21, pg_RecordCount(kRecords21), 91030, nullptr, nullptr, 0, 21};
+constexpr ControlList kList37 = {kRecords37, pg_RecordCount(kRecords37), 1295, nullptr, nullptr, 0, 37};
+constexpr ControlList kList48 = {kRecords48, pg_RecordCount(kRecords48), 0, nullptr, nullptr, 0, 48};
+constexpr ControlList kList38 = {kRecords38, pg_RecordCount(kRecords38), 94070, nullptr, nullptr, 0, 38};
+constexpr ControlList kList39 = {kRecords39, pg_RecordCount(kRecords39), 95050, nullptr, nullptr, 0, 39};
 
 }  // namespace
 
