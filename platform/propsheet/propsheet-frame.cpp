@@ -176,14 +176,24 @@ std::vector<std::byte> psp_FrameTemplate(const PspSheet* sheet, const std::u16st
   d.pointSize = 8;
   d.faceName = u"MS Shell Dlg";
   int cx = kMinPageWidth, cy = kMinPageHeight;
-  bool fontTaken = false;
+  bool fontTaken = false, languageTaken = false;
+  LANGID language = 0;
   for (const PspSlot& slot : sheet->slots) {
     cx = std::max(cx, slot.cx);
     cy = std::max(cy, slot.cy);
-    if (fontTaken || slot.page == nullptr) continue;
+    if (slot.page == nullptr) continue;
     RsbDialog page;
     DWORD id = 0;
-    if (psp_LoadTemplate(slot.page, &page, &id, true) && (page.style & DS_SETFONT) != 0) {
+    const bool loaded = (!fontTaken || !languageTaken) && psp_LoadTemplate(slot.page, &page, &id, true);
+    // The first page's template says the frame's language and layout: its
+    // buttons speak the pages' language and a right-to-left page set
+    // mirrors the frame around them.
+    if (loaded && !languageTaken) {
+      language = psp_TemplateLanguage(slot.page);
+      d.exStyle |= page.exStyle & WS_EX_LAYOUTRTL;
+      languageTaken = true;
+    }
+    if (loaded && !fontTaken && (page.style & DS_SETFONT) != 0) {
       d.pointSize = page.pointSize;
       d.faceName = page.faceName;
       d.extended = page.extended;
@@ -193,25 +203,26 @@ std::vector<std::byte> psp_FrameTemplate(const PspSheet* sheet, const std::u16st
       fontTaken = true;
     }
   }
+  const PspButtonTexts& texts = psp_ButtonTexts(language);
   std::vector<std::pair<uint16_t, const char16_t*>> buttons;
   int buttonsTop = 0;
   if (sheet->wizard) {
     buttonsTop = cy + 2 * kGap + 2;
     d.controls.push_back(local_Control(0xFFFF, u"Static", u"", 0, cy + kGap, cx, 1, WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ));
-    buttons = {{PSH_BACK_ID, u"< &Back"}, {PSH_NEXT_ID, u"&Next >"}, {PSH_FINISH_ID, u"Finish"}, {IDCANCEL, u"Cancel"}};
+    buttons = {{PSH_BACK_ID, texts.back}, {PSH_NEXT_ID, texts.next}, {PSH_FINISH_ID, texts.finish}, {IDCANCEL, texts.cancel}};
   } else {
     const int tabCx = cx + 2 * kGap, tabCy = cy + kTabHeader;
     d.controls.push_back(local_Control(PSH_TABCONTROL_ID, WC_TABCONTROLW, u"", kMargin, kMargin, tabCx, tabCy,
                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS));
     buttonsTop = kMargin + tabCy + kGap;
     cx = tabCx + 2 * kMargin;
-    buttons = {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    if ((sheet->flags & PSH_NOAPPLYNOW) == 0) buttons.push_back({PSH_APPLY_ID, u"&Apply"});
+    buttons = {{IDOK, texts.ok}, {IDCANCEL, texts.cancel}};
+    if ((sheet->flags & PSH_NOAPPLYNOW) == 0) buttons.push_back({PSH_APPLY_ID, texts.apply});
   }
   bool help = (sheet->flags & PSH_HASHELP) != 0;
   for (const PspSlot& slot : sheet->slots)
     if (slot.page != nullptr && (slot.page->record.dwFlags & PSP_HASHELP) != 0) help = true;
-  if (help) buttons.push_back({IDHELP, u"Help"});
+  if (help) buttons.push_back({IDHELP, texts.help});
   const int row = static_cast<int>(buttons.size()) * (kButtonWidth + kGap) - kGap;
   cx = std::max(cx, row + 2 * kMargin);
   int x = cx - kMargin - row;

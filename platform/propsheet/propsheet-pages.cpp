@@ -4,6 +4,7 @@
 
 #include "platform/actctx.h"
 #include "platform/resources.h"
+#include "../resources/resources-private.h"
 #include "propsheet-private.h"
 
 namespace {
@@ -60,6 +61,27 @@ bool psp_LoadTemplate(const PspPage* page, RsbDialog* dialog, DWORD* id, bool he
   if (!(headerOnly ? rsb_DecodeDialogHeader(whole, true, dialog) : rsb_DecodeDialog(whole, dialog))) return false;
   if (IS_INTRESOURCE(r.pszTemplate)) *id = LOWORD(r.pszTemplate);
   return true;
+}
+
+LANGID psp_TemplateLanguage(const PspPage* page) {
+  const PROPSHEETPAGEW& r = page->record;
+  uint16_t language = 0, id = 0;
+  if ((r.dwFlags & PSP_DLGINDIRECT) != 0) {
+    if (res_IdentifyDialog(r.hInstance, r.pResource, &id, &language)) return language;
+    RsbDialog dialog;
+    size_t used = 0;
+    if (r.pResource == nullptr ||
+        !rsb_DecodeDialogPrefix(
+            std::span<const std::byte>(static_cast<const std::byte*>(r.pResource), kUnknownTemplateSize), &dialog,
+            &used) ||
+        !res_DialogLanguage(r.hInstance, r.pResource, used, &language))
+      return 0;
+    return language;
+  }
+  HRSRC found = FindResourceW(r.hInstance, r.pszTemplate, RT_DIALOG);
+  if (found == nullptr) return 0;
+  return res_IdentifyDialog(r.hInstance, LockResource(LoadResource(r.hInstance, found)), &id, &language) ? language
+                                                                                                       : 0;
 }
 
 HWND psp_EnsureWindow(PspSheet* sheet, int index) {

@@ -28,6 +28,25 @@ PspPage* psp_Page(HPROPSHEETPAGE handle);
 // the controls out (checked all the same, so a damaged template fails alike).
 bool psp_LoadTemplate(const PspPage* page, RsbDialog* dialog, DWORD* id, bool headerOnly);
 
+// The language of the page's template in its module: the entry a template
+// by name was found in, or the module's template with the same bytes (0:
+// neutral or not known).
+LANGID psp_TemplateLanguage(const PspPage* page);
+
+// The frame's own button texts.
+struct PspButtonTexts {
+  const char16_t* back;
+  const char16_t* next;
+  const char16_t* finish;
+  const char16_t* ok;
+  const char16_t* cancel;
+  const char16_t* apply;
+  const char16_t* help;
+};
+// The texts in language, or (a language the system has no texts in, or 0)
+// in the user's language, else in English.
+const PspButtonTexts& psp_ButtonTexts(LANGID language);
+
 // One page of a sheet.
 struct PspSlot {
   HPROPSHEETPAGE handle = nullptr;

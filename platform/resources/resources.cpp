@@ -288,3 +288,19 @@ bool res_IdentifyDialog(HMODULE module, const void* bytes, uint16_t* id, uint16_
   }
   return false;
 }
+
+bool res_DialogLanguage(HMODULE module, const void* bytes, size_t size, uint16_t* language) {
+  DWORD error = 0;
+  const RsbImage* image = ldr_ModuleResources(module, &error);
+  if (image == nullptr || bytes == nullptr || size == 0) return false;
+  bool found = false;
+  for (const RsbEntry& entry : image->entries) {
+    if (entry.kind != RSB_KIND_DIALOG || entry.size != size ||
+        std::memcmp(image->bytes.data() + entry.offset, bytes, size) != 0)
+      continue;
+    if (found && *language != entry.language) return false;
+    *language = entry.language;
+    found = true;
+  }
+  return found;
+}

@@ -435,6 +435,39 @@ TEST_F(WizardTest, TitleFontAndRightToLeftLayout) {
   }
 }
 
+// The frame's own buttons speak the language of the wizard's pages; a
+// language the system has no texts in (Hebrew) gets the user's, English.
+TEST_F(WizardTest, FrameButtonsInTheLanguageOfThePages) {
+  struct Case {
+    WORD language;
+    const char16_t* back;
+    const char16_t* next;
+    const char16_t* finish;
+    const char16_t* cancel;
+  } cases[] = {
+      {1033, u"< &Back", u"&Next >", u"Finish", u"Cancel"},
+      {1041, u"< 戻る(&B)", u"次へ(&N) >", u"完了", u"キャンセル"},
+      {1042, u"< 뒤로(&B)", u"다음(&N) >", u"마침", u"취소"},
+      {2052, u"< 上一步(&B)", u"下一步(&N) >", u"完成", u"取消"},
+      {1028, u"< 上一步(&B)", u"下一步(&N) >", u"完成", u"取消"},
+      {1037, u"< &Back", u"&Next >", u"Finish", u"Cancel"},
+  };
+  for (const Case& c : cases) {
+    AdcDevice* d = openHeld(test_ModelPrinter());
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(setWord(d, ADC_ATTR_LANGID, c.language), ADC_SUCCESS);
+    stepWizard([&](HWND frame) {
+      EXPECT_EQ(local_Text(GetDlgItem(frame, PSH_BACK_ID)), c.back) << c.language;
+      EXPECT_EQ(local_Text(GetDlgItem(frame, PSH_NEXT_ID)), c.next) << c.language;
+      EXPECT_EQ(local_Text(GetDlgItem(frame, PSH_FINISH_ID)), c.finish) << c.language;
+      EXPECT_EQ(local_Text(GetDlgItem(frame, IDCANCEL)), c.cancel) << c.language;
+      click(frame, IDCANCEL);
+    });
+    EXPECT_EQ(runWizard(d), ADC_SUCCESS);
+    close(d);
+  }
+}
+
 // The wizard's messages, each where it comes, in English and Japanese (on
 // a machine of the Japanese ANSI code page, as the formatted one needs).
 TEST_F(WizardTest, EveryMessageOfTheWizardInTheLanguageAskedFor) {

@@ -208,6 +208,8 @@ struct RunningSheet {
   int depth = 0;
   RunningSheet* parent = nullptr;
   int mirroredFrames = 0;  // sheets and sub-sheets laid out right to left
+  int frames = 0;          // sheets and sub-sheets measured
+  std::vector<DWORD> mirroredWindows = {};  // the pages and dialogs of pages laid out right to left
   std::string name = "sheet";  // which run, for the faults
 };
 
@@ -227,6 +229,7 @@ void local_MeasureWindow(RunningSheet* run, HWND window, DWORD id, const char* w
     return;
   }
   root->pages.push_back(id);
+  if ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0) root->mirroredWindows.push_back(id);
   const size_t before = root->faults->size();
   lay_CheckDialog({root->texbank->file, root->texbank->module, id, 0, rsb_Payload(root->texbank->image, *entry),
                    local_ListOf(root, id)},
@@ -362,6 +365,7 @@ void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data) {
   auto* run = static_cast<RunningSheet*>(data);
   HWND frame = modal->window;
   if ((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0) ++local_Root(run)->mirroredFrames;
+  ++local_Root(run)->frames;
   for (int page = 0; page < plat_PropSheetPageCount(frame); ++page) {
     SendMessageW(frame, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
     plat_Pump();
@@ -563,13 +567,13 @@ class LayoutCheck : public MachineTest {
     plat_SpoolerFreeDriverModules();
     // Under it the paper-size sub-sheet is laid out right to left.
     runDocument(rtl, tables, faults, 0, "right-to-left document sheet", true);
-    runDevice(rtl, tables, faults, "right-to-left device sheet");
+    runDevice(rtl, tables, faults, "right-to-left device sheet", true);
     EXPECT_EQ(plat_ModalErrorCount(), 0u);
   }
 
   // One document sheet cancelled, opened with DM_IN_PROMPT | DM_OUT_BUFFER
-  // and mode; the templates measured. mirrored: whether a sheet of it is
-  // laid out right to left.
+  // and mode; the templates measured. mirrored: whether its sheets, pages
+  // and dialogs are all laid out right to left (else none is).
   std::vector<DWORD> runDocument(const Loaded* texbank, const SheetTables& tables, std::vector<LayFault>* faults,
                                  DWORD mode, const char* what, bool mirrored = false) {
     SCOPED_TRACE(what);
@@ -587,12 +591,19 @@ class LayoutCheck : public MachineTest {
     EXPECT_EQ(plat_ScriptRemaining(), 0u);
     plat_ScriptEnd();
     EXPECT_GE(document.pages.size(), std::size(DocumentRootPages));
-    EXPECT_EQ(document.mirroredFrames > 0, mirrored);
+    local_ExpectLayout(document, mirrored);
     for (DWORD id : document.pages) std::cout << "measured on the running " << what << ": " << id << "\n";
     return document.pages;
   }
 
-  void runDevice(const Loaded* texbank, const SheetTables& tables, std::vector<LayFault>* faults, const char* what) {
+  static void local_ExpectLayout(const RunningSheet& run, bool mirrored) {
+    EXPECT_GT(run.frames, 0);
+    EXPECT_EQ(run.mirroredFrames, mirrored ? run.frames : 0);
+    EXPECT_EQ(run.mirroredWindows, mirrored ? run.pages : std::vector<DWORD>{});
+  }
+
+  void runDevice(const Loaded* texbank, const SheetTables& tables, std::vector<LayFault>* faults, const char* what,
+                 bool mirrored = false) {
     SCOPED_TRACE(what);
     WCHAR name[] = u"Orim Office";
     RunningSheet device{texbank, &tables, faults, {}};
@@ -605,6 +616,7 @@ class LayoutCheck : public MachineTest {
     plat_ScriptEnd();
     ClosePrinter(printer);
     EXPECT_GE(device.pages.size(), std::size(DeviceRootPages));
+    local_ExpectLayout(device, mirrored);
     for (DWORD id : device.pages) std::cout << "measured on the running " << what << ": " << id << "\n";
   }
 

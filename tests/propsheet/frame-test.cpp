@@ -313,3 +313,59 @@ TEST_F(FrameTest, EnterPressesOk) {
 }
 
 }  // namespace
+
+// The frame's OK, Cancel, Apply and Help speak the language of the first
+// page's template: one of devconfig's page templates in each of its
+// languages, taken from its module as a copy and by its place in the
+// module; a template of no language (the test module's) gets the user's,
+// English.
+TEST_F(FrameTest, ButtonTextsInTheLanguageOfTheFirstPage) {
+  HMODULE devconfig = LoadLibraryW(u"devconfig.dll");
+  ASSERT_NE(devconfig, nullptr);
+  struct Case {
+    WORD language;
+    const char16_t* ok;
+    const char16_t* cancel;
+    const char16_t* apply;
+    const char16_t* help;
+  } cases[] = {
+      {1033, u"OK", u"Cancel", u"&Apply", u"Help"},
+      {1041, u"OK", u"キャンセル", u"適用(&A)", u"ヘルプ"},
+      {1042, u"확인", u"취소", u"적용(&A)", u"도움말"},
+      {2052, u"确定", u"取消", u"应用(&A)", u"帮助"},
+      {1028, u"確定", u"取消", u"套用(&A)", u"說明"},
+      {0, u"OK", u"Cancel", u"&Apply", u"Help"},
+  };
+  auto expectTexts = [](HWND frame, const Case& c, bool copied) {
+    const char16_t* expected[] = {c.ok, c.cancel, c.apply, c.help};
+    const int ids[] = {IDOK, IDCANCEL, PSH_APPLY_ID, IDHELP};
+    for (size_t i = 0; i < std::size(ids); ++i) {
+      HWND button = test_Button(frame, ids[i]);
+      ASSERT_NE(button, nullptr) << ids[i];
+      WCHAR text[64] = {};
+      GetWindowTextW(button, text, 64);
+      EXPECT_EQ(std::u16string(text), expected[i]) << c.language << (copied ? " copied" : " in place");
+    }
+  };
+  for (const Case& c : cases) {
+    for (bool copied : {true, false}) {
+      PROPSHEETPAGEW first = tpg_Record(module_, 1001, &pages_[0], PSP_HASHELP);
+      std::vector<BYTE> copy;
+      if (c.language != 0) {
+        HRSRC found = FindResourceExW(devconfig, RT_DIALOG, MAKEINTRESOURCEW(3002), c.language);
+        ASSERT_NE(found, nullptr) << c.language;
+        const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(devconfig, found)));
+        copy.assign(bytes, bytes + SizeofResource(devconfig, found));
+        first.dwFlags |= PSP_DLGINDIRECT;
+        first.hInstance = devconfig;
+        first.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(copied ? copy.data() : bytes);
+      }
+      PROPSHEETHEADERW header = Header({first, tpg_Record(module_, 1002, &pages_[1])});
+      RunSheet(header, [&](HWND frame) {
+        expectTexts(frame, c, copied);
+        plat_Click(test_Button(frame, IDCANCEL));
+      });
+    }
+  }
+  FreeLibrary(devconfig);
+}

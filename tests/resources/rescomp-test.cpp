@@ -122,6 +122,46 @@ TEST_F(RescompTest, CompileDumpCompileGivesTheSameBytes) {
   EXPECT_EQ(test_ReadHostFile(scratch("dump0/again-bitmap-100.bmp")), test_ReadHostFile(local_Data("bitmap24.bmp")));
 }
 
+// DIALOGEXSTYLE adds its bits to every dialog after it, those of included
+// sources too, until it is set again; the right-to-left module uses it.
+TEST_F(RescompTest, DialogExStyleReachesEveryDialogThatFollows) {
+  ASSERT_TRUE(test_WriteHostFile(scratch("shared.rc"), "DIALOG 2 {\n  EXSTYLE 0x10000\n}\nDIALOG 3 {\n}\n"));
+  ASSERT_TRUE(test_WriteHostFile(scratch("form.rc"), "DIALOG 1 {\n  EXSTYLE 4\n}\nDIALOGEXSTYLE 0x00400000\n"
+                                                     "INCLUDE \"shared.rc\"\nDIALOGEXSTYLE 0\nDIALOG 4 {\n}\n"));
+  RunResult compiled = run({"-o", scratch("form.rsb"), scratch("form.rc")});
+  ASSERT_EQ(compiled.status, 0) << compiled.errors;
+  RunResult dump = run({"--dump", scratch("form.rsb"), "-o", scratch("form-again.rc")});
+  ASSERT_EQ(dump.status, 0) << dump.errors;
+  const std::string again = test_ReadHostFile(scratch("form-again.rc"));
+  for (const char* dialog : {"DIALOG 1 {\n  STYLE 0x00000000\n  EXSTYLE 0x00000004\n",
+                             "DIALOG 2 {\n  STYLE 0x00000000\n  EXSTYLE 0x00410000\n",
+                             "DIALOG 3 {\n  STYLE 0x00000000\n  EXSTYLE 0x00400000\n",
+                             "DIALOG 4 {\n  STYLE 0x00000000\n  EXSTYLE 0x00000000\n"}) {
+    EXPECT_NE(again.find(dialog), std::string::npos) << dialog << again;
+  }
+  // The built modules: every template of the right-to-left form is laid
+  // out right to left, none of the English one.
+  struct Row {
+    const char* file;
+    bool rightToLeft;
+  };
+  for (const Row& row : {Row{"texbank.rsb", false}, Row{"texbank-rtl.rsb", true}}) {
+    const std::string out = scratch(std::string(row.file) + ".rc");
+    RunResult r = run({"--dump", test_ProgramFolder() + "/" + row.file, "-o", out});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::istringstream lines(test_ReadHostFile(out));
+    std::string line;
+    int dialogs = 0;
+    while (std::getline(lines, line)) {
+      if (line.rfind("  EXSTYLE ", 0) != 0) continue;
+      ++dialogs;
+      const unsigned long bits = std::stoul(line.substr(10), nullptr, 16);
+      EXPECT_EQ((bits & 0x00400000ul) != 0, row.rightToLeft) << row.file << ": " << line;
+    }
+    EXPECT_GT(dialogs, 30) << row.file;
+  }
+}
+
 TEST_F(RescompTest, EmbeddedFormHoldsTheSameImage) {
   RunResult r = run({"-o", scratch("plain.rsb"), local_Data("sample.rc")});
   ASSERT_EQ(r.status, 0) << r.errors;
@@ -173,6 +213,7 @@ TEST_F(RescompTest, ErrorsNameFileAndLine) {
       {"short control", "DIALOG 1 {\n  CONTROL 1 \"BUTTON\" \"OK\" 1 2 3\n}\n", 2, "expected: CONTROL"},
       {"position out of range", "DIALOG 1 {\n  POSITION 0 0 40000 1\n}\n", 2, "POSITION"},
       {"style twice", "DIALOG 1 {\n  STYLE 1\n  STYLE 2\n}\n", 3, "given twice"},
+      {"dialog style without bits", "DIALOGEXSTYLE\n", 1, "expected: DIALOGEXSTYLE number"},
       {"missing include", "STRING 1 \"a\"\nINCLUDE \"nothere.rc\"\n", 2, "cannot read file"},
       {"duplicate in one language", "LANGUAGE 9\nSTRING 1 \"a\"\nLANGUAGE 10\nSTRING 1 \"b\"\nLANGUAGE 9\nSTRING 1 \"c\"\n", 6,
        "duplicate STRING 1 in language 9"},

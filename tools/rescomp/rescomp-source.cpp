@@ -16,6 +16,11 @@
 //   LANGUAGE n                       the language of the entries that follow
 //                                    (0 neutral, the start), across INCLUDE
 //   INCLUDE "file"
+//   DIALOGEXSTYLE n                  extended style bits added to every
+//                                    DIALOG that follows (0 none, the
+//                                    start), across INCLUDE: a language
+//                                    form laid out right to left shares
+//                                    the templates and adds its layout
 //
 // A dialog with the font's weight, italic and character set, a help id
 // or a control's help id is an extended template. The container is written
@@ -58,6 +63,7 @@ struct Context {
   std::vector<fs::path>* depends = nullptr;
   std::map<std::tuple<uint16_t, uint16_t, uint16_t>, std::string> seen;  // (kind, id, language) -> where first
   uint16_t language = 0;
+  uint32_t dialogExStyle = 0;  // DIALOGEXSTYLE's bits
   bool version2 = false;
   std::set<fs::path> open;  // includes being read, to refuse a cycle
   RcError* error = nullptr;
@@ -419,6 +425,7 @@ bool local_File(Context& ctx, const fs::path& path, int depth) {
         if (toks.size() != 1) return local_Fail(ctx, at, "nothing may follow } on its line");
         inDialog = false;
         if (dialog.extended) ctx.version2 = true;
+        dialog.exStyle |= ctx.dialogExStyle;
         if (!local_Add(ctx, dialogAt, RSB_KIND_DIALOG, dialogId, rsb_EncodeDialog(dialog))) return false;
         continue;
       }
@@ -476,6 +483,11 @@ bool local_File(Context& ctx, const fs::path& path, int depth) {
         return local_Fail(ctx, at, "expected: LANGUAGE number (0 to 65535)");
       ctx.language = static_cast<uint16_t>(language);
       ctx.version2 = true;
+    } else if (key == "DIALOGEXSTYLE") {
+      int64_t bits = 0;
+      if (toks.size() != 2 || !local_Number(toks[1], 0, 0xFFFFFFFFll, &bits))
+        return local_Fail(ctx, at, "expected: DIALOGEXSTYLE number");
+      ctx.dialogExStyle = static_cast<uint32_t>(bits);
     } else if (key == "INCLUDE") {
       if (!local_Shape(ctx, at, toks, {K::Word, K::Text}, "INCLUDE \"file\"")) return false;
       const fs::path included = local_Beside(at, toks[1].text);
