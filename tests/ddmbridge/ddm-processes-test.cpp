@@ -127,6 +127,14 @@ TEST_F(DdmProcessesTest, TheUsersSessionAndPrintingPreferencesLastWriterWins) {
   EXPECT_EQ(Output("c.out"), "open user -> ok\nset 12 8 -> 1\nsaveuser -> 1\nclose -> 1\n");
   EXPECT_EQ(sheet.Join(), 0) << Output("sheet3.out");
   EXPECT_EQ(Fresh("user", 12), "open user -> ok\nget 12 -> 1 4\nclose -> 1\n");
+
+  // Apply keeps what it applied when Cancel follows; Cancel alone keeps nothing.
+  EXPECT_EQ(local_Run(Sheet("prefs", "settext 1011 \"6\"\nleave\napply\ncancel\n", "sheet4.out")), 0)
+      << Output("sheet4.out");
+  EXPECT_EQ(Fresh("user", 12), "open user -> ok\nget 12 -> 1 6\nclose -> 1\n");
+  EXPECT_EQ(local_Run(Sheet("prefs", "settext 1011 \"8\"\nleave\ncancel\n", "sheet5.out")), 0)
+      << Output("sheet5.out");
+  EXPECT_EQ(Fresh("user", 12), "open user -> ok\nget 12 -> 1 6\nclose -> 1\n");
 }
 
 // Sessions that save at the same moment: every save is done, the store is
