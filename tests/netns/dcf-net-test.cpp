@@ -5,6 +5,8 @@
 // printer's port resolves to A2, whose fixture gives the expected values.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "host-print.h"
 #include "netns-guard.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
+#include "script-steps.h"
 #include "sheet.h"
 #include "uicore-inner.h"
 
@@ -124,3 +128,60 @@ TEST_F(DcfNetTest, ThePrinterBehindThePortGivesItsConfiguration) {
 }
 
 }  // namespace
+
+// The same chain against our responders (run with the responders of
+// with-netns.sh): a printer whose agent answers garbage, half an answer,
+// too late, in part or not at all. Each ends, within the library's own time
+// bounds, in a failure or in the part the printer did give.
+struct FaultyAgent {
+  const char* name;
+  const char* port;
+  const char* address;
+  const char* coreLine;  // what the SNMP core logged of it
+};
+
+class DcfNetFaultsTest : public DcfNetTest, public ::testing::WithParamInterface<FaultyAgent> {};
+
+TEST_P(DcfNetFaultsTest, GetInformationEndsWithAFailureOrWhatThePrinterGave) {
+  const FaultyAgent& agent = GetParam();
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/drv/portlib.ini"), std::string("[Ports]\n") + agent.port + "=0," +
+                                                                    agent.address + "\n"));
+  const std::u16string port(agent.port, agent.port + std::strlen(agent.port));
+  // The progress dialog runs until its worker ends (the core's time-outs
+  // and retries bound it); the printer could not be read, so the search
+  // wizard opens, and the person cancels it.
+  plat_ModalSetTimeLimit(60000);
+  plat_ScriptBegin();
+  PlatModalStep progress{};
+  progress.kind = PLAT_MODAL_DIALOG;
+  progress.caption = u"Get Printer Information";
+  progress.action = PLAT_STEP_RUN;
+  ASSERT_TRUE(plat_ScriptAdd(&progress));
+  ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_PROPSHEET, 0));
+  DeviceConfigResult* result = nullptr;
+  const auto begin = std::chrono::steady_clock::now();
+  const BOOL ok = dcf_GetAutoConfiguration(page_, devSession_, port.c_str(), u"Orim C5/500-PS Color", 0, nullptr,
+                                           &result);
+  const auto took = std::chrono::steady_clock::now() - begin;
+  plat_ModalSetTimeLimit(0);
+  EXPECT_FALSE(ok) << logs();
+  EXPECT_EQ(result, nullptr);
+  if (result) dcf_FreeAutoConfiguration(result);
+  // Two sends of at most 3 s for each of the few reads before the failure.
+  EXPECT_LT(took, std::chrono::seconds(40));
+  const std::string core = test_ReadHostFile(rootPath("log/pmcnet.log"));
+  EXPECT_NE(core.find(agent.coreLine), std::string::npos) << core;
+}
+
+INSTANTIATE_TEST_SUITE_P(Agents, DcfNetFaultsTest,
+                         ::testing::Values(
+                             FaultyAgent{"Garbage", "IP_B9", "10.231.0.9", "DROP 10.231.0.9:161 undecodable"},
+                             FaultyAgent{"HalfAnswers", "IP_B10", "10.231.0.10", "DROP 10.231.0.10:161 undecodable"},
+                             FaultyAgent{"LateAnswers", "IP_B11", "10.231.0.11",
+                                         "TIMEOUT 10.231.0.11:161 after 2 sends of 3000 ms"},
+                             // The NetWare object, read last, is missing.
+                             FaultyAgent{"InPart", "IP_B12", "10.231.0.12",
+                                         "1.3.6.1.4.1.58817.8.64.4.2.1.7.2.19159104 null] code=104"},
+                             FaultyAgent{"NoAgent", "IP_B30", "10.231.0.30",
+                                         "TIMEOUT 10.231.0.30:161 after 2 sends of 3000 ms"}),
+                         [](const ::testing::TestParamInfo<FaultyAgent>& info) { return std::string(info.param.name); });

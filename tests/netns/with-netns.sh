@@ -10,7 +10,7 @@
 # namespace of its own, apart from the test network.
 #
 # AGENTS: "snmpd" (Debian's snmpd as A2 to A5) or "responders" (ppagent as
-# B2 to B8). CMD sees DRV_TEST_NETNS (its network namespace, which the SNMP
+# B2 to B11). CMD sees DRV_TEST_NETNS (its network namespace, which the SNMP
 # core requires before it sends) and DRV_TEST_AGENTS (the agents' addresses).
 #
 # Environment: DRV_NETNS_BIN, the folder of ppagent, snmpprobe and the SNMP
@@ -140,6 +140,10 @@ case $agents in
     local_responder 6 b2.txt --fault request-id
     local_responder 7 b2.txt --second 10.231.0.17 --fault second-address
     local_responder 8 b2.txt --fault source-port
+    local_responder 9 b-printer.txt --fault garbage
+    local_responder 10 b-printer.txt --fault truncated
+    local_responder 11 b-printer.txt --fault late --delay 4000
+    local_responder 12 b-part.txt --fault unicast-only
     hosts=(2 3 4 5)  # the faulty ones cannot be probed
     communities=(public public public private)
     ;;

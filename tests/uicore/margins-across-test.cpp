@@ -177,11 +177,13 @@ TEST_P(MarginsAcrossTest, FourMarginsGoFromTheSheetToThePage) {
   for (const EscapeRecord& block : blocks)
     EXPECT_EQ(block.input, local_Block({kLetter, paper[2], paper[3], paper[0], paper[1]}));
 
-  // The same on the sample printer: the graphics module's printable area.
+  // The same on the sample printer: the graphics module's printable area,
+  // before the sheet (whose devmode the Printing Preferences window keeps
+  // as the user's default) and with the sheet's devmode.
+  const GDIINFO before = deviceInfo(devmodeWith({{7, orientation()}}));
   const std::vector<BYTE> own = setMargins(kSamplePrinter);
   if (HasFailure()) return;
   EXPECT_EQ(number(own, kOwnMargins), 1);
-  const GDIINFO before = deviceInfo(devmodeWith({{7, orientation()}}));
   const GDIINFO after = deviceInfo(own);
   const LONG d = static_cast<LONG>(after.ulAspectX);
   ASSERT_GT(d, 0);

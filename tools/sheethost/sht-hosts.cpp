@@ -171,10 +171,18 @@ void local_Preferences(ShtRun* run, HANDLE printer, std::u16string* name) {
   header.cbOut = static_cast<DWORD>(out.size());
   header.fMode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT | DM_USER_DEFAULT;
   run->result->devmodeIn = stored.empty() ? local_DriverDevmode(folder.window, printer, name) : stored;
-  if (local_FolderSheet(run, folder.window, printer, *name, "DrvDocumentPropertySheets", texts.prefsSuffix,
-                        reinterpret_cast<LPARAM>(&header)) &&
-      run->result->ok)
-    run->result->devmodeOut = out;
+  if (!local_FolderSheet(run, folder.window, printer, *name, "DrvDocumentPropertySheets", texts.prefsSuffix,
+                         reinterpret_cast<LPARAM>(&header)))
+    return;
+  if (run->result->ok) run->result->devmodeOut = out;
+  // The folder keeps what the sheet last handed back (at OK or Apply) as
+  // the user's default devmode, which the next sheet and print start from.
+  DEVMODEW head{};
+  if (out.size() >= sizeof head) memcpy(&head, out.data(), sizeof head);
+  if (head.dmSize == 0 || static_cast<size_t>(head.dmSize) + head.dmDriverExtra > out.size()) return;
+  PRINTER_INFO_9W user{reinterpret_cast<PDEVMODEW>(out.data())};
+  if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&user), 0))
+    local_Fail(run, "the user's default devmode cannot be stored (error " + std::to_string(GetLastError()) + ")");
 }
 
 void local_Device(ShtRun* run, HANDLE printer, std::u16string* name) {

@@ -7,13 +7,18 @@
 //       snmpd's pass_persist protocol on standard input and output: PING,
 //       get, getnext; set is refused.
 //   ppagent --udp FIXTURE --address A.B.C.D [--community TEXT]
-//           [--fault request-id|second-address|source-port] [--second A.B.C.D]
+//           [--fault request-id|second-address|source-port|garbage|truncated|late|
+//                    unicast-only]
+//           [--delay MS] [--second A.B.C.D]
 //           [--log FILE] [--lifetime SECONDS]
 //       a v1/v2c agent on UDP port 161 of its network namespace, answering
 //       requests sent to its address or broadcast (community default
 //       "public"; another community is not answered). A faulty agent
 //       ignores broadcasts and answers with another request id, from its
-//       second address, or from source port 1161.
+//       second address, or from source port 1161; "garbage" answers bytes
+//       that are no message, "truncated" the first half of its answer,
+//       "late" its answer after --delay MS (default 2500); "unicast-only"
+//       only ignores broadcasts.
 // The UDP agent ends after its lifetime (default 900 s), either mode after
 // 100,000 requests; the pass_persist one also when snmpd closes its input.
 #include <arpa/inet.h>
@@ -168,6 +173,7 @@ struct UdpOptions {
   std::string community = "public";
   std::string fault;
   int lifetime = 900;
+  int delayMs = 2500;  // how late a "late" agent answers
 };
 
 BerMessage local_Answer(const AgentMib& mib, const BerMessage& request) {
@@ -302,7 +308,20 @@ int local_Udp(const AgentMib& mib, const UdpOptions& options) {
     if (options.fault == "second-address") source = options.second;
     if (options.fault == "source-port") sendFd = otherPort;
     std::vector<std::byte> bytes;
-    if (!ber_Encode(answer, &bytes) || !local_SendFrom(sendFd, bytes, from, source)) {
+    if (!ber_Encode(answer, &bytes)) {
+      local_Log(line + " answer not sent");
+      continue;
+    }
+    if (options.fault == "garbage") {
+      // A sequence whose length runs far past the datagram, then noise.
+      bytes.assign(bytes.size(), std::byte{0xA5});
+      bytes[0] = std::byte{0x30};
+      bytes[1] = std::byte{0x84};
+      for (size_t k = 2; k < 6 && k < bytes.size(); ++k) bytes[k] = std::byte{0x7F};
+    }
+    if (options.fault == "truncated") bytes.resize(bytes.size() / 2);
+    if (options.fault == "late") poll(nullptr, 0, options.delayMs);
+    if (!local_SendFrom(sendFd, bytes, from, source)) {
       local_Log(line + " answer not sent");
       continue;
     }
@@ -314,8 +333,8 @@ int local_Udp(const AgentMib& mib, const UdpOptions& options) {
 int local_Usage() {
   fprintf(stderr,
           "usage: ppagent --pass FIXTURE [--log FILE]\n"
-          "       ppagent --udp FIXTURE --address A [--community C] [--fault F] [--second A] [--log FILE] "
-          "[--lifetime S]\n");
+          "       ppagent --udp FIXTURE --address A [--community C] [--fault F] [--delay MS] [--second A] "
+          "[--log FILE] [--lifetime S]\n");
   return 2;
 }
 
@@ -341,6 +360,8 @@ int main(int argc, char** argv) {
       options.fault = value;
     } else if (option == "--lifetime") {
       options.lifetime = atoi(value);
+    } else if (option == "--delay") {
+      options.delayMs = atoi(value);
     } else {
       return local_Usage();
     }
