@@ -112,7 +112,9 @@ TEST_F(PrnhostDefaultDevmodeTest, AScriptWithoutADevmodePrintsWithThePrintersDef
   const struct {
     const char* name;
     DWORD level;
-  } kStores[] = {{"the printer's default", 2}, {"the user's default", 9}};
+    const char* source;  // as the job's devmode line names it
+  } kStores[] = {{"the printer's default", 2, "the printer's default devmode\n"},
+                 {"the user's default", 9, "the user's default devmode\n"}};
   for (const auto& store : kStores) {
     SCOPED_TRACE(store.name);
     const std::string machine = rootPath(std::string("level") + std::to_string(store.level));
@@ -122,7 +124,7 @@ TEST_F(PrnhostDefaultDevmodeTest, AScriptWithoutADevmodePrintsWithThePrintersDef
     std::string stored;
     local_Print(machine, local_Script(""), &out, &stored);
     if (HasFatalFailure()) return;
-    EXPECT_NE(out.find("the printer's default devmode"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("job devmode: 220 + 1348 bytes, ") + store.source), std::string::npos) << out;
     EXPECT_TRUE(stored == told) << "the job differs from the script's own landscape job";
   }
 }

@@ -116,6 +116,18 @@ void local_NoteFieldMapFault(HostPlayer* player, DWORD error) {
   player->fieldMapFault = name + " could not be loaded: " + hst_LoadError(error);
 }
 
+// Whether the spooler keeps a default devmode of the current user for the
+// printer (what Printing Preferences stores), which level 2 hands out
+// before the printer's own.
+bool local_HasUserDevmode(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 9, nullptr, 0, &needed);
+  if (needed < sizeof(PRINTER_INFO_9W)) return false;
+  std::vector<BYTE> info(needed, 0);
+  return GetPrinterW(printer, 9, info.data(), needed, &needed) &&
+         reinterpret_cast<const PRINTER_INFO_9W*>(info.data())->pDevMode != nullptr;
+}
+
 // The printer's default devmode as an application without a devmode of its
 // own prints with it: the devmode the spooler keeps for the printer, read
 // as the driver reads it for such a context or for DocumentProperties
@@ -160,7 +172,8 @@ bool local_DefaultDevmode(HostPlayer* player, const char** source) {
               dm_ConvertForPrinter(player->printer, session, reinterpret_cast<DriverDevmode*>(settings.data()), &size,
                                    nullptr)) {
         cmn_SafeGlobalFree(stored);
-        *source = "the printer's default devmode";
+        *source = local_HasUserDevmode(player->printer) ? "the user's default devmode"
+                                                        : "the printer's default devmode";
       } else {
         settings = withRules;  // a failed conversion may have written part of it
       }
