@@ -37,6 +37,15 @@ function(drv_test target)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${DRV_WARNINGS})
   target_link_libraries(${target} PRIVATE platform drv_testsupport ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  # GCC 12's leak checker misreads the dynamic TLS of threads once modules
+  # with TLS were loaded and freed through dlopen/dlclose, as the platform's
+  # loader does, and its tracer then crashes at exit ("Tracer caught signal
+  # 11"). Not following __tls_get_addr leaves dynamic TLS out of the roots:
+  # it can only report more leaks, never hide one.
+  set(environment "")
+  if(DRV_SANITIZE)
+    set(environment ENVIRONMENT "ASAN_OPTIONS=intercept_tls_get_addr=0")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${DRV_BIN_DIR} NO_PRETTY_VALUES
-    PROPERTIES LABELS ${ARG_LABEL})
+    PROPERTIES LABELS ${ARG_LABEL} ${environment})
 endfunction()
