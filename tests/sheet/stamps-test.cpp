@@ -841,3 +841,27 @@ TEST_F(StampPageTest, AStoredFaceThatIsNotInstalledIsReplacedWhenTheOptionsOpen)
   EXPECT_NE(test_Ascii(face), "Not Installed Face");
   EXPECT_FALSE(face.empty());
 }
+
+// A combo whose setting has no option list is greyed by its fill; its label
+// goes grey with it, and the labels of the filled combos stay black.
+TEST_F(StampPageTest, TheLabelsOfThePrintOptionsAreGreyExactlyWithTheirCombos) {
+  HWND options = openDialog(StampOptionsDialog);
+  ASSERT_NE(options, nullptr);
+  struct Pair {
+    LONG label;
+    LONG combo;
+    bool filled;
+  };
+  for (const Pair& p : {Pair{1580, 1581, false}, Pair{1582, 1583, true}, Pair{1586, 1587, true}}) {
+    SCOPED_TRACE(p.combo);
+    HWND combo = GetDlgItem(options, p.combo);
+    HWND label = GetDlgItem(options, p.label);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0) > 0, p.filled);
+    EXPECT_EQ(IsWindowEnabled(combo) != FALSE, p.filled);
+    EXPECT_EQ(IsWindowEnabled(label) != FALSE, p.filled);
+    EXPECT_TRUE(IsWindowVisible(label));
+  }
+  closeDialog(options, STO_PAGE_INDEX);
+}

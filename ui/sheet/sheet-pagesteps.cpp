@@ -223,6 +223,15 @@ BOOL ui_UpdateLabels(ControlContext* context, const ControlRecord* records, LONG
       write = local_ItemLabel(context, record, id, text, &state, &stateRead);
     }
     if (write) SetDlgItemTextW(window, record->labelId, text);
+    // A stored setting without an option list has a greyed control (the
+    // list fill disables it): its label goes grey with it.
+    if (!stateRead && !list && id != 0 && id < UI_FIRST_UNSTORED_ID) {
+      HWND control = GetDlgItem(window, record->controlId);
+      if (control && !IsWindowEnabled(control)) {
+        state = UI_STATE_DISABLED;
+        stateRead = true;
+      }
+    }
     ui_SetLabelDisplayState(label, record, context->permission, stateRead ? state : 0);
   }
   return TRUE;
