@@ -93,6 +93,15 @@ std::vector<WORD> local_FieldIds() {
   return ids;
 }
 
+// The fields among them that hold a text.
+std::vector<WORD> local_TextFieldIds() {
+  std::vector<WORD> ids;
+  for (WORD id : local_FieldIds()) {
+    if ((dma_DirectRows[dma_DirectIndex[id]].plain & kDmaPlainText) != 0) ids.push_back(id);
+  }
+  return ids;
+}
+
 TEST(FieldMapPaths, EveryDirectKindHasFields) {
   int plain = 0, flag = 0, byte = 0, text = 0, font = 0, general = 0;
   for (WORD id : local_FieldIds()) {
@@ -237,11 +246,9 @@ BYTE* local_AreaBase(Buffers& b, const DmaDirectRow& d) {
 // reads as its own length, in the field at the offset the read reports.
 TEST(FieldMapPaths, TextsWrittenDirectlyReadBack) {
   Buffers b = local_BufferStates()[1];
-  int fields = 0;
-  for (WORD id : local_FieldIds()) {
+  const std::vector<WORD> fields = local_TextFieldIds();
+  for (WORD id : fields) {
     const DmaDirectRow& d = dma_DirectRows[dma_DirectIndex[id]];
-    if ((d.plain & kDmaPlainText) == 0) continue;
-    ++fields;
     const DWORD capacity = d.field->byteSize;
     // Empty, one char and full (a field of one char holds only the terminator).
     for (DWORD chars : {DWORD{0}, std::min<DWORD>(1, capacity / 2 - 1), capacity / 2 - 1}) {
@@ -265,7 +272,7 @@ TEST(FieldMapPaths, TextsWrittenDirectlyReadBack) {
     const void* p = full.data();
     EXPECT_EQ(dma_SetValue(id, b.dm(), b.pd(), DDM_TYPE_WSTR, capacity + 2, &p), DMA_RC_TOO_LONG) << id;
   }
-  EXPECT_GT(fields, 10);
+  EXPECT_GT(fields.size(), 10u);
 }
 
 // A text's stored bytes put straight into its field, its terminator at every
@@ -275,11 +282,9 @@ TEST(FieldMapPaths, TextsWrittenDirectlyReadBack) {
 // single zero byte passes for a terminator.
 TEST(FieldMapPaths, TextReadsFindTheirTerminatorAtEveryPlace) {
   Buffers b = local_BufferStates()[1];
-  int fields = 0;
-  for (WORD id : local_FieldIds()) {
+  const std::vector<WORD> fields = local_TextFieldIds();
+  for (WORD id : fields) {
     const DmaDirectRow& d = dma_DirectRows[dma_DirectIndex[id]];
-    if ((d.plain & kDmaPlainText) == 0) continue;
-    ++fields;
     const DWORD capacity = d.field->byteSize;
     BYTE* base = local_AreaBase(b, d);
     BYTE* field = base + d.field->offset;
@@ -313,7 +318,7 @@ TEST(FieldMapPaths, TextReadsFindTheirTerminatorAtEveryPlace) {
     }
     std::memset(field, 0, capacity);
   }
-  EXPECT_GT(fields, 10);
+  EXPECT_GT(fields.size(), 10u);
 }
 
 }  // namespace
