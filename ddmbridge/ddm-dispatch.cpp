@@ -67,7 +67,23 @@ bool isTergetDrv_Lumo(const void* handle) {
   return first == DDM_LUMO_TAG;
 }
 
-const DdmBackEnd& local_BackEnd(const void* handle) {
+// Whether a handle is a session an open made and no close freed yet: a
+// live block of the library's memory of a session record's size. A closed
+// or made-up handle is read no further and answers as the null handle.
+bool local_IsLiveSession(const void* handle) {
+  const DWORD bytes = ddm_BufferBytes(handle);
+  if (bytes == sizeof(DdmLumoHandle) && isTergetDrv_Lumo(handle)) return true;
+  if (bytes != sizeof(DdmAccessRecord)) return false;
+  const auto* record = static_cast<const DdmAccessRecord*>(handle);
+  return isTergetDrv_Lumo(handle) ||
+         (record->recordSize == sizeof(DdmAccessRecord) && record->libraryVersion == DDM_LIBRARY_VERSION);
+}
+
+// The back end of a handle; a handle that is no live session becomes the
+// null handle first (the callee is chosen before the forwarded arguments
+// are evaluated, so the forwarded handle is the checked one).
+const DdmBackEnd& local_BackEnd(DDMHANDLE& handle) {
+  if (handle && !local_IsLiveSession(handle)) handle = nullptr;
   return isTergetDrv_Lumo(handle) ? kEscapeBackEnd : kFieldMapBackEnd;
 }
 
