@@ -242,6 +242,7 @@ struct RulesCache {
 };
 
 constexpr size_t kReadsKept = 16;
+constexpr int kReadTries = 8;
 
 RulesCache& local_RulesCache() {
   static RulesCache cache;
@@ -297,7 +298,8 @@ DependencyRules* cfg_ReadSpecialSettingsOnce(const WCHAR* modelName, const WCHAR
   trc_Init();
   if (!path || !modelName) return nullptr;
   CmnFileStamp stamp{};
-  const bool keep = !local_HasWildcard(path) && cmn_GetFileStamp(path, &stamp) && (!stamp.exists || stamp.settled);
+  const bool stamped = cmn_GetFileStamp(path, &stamp);
+  const bool keep = !local_HasWildcard(path) && stamped && (!stamp.exists || stamp.settled);
   RulesCache& cache = local_RulesCache();
   if (keep) {
     std::lock_guard<std::mutex> guard(cache.lock);
@@ -307,11 +309,21 @@ DependencyRules* cfg_ReadSpecialSettingsOnce(const WCHAR* modelName, const WCHAR
       return r.found ? local_NewRules(r.features, r.plains) : nullptr;
     }
   }
+  // Every key is a read of its own: a file replaced between two of them
+  // would give some entries of each file, so a read during which the
+  // file's stamp changed is made again (a few times at most).
   RulesRead read;
-  read.found = local_ReadRules(modelName, path, &read.features, &read.plains);
-  DependencyRules* rules = read.found ? local_NewRules(read.features, read.plains) : nullptr;
   CmnFileStamp after{};
-  if (keep && cmn_GetFileStamp(path, &after) && cmn_SameFileStamp(stamp, after) && (rules || !read.found)) {
+  bool steady = false;
+  for (int attempt = 0; attempt < kReadTries && !steady; ++attempt) {
+    if (attempt) stamp = after;
+    read.features.clear();
+    read.plains.clear();
+    read.found = local_ReadRules(modelName, path, &read.features, &read.plains);
+    steady = stamped && cmn_GetFileStamp(path, &after) && cmn_SameFileStamp(stamp, after);
+  }
+  DependencyRules* rules = read.found ? local_NewRules(read.features, read.plains) : nullptr;
+  if (keep && steady && (!stamp.exists || stamp.settled) && (rules || !read.found)) {
     std::lock_guard<std::mutex> guard(cache.lock);
     read.path = path;
     read.model = modelName;
