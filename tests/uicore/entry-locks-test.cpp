@@ -117,3 +117,22 @@ TEST_F(LockedSettingsTest, AnOrientationChangeLeavesLockedPositionsAlone) {
     EXPECT_EQ(turned.second, c.punched == -1 ? unlocked.second : c.punched);
   }
 }
+
+// An application's devmode that asks for what the administrator locks
+// (duplex off, as a driver-data session saves it when told so) opens the
+// sheet on the locked value, and the sheet hands the locked value back.
+TEST_F(LockedSettingsTest, AnInputDevmodeAskingOtherwiseOpensOnTheLockedValue) {
+  ASSERT_TRUE(writeLines("duplex", "duplex.enforced=1\nduplex.display=dimout\n"));
+  ShtResult first = runSheet(SHT_HOST_APP, "ok\n");
+  ASSERT_TRUE(first.ok);
+  ASSERT_GE(first.devmodeOut.size(), 220u);
+  ASSERT_EQ(number(first.devmodeOut, 16), 2);
+  std::vector<BYTE> asking = first.devmodeOut;
+  const SHORT off = DMDUP_SIMPLEX;
+  memcpy(asking.data() + offsetof(DEVMODEW, dmDuplex), &off, sizeof off);
+  ASSERT_EQ(number(asking, 16), 1);
+  ShtResult opened = runSheet(SHT_HOST_APP, "read 1012\nok\n", asking);
+  ASSERT_TRUE(opened.ok);
+  EXPECT_TRUE(readShows(opened, "text=\"Long Edge\"")) << (opened.reads.empty() ? "" : opened.reads.back());
+  EXPECT_EQ(number(opened.devmodeOut, 16), 2);
+}
