@@ -129,4 +129,25 @@ TEST_F(PrnhostDefaultDevmodeTest, AScriptWithoutADevmodePrintsWithThePrintersDef
   }
 }
 
+// An application whose devmode asks for what the administrator's file
+// locks (duplex off and colour, where the sample's file enforces duplex and
+// gray) prints with the locked values: its document events hand the
+// graphics module the merged settings.
+TEST_F(PrnhostDefaultDevmodeTest, AnApplicationsDevmodePrintsWithTheLockedSettings) {
+  const std::string machine = rootPath("locked");
+  ASSERT_EQ(test_InstallDriver(machine), 0);
+  ASSERT_TRUE(plat_SetMachineRoot(root().c_str()));
+  const std::string path = machine + "/asking.txt";
+  ASSERT_TRUE(test_WriteHostFile(path, local_Script("devmode duplex=1 color=2\nsetting 270=2\n")));
+  const int exit = test_RunHost("print --root " + machine + " " + path, machine + "/print.txt");
+  ASSERT_EQ(exit, 0) << test_ReadHostFile(machine + "/print.txt");
+  const auto jobs = test_HostJobFiles(machine, ".prn");
+  ASSERT_EQ(jobs.size(), 1u);
+  const std::string job = test_ReadHostFile(jobs[0].string());
+  EXPECT_NE(job.find("@PJL SET DUPLEX=ON\n"), std::string::npos) << job.substr(0, 600);
+  const std::vector<std::string> pages = local_Pages(job);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_NE(pages[0].find(" colour=1 "), std::string::npos) << pages[0].substr(0, 200);
+}
+
 }  // namespace
