@@ -196,9 +196,9 @@ TEST_F(DdmFaultsTest, PrintersThatDoNotOpen) {
 }
 
 // Two sessions of one printer, each on a thread of its own, keep their
-// own values; each closes on its own thread.
+// own values and save at the same time; each closes on its own thread.
 TEST_F(DdmFaultsTest, TwoSessionsOnTwoThreads) {
-  int results[2][3] = {};
+  int results[2][4] = {};
   auto run = [this, &results](int index) {
     DDMHANDLE h = ddm_.initializeEx(kPrinterA, DDM_MODE_CURRENT_USER);
     if (!h) return;
@@ -211,6 +211,7 @@ TEST_F(DdmFaultsTest, TwoSessionsOnTwoThreads) {
     DWORD size = 0;
     results[index][0] = ok;
     results[index][1] = ddm_.extractDevmode(h, &size, nullptr);
+    results[index][3] = ddm_.saveDataForUser(h);
     results[index][2] = ddm_.termination(h);
   };
   std::thread first(run, 0), second(run, 1);
@@ -220,7 +221,14 @@ TEST_F(DdmFaultsTest, TwoSessionsOnTwoThreads) {
     EXPECT_EQ(results[i][0], 1) << i;
     EXPECT_EQ(results[i][1], DDM_ERR_MORE_DATA) << i;
     EXPECT_EQ(results[i][2], 1) << i;
+    EXPECT_EQ(results[i][3], 1) << i;
   }
+  // The store holds one session's last value whole.
+  DDMHANDLE fresh = open(kPrinterA, DDM_MODE_CURRENT_USER);
+  ASSERT_NE(fresh, nullptr);
+  DWORD value = 0;
+  ASSERT_EQ(ddm_.getValue(fresh, 0x0102, &value), 1);
+  EXPECT_TRUE(value == 199 || value == 1199) << value;
   expectUsable(h_);
 }
 
