@@ -246,6 +246,8 @@ TEST_F(DdmFaultsTest, ClosedAndForeignHandles) {
     DWORD value = 0, size = 0;
     WORD count = 0;
     CHAR text[8] = {};
+    LOGFONTA font{};
+    BYTE block[sizeof(DdmAccessRecord)] = {};
     std::vector<Case> cases = {
         {"get value", ddm_.getValue(h, 0x0102, &value), DDM_ERR_FAILED},
         {"set value", ddm_.setValue(h, 0x0102, 1), DDM_ERR_FAILED},
@@ -254,7 +256,23 @@ TEST_F(DdmFaultsTest, ClosedAndForeignHandles) {
         {"devmode", ddm_.extractDevmode(h, &size, nullptr), DDM_ERR_FAILED},
         {"image", ddm_.extractData(h, &size, nullptr), DDM_ERR_FAILED},
         {"ids", ddm_.getSupportIDList(h, 1, &size, &count, nullptr), DDM_ERR_FAILED},
-        {"items", ddm_.applyData(h, 2, "x", 0), DDM_ERR_FAILED},
+        {"get font", ddm_.getLogFontData(h, 0x0130, nullptr, &size), DDM_ERR_FAILED},
+        {"set font", ddm_.setLogFontData(h, 0x0130, &font, sizeof font), DDM_ERR_FAILED},
+        {"devmode ex", ddm_.extractDevmodeEx(h, &size, nullptr, 1, 0), DDM_ERR_FAILED},
+        {"replace devmode", ddm_.replaceDevmode(h, sizeof block, reinterpret_cast<DEVMODEW*>(block)), DDM_ERR_FAILED},
+        {"replace devmode ex", ddm_.replaceDevmodeEx(h, sizeof block, block, 0, 0), DDM_ERR_FAILED},
+        {"replace image", ddm_.replaceData(h, sizeof block, block), DDM_ERR_FAILED},
+        {"get tmb", ddm_.getTMBData(h, &size, nullptr), DDM_ERR_FAILED},
+        {"set tmb", ddm_.setTMBData(h, 4, block), DDM_ERR_FAILED},
+        {"get fonts", ddm_.getFontTable(h, &size, nullptr), DDM_ERR_FAILED},
+        {"set fonts", ddm_.setFontTable(h, 2, "\0"), DDM_ERR_FAILED},
+        {"names", ddm_.getSupportNameList(h, 2, &size, nullptr), DDM_ERR_FAILED},
+        {"select item", ddm_.accessibleData(h, 2, "x", 0), DDM_ERR_FAILED},
+        {"apply item", ddm_.applyData(h, 2, "x", 0), DDM_ERR_FAILED},
+        {"delete item", ddm_.deleteData(h, 2, "x", 0), DDM_ERR_FAILED},
+        {"delete all", ddm_.deleteAllData(h, 5), DDM_ERR_FAILED},
+        {"get settings image", ddm_.getDDMSetting(h, &size, nullptr), DDM_ERR_FAILED},
+        {"set settings image", ddm_.setDDMSetting(h, sizeof block, block), DDM_ERR_FAILED},
         {"save", ddm_.saveData(h), DDM_ERR_FAILED},
         {"user save", ddm_.saveDataForUser(h), DDM_ERR_FAILED},
         {"close", ddm_.termination(h), DDM_ERR_FAILED},
