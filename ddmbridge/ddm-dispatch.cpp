@@ -67,16 +67,17 @@ bool isTergetDrv_Lumo(const void* handle) {
   return first == DDM_LUMO_TAG;
 }
 
-// Whether a handle is a session an open made and no close freed yet: a
-// live block of the library's memory of a session record's size. A closed
-// or made-up handle is read no further and answers as the null handle.
+// Whether a handle can be read as a session: a live block of global
+// memory (an open's record, or a copy of its image the caller keeps in
+// one) large enough for the record its first word names. A closed or
+// made-up handle is read no further and answers as the null handle.
 bool local_IsLiveSession(const void* handle) {
   const DWORD bytes = ddm_BufferBytes(handle);
-  if (bytes == sizeof(DdmLumoHandle) && isTergetDrv_Lumo(handle)) return true;
-  if (bytes != sizeof(DdmAccessRecord)) return false;
+  if (bytes < sizeof(WORD)) return false;
+  if (isTergetDrv_Lumo(handle)) return bytes >= sizeof(DdmLumoHandle);
+  if (bytes < sizeof(DdmAccessRecord)) return false;
   const auto* record = static_cast<const DdmAccessRecord*>(handle);
-  return isTergetDrv_Lumo(handle) ||
-         (record->recordSize == sizeof(DdmAccessRecord) && record->libraryVersion == DDM_LIBRARY_VERSION);
+  return record->recordSize == sizeof(DdmAccessRecord) && record->libraryVersion == DDM_LIBRARY_VERSION;
 }
 
 // The back end of a handle; a handle that is no live session becomes the

@@ -281,5 +281,16 @@ TEST_F(DdmFaultsTest, ClosedAndForeignHandles) {
     // The version needs no session.
     EXPECT_EQ(ddm_.getValue(h, DDM_VERSION_DMAID, &value), 1);
   }
+  // A copy of a live session's image that the caller keeps in global
+  // memory reads as that session.
+  ASSERT_EQ(ddm_.setValue(h_, 0x0102, 6), 1);
+  DWORD size = sizeof(DdmAccessRecord);
+  void* copy = GlobalAlloc(GPTR, size);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(ddm_.extractData(h_, &size, copy), 1);
+  DWORD value = 0;
+  EXPECT_EQ(ddm_.getValue(copy, 0x0102, &value), 1);
+  EXPECT_EQ(value, 6u);
+  GlobalFree(copy);
   expectUsable(h_);
 }
