@@ -67,24 +67,7 @@ bool isTergetDrv_Lumo(const void* handle) {
   return first == DDM_LUMO_TAG;
 }
 
-// Whether a handle can be read as a session: a live block of global
-// memory (an open's record, or a copy of its image the caller keeps in
-// one) large enough for the record its first word names. A closed or
-// made-up handle is read no further and answers as the null handle.
-bool local_IsLiveSession(const void* handle) {
-  const DWORD bytes = ddm_BufferBytes(handle);
-  if (bytes < sizeof(WORD)) return false;
-  if (isTergetDrv_Lumo(handle)) return bytes >= sizeof(DdmLumoHandle);
-  if (bytes < sizeof(DdmAccessRecord)) return false;
-  const auto* record = static_cast<const DdmAccessRecord*>(handle);
-  return record->recordSize == sizeof(DdmAccessRecord) && record->libraryVersion == DDM_LIBRARY_VERSION;
-}
-
-// The back end of a handle; a handle that is no live session becomes the
-// null handle first (the callee is chosen before the forwarded arguments
-// are evaluated, so the forwarded handle is the checked one).
-const DdmBackEnd& local_BackEnd(DDMHANDLE& handle) {
-  if (handle && !local_IsLiveSession(handle)) handle = nullptr;
+const DdmBackEnd& local_BackEnd(const void* handle) {
   return isTergetDrv_Lumo(handle) ? kEscapeBackEnd : kFieldMapBackEnd;
 }
 

@@ -363,17 +363,3 @@ TEST_F(DdmEscapeTest, ThisFamilysPrintersDoNotAnswerTheEscape) {
 }
 
 }  // namespace
-
-// An escape session's handle after its close answers -10 and is read no
-// further.
-TEST_F(DdmEscapeTest, AClosedSessionAnswersAsTheNullHandle) {
-  DDMHANDLE h = ddm_.initializeEx(kOtherA, 0);
-  ASSERT_NE(h, nullptr);
-  ASSERT_EQ(ddm_.termination(h), 1);
-  DWORD value = 0, size = 0;
-  EXPECT_EQ(ddm_.getValue(h, 0x0102, &value), DDM_ERR_FAILED);
-  EXPECT_EQ(ddm_.setValue(h, 0x0102, 1), DDM_ERR_FAILED);
-  EXPECT_EQ(ddm_.extractDevmode(h, &size, nullptr), DDM_ERR_FAILED);
-  EXPECT_EQ(ddm_.saveData(h), DDM_ERR_FAILED);
-  EXPECT_EQ(ddm_.termination(h), DDM_ERR_FAILED);
-}
