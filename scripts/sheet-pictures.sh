@@ -2,9 +2,14 @@
 # Draws, for a person to look at, every page of the sample printer's sheets
 # in the three hosts (application, Printing Preferences, Printer
 # Properties), the sub-dialogs and sub-sheets their buttons open, and the
-# same under the right-to-left form of the resource module. The pictures go
-# under OUT (default build/ci/pictures/prnhost), a folder per host:
-#   OUT/<host>/<template id>-<page title>.png, OUT/<host>/dialogs/...
+# same under the right-to-left form of the resource module; then the states
+# of the document sheet its defaults do not show (every pages per sheet in
+# both orientations, each paper, poster and booklet, several favourites,
+# each tray and media, the colour adjusted per colour, each row of the
+# details list). The pictures go under OUT (default
+# build/ci/pictures/prnhost), a folder per host:
+#   OUT/<host>/<template id>-<page title>.png, OUT/<host>/dialogs/...,
+#   OUT/<host>/states/<state>/...
 # Needs the ci tree built (cmake --build --preset ci).
 set -Eeuo pipefail
 # A step that fails ends the script, naming the step.
@@ -37,10 +42,26 @@ draw() {
   fi
   echo "$name: $(find "$dir" -name '*.png' | wc -l) pictures in $dir"
 }
+# states NAME HOST STEPS [RESOURCE MODULE]: the states of STEPS, each into
+# its folder under OUT/NAME/states, on a machine of their own.
+states() {
+  local name=$1 host=$2 steps=$3 module=${4:-}
+  local machine="$out/.machines/$name-states" dir="$out/$name/states"
+  rm -rf "$dir"
+  mkdir -p "$dir" "$out/.machines"
+  "$bin/prnhost" install --root "$machine" >/dev/null
+  if [ -n "$module" ]; then cp "$bin/$module" "$machine/c/drv/texbank.rsb"; fi
+  if ! (cd "$dir" && "$bin/prnhost" sheet --root "$machine" --host "$host" --script "$steps" >"$dir/states.txt" 2>&1); then
+    echo "$name: the states' run failed, see $dir/states.txt"; status=1
+  fi
+  echo "$name states: $(find "$dir" -name '*.png' | wc -l) pictures in $dir"
+}
 draw app app "$scripts/pictures-document.txt"
 draw prefs prefs "$scripts/pictures-document.txt"
 draw device device "$scripts/pictures-device.txt"
 draw app-rtl app "$scripts/pictures-document.txt" texbank-rtl.rsb
 draw device-rtl device "$scripts/pictures-device.txt" texbank-rtl.rsb
+states app app "$scripts/pictures-document-states.txt"
+states app-rtl app "$scripts/pictures-document-states.txt" texbank-rtl.rsb
 rm -rf "$out/.machines"
 exit $status

@@ -20,6 +20,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../../platform/resources/rsb-format.h"
@@ -211,7 +213,42 @@ struct RunningSheet {
   int frames = 0;          // sheets and sub-sheets measured
   std::vector<DWORD> mirroredWindows = {};  // the pages and dialogs of pages laid out right to left
   std::string name = "sheet";  // which run, for the faults
+  std::vector<struct Choice> choices = {};
 };
+
+// A combo chosen, as a person does, on the sheet's page of template
+// templateId before it is measured: the first row whose text starts with
+// start.
+struct Choice {
+  DWORD templateId;
+  LONG id;
+  std::u16string start;
+};
+
+// The run's choices on a page of its sheet made from template templateId.
+void local_Choose(const RunningSheet* run, HWND page, DWORD templateId) {
+  for (const auto& [onTemplate, id, start] : run->choices) {
+    if (onTemplate != templateId) continue;
+    HWND combo = GetDlgItem(page, id);
+    EXPECT_NE(combo, nullptr) << run->name << ": no combo " << id << " on " << templateId;
+    if (combo == nullptr) continue;
+    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    int row = -1;
+    for (int i = 0; i < count && row < 0; ++i) {
+      WCHAR text[256] = {};
+      if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= 255) continue;
+      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      if (std::u16string_view(text).substr(0, start.size()) == start) row = i;
+    }
+    std::string ascii;
+    for (char16_t c : start) ascii += static_cast<char>(c < 0x80 ? c : '?');
+    EXPECT_GE(row, 0) << run->name << ": combo " << id << " has no row starting \"" << ascii << "\"";
+    if (row >= 0) {
+      EXPECT_TRUE(plat_ChooseIndex(combo, row, FALSE)) << run->name << ": combo " << id;
+    }
+    plat_Pump();
+  }
+}
 
 RunningSheet* local_Root(RunningSheet* run) { return run->parent != nullptr ? local_Root(run->parent) : run; }
 
@@ -371,6 +408,7 @@ void CALLBACK local_MeasurePages(const PlatModalInfo* modal, void* data) {
     plat_Pump();
     const DWORD id = plat_PropSheetPageTemplate(frame, page);
     HWND window = plat_PropSheetPageWindow(frame, page);
+    if (run->depth == 0 && window != nullptr) local_Choose(run, window, id);
     const std::string where = "on the running " + local_Root(run)->name + (run->depth == 0 ? "" : "'s sub-sheet");
     local_MeasureWindow(run, window, id, where.c_str());
     if (window == nullptr) continue;
@@ -546,6 +584,10 @@ class LayoutCheck : public MachineTest {
     runDocument(texbank, tables, faults, 0, "document sheet");
     runDevice(texbank, tables, faults, "device sheet");
     runDocument(texbank, tables, faults, DM_NOPERMISSION, "read-only document sheet");
+    // The longest paper summary the sample's papers give: a custom size with
+    // its size, printed on another output size.
+    runDocument(texbank, tables, faults, 0, "document sheet, a custom size to A4", false,
+                {{520, 1006, u"Custom Size"}, {520, 1008, u"A4"}});
 
     const std::string config = rootPath("c/drv/ORIMC5.cfg");
     std::string kept;
@@ -575,11 +617,13 @@ class LayoutCheck : public MachineTest {
   // and mode; the templates measured. mirrored: whether its sheets, pages
   // and dialogs are all laid out right to left (else none is).
   std::vector<DWORD> runDocument(const Loaded* texbank, const SheetTables& tables, std::vector<LayFault>* faults,
-                                 DWORD mode, const char* what, bool mirrored = false) {
+                                 DWORD mode, const char* what, bool mirrored = false,
+                                 std::vector<Choice> choices = {}) {
     SCOPED_TRACE(what);
     WCHAR name[] = u"Orim Office";
     RunningSheet document{texbank, &tables, faults, {}};
     document.name = what;
+    document.choices = std::move(choices);
     const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
     EXPECT_GT(size, 0);
     if (size <= 0) return {};

@@ -410,6 +410,33 @@ TEST_F(DevicePagesTest, ActivationChoosesTheFirstTrayAndItsSettings) {
   EXPECT_TRUE(local_Has(local_Read(result, 1741), "text=\"Plain\"")) << local_Read(result, 1741);
 }
 
+TEST_F(DevicePagesTest, TheTraySettingsLabelsNameTheChosenTray) {
+  // Each row of the tray list chosen: the paper, feed and media labels
+  // beside it name that tray (the manual feed, fourth in the list, is not
+  // "tray 4", and tray 4 is not "tray 5").
+  struct Row {
+    int row;
+    const char* paper;
+    const char* feed;
+    const char* media;
+  } const rows[] = {
+      {0, "Tray 1 &Paper:", "Tray 1 &Feed:", "Tray 1 &Media:"}, {1, "Tray 2 &Paper:", "Tray 2 &Feed:", "Tray 2 &Media:"},
+      {2, "Tray 3 &Paper:", "Tray 3 &Feed:", "Tray 3 &Media:"}, {3, "Manual &Paper:", "Manual &Feed:", "&Manual Media:"},
+      {4, "Tray 4 &Paper:", "Tray 4 &Feed:", "Tray 4 &Media:"}, {5, "Tray 5 &Paper:", "Tray 5 &Feed:", "Tray 5 &Media:"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.row);
+    UiState state = stateWith(0);
+    ShtResult result;
+    run(state, "tab 1\nchoose 1739 " + std::to_string(r.row) + "\nread 1745\nread 1746\nread 1747\ncancel\n",
+        [](SettingsSet*) {}, [](const SettingsSet*) {}, &result);
+    for (const auto& [control, text] : {std::pair{1745, r.paper}, std::pair{1746, r.feed}, std::pair{1747, r.media}}) {
+      const std::string read = local_Read(result, control);
+      EXPECT_TRUE(local_Has(read, ("text=\"" + std::string(text) + "\"").c_str())) << control << ": " << read;
+    }
+  }
+}
+
 TEST_F(DevicePagesTest, TheMediaNameFollowsTheMediaType) {
   struct Case {
     long media;

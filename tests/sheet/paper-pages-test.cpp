@@ -234,14 +234,15 @@ TEST_F(PaperOptionsTest, BookletControlsFollowTheBookletKind) {
   }
   EXPECT_FALSE(local_String(438).empty());
   EXPECT_NE(local_String(438), local_String(439));
-  // The repeat text of the second group: n pages and 4 x n sheets.
+  // The repeat text of the second group: the n sheets of each sub-booklet
+  // and the 4 x n pages they hold.
   ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 321, 2));
   local_Activate(dialog_);
-  EXPECT_EQ(local_Text(item(1777)), u"3 pages, 12 sheets");
+  EXPECT_EQ(local_Text(item(1777)), u"3 sheets, 12 pages");
   ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 5158, 25));
   ASSERT_TRUE(test_SetTypedNumber(set->devmode, set->printerData, 321, 2));
   local_Activate(dialog_);
-  EXPECT_EQ(local_Text(item(1777)), u"25 pages, 100 sheets");
+  EXPECT_EQ(local_Text(item(1777)), u"25 sheets, 100 pages");
 }
 
 TEST_F(PaperFormatTest, TheAdjustmentGroupAndTheFormatIconsFollowTheirSettings) {

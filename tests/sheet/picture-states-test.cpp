@@ -396,6 +396,25 @@ TEST_F(PictureStatesTest, BookletsByOrientationAndBinding) {
     pictures.push_back(picture);
   }
   local_ExpectAllDiffer(pictures, [&](size_t i) { return booklets[i].name; });
+  // The cover mark shows in every orientation and binding, not hidden
+  // under the booklet: a booklet with a cover differs from the same
+  // without one.
+  for (const Booklet& b : booklets) {
+    SCOPED_TRACE(b.name);
+    PreviewSettings s = pvl_DefaultSettings();
+    s.family = 2;
+    s.orientation = b.orientation;
+    s.value322 = b.binding;
+    s.colourMode = b.colourMode;
+    std::vector<uint32_t> without;
+    s.value446 = 0;
+    local_ComposeInside(bank_, s, &without);
+    std::vector<uint32_t> with;
+    s.value446 = 1;
+    local_ComposeInside(bank_, s, &with);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(with != without) << "the cover does not show";
+  }
   // The open booklet of a portrait document is taller than each of its
   // pages is wide, of a landscape one wider than tall.
   for (DWORD id : {7537u, 7538u}) {

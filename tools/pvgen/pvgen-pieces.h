@@ -25,6 +25,11 @@ inline constexpr int kPvgIconSide = 32;
 // The sample model's favourite icons, drawn inside the 15-pixel rows of
 // the favourites combo and list.
 inline constexpr int kPvgModelIconSide = 13;
+// The transparent columns before the sheet of the cover mark 7529: placed
+// at (135, 42) under the upright booklet (100 to 159 across), its sheet
+// starts 11 right of the booklet (as 7530's ends 15 left of its booklet)
+// and ends at the preview's right edge, 191.
+inline constexpr int kPvgFrontCoverLead = 36;
 
 // The stamp preview's pages: a white page of the preview's page area two
 // pixels in from the picture's top left, its outline around it and a
@@ -239,6 +244,13 @@ inline constexpr void pvg_Size(uint32_t id, int* width, int* height) {
     // The setting icons: one per tooltip cell of the preview's column.
     *width = 30;
     *height = 30;
+  } else if (id == 7529) {
+    // The cover mark of an upright booklet bound on the left lies where
+    // the booklet is drawn over it: a transparent lead puts its sheet
+    // beside the booklet's right edge, as the mark of one bound on the
+    // right lies beside its left edge.
+    *width = kPvgFrontCoverLead + 20;
+    *height = 14;
   } else if (id >= 7537 && id <= 7540) {
     // The open booklet: two upright pages, or two turned ones.
     const bool turned = id >= 7539;

@@ -592,14 +592,17 @@ void local_DrawBooklet(uint32_t id, PvgCanvas& c) {
   }
   const int i = static_cast<int>(id - 7529);
   const bool across = (i % 2) == 1;
-  pvg_Box(c, 0, 0, w, h, 0xFFFFFF, 0x000000);
+  // 7529's sheet comes after its transparent lead.
+  const int x = id == 7529 ? kPvgFrontCoverLead : 0;
+  const int sw = w - x;
+  pvg_Box(c, x, 0, sw, h, 0xFFFFFF, 0x000000);
   const uint32_t cover = 0xE0E8FF - static_cast<uint32_t>(i) * 0x040400;
   if (across) {
-    pvg_Fill(c, 1, 1, w - 2, h / 2 - 1, cover);
-    pvg_Line(c, 0, h / 2, w - 1, h / 2, 0x000000);
+    pvg_Fill(c, x + 1, 1, sw - 2, h / 2 - 1, cover);
+    pvg_Line(c, x, h / 2, x + sw - 1, h / 2, 0x000000);
   } else {
-    pvg_Fill(c, 1, 1, w / 2 - 1, h - 2, cover);
-    pvg_Line(c, w / 2, 0, w / 2, h - 1, 0x000000);
+    pvg_Fill(c, x + 1, 1, sw / 2 - 1, h - 2, cover);
+    pvg_Line(c, x + sw / 2, 0, x + sw / 2, h - 1, 0x000000);
   }
 }
 

@@ -103,7 +103,9 @@ std::vector<StateRow> local_Rows() {
     std::string state = "family1-poster-" + std::to_string(poster);
     rows.push_back({"layout", state, 1186, {{321, 1}, {296, poster}, {7, 1}}});
   }
-  rows.push_back({"layout", "family2", 1186, {{321, 2}, {7, 1}, {446, 1}}});
+  // A booklet without a cover, and with both covers and the repeat text.
+  rows.push_back({"layout", "family2-no-cover", 1186, {{321, 2}, {7, 1}, {446, 0}}});
+  rows.push_back({"layout", "family2-covers-and-repeat", 1186, {{321, 2}, {7, 1}, {446, 2}, {1328, 1}}});
   rows.push_back({"layout", "family0-pages-invalid", 1186, with(local_Pages(3, 1), {})});
   rows.push_back({"layout", "family0-pages4-right-to-left", 1186, local_Pages(4, 2), PVP_TEMPLATE_RTL});
   // Every drawn layout state again as the paper page's smaller preview
