@@ -92,6 +92,52 @@ TEST_F(PrnhostUsageTest, APictureFolderThatCannotBeMadeIsSaidBeforeTheSheetOpens
   EXPECT_TRUE(fs::is_directory(rootPath("new/pictures")));
 }
 
+// The project's scripts as a person first meets them: --help says what
+// each does, a misspelt option or an argument too many exits 2 with what
+// is wrong, and run-main.sh refuses a machine root that install would
+// refuse before it builds anything. None of these rows builds or installs.
+TEST_F(PrnhostUsageTest, ScriptsAnswerHelpAndRefuseWrongCommandLines) {
+  const std::string scripts = test_ProgramFolder() + "/../../../scripts";
+  const std::string file = rootPath("file.txt");
+  const std::string full = rootPath("full");
+  ASSERT_TRUE(test_WriteHostFile(file, "a file"));
+  ASSERT_TRUE(fs::create_directories(full));
+  ASSERT_TRUE(test_WriteHostFile(full + "/mine.txt", "someone's"));
+  std::error_code ec;
+  fs::create_directory_symlink(full, rootPath("link"), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const struct {
+    std::string arguments;
+    int code;
+    std::string said;  // at the start of the output
+  } cases[] = {
+      {"setup.sh --help", 0, "usage: bash scripts/setup.sh\ninstalls the Debian packages"},
+      {"setup.sh --hepl", 2, "setup.sh: unknown option \"--hepl\"\nusage: bash scripts/setup.sh\n"},
+      {"setup.sh now", 2, "setup.sh: takes no arguments, not \"now\""},
+      {"run-main.sh --help", 0, "usage: bash scripts/run-main.sh [DIR]\n"},
+      {"run-main.sh -x", 2, "run-main.sh: unknown option \"-x\""},
+      {"run-main.sh a b", 2, "run-main.sh: one argument, not \"b\" too"},
+      {"run-main.sh " + file, 2, "run-main.sh: " + file + " exists and is not a folder\n"},
+      {"run-main.sh " + full, 2, "run-main.sh: " + full + " is not empty and is no machine root made by prnhost install"},
+      {"run-main.sh " + rootPath("link"), 2, "run-main.sh: " + rootPath("link") + " is a link (a link is not followed)\n"},
+      {"run-tests.sh --help", 0, "usage: bash scripts/run-tests.sh\n"},
+      {"run-tests.sh --ci", 2, "run-tests.sh: unknown option \"--ci\""},
+      {"run-tests.sh all", 2, "run-tests.sh: takes no arguments, not \"all\""},
+      {"bench-smoke.sh --help", 0, "usage: bash scripts/bench-smoke.sh [JOBS]\n"},
+      {"bench-smoke.sh five", 2, "bench-smoke.sh: JOBS is a number of jobs, not \"five\""},
+      {"bench-smoke.sh 2 3", 2, "bench-smoke.sh: one argument, not \"3\" too"},
+  };
+  const std::string out = rootPath("out.txt");
+  for (const auto& c : cases) {
+    const int status = std::system(("bash " + scripts + "/" + c.arguments + " > " + out + " 2>&1").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << c.arguments;
+    const std::string said = test_ReadHostFile(out);
+    EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.arguments << "\n" << said;
+  }
+  EXPECT_EQ(test_ReadHostFile(file), "a file");
+  EXPECT_EQ(test_ReadHostFile(full + "/mine.txt"), "someone's");
+}
+
 // A script or step file that cannot be read says why; a misspelt line
 // names its file and line. Each exits 2 before anything is played.
 TEST_F(PrnhostUsageTest, ScriptsThatCannotBeReadOrAreMisspeltSayWhereAndWhy) {
