@@ -33,6 +33,10 @@ TEST_F(PrnhostUsageTest, WrongCommandLinesSayWhatIsWrong) {
       {"sheet --root " + machine + " --host app steps.txt",
        "prnhost: sheet takes no SCRIPT (\"steps.txt\"): its step file is given with --script FILE"},
       {"sheet --root " + machine + " --host app --bogus", "prnhost: cannot use \"--bogus\": it is no option of sheet"},
+      // A misspelt option names what the command takes.
+      {"print --root " + machine + " --drect doc.txt",
+       "prnhost: cannot use \"--drect\": it is no option of print (print takes --root, --direct or --driver)\n"},
+      {"fieldmap --rot " + machine, "prnhost: cannot use \"--rot\": it is no option of fieldmap (fieldmap takes --root)\n"},
       {"fieldmap --root " + machine + " x.txt", "prnhost: fieldmap takes no SCRIPT (\"x.txt\")"},
   };
   const std::string out = rootPath("out.txt");
@@ -217,6 +221,18 @@ TEST_F(PrnhostUsageTest, TheSampleDocumentsSummarySaysWhatWasPrinted) {
   EXPECT_NE(one.find("\nsetting 332 = 0 (was "), std::string::npos) << one;
   EXPECT_NE(one.find("\njob 1: 1 page\njob file: "), std::string::npos) << one;
   EXPECT_EQ(one.find("trace logs: "), std::string::npos) << one;
+  // Bytes that cannot be kept fail the run, and say why: no job file is
+  // named, and the job is not said to be deleted.
+  fs::remove_all(machine + "/out");
+  ASSERT_TRUE(test_WriteHostFile(machine + "/out", "a file"));
+  EXPECT_EQ(test_RunHost("print --root " + machine + " " + rootPath("one.txt"), out), 1);
+  const std::string kept = test_ReadHostFile(out);
+  EXPECT_NE(kept.find("prnhost: cannot keep job 2's bytes as " + machine + "/out/job-2.prn: " + machine +
+                      "/out is not a folder\n"),
+            std::string::npos)
+      << kept;
+  EXPECT_EQ(kept.find("job file: "), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("deleted"), std::string::npos) << kept;
 }
 
 }  // namespace

@@ -111,6 +111,20 @@ bool local_OptionOf(const std::string& command, const std::string& option) {
   return !known || mine;
 }
 
+// The options command takes, for a message: "--root, --direct or --driver".
+std::string local_OptionsOf(const std::string& command) {
+  std::string list;
+  for (const CommandOptions& c : kCommandOptions) {
+    if (command != c.command) continue;
+    size_t n = 0;
+    for (const char* o : c.options) {
+      ++n;
+      list += (n == 1 ? "" : n == c.options.size() ? " or " : ", ") + std::string(o);
+    }
+  }
+  return list;
+}
+
 int local_UsageError(const std::string& why) {
   std::fprintf(stderr, "prnhost: %s\n%s", why.c_str(), kUsage);
   return 2;
@@ -180,7 +194,8 @@ int main(int argc, char** argv) {
     } else if (!arg.empty() && arg[0] != '-') {
       return local_UsageError(command + " takes one SCRIPT, not \"" + arg + "\" too");
     } else {
-      return local_UsageError("cannot use \"" + arg + "\": it is no option of " + command);
+      return local_UsageError("cannot use \"" + arg + "\": it is no option of " + command + " (" + command + " takes " +
+                              local_OptionsOf(command) + ")");
     }
   }
   if (options.root.empty()) return local_UsageError("--root DIR is required");

@@ -35,12 +35,13 @@ int local_JobPages(const fs::path& job) {
 }
 
 // Each job's bytes go to <root>/out/job-<id>.prn with the back end's call
-// log beside it (job-<id>.log).
-void local_KeepJobFiles(const HostPlayer& player) {
+// log beside it (job-<id>.log). False when a job's bytes could not be kept.
+bool local_KeepJobFiles(const HostPlayer& player) {
   const fs::path out = fs::path(plat_GetMachineRoot()) / "out";
   const fs::path log = fs::path(plat_GetMachineRoot()) / "log" / "bandcodec.log";
   std::error_code ec;
   fs::create_directories(out, ec);
+  bool all = true;
   for (DWORD id : player.jobs) {
     char path[1024] = {};
     if (!plat_SpoolerGetJobFile(id, FALSE, path, sizeof path)) continue;
@@ -49,6 +50,15 @@ void local_KeepJobFiles(const HostPlayer& player) {
     // An abandoned or aborted document's job leaves the spooler with its
     // bytes; the back end's log of it stays.
     const bool kept = fs::copy_file(path, job, fs::copy_options::overwrite_existing, ec);
+    if (!kept && fs::exists(path)) {
+      const std::string why = fs::is_directory(out) ? ec.message() : out.string() + " is not a folder";
+      std::fprintf(stderr, "prnhost: cannot keep job %u's bytes as %s: %s\n", static_cast<unsigned>(id),
+                   job.string().c_str(), why.c_str());
+      std::error_code ignored;
+      fs::remove(job, ignored);  // no part of them
+      all = false;
+      continue;
+    }
     const bool logKept =
         fs::exists(log) && fs::copy_file(log, out / (name + ".log"), fs::copy_options::overwrite_existing, ec);
     if (!kept) {
@@ -66,11 +76,8 @@ void local_KeepJobFiles(const HostPlayer& player) {
     std::printf("\njob file: %s\n", job.string().c_str());
     if (logKept) std::printf("back end's call log: %s\n", (out / (name + ".log")).string().c_str());
   }
+  return all;
 }
-
-// The folder of the trace logs, when the trace switch made them; empty
-// when there are none.
-fs::path local_TraceFolder();
 
 // A folder entry of dir named name in any case (the machine's file names
 // are not case-sensitive); empty when there is none.
@@ -87,6 +94,8 @@ fs::path local_Entry(const fs::path& dir, const std::string& name) {
   return {};
 }
 
+// The folder of the trace logs, when the trace switch made them; empty
+// when there is none.
 fs::path local_TraceFolder() {
   fs::path dir = local_Entry(fs::path(plat_GetMachineRoot()) / "c", "debug_log");
   if (!dir.empty()) dir = local_Entry(dir, "win2000");
@@ -201,6 +210,6 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
     std::printf("trace logs: %s (DDI_UM_TRACE_LOG.txt the graphics module's calls, DDI_PRNUI_TRACE_LOG.txt the "
                 "user-interface module's)\n",
                 trace.string().c_str());
-  local_KeepJobFiles(player);
+  if (!local_KeepJobFiles(player) && code == 0) code = 1;
   return code;
 }
