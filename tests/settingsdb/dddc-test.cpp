@@ -419,6 +419,8 @@ TEST_F(DddcTest, CommandLinesSayWhatIsWrong) {
        "dddc: --dump takes one DB.DDD, not \"" + a + "\" too (the dump's file is given with -o OUT)"},
       {"-o " + a + " " + folder + "/..", 1, "cannot read: it is a folder"},
       {"--dump " + driverHost("GOOD.DDD") + " -o " + folder, 1, folder + ": cannot write: it is a folder"},
+      {"-o " + rootPath("old.txt") + "/a.DDD " + good, 1,
+       rootPath("old.txt") + "/a.DDD: cannot write: " + rootPath("old.txt") + " is not a folder"},
       {"--dump " + driverHost("GOOD.DDD") + " --codepage 437", 2, "dddc: --codepage takes 1252 or 932, not \"437\""},
       {"--codepage 932 -o " + a + " " + good, 2, "dddc: --codepage goes with --dump"},
       {"-o " + a + " " + folder, 1, folder + ": cannot read: it is a folder"},

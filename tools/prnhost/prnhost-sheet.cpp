@@ -30,15 +30,14 @@ int local_Fault(const std::string& why) {
   return 2;
 }
 
-// A step file's fault or failure, "line N: what" from the sheet driver, as
-// "FILE:N: what"; without a step file the steps are the host's own.
+// A step file's fault or failure at a step, "line N: what" from the sheet
+// driver, as "FILE:N: what"; one of no step (a printer not installed) and
+// those of the host's own steps stay as they are.
 std::string local_AtFile(const std::string& script, const std::string& why) {
-  const std::string file = script.empty() ? "(the default steps: ok)" : script;
   size_t digits = 5;
   while (digits < why.size() && why[digits] >= '0' && why[digits] <= '9') ++digits;
-  if (why.rfind("line ", 0) == 0 && digits > 5 && why.compare(digits, 2, ": ") == 0)
-    return file + ":" + why.substr(5, digits - 5) + why.substr(digits);
-  return file + ": " + why;
+  if (script.empty() || why.rfind("line ", 0) != 0 || digits == 5 || why.compare(digits, 2, ": ") != 0) return why;
+  return script + ":" + why.substr(5, digits - 5) + why.substr(digits);
 }
 
 const char* local_HostName(ShtHostKind host) {
