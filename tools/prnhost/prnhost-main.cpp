@@ -76,8 +76,8 @@ void local_Help() {
       "Exit codes: 0 done; 1 a step failed (a library that does not load, a device context the\n"
       "driver refused: the rest of the script is not played; or a call of the job that failed,\n"
       "named on stderr, while the script went on: a drawing call, the document's end, DeleteDC;\n"
-      "an escape's answer is not a failure); 2 a wrong command line, a script fault, or a folder\n"
-      "install must not touch.\n\n",
+      "an escape's answer is not a failure; or a job's bytes that could not be kept in DIR/out); 2 a\n"
+      "wrong command line, a script fault, or a folder install must not touch.\n\n",
       stdout);
   hst_WriteHelp(stdout);
   std::fputs("\n", stdout);
