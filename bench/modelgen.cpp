@@ -229,8 +229,16 @@ bool local_Write(const std::string& path, const std::string& text) {
   }
   if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) {
+    const int error = errno;
     std::remove(temporary.c_str());
-    fprintf(stderr, "modelgen: cannot write %s\n", path.c_str());
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string why = std::filesystem::is_directory(path, ec)                           ? "it is a folder"
+                            : !folder.empty() && !std::filesystem::exists(folder, ec) ? "no such folder"
+                            : !folder.empty() && !std::filesystem::is_directory(folder, ec)
+                                ? folder.string() + " is not a folder"
+                                : std::string(std::strerror(error));
+    fprintf(stderr, "modelgen: cannot write %s: %s\n", path.c_str(), why.c_str());
   }
   return ok;
 }

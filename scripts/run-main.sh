@@ -15,6 +15,17 @@ esac
 if (($# > 1)); then printf 'run-main.sh: one argument, not "%s" too\n%s\n' "$2" "$usage" >&2; exit 2; fi
 # A machine root given is a folder of the caller's working folder.
 given_root="${1:+$(realpath -m "$1")}"
+# A folder install will refuse is said before the build, as install says it.
+if [[ -n $given_root && -L ${1%/} ]]; then
+  printf 'run-main.sh: %s is a link (a link is not followed)\n' "$1" >&2; exit 2
+fi
+if [[ -n $given_root && -e $given_root && ! -d $given_root ]]; then
+  printf 'run-main.sh: %s exists and is not a folder\n' "$given_root" >&2; exit 2
+fi
+if [[ -n $given_root && -d $given_root && ! -e $given_root/.prnhost-machine && -n "$(ls -A "$given_root")" ]]; then
+  printf 'run-main.sh: %s is not empty and is no machine root made by prnhost install; give a new or empty folder\n' "$given_root" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
@@ -24,4 +35,4 @@ root="${given_root:-build/release/machine}"
 if [[ $# -eq 0 && -d "$root" && ! -e "$root/.prnhost-machine" ]]; then rm -rf "$root"; fi
 build/release/bin/prnhost install --root "$root" --trace
 build/release/bin/prnhost print --root "$root" tools/prnhost/scripts/document.txt
-echo "machine root: $root (engine log and document events in $root/log, trace log in $root/c/DEBUG_LOG/WIN2000)"
+echo "machine root: $root"

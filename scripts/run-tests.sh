@@ -27,8 +27,9 @@ status=0
 failed=()
 echo "== tests: sanitizer build (64-bit) =="
 ctest --preset ci || { status=1; failed+=("sanitizer tests"); }
-if pgrep -x snmpd >/dev/null || pgrep -x ppagent >/dev/null; then
-  echo "an SNMP agent of the network tests is still running"
+# Only this tree's agents count: other trees on the machine run their own.
+if left=$(pgrep -af -- 'snmpd|ppagent' | grep -F -- "$PWD/build/"); then
+  printf 'an SNMP agent of the network tests is still running:\n%s\n' "$left"
   status=1
   failed+=("SNMP agents left running")
 fi

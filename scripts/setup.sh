@@ -3,6 +3,12 @@
 set -euo pipefail
 # A step that fails ends the script, naming the step.
 trap 'echo "setup.sh: failed (exit $?): $BASH_COMMAND" >&2' ERR
+usage="usage: bash scripts/setup.sh"
+case "${1:-}" in
+  -h | --help) printf '%s\ninstalls the Debian packages the build and the tests need (as root), none already installed\n' "$usage"; exit 0 ;;
+  -*) printf 'setup.sh: unknown option "%s"\n%s\n' "$1" "$usage" >&2; exit 2 ;;
+esac
+if (($#)); then printf 'setup.sh: takes no arguments, not "%s"\n%s\n' "$1" "$usage" >&2; exit 2; fi
 need=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev googletest libbenchmark-dev libcups2-dev clang
   libclang-rt-14-dev icc-profiles-free colord-data liblcms2-utils snmpd iproute2 util-linux libpng-dev
   libfreetype-dev fonts-liberation2 fonts-wqy-microhei)

@@ -70,7 +70,10 @@ TEST_F(GfxHostTest, InstallAndPrintTheSampleDocument) {
   // The job's devmode is the printer's default devmode of 1,568 bytes,
   // and every call's result is printed.
   const std::string out = test_ReadHostFile(machine + "/out.txt");
-  EXPECT_NE(out.find("job devmode: 220 + 1348 bytes, the printer's default devmode\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("job devmode: the printer's default devmode (220 bytes, and 1348 bytes of the driver's own "
+                     "settings)\n"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("DrvEnablePDEV                            -> 1"), std::string::npos) << out;
   EXPECT_NE(out.find("DrvEndDoc                                -> 1"), std::string::npos) << out;
   const std::string log = test_ReadHostFile(machine + "/log/engine.log");

@@ -94,7 +94,10 @@ TEST_F(PrnhostDefaultDevmodeTest, AScriptWithoutADevmodePrintsWithThePrintersDef
   std::string out, portrait;
   local_Print(installed, local_Script(""), &out, &portrait);
   if (HasFatalFailure()) return;
-  EXPECT_NE(out.find("job devmode: 220 + 1348 bytes, the printer's default devmode\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("job devmode: the printer's default devmode (220 bytes, and 1348 bytes of the driver's own "
+                     "settings)\n"),
+            std::string::npos)
+      << out;
   const std::vector<std::string> pages = local_Pages(portrait);
   ASSERT_EQ(pages.size(), 2u) << portrait;
   EXPECT_EQ(pages[0].find("HBP HB_Draw"), std::string::npos) << pages[0];
@@ -113,8 +116,8 @@ TEST_F(PrnhostDefaultDevmodeTest, AScriptWithoutADevmodePrintsWithThePrintersDef
     const char* name;
     DWORD level;
     const char* source;  // as the job's devmode line names it
-  } kStores[] = {{"the printer's default", 2, "the printer's default devmode\n"},
-                 {"the user's default", 9, "the user's default devmode\n"}};
+  } kStores[] = {{"the printer's default", 2, "the printer's default devmode (220 bytes"},
+                 {"the user's default", 9, "the user's default devmode (220 bytes"}};
   for (const auto& store : kStores) {
     SCOPED_TRACE(store.name);
     const std::string machine = rootPath(std::string("level") + std::to_string(store.level));
@@ -124,7 +127,7 @@ TEST_F(PrnhostDefaultDevmodeTest, AScriptWithoutADevmodePrintsWithThePrintersDef
     std::string stored;
     local_Print(machine, local_Script(""), &out, &stored);
     if (HasFatalFailure()) return;
-    EXPECT_NE(out.find(std::string("job devmode: 220 + 1348 bytes, ") + store.source), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("job devmode: ") + store.source), std::string::npos) << out;
     EXPECT_TRUE(stored == told) << "the job differs from the script's own landscape job";
   }
 }

@@ -55,7 +55,9 @@ TEST_F(PrnhostSheetTest, AMissingMessageBoxFailsTheRun) {
   EXPECT_EQ(Sheet("--printer 'Sheet Test' --host app",
                   "tab 2\nexpect message caption \"Warning\" answer ok\nok\n", &output),
             1);
-  EXPECT_NE(output.find("failures:\n  line 2: expect: the expected message box caption \"Warning\" was not shown\n"),
+  // Each failure names the step file and its line.
+  EXPECT_NE(output.find("failures:\n  " + root() + "-steps.txt:2: expect: the expected message box caption \"Warning\" "
+                        "was not shown\n"),
             std::string::npos)
       << output;
   EXPECT_NE(output.find("the sheet did not close as the script said"), std::string::npos);
@@ -81,7 +83,7 @@ TEST_F(PrnhostSheetTest, CommandLineAndScriptErrors) {
       {"--host app --script /nowhere/steps.txt", "", "prnhost: cannot read the script /nowhere/steps.txt"},
       {"--host app --script " + root(), "", "prnhost: cannot read the script " + root()},
       {"--printer 'Sheet Test' --printer Other --host app", "", "prnhost: \"--printer\" is given twice"},
-      {"--host app", "click\n", "line 1: click takes 1 arguments"},
+      {"--host app", "click\n", root() + "-steps.txt:1: click takes 1 arguments"},
       {"--host app --bogus", "", "prnhost: cannot use \"--bogus\""},
   };
   for (const Case& c : cases) {

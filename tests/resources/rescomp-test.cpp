@@ -360,6 +360,9 @@ TEST_F(RescompTest, ABadSourceLeavesTheOldOutputs) {
 
 TEST_F(RescompTest, CommandLinesSayWhatIsWrong) {
   ASSERT_TRUE(test_WriteHostFile(scratch("good.rc"), "STRING 1 \"good\"\n"));
+  ASSERT_TRUE(test_WriteHostFile(scratch("blob.bin"), "data"));
+  ASSERT_TRUE(test_WriteHostFile(scratch("data.rc"), "DATA 7 \"" + scratch("blob.bin") + "\"\n"));
+  ASSERT_EQ(run({"-o", scratch("data.rsb"), scratch("data.rc")}).status, 0);
   const std::string folder = rootPath("scratch");
   struct Row {
     std::vector<std::string> args;
@@ -380,7 +383,16 @@ TEST_F(RescompTest, CommandLinesSayWhatIsWrong) {
       {{folder}, 1, folder + ": cannot read the source: it is a folder"},
       {{scratch("missing.rc")}, 1, scratch("missing.rc") + ": cannot read the source: no such file"},
       {{"--dump", folder}, 1, folder + ": cannot read the container: it is a folder"},
-      {{"-o", rootPath("nowhere/a.rsb"), scratch("good.rc")}, 1, rootPath("nowhere/a.rsb") + ": cannot write"},
+      {{"-o", rootPath("nowhere/a.rsb"), scratch("good.rc")}, 1,
+       rootPath("nowhere/a.rsb") + ": cannot write: no such folder"},
+      // An output that names a folder, or a folder under a file, says so.
+      {{"-o", folder, scratch("good.rc")}, 1, folder + ": cannot write: it is a folder"},
+      {{"-o", scratch("good.rc") + "/a.rsb", scratch("good.rc")}, 1,
+       scratch("good.rc/a.rsb") + ": cannot write: " + scratch("good.rc") + " is not a folder"},
+      {{"--depfile", folder, "-o", scratch("dep.rsb"), scratch("good.rc")}, 1, folder + ": cannot write: it is a folder"},
+      // A dump's side files go beside its source: a missing folder is named.
+      {{"--dump", scratch("data.rsb"), "-o", rootPath("nowhere/d.rc")}, 1,
+       "cannot write " + rootPath("nowhere/d-data-7.bin") + ": no such folder"},
   };
   for (const Row& row : rows) {
     RunResult r = run(row.args);

@@ -128,6 +128,24 @@ TEST_F(DddcTest, WarningsNameFileAndLine) {
   EXPECT_NE(messages.find("test.dddsrc:7: warning: condition list ends with link 2"), std::string::npos) << messages;
   EXPECT_NE(messages.find("test.dddsrc:9: warning: tray t has no size pair"), std::string::npos) << messages;
   EXPECT_NE(messages.find("test.dddsrc:12: warning: paper p has no size pair"), std::string::npos) << messages;
+  // An open chain meant (between "chains open" and "chains closed") is not
+  // warned of and gives the same bytes; one after "chains closed" is.
+  const std::string warned = test_ReadHostFile(driverHost("W.DDD"));
+  ASSERT_EQ(compile(std::string(kHead) +
+                        "chains open\nrecord constraint7 c 1\n  cond 1 1 16 2:1 2\nend\nchains closed\n"
+                        "record intray t 7\n  text \"Tray\"\nend\n"
+                        "record paper p 9\nend\n",
+                    "M.DDD", &messages),
+            0);
+  EXPECT_EQ(messages.find("condition list"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("test.dddsrc:11: warning: tray t has no size pair"), std::string::npos) << messages;
+  EXPECT_EQ(test_ReadHostFile(driverHost("M.DDD")), warned);
+  ASSERT_EQ(compile(std::string(kHead) + "chains open\nchains closed\nrecord constraint7 d 2\n  cond 1 1 16 2:1 1\nend\n",
+                    "C.DDD", &messages),
+            0);
+  EXPECT_NE(messages.find("test.dddsrc:9: warning: condition list ends with link 1"), std::string::npos) << messages;
+  EXPECT_EQ(compile(std::string(kHead) + "chains sometimes\n", "X.DDD", &messages), 1);
+  EXPECT_NE(messages.find("test.dddsrc:6: error: expected chains open or chains closed"), std::string::npos) << messages;
 }
 
 TEST_F(DddcTest, TextsAreWrittenComplementedWithTheirTerminator) {
@@ -396,6 +414,13 @@ TEST_F(DddcTest, CommandLinesSayWhatIsWrong) {
       {"-o " + a + " -o " + b + " " + good, 2, "dddc: \"-o\" is given twice"},
       {"-o " + a + " " + good + " " + good, 2, "dddc: one SOURCE, not \"" + good + "\" too"},
       {good, 2, "dddc: -o OUT.DDD is required to compile"},
+      // A second file after --dump is no second source: the dump's file goes with -o.
+      {"--dump " + driverHost("GOOD.DDD") + " " + a, 2,
+       "dddc: --dump takes one DB.DDD, not \"" + a + "\" too (the dump's file is given with -o OUT)"},
+      {"-o " + a + " " + folder + "/..", 1, "cannot read: it is a folder"},
+      {"--dump " + driverHost("GOOD.DDD") + " -o " + folder, 1, folder + ": cannot write: it is a folder"},
+      {"-o " + rootPath("old.txt") + "/a.DDD " + good, 1,
+       rootPath("old.txt") + "/a.DDD: cannot write: " + rootPath("old.txt") + " is not a folder"},
       {"--dump " + driverHost("GOOD.DDD") + " --codepage 437", 2, "dddc: --codepage takes 1252 or 932, not \"437\""},
       {"--codepage 932 -o " + a + " " + good, 2, "dddc: --codepage goes with --dump"},
       {"-o " + a + " " + folder, 1, folder + ": cannot read: it is a folder"},

@@ -167,7 +167,7 @@ TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenAreScriptFaults) {
     int exit;
     const char* says;  // in the host's output
   } kCases[] = {
-      {"setting 1312=1\nenable\ndisable\n", 0, "setting 1312"},
+      {"setting 1312=1\nenable\ndisable\n", 0, "setting 1312 = 1 (was 0)\n"},
       {"setting 1312\nenable\ndisable\n", 2, "case.txt:1: setting: \"1312\" is not ID=VALUE"},
       {"setting =1\nenable\ndisable\n", 2, "case.txt:1: setting: \"=1\" is not ID=VALUE"},
       {"setting 1312=x\nenable\ndisable\n", 2, "case.txt:1: setting: \"1312=x\""},
@@ -177,7 +177,7 @@ TEST_F(StoredJobHostTest, SettingLinesThatCannotBeWrittenAreScriptFaults) {
       // Found by the field map while playing: nothing of the line is kept.
       {"setting 65000=1\nenable\ndisable\n", 2, "case.txt:1: setting 65000 does not exist"},
       {"setting 329=1\nenable\ndisable\n", 2, "case.txt:1: setting 329 is of type 6, not a number"},
-      {"setting 297=\"Draft\"\nenable\ndisable\n", 0, "setting 297 (type 6)"},  // a text in quotes
+      {"setting 297=\"Draft\"\nenable\ndisable\n", 0, "setting 297 = \"Draft\"\n"},  // a text in quotes
       {"setting 270=\"Draft\"\nenable\ndisable\n", 2, "case.txt:1: setting 270 is of type 3, not a text"},
       {"setting 297=\"Dr aft\"\nenable\ndisable\n", 2, "case.txt:1: setting: \"297=\"Dr\""},
       {"setting 1312=1 65000=1\nenable\ndisable\n", 2, "case.txt:1: setting 65000 does not exist"},

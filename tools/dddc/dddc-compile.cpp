@@ -53,6 +53,7 @@ struct Record {
   Blob body;  // envelope + key + fields
   uint32_t offset = 0;
   size_t entryAt[3] = {0, 0, 0};  // offset of its directory entry, by file
+  bool openChainsMeant = false;   // between "chains open" and "chains closed"
 };
 
 struct TableValue {
@@ -98,6 +99,10 @@ struct Compiler {
   // Typed values of the terms are checked against the field map's types,
   // but in the lines between "types unchecked" and "types checked".
   bool checkTypes = true;
+  // A condition list that ends open is warned of, but in the records between
+  // "chains open" and "chains closed", whose open chains are meant (models
+  // that test the engine's walk of them).
+  bool openChainsMeant = false;
   struct TableTerm {
     int line;
     uint16_t ddmid;
@@ -781,6 +786,11 @@ void local_Parse(Compiler& c, const std::string& text) {
       if (mode != "checked" && mode != "unchecked") cur.fail("expected types checked or types unchecked");
       c.checkTypes = mode == "checked";
       cur.end();
+    } else if (w == "chains") {
+      std::string mode = cur.word();
+      if (mode != "open" && mode != "closed") cur.fail("expected chains open or chains closed");
+      c.openChainsMeant = mode == "open";
+      cur.end();
     } else if (w == "record") {
       std::string typeName = cur.word();
       std::string name = cur.word();
@@ -804,6 +814,7 @@ void local_Parse(Compiler& c, const std::string& text) {
       rec.key = static_cast<uint16_t>(key);
       rec.file = file;
       rec.line = lineNo;
+      rec.openChainsMeant = c.openChainsMeant;
       rec.fields.resize(rec.def->fields.size());
       if (file == DDD_FILE_LINKED) c.files[DDD_FILE_LINKED].used = true;
       if (!cur.failed) c.byName[name] = c.records.size();
@@ -923,7 +934,8 @@ void local_BuildBodies(Compiler& c) {
           put32(one.bytes, static_cast<uint32_t>(2 + all.bytes.size()));
           put16(one.bytes, static_cast<uint32_t>(fv.elems.size()));
           one.append(all);
-          if (def.kind == FK_CONDS && !fv.elems.empty() && fv.lastLink != 3 && fv.lastLink != 4) {
+          if (def.kind == FK_CONDS && !fv.elems.empty() && fv.lastLink != 3 && fv.lastLink != 4 &&
+              !r.openChainsMeant) {
             c.warning(fv.elems.back().line, "condition list ends with link " + std::to_string(fv.lastLink) +
                                                 ", not 3 or 4: an open chain");
           }

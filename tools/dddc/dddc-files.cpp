@@ -42,7 +42,11 @@ std::string local_WriteTemporary(const std::string& path, const Bytes& bytes, st
   const std::string temporary = path + ".dddc-" + std::to_string(getpid()) + ".tmp";
   FILE* out = std::fopen(temporary.c_str(), "wb");
   if (!out) {
-    why = errno == ENOENT ? "no such folder" : std::strerror(errno);
+    const int error = errno;
+    const size_t slash = path.rfind('/');
+    why = error == ENOENT    ? "no such folder"
+          : error == ENOTDIR ? (slash == std::string::npos ? path : path.substr(0, slash)) + " is not a folder"
+                             : std::strerror(error);
     return {};
   }
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();

@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
       value = argv[++i];
     } else if (!a.empty() && a[0] == '-') {
       return local_Usage("unknown option \"" + a + "\"");
-    } else if (!source.empty() || !dump.empty()) {
+    } else if (!dump.empty()) {
+      return local_Usage("--dump takes one DB.DDD, not \"" + a + "\" too (the dump's file is given with -o OUT)");
+    } else if (!source.empty()) {
       return local_Usage("one SOURCE, not \"" + a + "\" too");
     } else {
       source = a;

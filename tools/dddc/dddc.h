@@ -12,6 +12,9 @@
 //   types unchecked|checked      the typed values of terms (attr, cond,
 //                                action) must match the field map's type of
 //                                their DDMID, but between these two lines
+//   chains open|closed           a condition list that ends open (its last
+//                                link not 3 or 4) is warned of, but in the
+//                                records between these two lines
 //   raw PIECES                   inside a record: the body after the key
 //   patch main|linked OFFSET u8|u16|u32 VALUE     truncate main|linked OFFSET
 //     OFFSET: N, dir(TYPE), section(TYPE), entry(NAME) or body(NAME), +/-N

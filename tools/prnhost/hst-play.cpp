@@ -3,6 +3,7 @@
 // of whatever a script leaves open.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "common/cfg.h"
 #include "common/convert.h"
@@ -335,9 +336,13 @@ bool hst_StartPlayer(HostPlayer* player, const char16_t* printerName) {
   }
   DEVMODEW job{};
   memcpy(&job, player->devmode.data(), sizeof job);
-  if (player->out)
-    std::fprintf(player->out, "job devmode: %u + %u bytes, %s\n", static_cast<unsigned>(job.dmSize),
-                 static_cast<unsigned>(job.dmDriverExtra), source);
+  if (player->out) {
+    if (job.dmDriverExtra != 0)
+      std::fprintf(player->out, "job devmode: %s (%u bytes, and %u bytes of the driver's own settings)\n", source,
+                   static_cast<unsigned>(job.dmSize), static_cast<unsigned>(job.dmDriverExtra));
+    else
+      std::fprintf(player->out, "job devmode: %s (%u bytes)\n", source, static_cast<unsigned>(job.dmSize));
+  }
   return true;
 }
 
@@ -355,6 +360,7 @@ void hst_StopPlayer(HostPlayer* player) {
 int hst_Play(HostPlayer* player, const HostScript& script) {
   player->script = &script;
   player->failedCalls = 0;
+  player->pagesSent = 0;
   HostStep step = HST_GO;
   for (const HostLine& line : script.lines) {
     player->line = line.number;
@@ -363,7 +369,10 @@ int hst_Play(HostPlayer* player, const HostScript& script) {
       step = hst_Fault(player, line, hst_OrderFault(*line.verb, player->state, player->direct));
       break;
     }
+    const int failedBefore = player->failedCalls;
     step = hst_Run(*line.verb, player->direct)(player, line);
+    if (step == HST_GO && player->failedCalls == failedBefore && std::string_view(line.verb->name) == "sendpage")
+      ++player->pagesSent;
     if (step != HST_GO) {
       if (step == HST_STOPPED)
         std::fprintf(stderr, "%s:%d: the engine makes no further calls on this context\n", script.name.c_str(),
@@ -446,6 +455,23 @@ bool hst_ReadSettingItems(std::span<const std::string> words, std::vector<HostIt
   return !items->empty();
 }
 
+namespace {
+
+// The number a field-map read left in value, in the setting's own type.
+long long local_TypedNumber(WORD type, const BYTE* value) {
+  const uint32_t low = static_cast<uint32_t>(value[0] | value[1] << 8 | value[2] << 16) | uint32_t{value[3]} << 24;
+  switch (type) {
+    case CMN_TYPE_BYTE: return value[0];
+    case CMN_TYPE_SHORT: return static_cast<int16_t>(low & 0xFFFF);
+    case CMN_TYPE_WORD: return low & 0xFFFF;
+    case CMN_TYPE_INT:
+    case CMN_TYPE_LONG: return static_cast<int32_t>(low);
+    default: return low;
+  }
+}
+
+}  // namespace
+
 // Numbered settings through the field map. The field map tells each
 // setting's type; the value is written in that type. The devmode is written
 // in a buffer with room for the full settings, and its first 1,568 bytes are
@@ -495,9 +521,13 @@ HostStep hst_PlaySetting(HostPlayer* player, const HostLine& line) {
     for (unsigned char c : item.text) wide.push_back(static_cast<char16_t>(c));
     const WORD written = text ? fmap_SetTyped(dm, pd, id, static_cast<int>(type), wide.c_str())
                               : fmap_SetTyped(dm, pd, id, static_cast<int>(type), static_cast<int>(item.value));
-    if (player->out)
-      std::fprintf(player->out, "setting %u (type %u) = %lld -> %u\n", static_cast<unsigned>(id),
-                   static_cast<unsigned>(type), item.value, static_cast<unsigned>(written));
+    if (written == 0 && player->out) {
+      if (text)
+        std::fprintf(player->out, "setting %u = \"%s\"\n", static_cast<unsigned>(id), item.text.c_str());
+      else
+        std::fprintf(player->out, "setting %u = %lld (was %lld)\n", static_cast<unsigned>(id), item.value,
+                     local_TypedNumber(type, current));
+    }
     if (written != 0) {
       fault = "setting " + std::to_string(item.key) + " refuses " + std::to_string(item.value) +
               " (field map result " + std::to_string(written) + ")";

@@ -186,6 +186,7 @@ struct HostPlayer {
   int step = 0;
   int line = 0;         // the script line playing; 0 while closing what it left
   int failedCalls = 0;  // calls of the job that failed without stopping it
+  int pagesSent = 0;    // sendpage lines whose call succeeded
   std::vector<BYTE> lastOutput;  // the latest output an escape was given
   DWORD jobId = 0;               // the open spooler job of the document
   std::u16string documentName;   // the name the document started with

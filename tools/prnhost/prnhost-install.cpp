@@ -106,6 +106,7 @@ int local_InstallModelFiles(const fs::path& bin, const fs::path& drv) {
   }
   int result = 0;
   WCHAR* wide = nullptr;
+  std::string absent;  // the names no part of this build makes
   for (DWORD n = 0; ddd_ReadTableString(&session->main, 35, n, &wide) == DDD_OK; ++n) {
     std::string name;
     for (const WCHAR* c = wide; c && *c; ++c) name.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
@@ -118,7 +119,7 @@ int local_InstallModelFiles(const fs::path& bin, const fs::path& drv) {
     for (const fs::path& folder : {bin, bin / "models"})
       if (from.empty() && fs::is_regular_file(folder / name)) from = folder / name;
     if (from.empty()) {
-      std::printf("not in this build: %s\n", name.c_str());
+      absent += (absent.empty() ? "" : ", ") + name;
       continue;
     }
     std::error_code ec;
@@ -133,6 +134,9 @@ int local_InstallModelFiles(const fs::path& bin, const fs::path& drv) {
   ddd_FreeMemory(wide);
   ddd_CloseFiles(&session->main, &session->linked);
   ddm_FreeSession(session);
+  // The sample's list names files that no part of this build makes (one on
+  // purpose, for the tests of a missing file); the driver does without them.
+  if (!absent.empty()) std::printf("not installed, as no part of this build makes them: %s\n", absent.c_str());
   return result;
 }
 

@@ -76,8 +76,8 @@ void local_Help() {
       "Exit codes: 0 done; 1 a step failed (a library that does not load, a device context the\n"
       "driver refused: the rest of the script is not played; or a call of the job that failed,\n"
       "named on stderr, while the script went on: a drawing call, the document's end, DeleteDC;\n"
-      "an escape's answer is not a failure); 2 a wrong command line, a script fault, or a folder\n"
-      "install must not touch.\n\n",
+      "an escape's answer is not a failure; or a job's bytes that could not be kept in DIR/out); 2 a\n"
+      "wrong command line, a script fault, or a folder install must not touch.\n\n",
       stdout);
   hst_WriteHelp(stdout);
   std::fputs("\n", stdout);
@@ -109,6 +109,20 @@ bool local_OptionOf(const std::string& command, const std::string& option) {
         mine = mine || command == c.command;
       }
   return !known || mine;
+}
+
+// The options command takes, for a message: "--root, --direct or --driver".
+std::string local_OptionsOf(const std::string& command) {
+  std::string list;
+  for (const CommandOptions& c : kCommandOptions) {
+    if (command != c.command) continue;
+    size_t n = 0;
+    for (const char* o : c.options) {
+      ++n;
+      list += (n == 1 ? "" : n == c.options.size() ? " or " : ", ") + std::string(o);
+    }
+  }
+  return list;
 }
 
 int local_UsageError(const std::string& why) {
@@ -180,7 +194,8 @@ int main(int argc, char** argv) {
     } else if (!arg.empty() && arg[0] != '-') {
       return local_UsageError(command + " takes one SCRIPT, not \"" + arg + "\" too");
     } else {
-      return local_UsageError("cannot use \"" + arg + "\": it is no option of " + command);
+      return local_UsageError("cannot use \"" + arg + "\": it is no option of " + command + " (" + command + " takes " +
+                              local_OptionsOf(command) + ")");
     }
   }
   if (options.root.empty()) return local_UsageError("--root DIR is required");

@@ -5,8 +5,10 @@
 // and the back end's call log kept.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,28 +23,60 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The pages of a job file: the back end starts each with a line
+// "HBP BEGIN ...".
+int local_JobPages(const fs::path& job) {
+  std::ifstream in(job, std::ios::binary);
+  std::string line;
+  int pages = 0;
+  while (std::getline(in, line))
+    if (line.rfind("HBP BEGIN", 0) == 0) ++pages;
+  return pages;
+}
+
 // Each job's bytes go to <root>/out/job-<id>.prn with the back end's call
-// log beside it (job-<id>.log).
-void local_KeepJobFiles(const HostPlayer& player) {
+// log beside it (job-<id>.log). False when a job's bytes could not be kept.
+bool local_KeepJobFiles(const HostPlayer& player) {
   const fs::path out = fs::path(plat_GetMachineRoot()) / "out";
   const fs::path log = fs::path(plat_GetMachineRoot()) / "log" / "bandcodec.log";
   std::error_code ec;
   fs::create_directories(out, ec);
+  bool all = true;
   for (DWORD id : player.jobs) {
     char path[1024] = {};
     if (!plat_SpoolerGetJobFile(id, FALSE, path, sizeof path)) continue;
-    const fs::path job = out / ("job-" + std::to_string(id) + ".prn");
+    const std::string name = "job-" + std::to_string(id);
+    const fs::path job = out / (name + ".prn");
     // An abandoned or aborted document's job leaves the spooler with its
     // bytes; the back end's log of it stays.
     const bool kept = fs::copy_file(path, job, fs::copy_options::overwrite_existing, ec);
-    if (fs::exists(log))
-      fs::copy_file(log, out / ("job-" + std::to_string(id) + ".log"), fs::copy_options::overwrite_existing, ec);
-    if (kept) {
-      std::printf("job file: %s\n", job.string().c_str());
-    } else {
-      std::printf("job %u: no job file (the spooler deleted the job)\n", static_cast<unsigned>(id));
+    if (!kept && fs::exists(path)) {
+      const std::string why = fs::is_directory(out) ? ec.message() : out.string() + " is not a folder";
+      std::fprintf(stderr, "prnhost: cannot keep job %u's bytes as %s: %s\n", static_cast<unsigned>(id),
+                   job.string().c_str(), why.c_str());
+      std::error_code ignored;
+      fs::remove(job, ignored);  // no part of them
+      all = false;
+      continue;
     }
+    const bool logKept =
+        fs::exists(log) && fs::copy_file(log, out / (name + ".log"), fs::copy_options::overwrite_existing, ec);
+    if (!kept) {
+      std::printf("job %u: no job file (the spooler deleted the job)\n", static_cast<unsigned>(id));
+      continue;
+    }
+    const int pages = local_JobPages(job);
+    std::printf("job %u: %d page%s", static_cast<unsigned>(id), pages, pages == 1 ? "" : "s");
+    // The job's settings may add pages (a banner page, copies) or put
+    // several on one (pages per sheet).
+    if (pages != player.pagesSent)
+      std::printf(" for the script's %d (the job's settings add pages, such as a banner page or copies, or put "
+                  "several on one)",
+                  player.pagesSent);
+    std::printf("\njob file: %s\n", job.string().c_str());
+    if (logKept) std::printf("back end's call log: %s\n", (out / (name + ".log")).string().c_str());
   }
+  return all;
 }
 
 // A folder entry of dir named name in any case (the machine's file names
@@ -60,11 +94,18 @@ fs::path local_Entry(const fs::path& dir, const std::string& name) {
   return {};
 }
 
+// The folder of the trace logs, when the trace switch made them; empty
+// when there is none.
+fs::path local_TraceFolder() {
+  fs::path dir = local_Entry(fs::path(plat_GetMachineRoot()) / "c", "debug_log");
+  if (!dir.empty()) dir = local_Entry(dir, "win2000");
+  return dir;
+}
+
 // After a failed step: the trace logs' lines that say why a settings
 // database could not be read, each once.
 void local_PrintDamage() {
-  fs::path dir = local_Entry(fs::path(plat_GetMachineRoot()) / "c", "debug_log");
-  if (!dir.empty()) dir = local_Entry(dir, "win2000");
+  const fs::path dir = local_TraceFolder();
   if (dir.empty()) return;
   std::vector<std::string> seen;
   for (const char* name : {"DDI_PRNUI_TRACE_LOG.txt", "DDI_UM_TRACE_LOG.txt"}) {
@@ -90,19 +131,33 @@ std::string prn_ProgramFolder() {
   return ec ? std::string(".") : self.parent_path().string();
 }
 
-int prn_Print(const std::string& root, const std::string& scriptPath, const std::string& driver, bool direct) {
-  std::ifstream file(scriptPath, std::ios::binary);
-  // A folder opens as a file here and reads as an empty script.
-  std::error_code folder;
-  if (!file || fs::is_directory(scriptPath, folder)) {
-    std::fprintf(stderr, "prnhost: cannot read the script %s\n", scriptPath.c_str());
-    return 2;
+bool prn_ReadScript(const std::string& path, std::string* text) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  const char* why = status.type() == fs::file_type::not_found ? "no such file"
+                    : status.type() == fs::file_type::directory ? "it is a folder"  // it would read as empty
+                                                                : nullptr;
+  std::ifstream file;
+  if (!why) {
+    file.open(path, std::ios::binary);
+    if (!file) why = std::strerror(errno);
   }
-  std::ostringstream text;
-  text << file.rdbuf();
+  if (why) {
+    std::fprintf(stderr, "prnhost: cannot read the script %s: %s\n", path.c_str(), why);
+    return false;
+  }
+  std::ostringstream all;
+  all << file.rdbuf();
+  *text = all.str();
+  return true;
+}
+
+int prn_Print(const std::string& root, const std::string& scriptPath, const std::string& driver, bool direct) {
+  std::string text;
+  if (!prn_ReadScript(scriptPath, &text)) return 2;
   HostScript script;
   std::vector<std::string> faults;
-  if (!hst_ReadScript(text.str(), scriptPath, direct, &script, &faults)) {
+  if (!hst_ReadScript(text, scriptPath, direct, &script, &faults)) {
     for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
     return 2;
   }
@@ -149,6 +204,12 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
   }
   std::printf("engine log: %s\n", plat_EngLogPath());
   if (!direct) std::printf("document events: %s/log/docevents.log\n", plat_GetMachineRoot());
-  local_KeepJobFiles(player);
+  const fs::path trace = local_TraceFolder();
+  std::error_code unread;
+  if (!trace.empty() && !fs::is_empty(trace, unread))
+    std::printf("trace logs: %s (DDI_UM_TRACE_LOG.txt the graphics module's calls, DDI_PRNUI_TRACE_LOG.txt the "
+                "user-interface module's)\n",
+                trace.string().c_str());
+  if (!local_KeepJobFiles(player) && code == 0) code = 1;
   return code;
 }

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "prnhost-sheet.h"
+#include "prnhost.h"
 #include "sht.h"
 
 namespace {
@@ -25,6 +28,16 @@ std::u16string local_Wide(const std::string& text) {
 int local_Fault(const std::string& why) {
   std::fprintf(stderr, "prnhost: %s\n", why.c_str());
   return 2;
+}
+
+// A step file's fault or failure at a step, "line N: what" from the sheet
+// driver, as "FILE:N: what"; one of no step (a printer not installed) and
+// those of the host's own steps stay as they are.
+std::string local_AtFile(const std::string& script, const std::string& why) {
+  size_t digits = 5;
+  while (digits < why.size() && why[digits] >= '0' && why[digits] <= '9') ++digits;
+  if (script.empty() || why.rfind("line ", 0) != 0 || digits == 5 || why.compare(digits, 2, ": ") != 0) return why;
+  return script + ":" + why.substr(5, digits - 5) + why.substr(digits);
 }
 
 const char* local_HostName(ShtHostKind host) {
@@ -103,19 +116,11 @@ int prn_Sheet(const std::string& root, const PrnSheetOptions& options) {
                                             : "unknown host \"" + options.host + "\" (app, prefs or device)");
   }
   std::string script = "ok\n";
-  if (!options.script.empty()) {
-    std::ifstream in(options.script, std::ios::binary);
-    // A folder opens as a file here and reads as an empty script.
-    std::error_code folder;
-    if (!in || std::filesystem::is_directory(options.script, folder))
-      return local_Fault("cannot read the script " + options.script);
-    std::ostringstream all;
-    all << in.rdbuf();
-    script = all.str();
-  }
+  if (!options.script.empty() && !prn_ReadScript(options.script, &script)) return 2;
   std::string why;
   if (!sht_ParseScript(script, &request.steps, &why)) {
-    return local_Fault((options.script.empty() ? std::string("script") : options.script) + ": " + why);
+    std::fprintf(stderr, "%s\n", local_AtFile(options.script, why).c_str());
+    return 2;
   }
   // Without a script the messages the sheet shows as it opens are answered
   // as a person closes them; a script names each with an opening expect.
@@ -164,7 +169,9 @@ int prn_Sheet(const std::string& root, const PrnSheetOptions& options) {
   local_PrintValues("printer data", sht_PrinterData(request.printer), options.full);
   local_PrintValues("per-user registry", sht_UserValues(), options.full);
   if (!asScripted) {
-    local_PrintLines("failures", result.failures);
+    std::vector<std::string> failures;
+    for (const std::string& failure : result.failures) failures.push_back(local_AtFile(options.script, failure));
+    local_PrintLines("failures", failures);
     std::printf("the sheet did not close as the script said\n");
     return 1;
   }

@@ -26,5 +26,9 @@ int prn_Print(const std::string& root, const std::string& script, const std::str
 // prn_FieldMapDemo: the field map of the installed machine root at work.
 int prn_FieldMapDemo(const std::string& root);
 
+// prn_ReadScript: the whole text of a script or step file; false with
+// "prnhost: cannot read the script PATH: why" on stderr.
+bool prn_ReadScript(const std::string& path, std::string* text);
+
 // prn_ProgramFolder: the folder of the running program.
 std::string prn_ProgramFolder();

@@ -65,7 +65,8 @@ bool rc_Dump(const std::vector<std::byte>& container, const fs::path& sourcePath
         RcDib dib;
         if (!rc_DibInfo(payload, 1, &dib, &why)) return fail(e, why);
         const fs::path file = sideFile("bitmap-" + tag + ".bmp");
-        if (!rc_WriteFile(file, rc_BmpFile(payload, dib.headerSize, dib.colourCount))) return fail(e, "cannot write " + file.string());
+        if (!rc_WriteFile(file, rc_BmpFile(payload, dib.headerSize, dib.colourCount)))
+          return fail(e, "cannot write " + file.string() + ": " + rc_WriteFault(file));
         out += "BITMAP " + id + " " + local_FileLiteral(file) + "\n";
         break;
       }
@@ -81,9 +82,10 @@ bool rc_Dump(const std::vector<std::byte>& container, const fs::path& sourcePath
         std::span<const std::byte> mask = payload.subspan(dib.bitsOffset + dib.bitsSize, maskSize);
         const fs::path colourFile = sideFile("icon-" + tag + "-colour.bmp");
         const fs::path maskFile = sideFile("icon-" + tag + "-mask.bmp");
-        if (!rc_WriteFile(colourFile, rc_BmpFile(colour, dib.headerSize, dib.colourCount)) ||
-            !rc_WriteFile(maskFile, rc_MaskBmpFile(dib.width, rows, mask)))
-          return fail(e, "cannot write the icon files");
+        if (!rc_WriteFile(colourFile, rc_BmpFile(colour, dib.headerSize, dib.colourCount)))
+          return fail(e, "cannot write " + colourFile.string() + ": " + rc_WriteFault(colourFile));
+        if (!rc_WriteFile(maskFile, rc_MaskBmpFile(dib.width, rows, mask)))
+          return fail(e, "cannot write " + maskFile.string() + ": " + rc_WriteFault(maskFile));
         out += "ICON " + id + " " + local_FileLiteral(colourFile) + " " + local_FileLiteral(maskFile) + "\n";
         break;
       }
@@ -115,7 +117,7 @@ bool rc_Dump(const std::vector<std::byte>& container, const fs::path& sourcePath
       case RSB_KIND_DATA: {
         const fs::path file = sideFile("data-" + tag + ".bin");
         if (!rc_WriteFile(file, std::vector<std::byte>(payload.begin(), payload.end())))
-          return fail(e, "cannot write " + file.string());
+          return fail(e, "cannot write " + file.string() + ": " + rc_WriteFault(file));
         out += "DATA " + id + " " + local_FileLiteral(file) + "\n";
         break;
       }

@@ -41,6 +41,17 @@ std::string rc_ReadFault(const fs::path& path) {
   return "a read error";
 }
 
+std::string rc_WriteFault(const fs::path& path) {
+  const int error = errno;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return "it is a folder";
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  if (!fs::exists(folder, ec)) return "no such folder";
+  if (!fs::is_directory(folder, ec)) return folder.string() + " is not a folder";
+  if (access(folder.c_str(), W_OK) != 0) return std::strerror(errno);
+  return error != 0 ? std::strerror(error) : "a write error";
+}
+
 bool rc_WriteFile(const fs::path& path, const std::vector<std::byte>& bytes) {
   fs::path temporary = path;
   temporary += ".rescomp-" + std::to_string(getpid()) + ".tmp";
@@ -184,7 +195,7 @@ int main(int argc, char** argv) {
     if (output.empty()) {
       std::fwrite(source.data(), 1, source.size(), stdout);
     } else if (!rc_WriteText(output, source)) {
-      return local_Error({output, "cannot write"});
+      return local_Error({output, "cannot write: " + rc_WriteFault(output)});
     }
     return 0;
   }
@@ -198,11 +209,11 @@ int main(int argc, char** argv) {
   if (output.empty()) output = fs::path(input).replace_extension(embed.empty() ? ".rsb" : ".cpp").string();
   const bool written = embed.empty() ? rc_WriteFile(output, image)
                                      : rc_WriteText(output, local_EmbedSource(image, embed, input));
-  if (!written) return local_Error({output, "cannot write"});
+  if (!written) return local_Error({output, "cannot write: " + rc_WriteFault(output)});
   if (!depfile.empty()) {
     std::string text = local_DepEscape(output) + ":";
     for (const fs::path& dep : depends) text += " " + local_DepEscape(fs::absolute(dep).string());
-    if (!rc_WriteText(depfile, text + "\n")) return local_Error({depfile, "cannot write"});
+    if (!rc_WriteText(depfile, text + "\n")) return local_Error({depfile, "cannot write: " + rc_WriteFault(depfile)});
   }
   return 0;
 }

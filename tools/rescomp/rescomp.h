@@ -58,6 +58,9 @@ std::string rc_ReadFault(const std::filesystem::path& path);
 // place, so a failed write leaves the old file (or none).
 bool rc_WriteFile(const std::filesystem::path& path, const std::vector<std::byte>& bytes);
 bool rc_WriteText(const std::filesystem::path& path, const std::string& text);
+// rc_WriteFault: why a write of path just failed (a folder, no such folder,
+// or the system's reason), for the message.
+std::string rc_WriteFault(const std::filesystem::path& path);
 
 // rc_Quote: text as a source string literal with the compiler's escapes.
 std::string rc_Quote(const std::u16string& text);
