@@ -70,8 +70,39 @@ LONG local_LineWidth(const GdcMetric& metric, const std::u16string& text, bool e
   return width;
 }
 
+// Chinese and Japanese text has no spaces: a line may end between any two
+// of its characters, but not before a closing mark, a small kana or the
+// long-vowel mark, nor after an opening bracket. Hangul is left to its
+// spaces, as Korean is written.
+bool local_Ideographic(char16_t c) {
+  return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3100 && c <= 0x312F) ||
+         (c >= 0x31F0 && c <= 0x31FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+bool local_NoLineStart(char16_t c) {
+  static constexpr std::u16string_view kMarks =
+      u"、。，．・：；？！゛゜ヽヾゝゞ々ーｰ〜）］｝」』】〕〉》〙〗〟’”｠»ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
+      u"ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿｧｨｩｪｫｬｭｮｯ｡､｣,.:;!?)]}%";
+  return kMarks.find(c) != std::u16string_view::npos;
+}
+
+bool local_NoLineEnd(char16_t c) {
+  static constexpr std::u16string_view kMarks = u"（［｛「『【〔〈《〘〖〝‘“｟«｢([{";
+  return kMarks.find(c) != std::u16string_view::npos;
+}
+
+// Whether a line may end between text[at - 1] and text[at] without a space.
+bool local_BreaksBefore(const std::u16string& text, size_t at) {
+  if (at == 0 || at >= text.size()) return false;
+  const char16_t before = text[at - 1], after = text[at];
+  if (before == u' ' || after == u' ') return false;
+  if (!local_Ideographic(before) && !local_Ideographic(after)) return false;
+  return !local_NoLineStart(after) && !local_NoLineEnd(before);
+}
+
 // Breaks text (one paragraph) into lines no wider than limit, at spaces
-// first, inside a word when it must.
+// and between ideographs first, inside a word when it must.
 void local_WrapParagraph(const GdcMetric& metric, const TextLine& paragraph, LONG limit, bool expandTabs,
                          std::vector<TextLine>* lines) {
   const std::u16string& text = paragraph.text;
@@ -82,18 +113,27 @@ void local_WrapParagraph(const GdcMetric& metric, const TextLine& paragraph, LON
       return;
     }
     size_t end = start;
-    size_t lastBreak = std::u16string::npos;
+    size_t lastBreak = std::u16string::npos;  // a space, left out of both lines
+    size_t lastIdeographic = std::u16string::npos;  // a line may end before it
     while (end < text.size()) {
       const LONG width = local_LineWidth(metric, text.substr(start, end - start + 1), expandTabs);
       if (width > limit && end > start) break;
       if (text[end] == u' ') lastBreak = end;
+      if (end > start && local_BreaksBefore(text, end)) lastIdeographic = end;
       ++end;
     }
+    if (end < text.size() && end > start && local_BreaksBefore(text, end)) lastIdeographic = end;
     size_t cut = end;
     size_t next = end;
-    if (end < text.size() && lastBreak != std::u16string::npos && lastBreak > start) {
-      cut = lastBreak;
-      next = lastBreak + 1;
+    const bool spaced = lastBreak != std::u16string::npos && lastBreak > start;
+    const bool ideographic = lastIdeographic != std::u16string::npos;
+    if (end < text.size() && (spaced || ideographic)) {
+      if (spaced && (!ideographic || lastBreak >= lastIdeographic)) {
+        cut = lastBreak;
+        next = lastBreak + 1;
+      } else {
+        cut = next = lastIdeographic;
+      }
     }
     TextLine line;
     line.text = text.substr(start, cut - start);

@@ -21,9 +21,15 @@ constexpr LanguageTexts kTexts[] = {
     {1028, {u"< 上一步(&B)", u"下一步(&N) >", u"完成", u"確定", u"取消", u"套用(&A)", u"說明"}},
 };
 
-// The texts of language exactly, else of the first of its primary
-// language; null when the system has none.
+// Chinese of Hong Kong and Macao is written in the traditional forms, as
+// in Taiwan; of Singapore in the simplified, as in China.
+constexpr LANGID kWrittenAs[][2] = {{3076, 1028}, {5124, 1028}, {0x7C04, 1028}, {4100, 2052}, {0x0004, 2052}};
+
+// The texts of language exactly, else of the Chinese it is written in,
+// else of the first of its primary language; null when the system has none.
 const PspButtonTexts* local_Find(LANGID language) {
+  for (const auto& [variant, written] : kWrittenAs)
+    if (variant == language) language = written;
   for (const LanguageTexts& row : kTexts)
     if (row.language == language) return &row.texts;
   for (const LanguageTexts& row : kTexts)

@@ -103,11 +103,24 @@ void local_Paint(HWND window, Edit* e) {
   if ((style & ES_CENTER) != 0) format |= DT_CENTER;
   if ((style & ES_RIGHT) != 0) format |= DT_RIGHT;
   ctl_DrawText(window, dc, e->font, shown, inner, format, disabled);
-  // The selection, inverted while the edit has the focus.
+  // The selection, inverted while the edit has the focus, over the
+  // characters where the alignment put them. A mirrored context reflects
+  // the line as a whole but keeps its characters in their order, so there
+  // the selection is counted from the line's other end.
   if (GetFocus() == window && local_Low(e) != local_High(e) && !local_Multiline(window)) {
     const std::u16string_view view(shown);
-    RECT mark{inner.left + ctl_TextWidth(e->font, view.substr(0, local_Low(e))), inner.top,
-              inner.left + ctl_TextWidth(e->font, view.substr(0, local_High(e))), inner.bottom};
+    const LONG width = ctl_TextWidth(e->font, view);
+    LONG left = inner.left;
+    if ((style & ES_RIGHT) != 0) left = inner.right - width;
+    else if ((style & ES_CENTER) != 0) left = inner.left + (inner.right - inner.left - width) / 2;
+    LONG from = ctl_TextWidth(e->font, view.substr(0, local_Low(e)));
+    LONG to = ctl_TextWidth(e->font, view.substr(0, local_High(e)));
+    if ((GetLayout(dc) & LAYOUT_RTL) != 0) {
+      const LONG reflected = width - to;
+      to = width - from;
+      from = reflected;
+    }
+    RECT mark{left + from, inner.top, left + to, inner.bottom};
     InvertRect(dc, &mark);
   }
   EndPaint(window, &paint);

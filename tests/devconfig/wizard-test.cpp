@@ -435,6 +435,21 @@ TEST_F(WizardTest, TitleFontAndRightToLeftLayout) {
   }
 }
 
+// Whether a button's text, in the button's font, fits inside its raised
+// edge with a pixel to spare on each side.
+bool local_TextFits(HWND button) {
+  const std::u16string text = local_Text(button);
+  RECT client{};
+  GetClientRect(button, &client);
+  HDC dc = GetDC(button);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+  RECT need{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, old);
+  ReleaseDC(button, dc);
+  return need.right + 2 * 3 <= client.right && need.bottom + 2 * 2 <= client.bottom;
+}
+
 // The frame's own buttons speak the language of the wizard's pages; a
 // language the system has no texts in (Hebrew) gets the user's, English.
 TEST_F(WizardTest, FrameButtonsInTheLanguageOfThePages) {
@@ -461,6 +476,8 @@ TEST_F(WizardTest, FrameButtonsInTheLanguageOfThePages) {
       EXPECT_EQ(local_Text(GetDlgItem(frame, PSH_NEXT_ID)), c.next) << c.language;
       EXPECT_EQ(local_Text(GetDlgItem(frame, PSH_FINISH_ID)), c.finish) << c.language;
       EXPECT_EQ(local_Text(GetDlgItem(frame, IDCANCEL)), c.cancel) << c.language;
+      for (int id : {PSH_BACK_ID, PSH_NEXT_ID, PSH_FINISH_ID, IDCANCEL})
+        EXPECT_TRUE(local_TextFits(GetDlgItem(frame, id))) << c.language << " " << id;
       click(frame, IDCANCEL);
     });
     EXPECT_EQ(runWizard(d), ADC_SUCCESS);

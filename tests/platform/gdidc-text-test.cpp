@@ -175,6 +175,42 @@ TEST_F(GdiTextTest, WrappedTextIsAsHighAsItsLines) {
   EXPECT_EQ(plain.right, canvas.Extent(u"&File"));
 }
 
+// Chinese and Japanese lines end between characters, but never before a
+// closing mark, a small kana or the long-vowel mark, nor after an opening
+// bracket; Latin and Korean text still ends at its spaces. The lines are
+// read from the text items the canvas drew.
+TEST_F(GdiTextTest, EastAsianLinesEndWhereTheirWritingAllows) {
+  TextCanvas canvas(600, 200, -11);
+  const struct {
+    const char16_t* text;
+    const char16_t* fits;  // the width given: this prefix's extent
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {u"プリントする場合、2ページ、4ページの順にプリントします。", u"プリントする場合、2ページ、4ペ",
+       {u"プリントする場合、2ページ、4", u"ページの順にプリントします。"}},
+      {u"閉じないでください。次へ", u"閉じないでください", {u"閉じないでくださ", u"い。次へ"}},
+      {u"原稿を（うら）", u"原稿を（", {u"原稿を", u"（うら）"}},
+      {u"検出できませんでした", u"検出できませんでし", {u"検出できませんでし", u"た"}},
+      {u"请选择打印机，然后单击", u"请选择打印机", {u"请选择打印", u"机，然后单击"}},
+      {u"TCP/IPのコード", u"TCP/IPのコ", {u"TCP/IPの", u"コード"}},
+      {u"Paper size", u"Paper ", {u"Paper", u"size"}},
+      {u"프린터 정보를 취득합니다", u"프린터 정보를 취", {u"프린터 정보를", u"취득합니다"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines.front().size() << " characters first");
+    plat_DrawClear(canvas.dc);
+    RECT rect{0, 0, canvas.Extent(c.fits), 200};
+    DrawTextW(canvas.dc, c.text, -1, &rect, DT_WORDBREAK | DT_NOPREFIX);
+    std::vector<std::u16string> lines;
+    for (DWORD i = 0; i < plat_DrawCount(canvas.dc); ++i) {
+      PlatDrawItem item{};
+      ASSERT_TRUE(plat_DrawGet(canvas.dc, i, &item));
+      if (item.kind == PLAT_DRAW_TEXT) lines.emplace_back(item.text);
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 // The access key's line stands below the baseline: the F of "&Fast" keeps
 // every pixel of the F of "Fast", and what the line adds lies below the
 // ascent, under the F only. DT_HIDEPREFIX draws no line. The same in a

@@ -314,6 +314,26 @@ TEST_F(FrameTest, EnterPressesOk) {
 
 }  // namespace
 
+namespace {
+
+// Whether a button's text, in the button's font, fits inside its raised
+// edge with a pixel to spare on each side.
+bool test_TextFits(HWND button) {
+  WCHAR text[64] = {};
+  GetWindowTextW(button, text, 64);
+  RECT client{};
+  GetClientRect(button, &client);
+  HDC dc = GetDC(button);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+  RECT need{0, 0, 0, 0};
+  DrawTextW(dc, text, -1, &need, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, old);
+  ReleaseDC(button, dc);
+  return need.right + 2 * 3 <= client.right && need.bottom + 2 * 2 <= client.bottom;
+}
+
+}  // namespace
+
 // The frame's OK, Cancel, Apply and Help speak the language of the first
 // page's template: one of devconfig's page templates in each of its
 // languages, taken from its module as a copy and by its place in the
@@ -345,6 +365,7 @@ TEST_F(FrameTest, ButtonTextsInTheLanguageOfTheFirstPage) {
       WCHAR text[64] = {};
       GetWindowTextW(button, text, 64);
       EXPECT_EQ(std::u16string(text), expected[i]) << c.language << (copied ? " copied" : " in place");
+      EXPECT_TRUE(test_TextFits(button)) << c.language << " " << ids[i];
     }
   };
   for (const Case& c : cases) {
@@ -368,4 +389,35 @@ TEST_F(FrameTest, ButtonTextsInTheLanguageOfTheFirstPage) {
     }
   }
   FreeLibrary(devconfig);
+}
+
+// A template of no language takes the user's: the Chinese of Hong Kong and
+// Macao in its traditional forms, of Singapore in its simplified ones; a
+// language the system has no texts for (Hebrew), English.
+TEST_F(FrameTest, ButtonTextsOfTheUsersLanguageByTheWayItIsWritten) {
+  struct Case {
+    LANGID user;
+    const char16_t* cancel;
+    const char16_t* apply;
+    const char16_t* help;
+  } cases[] = {
+      {3076, u"取消", u"套用(&A)", u"說明"}, {5124, u"取消", u"套用(&A)", u"說明"},
+      {4100, u"取消", u"应用(&A)", u"帮助"}, {2052, u"取消", u"应用(&A)", u"帮助"},
+      {2057, u"Cancel", u"&Apply", u"Help"}, {1037, u"Cancel", u"&Apply", u"Help"},
+      {0x0811, u"キャンセル", u"適用(&A)", u"ヘルプ"},
+  };
+  for (const Case& c : cases) {
+    plat_SetLocale(1, 1, c.user);
+    PROPSHEETHEADERW header = Header({tpg_Record(module_, 1001, &pages_[0], PSP_HASHELP), tpg_Record(module_, 1002, &pages_[1])});
+    RunSheet(header, [&](HWND frame) {
+      const std::pair<int, const char16_t*> wanted[] = {{IDCANCEL, c.cancel}, {PSH_APPLY_ID, c.apply}, {IDHELP, c.help}};
+      for (const auto& [id, text] : wanted) {
+        WCHAR shown[64] = {};
+        GetWindowTextW(test_Button(frame, id), shown, 64);
+        EXPECT_EQ(std::u16string(shown), text) << c.user;
+      }
+      plat_Click(test_Button(frame, IDCANCEL));
+    });
+  }
+  plat_SetLocale(1, 1, 0x0409);
 }

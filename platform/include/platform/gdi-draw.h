@@ -528,8 +528,10 @@ PLATAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, L
                          const INT* dx);
 
 // DrawTextW: text in rect (count -1: NUL-ended) by DT_* flags: alignments,
-// DT_SINGLELINE, DT_WORDBREAK (breaks at spaces, a word too long for a line
-// breaks where it must), DT_EXPANDTABS (8 characters), "&" marks a mnemonic
+// DT_SINGLELINE, DT_WORDBREAK (breaks at spaces and between Chinese and
+// Japanese characters, but not before a closing mark, a small kana or "ー"
+// nor after an opening bracket; a word too long for a line breaks where it
+// must), DT_EXPANDTABS (8 characters), "&" marks a mnemonic
 // (underlined, "&&" is "&") unless DT_NOPREFIX, DT_NOCLIP, DT_CALCRECT
 // (nothing drawn; rect gets the size the text needs: its right edge moves
 // to the widest line, its bottom to the last line). Returns the height of
