@@ -32,6 +32,15 @@ bool local_Flush(int fd) {
   return true;
 }
 
+// A file's bytes and what reading them back needs (its size and blocks);
+// its times may lag, which nothing reads after a crash.
+bool local_FlushData(int fd) {
+  while (fdatasync(fd) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 bool local_WriteAll(int fd, std::span<const std::byte> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -82,26 +91,32 @@ std::string ScratchName(const std::string& prefix) {
 void SweepStale(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
-  std::vector<std::string> gone;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (local_ProcessGone(local_ScratchOwner(name))) gone.push_back(name);
-  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
   closedir(dir);
-  for (const std::string& name : gone) {
+  SweepStaleListed(folder, names);
+}
+
+void SweepStaleListed(const std::string& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (!local_ProcessGone(local_ScratchOwner(name))) continue;
     std::error_code ignored;
     std::filesystem::remove_all(folder + "/" + name, ignored);
   }
 }
 
 bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes) {
+  SweepStale(local_Folder(path));
+  return WriteReplacingSwept(path, bytes);
+}
+
+bool WriteReplacingSwept(const std::string& path, std::span<const std::byte> bytes) {
   const std::string folder = local_Folder(path);
-  SweepStale(folder);
   const std::string temp = ScratchName(path + ".tmp");
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   // Without the flush a power cut can leave the new name on an empty file.
-  bool ok = local_WriteAll(fd, bytes) && local_Flush(fd);
+  bool ok = local_WriteAll(fd, bytes) && local_FlushData(fd);
   if (close(fd) != 0) ok = false;
   if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
     unlink(temp.c_str());
@@ -111,12 +126,14 @@ bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes) {
   return true;
 }
 
-bool WriteNew(const std::string& path, std::span<const std::byte> bytes) {
+namespace {
+
+bool local_WriteNew(const std::string& path, std::span<const std::byte> bytes, bool sweep) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const std::string folder = local_Folder(path);
-  SweepStale(folder);
-  bool ok = local_WriteAll(fd, bytes) && local_Flush(fd);
+  if (sweep) SweepStale(folder);
+  bool ok = local_WriteAll(fd, bytes) && local_FlushData(fd);
   if (close(fd) != 0) ok = false;
   if (!ok) {
     unlink(path.c_str());
@@ -124,6 +141,14 @@ bool WriteNew(const std::string& path, std::span<const std::byte> bytes) {
   }
   FlushFolder(folder);
   return true;
+}
+
+}  // namespace
+
+bool WriteNew(const std::string& path, std::span<const std::byte> bytes) { return local_WriteNew(path, bytes, true); }
+
+bool WriteNewSwept(const std::string& path, std::span<const std::byte> bytes) {
+  return local_WriteNew(path, bytes, false);
 }
 
 namespace {

@@ -21,6 +21,8 @@ namespace storefile {
 // whole. Stale temporary files of writers that no longer run are removed
 // from the folder first. False when a step fails (the old file stays).
 bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes);
+// The same for a caller that has just swept the folder (SweepStaleListed).
+bool WriteReplacingSwept(const std::string& path, std::span<const std::byte> bytes);
 
 // Writes a file that is not there yet straight under its name (made
 // exclusively, written, flushed, the folder flushed): no scratch file and
@@ -29,6 +31,7 @@ bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes);
 // one. False, with nothing left behind, when the name is taken or a step
 // fails.
 bool WriteNew(const std::string& path, std::span<const std::byte> bytes);
+bool WriteNewSwept(const std::string& path, std::span<const std::byte> bytes);
 
 // Flushes a folder, so that the entries renamed, made or removed in it
 // reach the disk. False when it cannot be opened or flushed.
@@ -45,6 +48,8 @@ std::string ScratchName(const std::string& prefix);
 // Removes from folder the scratch files "<name>.tmp.<pid>.<n>" and the
 // scratch folders "deleted.<pid>.<n>" whose process no longer exists.
 void SweepStale(const std::string& folder);
+// The same over names the caller has just listed in folder.
+void SweepStaleListed(const std::string& folder, const std::vector<std::string>& names);
 
 // What tells one content of a file (or folder) from the next without reading
 // it: a file replaced by rename has a new inode, one changed in place a new
