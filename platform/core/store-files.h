@@ -83,16 +83,21 @@ class StampedCache {
  public:
   using Load = std::function<std::shared_ptr<const T>(const std::string& path, Stamp* stamp)>;
 
-  std::shared_ptr<const T> Get(const std::string& path, const Load& load) {
+  // seen (when given) gets the stamp of the file the value stands for.
+  std::shared_ptr<const T> Get(const std::string& path, const Load& load, Stamp* seen = nullptr) {
     const int64_t readAt = Now();
     const Stamp now = StampOf(path);
     {
       std::lock_guard<std::mutex> guard(lock_);
       auto it = entries_.find(path);
-      if (it != entries_.end() && it->second.settled && it->second.stamp == now) return it->second.value;
+      if (it != entries_.end() && it->second.settled && it->second.stamp == now) {
+        if (seen) *seen = now;
+        return it->second.value;
+      }
     }
     Stamp read;
     std::shared_ptr<const T> value = load(path, &read);
+    if (seen) *seen = read;
     std::lock_guard<std::mutex> guard(lock_);
     if (entries_.size() >= kMaxEntries) entries_.clear();
     entries_[path] = Entry{read, Settled(read, readAt), value};

@@ -361,10 +361,16 @@ std::vector<Value> local_DecodeValues(const std::vector<std::byte>& bytes) {
 
 }  // namespace
 
-std::shared_ptr<const std::vector<Value>> LoadValues(const std::string& folder) {
-  return local_ValueCache().Get(folder + "/" + kValuesFile, [](const std::string& path, storefile::Stamp* stamp) {
-    return std::make_shared<const std::vector<Value>>(local_DecodeValues(local_ReadFile(path, stamp)));
-  });
+std::shared_ptr<const std::vector<Value>> LoadValues(const std::string& folder, bool* fileSeen) {
+  storefile::Stamp seen;
+  auto values = local_ValueCache().Get(
+      folder + "/" + kValuesFile,
+      [](const std::string& path, storefile::Stamp* stamp) {
+        return std::make_shared<const std::vector<Value>>(local_DecodeValues(local_ReadFile(path, stamp)));
+      },
+      &seen);
+  if (fileSeen) *fileSeen = seen.exists;
+  return values;
 }
 
 std::vector<Value> ReadValues(const std::string& folder) { return *LoadValues(folder); }
