@@ -104,6 +104,15 @@ class StampedCache {
     return value;
   }
 
+  // The kept copy when it is still good (one stat), else null; nothing is read.
+  std::shared_ptr<const T> Kept(const std::string& path) {
+    const Stamp now = StampOf(path);
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = entries_.find(path);
+    if (it != entries_.end() && it->second.settled && it->second.stamp == now) return it->second.value;
+    return nullptr;
+  }
+
   // Drops every copy (the machine root changed, or a test resets the process).
   void Clear() {
     std::lock_guard<std::mutex> guard(lock_);
