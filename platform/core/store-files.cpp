@@ -14,11 +14,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace storefile {
 namespace {
 
 std::atomic<unsigned> g_counter{0};
+
+Stamp local_StampOf(const struct stat& info);
 
 std::string local_Folder(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -69,6 +74,26 @@ pid_t local_ScratchOwner(const std::string& name) {
       counter.find_first_not_of("0123456789") != std::string::npos)
     return 0;
   return static_cast<pid_t>(std::atol(pid.c_str()));
+}
+
+// The files this process has written or flushed, by path, with the stamp
+// they had then (a later write gives a new inode or new times).
+struct FlushedFiles {
+  std::mutex lock;
+  std::unordered_map<std::string, Stamp> stamps;
+};
+
+FlushedFiles& local_Flushed() {
+  static auto* flushed = new FlushedFiles;
+  return *flushed;
+}
+
+void local_NoteFlushed(const std::string& path, const Stamp& stamp) {
+  if (!stamp.exists) return;
+  FlushedFiles& f = local_Flushed();
+  std::lock_guard<std::mutex> guard(f.lock);
+  if (f.stamps.size() >= 4096) f.stamps.clear();
+  f.stamps[path] = stamp;
 }
 
 bool local_ProcessGone(pid_t pid) { return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH; }
@@ -123,6 +148,7 @@ bool WriteReplacingSwept(const std::string& path, std::span<const std::byte> byt
     return false;
   }
   FlushFolder(folder);
+  local_NoteFlushed(path, StampOf(path));
   return true;
 }
 
@@ -134,12 +160,15 @@ bool local_WriteNew(const std::string& path, std::span<const std::byte> bytes, b
   const std::string folder = local_Folder(path);
   if (sweep) SweepStale(folder);
   bool ok = local_WriteAll(fd, bytes) && local_FlushData(fd);
+  struct stat info {};
+  const bool known = ok && fstat(fd, &info) == 0;
   if (close(fd) != 0) ok = false;
   if (!ok) {
     unlink(path.c_str());
     return false;
   }
   FlushFolder(folder);
+  if (known) local_NoteFlushed(path, local_StampOf(info));
   return true;
 }
 
@@ -167,6 +196,25 @@ Stamp local_StampOf(const struct stat& info) {
 }
 
 }  // namespace
+
+bool KnownFlushed(const std::string& path, const Stamp& stamp) {
+  if (!stamp.exists) return false;
+  FlushedFiles& f = local_Flushed();
+  std::lock_guard<std::mutex> guard(f.lock);
+  auto it = f.stamps.find(path);
+  return it != f.stamps.end() && it->second == stamp;
+}
+
+bool EnsureFlushed(const std::string& path, const Stamp& stamp) {
+  if (KnownFlushed(path, stamp)) return true;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && local_FlushData(fd);
+  close(fd);
+  if (ok) local_NoteFlushed(path, local_StampOf(info));
+  return ok;
+}
 
 Stamp StampOf(const std::string& path) {
   struct stat info {};

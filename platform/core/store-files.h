@@ -61,6 +61,14 @@ struct Stamp {
   bool operator==(const Stamp&) const = default;
 };
 
+// Whether this process knows the file at path with this stamp to be on the
+// disk: it wrote it with a completed flush or flushed it since. A file seen
+// in the page cache may be a killed writer's, never flushed.
+bool KnownFlushed(const std::string& path, const Stamp& stamp);
+// Flushes the file at path (its bytes) unless KnownFlushed says it is on
+// the disk already. False when it cannot be opened or flushed.
+bool EnsureFlushed(const std::string& path, const Stamp& stamp);
+
 // The stamp of path now (exists false when there is nothing there).
 Stamp StampOf(const std::string& path);
 // The clock the file system stamps files with, in nanoseconds since 1970.

@@ -28,7 +28,8 @@
 // key's first file is written under its own name (flushed the same way):
 // until it reads back whole it fails its checksum, which is the empty key.
 // A subkey list that would be written with the names it already holds is
-// left alone (the new key's folder is flushed into its parent).
+// left alone (the new key's folder is flushed into its parent, and the list
+// once per process unless this process wrote it).
 // A key is removed by renaming its folder away (and the parent folder
 // flushed); its name stays in the parent's subkeys.dat, where a name
 // without its folder is no key, until the list is next written. What a
@@ -223,10 +224,14 @@ storefile::StampedCache<std::vector<std::u16string>>& local_ListedCache() {
 // The names listed in subkeys.dat, kept by the file's stamp: every key
 // opened for writing looks at its parent's list, and a user's keys are
 // opened for writing many times over in one sheet.
-std::vector<std::u16string> local_ListedSubkeys(const std::string& folder) {
-  return *local_ListedCache().Get(folder + "/" + kSubkeysFile, [](const std::string& path, storefile::Stamp* stamp) {
-    return std::make_shared<const std::vector<std::u16string>>(local_DecodeSubkeys(local_ReadFile(path, stamp)));
-  });
+// *seen (when given): the stamp of the list file the names were read from.
+std::vector<std::u16string> local_ListedSubkeys(const std::string& folder, storefile::Stamp* seen = nullptr) {
+  return *local_ListedCache().Get(
+      folder + "/" + kSubkeysFile,
+      [](const std::string& path, storefile::Stamp* stamp) {
+        return std::make_shared<const std::vector<std::u16string>>(local_DecodeSubkeys(local_ReadFile(path, stamp)));
+      },
+      seen);
 }
 
 // The listed names whose folders are among present (sorted), in their
@@ -458,7 +463,8 @@ LONG OpenChild(std::string parent, const std::u16string& name, bool create, std:
   *created = false;
   const bool exists = KeyExists(*folder);
   if (!create) return exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-  std::vector<std::u16string> listed = local_ListedSubkeys(parent);
+  storefile::Stamp listStamp;
+  std::vector<std::u16string> listed = local_ListedSubkeys(parent, &listStamp);
   bool isListed = false;
   for (const std::u16string& known : listed) isListed = isListed || SameName(known, name);
   if (exists && isListed) return ERROR_SUCCESS;
@@ -476,9 +482,11 @@ LONG OpenChild(std::string parent, const std::u16string& name, bool create, std:
   }
   live.push_back(name);
   // A key made again under the last name its list holds (a work file's
-  // entry, made and removed by every job) leaves the list as it is on disk:
-  // only the new folder's entry needs flushing.
-  if (live == listed) {
+  // entry, made and removed by every job) leaves the list as it is: only
+  // the new folder's entry needs flushing, and the list's bytes when this
+  // process does not know them flushed (a killed writer's first list may
+  // never have been).
+  if (live == listed && storefile::EnsureFlushed(parent + "/" + kSubkeysFile, listStamp)) {
     storefile::FlushFolder(parent);
     return ERROR_SUCCESS;
   }
