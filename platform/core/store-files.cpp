@@ -14,11 +14,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace storefile {
 namespace {
 
 std::atomic<unsigned> g_counter{0};
+
+Stamp local_StampOf(const struct stat& info);
 
 std::string local_Folder(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -27,6 +32,15 @@ std::string local_Folder(const std::string& path) {
 
 bool local_Flush(int fd) {
   while (fsync(fd) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// A file's bytes and what reading them back needs (its size and blocks);
+// its times may lag, which nothing reads after a crash.
+bool local_FlushData(int fd) {
+  while (fdatasync(fd) != 0) {
     if (errno != EINTR) return false;
   }
   return true;
@@ -62,6 +76,26 @@ pid_t local_ScratchOwner(const std::string& name) {
   return static_cast<pid_t>(std::atol(pid.c_str()));
 }
 
+// The files this process has written or flushed, by path, with the stamp
+// they had then (a later write gives a new inode or new times).
+struct FlushedFiles {
+  std::mutex lock;
+  std::unordered_map<std::string, Stamp> stamps;
+};
+
+FlushedFiles& local_Flushed() {
+  static auto* flushed = new FlushedFiles;
+  return *flushed;
+}
+
+void local_NoteFlushed(const std::string& path, const Stamp& stamp) {
+  if (!stamp.exists) return;
+  FlushedFiles& f = local_Flushed();
+  std::lock_guard<std::mutex> guard(f.lock);
+  if (f.stamps.size() >= 4096) f.stamps.clear();
+  f.stamps[path] = stamp;
+}
+
 bool local_ProcessGone(pid_t pid) { return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
@@ -82,48 +116,68 @@ std::string ScratchName(const std::string& prefix) {
 void SweepStale(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
-  std::vector<std::string> gone;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (local_ProcessGone(local_ScratchOwner(name))) gone.push_back(name);
-  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
   closedir(dir);
-  for (const std::string& name : gone) {
+  SweepStaleListed(folder, names);
+}
+
+void SweepStaleListed(const std::string& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (!local_ProcessGone(local_ScratchOwner(name))) continue;
     std::error_code ignored;
     std::filesystem::remove_all(folder + "/" + name, ignored);
   }
 }
 
 bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes) {
+  SweepStale(local_Folder(path));
+  return WriteReplacingSwept(path, bytes);
+}
+
+bool WriteReplacingSwept(const std::string& path, std::span<const std::byte> bytes) {
   const std::string folder = local_Folder(path);
-  SweepStale(folder);
   const std::string temp = ScratchName(path + ".tmp");
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   // Without the flush a power cut can leave the new name on an empty file.
-  bool ok = local_WriteAll(fd, bytes) && local_Flush(fd);
+  bool ok = local_WriteAll(fd, bytes) && local_FlushData(fd);
   if (close(fd) != 0) ok = false;
   if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
   }
   FlushFolder(folder);
+  local_NoteFlushed(path, StampOf(path));
   return true;
 }
 
-bool WriteNew(const std::string& path, std::span<const std::byte> bytes) {
+namespace {
+
+bool local_WriteNew(const std::string& path, std::span<const std::byte> bytes, bool sweep) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const std::string folder = local_Folder(path);
-  SweepStale(folder);
-  bool ok = local_WriteAll(fd, bytes) && local_Flush(fd);
+  if (sweep) SweepStale(folder);
+  bool ok = local_WriteAll(fd, bytes) && local_FlushData(fd);
+  struct stat info {};
+  const bool known = ok && fstat(fd, &info) == 0;
   if (close(fd) != 0) ok = false;
   if (!ok) {
     unlink(path.c_str());
     return false;
   }
   FlushFolder(folder);
+  if (known) local_NoteFlushed(path, local_StampOf(info));
   return true;
+}
+
+}  // namespace
+
+bool WriteNew(const std::string& path, std::span<const std::byte> bytes) { return local_WriteNew(path, bytes, true); }
+
+bool WriteNewSwept(const std::string& path, std::span<const std::byte> bytes) {
+  return local_WriteNew(path, bytes, false);
 }
 
 namespace {
@@ -142,6 +196,25 @@ Stamp local_StampOf(const struct stat& info) {
 }
 
 }  // namespace
+
+bool KnownFlushed(const std::string& path, const Stamp& stamp) {
+  if (!stamp.exists) return false;
+  FlushedFiles& f = local_Flushed();
+  std::lock_guard<std::mutex> guard(f.lock);
+  auto it = f.stamps.find(path);
+  return it != f.stamps.end() && it->second == stamp;
+}
+
+bool EnsureFlushed(const std::string& path, const Stamp& stamp) {
+  if (KnownFlushed(path, stamp)) return true;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && local_FlushData(fd);
+  close(fd);
+  if (ok) local_NoteFlushed(path, local_StampOf(info));
+  return ok;
+}
 
 Stamp StampOf(const std::string& path) {
   struct stat info {};

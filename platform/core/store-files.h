@@ -21,6 +21,8 @@ namespace storefile {
 // whole. Stale temporary files of writers that no longer run are removed
 // from the folder first. False when a step fails (the old file stays).
 bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes);
+// The same for a caller that has just swept the folder (SweepStaleListed).
+bool WriteReplacingSwept(const std::string& path, std::span<const std::byte> bytes);
 
 // Writes a file that is not there yet straight under its name (made
 // exclusively, written, flushed, the folder flushed): no scratch file and
@@ -29,6 +31,7 @@ bool WriteReplacing(const std::string& path, std::span<const std::byte> bytes);
 // one. False, with nothing left behind, when the name is taken or a step
 // fails.
 bool WriteNew(const std::string& path, std::span<const std::byte> bytes);
+bool WriteNewSwept(const std::string& path, std::span<const std::byte> bytes);
 
 // Flushes a folder, so that the entries renamed, made or removed in it
 // reach the disk. False when it cannot be opened or flushed.
@@ -45,6 +48,8 @@ std::string ScratchName(const std::string& prefix);
 // Removes from folder the scratch files "<name>.tmp.<pid>.<n>" and the
 // scratch folders "deleted.<pid>.<n>" whose process no longer exists.
 void SweepStale(const std::string& folder);
+// The same over names the caller has just listed in folder.
+void SweepStaleListed(const std::string& folder, const std::vector<std::string>& names);
 
 // What tells one content of a file (or folder) from the next without reading
 // it: a file replaced by rename has a new inode, one changed in place a new
@@ -55,6 +60,14 @@ struct Stamp {
   int64_t modified = 0, changed = 0;  // nanoseconds since 1970
   bool operator==(const Stamp&) const = default;
 };
+
+// Whether this process knows the file at path with this stamp to be on the
+// disk: it wrote it with a completed flush or flushed it since. A file seen
+// in the page cache may be a killed writer's, never flushed.
+bool KnownFlushed(const std::string& path, const Stamp& stamp);
+// Flushes the file at path (its bytes) unless KnownFlushed says it is on
+// the disk already. False when it cannot be opened or flushed.
+bool EnsureFlushed(const std::string& path, const Stamp& stamp);
 
 // The stamp of path now (exists false when there is nothing there).
 Stamp StampOf(const std::string& path);
@@ -78,20 +91,34 @@ class StampedCache {
  public:
   using Load = std::function<std::shared_ptr<const T>(const std::string& path, Stamp* stamp)>;
 
-  std::shared_ptr<const T> Get(const std::string& path, const Load& load) {
+  // seen (when given) gets the stamp of the file the value stands for.
+  std::shared_ptr<const T> Get(const std::string& path, const Load& load, Stamp* seen = nullptr) {
     const int64_t readAt = Now();
     const Stamp now = StampOf(path);
     {
       std::lock_guard<std::mutex> guard(lock_);
       auto it = entries_.find(path);
-      if (it != entries_.end() && it->second.settled && it->second.stamp == now) return it->second.value;
+      if (it != entries_.end() && it->second.settled && it->second.stamp == now) {
+        if (seen) *seen = now;
+        return it->second.value;
+      }
     }
     Stamp read;
     std::shared_ptr<const T> value = load(path, &read);
+    if (seen) *seen = read;
     std::lock_guard<std::mutex> guard(lock_);
     if (entries_.size() >= kMaxEntries) entries_.clear();
     entries_[path] = Entry{read, Settled(read, readAt), value};
     return value;
+  }
+
+  // The kept copy when it is still good (one stat), else null; nothing is read.
+  std::shared_ptr<const T> Kept(const std::string& path) {
+    const Stamp now = StampOf(path);
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = entries_.find(path);
+    if (it != entries_.end() && it->second.settled && it->second.stamp == now) return it->second.value;
+    return nullptr;
   }
 
   // Drops every copy (the machine root changed, or a test resets the process).

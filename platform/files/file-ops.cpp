@@ -301,10 +301,17 @@ PLATAPI BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LP
     return FALSE;
   }
   std::string host;
-  if (!local_Host(path, &host)) return FALSE;
-  // One statx for the entry itself; a link's target takes one more.
+  DWORD error = 0;
+  // One statx for the entry itself (the path's look-up gives it when the
+  // path is spelled as the host has it); a link's target takes one more.
   struct statx linkInfo;
-  if (statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &linkInfo) != 0) {
+  bool seen = false;
+  if (!path || !files_ToHostSeen(kern_WView(path), &host, &error, &linkInfo, &seen)) {
+    SetLastError(path ? error : ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (!seen &&
+      statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &linkInfo) != 0) {
     SetLastError(files_MissingError(host));
     return FALSE;
   }

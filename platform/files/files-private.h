@@ -18,6 +18,10 @@ bool files_FullPath(std::u16string_view path, std::u16string* full, DWORD* error
 // The host path of a system path, matching existing components
 // case-insensitively. False with *error for a path that cannot be mapped.
 bool files_ToHost(std::u16string_view path, std::string* host, DWORD* error);
+// The same, with the status of the host path (not followed) when the path
+// was found as spelled: *seen true and *info filled, so the caller needs no
+// second look at it.
+bool files_ToHostSeen(std::u16string_view path, std::string* host, DWORD* error, struct statx* info, bool* seen);
 
 // The same for a NUL-ended path (null: ERROR_PATH_NOT_FOUND).
 bool files_ToHost(const WCHAR* path, std::string* host, DWORD* error);

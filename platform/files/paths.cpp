@@ -5,6 +5,7 @@
 #define _FILE_OFFSET_BITS 64
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,11 +98,13 @@ std::shared_ptr<const FolderListing> local_List(const std::string& folder) {
   });
 }
 
-// The matching entry of a host folder, exact first, then ignoring case.
-bool local_MatchEntry(const std::string& folder, const std::u16string& name, std::string* entry) {
+// The matching entry of a host folder, exact first (unless the caller has
+// just found the exact name missing), then ignoring case.
+bool local_MatchEntry(const std::string& folder, const std::u16string& name, std::string* entry,
+                      bool exactMissing = false) {
   std::string exact = kern_Utf16ToUtf8(name);
   struct stat info;
-  if (lstat((folder + "/" + exact).c_str(), &info) == 0) {
+  if (!exactMissing && lstat((folder + "/" + exact).c_str(), &info) == 0) {
     *entry = exact;
     return true;
   }
@@ -181,6 +184,11 @@ bool files_FullPath(std::u16string_view path, std::u16string* full, DWORD* error
 }
 
 bool files_ToHost(std::u16string_view path, std::string* host, DWORD* error) {
+  return files_ToHostSeen(path, host, error, nullptr, nullptr);
+}
+
+bool files_ToHostSeen(std::u16string_view path, std::string* host, DWORD* error, struct statx* seenInfo, bool* seen) {
+  if (seen) *seen = false;
   std::u16string full;
   if (!files_FullPath(path, &full, error)) return false;
   std::string out;
@@ -192,24 +200,39 @@ bool files_ToHost(std::u16string_view path, std::string* host, DWORD* error) {
   std::vector<std::u16string> parts;
   local_Push(parts, std::u16string_view(full).substr(3));
   // A path spelled as the host has it needs no look-up of its parts.
-  if (!out.empty() && !parts.empty()) {
+  const bool triedExact = !out.empty() && !parts.empty();
+  if (triedExact) {
     std::string exact = out;
     for (const std::u16string& part : parts) {
       exact += '/';
       exact += kern_Utf16ToUtf8(part);
     }
     struct stat info;
-    if (lstat(exact.c_str(), &info) == 0) {
+    const bool there = seenInfo ? statx(AT_FDCWD, exact.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
+                                        seenInfo) == 0
+                                : lstat(exact.c_str(), &info) == 0;
+    if (there) {
+      if (seen) *seen = seenInfo != nullptr;
       *host = exact;
       return true;
     }
   }
-  // Drive c: always exists; other letters only when their folder does.
-  if (full[0] == u'c') mkdir(out.c_str(), 0777);
+  // Drive c: always exists; other letters only when their folder does. A
+  // first part found shows the drive's folder is there already.
+  const bool driveC = full[0] == u'c';
+  if (driveC && parts.empty()) mkdir(out.c_str(), 0777);
   bool exists = true;
-  for (const std::u16string& part : parts) {
+  bool spelledExactly = true;  // every part so far found under its own spelling
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::u16string& part = parts[i];
     std::string entry;
-    if (exists && local_MatchEntry(out, part, &entry)) {
+    // The last part under an exact spelling so far is the whole path tried above.
+    const bool exactMissing = triedExact && spelledExactly && i + 1 == parts.size();
+    const bool found = exists && local_MatchEntry(out, part, &entry, exactMissing);
+    // A drive folder made now is empty: the part stays missing.
+    if (!found && i == 0 && driveC) mkdir(out.c_str(), 0777);
+    if (found) {
+      spelledExactly = spelledExactly && entry == kern_Utf16ToUtf8(part);
       out += '/';
       out += entry;
     } else {

@@ -216,11 +216,16 @@ std::string local_FindInFolder(const std::string& folder, const std::string& nam
 
 // host with each component that does not exist as written replaced by an
 // entry of its folder that matches it ignoring case.
-std::string local_MatchCase(const std::string& host) {
+// *regular (when given): whether the path, found whole as spelled, is a
+// regular file; left alone otherwise.
+std::string local_MatchCase(const std::string& host, bool* regular = nullptr) {
   if (host.empty() || host[0] != '/') return host;
   // Every part there as spelled: nothing to match.
   struct stat whole;
-  if (stat(host.c_str(), &whole) == 0) return host;
+  if (stat(host.c_str(), &whole) == 0) {
+    if (regular) *regular = S_ISREG(whole.st_mode);
+    return host;
+  }
   std::string out;
   size_t at = 1;
   while (at <= host.size()) {
@@ -265,8 +270,10 @@ std::string local_ObjectPathOf(const void* address, const link_map** mapOut) {
 std::string local_Resolve(const WCHAR* name, const void* caller) {
   std::u16string withExt = local_WithExtension(name);
   if (local_HasFolder(name)) {
-    std::string host = local_MatchCase(local_HostPath(withExt));
-    return local_IsFile(host) ? host : std::string();
+    // A path found whole as spelled was just looked at.
+    bool regular = false;
+    std::string host = local_MatchCase(local_HostPath(withExt), &regular);
+    return regular || local_IsFile(host) ? host : std::string();
   }
   std::string file = local_ToUtf8(withExt.c_str());
   std::string callerPath = local_ObjectPathOf(caller, nullptr);
@@ -419,10 +426,10 @@ std::shared_ptr<const LdrDataFile> local_ReadDataFile(const std::string& path) {
   });
 }
 
-HMODULE local_LoadData(const std::string& path) {
+HMODULE local_LoadData(const std::string& path, std::shared_ptr<const LdrDataFile> kept = nullptr) {
   LdrModule* m = new LdrModule();
   m->hostPath = path;
-  m->data = local_ReadDataFile(path);
+  m->data = kept ? std::move(kept) : local_ReadDataFile(path);
   if (!m->data->read) {
     delete m;
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -474,6 +481,9 @@ HMODULE local_Load(const WCHAR* name, DWORD flags, const void* caller) {
     }
     return known->handle;
   }
+  // A container kept from an earlier load and unchanged since needs no
+  // look at its first bytes.
+  if (std::shared_ptr<const LdrDataFile> kept = local_DataFiles().Kept(path)) return local_LoadData(path, kept);
   const std::string magic = local_Magic(path);
   if (magic == "PRSB") return local_LoadData(path);
   if (magic != "\x7f" "ELF") {

@@ -155,6 +155,30 @@ LONG local_Resolve(HKEY key, REGSAM need, std::string* folder, bool* predefined 
   return ERROR_SUCCESS;
 }
 
+// The values of an open or predefined key that allows need. A values file
+// seen in the key's folder shows the key is there; only without one is the
+// folder looked at (ERROR_KEY_DELETED when it is gone).
+LONG local_ResolveValues(HKEY key, REGSAM need, std::shared_ptr<const std::vector<regstore::Value>>* values) {
+  std::string folder;
+  if (uint32_t index = local_PredefinedIndex(key)) {
+    LONG status = local_PredefinedFolder(index, &folder);
+    if (status != ERROR_SUCCESS) return status;
+    *values = regstore::LoadValues(folder);
+    return ERROR_SUCCESS;
+  }
+  {
+    LastErrorKeeper keeper;
+    auto* object = static_cast<RegKey*>(plat_HandleGet(reinterpret_cast<HANDLE>(key), PLAT_HK_REGKEY));
+    if (!object) return ERROR_INVALID_HANDLE;
+    if ((object->access & need) != need) return ERROR_ACCESS_DENIED;
+    folder = object->folder;
+  }
+  bool fileSeen = false;
+  *values = regstore::LoadValues(folder, &fileSeen);
+  if (!fileSeen && !regstore::KeyExists(folder)) return ERROR_KEY_DELETED;
+  return ERROR_SUCCESS;
+}
+
 // Whether a write into folder is refused: the machine's keys (HKLM, HKCR
 // beneath it) take writes only from an enabled administrator.
 bool local_MachineWriteRefused(const std::string& folder) {
@@ -288,10 +312,9 @@ void local_TextDataToAnsi(regstore::Value* value) {
 }
 
 LONG local_ReadValue(HKEY key, LPCWSTR name, regstore::Value* out) {
-  std::string folder;
-  LONG status = local_Resolve(key, KEY_QUERY_VALUE, &folder);
+  std::shared_ptr<const std::vector<regstore::Value>> values;
+  LONG status = local_ResolveValues(key, KEY_QUERY_VALUE, &values);
   if (status != ERROR_SUCCESS) return status;
-  std::shared_ptr<const std::vector<regstore::Value>> values = regstore::LoadValues(folder);
   const regstore::Value* value = local_FindValue(*values, local_Name(name));
   if (!value) return ERROR_FILE_NOT_FOUND;
   *out = *value;
@@ -356,6 +379,14 @@ PLATAPI LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM ac
   std::vector<std::u16string> parts;
   LONG status = local_SplitPath(subKey, &parts);
   if (status != ERROR_SUCCESS) return status;
+  // A key below the current user's, when it is there, shows the user's
+  // folder is too: one look at the disk.
+  if (!parts.empty() && local_PredefinedIndex(key) == 0x80000001u) {
+    std::string known = local_Join(std::string(plat_GetMachineRoot()) + "/registry/HKU/" +
+                                       regstore::FolderName(local_UserKeyName()),
+                                   parts, parts.size());
+    if (regstore::KeyExists(known)) return local_NewHandle(known, local_MapAccess(access), result);
+  }
   std::string base;
   bool predefined = false;
   status = local_Resolve(key, 0, &base, &predefined);
@@ -556,10 +587,9 @@ PLATAPI LSTATUS RegEnumKeyW(HKEY key, DWORD index, LPWSTR name, DWORD nameChars)
 PLATAPI LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWORD reserved,
                               LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
-  std::string folder;
-  LONG status = local_Resolve(key, KEY_QUERY_VALUE, &folder);
+  std::shared_ptr<const std::vector<regstore::Value>> values;
+  LONG status = local_ResolveValues(key, KEY_QUERY_VALUE, &values);
   if (status != ERROR_SUCCESS) return status;
-  std::shared_ptr<const std::vector<regstore::Value>> values = regstore::LoadValues(folder);
   if (index >= values->size()) return ERROR_NO_MORE_ITEMS;
   const regstore::Value& value = (*values)[index];
   status = local_CopyName(value.name, name, nameChars);
@@ -571,10 +601,9 @@ PLATAPI LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameCh
 PLATAPI LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameChars, LPDWORD reserved,
                               LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   if (reserved || (data && !dataSize) || !nameChars) return ERROR_INVALID_PARAMETER;
-  std::string folder;
-  LONG status = local_Resolve(key, KEY_QUERY_VALUE, &folder);
+  std::shared_ptr<const std::vector<regstore::Value>> values;
+  LONG status = local_ResolveValues(key, KEY_QUERY_VALUE, &values);
   if (status != ERROR_SUCCESS) return status;
-  std::shared_ptr<const std::vector<regstore::Value>> values = regstore::LoadValues(folder);
   if (index >= values->size()) return ERROR_NO_MORE_ITEMS;
   regstore::Value value = (*values)[index];
   const std::string ansiName = local_ToAnsi(value.name.data(), value.name.size());

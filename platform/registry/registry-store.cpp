@@ -27,11 +27,15 @@
 // and a crash or a power cut loses no value whose write had returned. A
 // key's first file is written under its own name (flushed the same way):
 // until it reads back whole it fails its checksum, which is the empty key.
+// A subkey list that would be written with the names it already holds is
+// left alone (the new key's folder is flushed into its parent, and the list
+// once per process unless this process wrote it).
 // A key is removed by renaming its folder away (and the parent folder
 // flushed); its name stays in the parent's subkeys.dat, where a name
 // without its folder is no key, until the list is next written. What a
 // killed writer leaves (values.dat.tmp.<pid>.<n>, a half-removed key
-// deleted.<pid>.<n>) is swept from a key's folder at its next write.
+// deleted.<pid>.<n>) is swept from a key's folder at its next write or
+// the next key made in it.
 //
 // Each process keeps the keys it has read in memory, each copy good while
 // its file's stamp (inode, size, times) is unchanged: a call costs one stat,
@@ -163,7 +167,10 @@ std::span<const std::byte> local_CheckedBody(const std::vector<std::byte>& bytes
   return all.subspan(4, bytes.size() - 8);
 }
 
-LONG local_WriteAtomic(const std::string& folder, const char* file, std::vector<std::byte> body, const char magic[4]) {
+// present: whether the file is there (1), is not (0) or is not known (-1);
+// swept: whether the caller has just swept the folder.
+LONG local_WriteAtomic(const std::string& folder, const char* file, std::vector<std::byte> body, const char magic[4],
+                       int present = -1, bool swept = false) {
   std::vector<std::byte> bytes;
   bytes.reserve(body.size() + 8);
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::byte>(magic[i]));
@@ -172,15 +179,29 @@ LONG local_WriteAtomic(const std::string& folder, const char* file, std::vector<
   // A key's first values or subkey list goes straight under its name: a
   // file cut short fails its checksum and reads as the empty key it was.
   const std::string path = folder + "/" + file;
-  if (storefile::WriteNew(path, bytes)) return ERROR_SUCCESS;
-  return storefile::WriteReplacing(path, bytes) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  if (present != 1 && (swept ? storefile::WriteNewSwept(path, bytes) : storefile::WriteNew(path, bytes)))
+    return ERROR_SUCCESS;
+  const bool ok = swept ? storefile::WriteReplacingSwept(path, bytes) : storefile::WriteReplacing(path, bytes);
+  return ok ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
-LONG local_WriteSubkeys(const std::string& folder, const std::vector<std::u16string>& names) {
+LONG local_WriteSubkeys(const std::string& folder, const std::vector<std::u16string>& names, int present,
+                        bool swept) {
   std::vector<std::byte> body;
   local_PutU32(body, static_cast<uint32_t>(names.size()));
   for (const std::u16string& name : names) local_PutText(body, name);
-  return local_WriteAtomic(folder, kSubkeysFile, std::move(body), "PRK1");
+  return local_WriteAtomic(folder, kSubkeysFile, std::move(body), "PRK1", present, swept);
+}
+
+// The entry names of a folder (none when it cannot be read).
+std::vector<std::string> local_ListFolder(const std::string& folder) {
+  std::vector<std::string> present;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) present.emplace_back(entry->d_name);
+    closedir(dir);
+  }
+  std::sort(present.begin(), present.end());
+  return present;
 }
 
 // The names of a subkeys.dat's bytes (damaged: none).
@@ -203,25 +224,23 @@ storefile::StampedCache<std::vector<std::u16string>>& local_ListedCache() {
 // The names listed in subkeys.dat, kept by the file's stamp: every key
 // opened for writing looks at its parent's list, and a user's keys are
 // opened for writing many times over in one sheet.
-std::vector<std::u16string> local_ListedSubkeys(const std::string& folder) {
-  return *local_ListedCache().Get(folder + "/" + kSubkeysFile, [](const std::string& path, storefile::Stamp* stamp) {
-    return std::make_shared<const std::vector<std::u16string>>(local_DecodeSubkeys(local_ReadFile(path, stamp)));
-  });
+// *seen (when given): the stamp of the list file the names were read from.
+std::vector<std::u16string> local_ListedSubkeys(const std::string& folder, storefile::Stamp* seen = nullptr) {
+  return *local_ListedCache().Get(
+      folder + "/" + kSubkeysFile,
+      [](const std::string& path, storefile::Stamp* stamp) {
+        return std::make_shared<const std::vector<std::u16string>>(local_DecodeSubkeys(local_ReadFile(path, stamp)));
+      },
+      seen);
 }
 
-// The listed names whose folders are there, in their order: a removed key
-// leaves its name listed until the list is next written.
-std::vector<std::u16string> local_LiveNames(const std::string& folder, std::vector<std::u16string> listed) {
-  if (listed.empty()) return listed;
-  std::vector<std::string> present;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(dir)) present.emplace_back(entry->d_name);
-    closedir(dir);
-  }
-  std::sort(present.begin(), present.end());
+// The listed names whose folders are among present (sorted), in their
+// order: a removed key leaves its name listed until the list is next written.
+std::vector<std::u16string> local_LiveNames(const std::vector<std::string>& present,
+                                            const std::vector<std::u16string>& listed) {
   std::vector<std::u16string> live;
-  for (std::u16string& name : listed) {
-    if (std::binary_search(present.begin(), present.end(), FolderName(name))) live.push_back(std::move(name));
+  for (const std::u16string& name : listed) {
+    if (std::binary_search(present.begin(), present.end(), FolderName(name))) live.push_back(name);
   }
   return live;
 }
@@ -347,10 +366,16 @@ std::vector<Value> local_DecodeValues(const std::vector<std::byte>& bytes) {
 
 }  // namespace
 
-std::shared_ptr<const std::vector<Value>> LoadValues(const std::string& folder) {
-  return local_ValueCache().Get(folder + "/" + kValuesFile, [](const std::string& path, storefile::Stamp* stamp) {
-    return std::make_shared<const std::vector<Value>>(local_DecodeValues(local_ReadFile(path, stamp)));
-  });
+std::shared_ptr<const std::vector<Value>> LoadValues(const std::string& folder, bool* fileSeen) {
+  storefile::Stamp seen;
+  auto values = local_ValueCache().Get(
+      folder + "/" + kValuesFile,
+      [](const std::string& path, storefile::Stamp* stamp) {
+        return std::make_shared<const std::vector<Value>>(local_DecodeValues(local_ReadFile(path, stamp)));
+      },
+      &seen);
+  if (fileSeen) *fileSeen = seen.exists;
+  return values;
 }
 
 std::vector<Value> ReadValues(const std::string& folder) { return *LoadValues(folder); }
@@ -401,10 +426,14 @@ uint64_t LastWrite(const std::string& folder) {
 
 WriteLock::WriteLock() {
   local_ProcessLock().lock();
-  std::string registry = std::string(plat_GetMachineRoot()) + "/registry";
-  std::error_code error;
-  fs::create_directories(registry, error);
-  fd_ = open((registry + "/write.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const std::string registry = std::string(plat_GetMachineRoot()) + "/registry";
+  const std::string path = registry + "/write.lock";
+  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0 && errno == ENOENT) {
+    std::error_code error;
+    fs::create_directories(registry, error);
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  }
   if (fd_ >= 0) {
     while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -434,31 +463,74 @@ LONG OpenChild(std::string parent, const std::u16string& name, bool create, std:
   *created = false;
   const bool exists = KeyExists(*folder);
   if (!create) return exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-  std::vector<std::u16string> listed = local_ListedSubkeys(parent);
+  storefile::Stamp listStamp;
+  std::vector<std::u16string> listed = local_ListedSubkeys(parent, &listStamp);
   bool isListed = false;
   for (const std::u16string& known : listed) isListed = isListed || SameName(known, name);
   if (exists && isListed) return ERROR_SUCCESS;
-  // The list is written anyway: the names of removed keys go now, and a
-  // name whose key is gone is listed again at the end as given now.
-  listed = local_LiveNames(parent, std::move(listed));
+  // One look at the parent serves the sweep of what killed writers left,
+  // the live names and whether the list file is there.
+  const std::vector<std::string> present = local_ListFolder(parent);
+  storefile::SweepStaleListed(parent, present);
+  const int listFile = std::binary_search(present.begin(), present.end(), std::string(kSubkeysFile)) ? 1 : 0;
+  // The names of removed keys go now, and a name whose key is gone is
+  // listed again at the end as given now.
+  std::vector<std::u16string> live = local_LiveNames(present, listed);
   if (!exists) {
     if (mkdir(folder->c_str(), 0755) != 0 && errno != EEXIST) return ERROR_CANTWRITE;
     *created = true;
   }
-  listed.push_back(name);
-  return local_WriteSubkeys(parent, listed);
+  live.push_back(name);
+  // A key made again under the last name its list holds (a work file's
+  // entry, made and removed by every job) leaves the list as it is: only
+  // the new folder's entry needs flushing, and the list's bytes when this
+  // process does not know them flushed (a killed writer's first list may
+  // never have been).
+  if (live == listed && storefile::EnsureFlushed(parent + "/" + kSubkeysFile, listStamp)) {
+    storefile::FlushFolder(parent);
+    return ERROR_SUCCESS;
+  }
+  return local_WriteSubkeys(parent, live, listFile, true);
 }
+
+namespace {
+
+// Whether a key has a subkey: every listed subkey has its folder too, so one
+// look at the folder's entries answers it.
+bool local_HasSubkeys(const std::string& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (local_IsKeyFolderName(it->path().filename().string()) && it->is_directory(error)) return true;
+  }
+  return false;
+}
+
+// Removes a folder and everything in it (one listing per folder).
+void local_RemoveTree(const std::string& path) {
+  if (DIR* dir = opendir(path.c_str())) {
+    const int fd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (entry->d_type == DT_DIR || (unlinkat(fd, name.c_str(), 0) != 0 && errno == EISDIR))
+        local_RemoveTree(path + "/" + name);
+    }
+    closedir(dir);
+  }
+  rmdir(path.c_str());
+}
+
+}  // namespace
 
 LONG RemoveKey(const std::string& parent, const std::string& folder, bool tree) {
   if (!KeyExists(folder)) return ERROR_FILE_NOT_FOUND;
-  if (!tree && !ListSubkeys(folder).empty()) return ERROR_ACCESS_DENIED;
+  if (!tree && local_HasSubkeys(folder)) return ERROR_ACCESS_DENIED;
   // Out of sight first (one rename), then taken apart. The parent's list
   // keeps the name until its next write: a listed name without its folder
   // is no key, so one flush of the parent commits the removal.
   std::string trash = parent + "/" + storefile::ScratchName("deleted");
   if (rename(folder.c_str(), trash.c_str()) != 0) return ERROR_ACCESS_DENIED;
-  std::error_code error;
-  fs::remove_all(trash, error);
+  local_RemoveTree(trash);
   storefile::FlushFolder(parent);
   return ERROR_SUCCESS;
 }

@@ -30,8 +30,10 @@ bool KeyExists(const std::string& folder);
 
 // The values of a key in creation order; a missing or damaged file is an empty key.
 std::vector<Value> ReadValues(const std::string& folder);
-// The same, shared: the copy this process keeps while the key's file is unchanged.
-std::shared_ptr<const std::vector<Value>> LoadValues(const std::string& folder);
+// The same, shared: the copy this process keeps while the key's file is
+// unchanged. *fileSeen (when given): whether the key's values file was there,
+// which shows the key's folder is.
+std::shared_ptr<const std::vector<Value>> LoadValues(const std::string& folder, bool* fileSeen = nullptr);
 // The subkey names of a key in creation order (folders the list lacks come
 // last, by folder name).
 std::vector<std::u16string> ListSubkeys(const std::string& folder);

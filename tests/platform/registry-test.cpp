@@ -4,6 +4,7 @@
 // every value type, damaged files, a killed writer and per-user keys.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -367,6 +368,57 @@ TEST_F(Registry, ARemovedKeyIsGoneEverywhereAndAMadeOneComesLast) {
   EXPECT_EQ(SubkeyNames(root), (std::vector<std::u16string>{u"First", u"Third", u"SECOND"}));
   // At most the last removed name is still listed.
   EXPECT_LE(std::filesystem::file_size(list), before + 64);
+  RegCloseKey(root);
+}
+
+// A key made again under the last name its list holds (a work file's entry,
+// made and removed by every job) leaves the list file as it is, spelling and
+// order included, and the leftovers of killed writers in the parent are
+// swept all the same; made again under another spelling, the list is written.
+TEST_F(Registry, AKeyMadeAgainUnderItsListsLastNameLeavesTheList) {
+  HKEY root = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Again");
+  RegCloseKey(Create(root, u"Kept"));
+  RegCloseKey(Create(root, u"c:/temp/VTP1.tmp"));
+  ASSERT_EQ(RegDeleteKeyW(root, u"c:/temp/VTP1.tmp"), ERROR_SUCCESS);
+
+  const std::string folder = rootPath("registry/HKLM/SOFTWARE/AGAIN");
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child);
+  ASSERT_TRUE(test_WriteHostFile(folder + "/deleted." + dead + ".5/values.dat", "x"));
+  ASSERT_TRUE(test_WriteHostFile(folder + "/subkeys.dat.tmp." + dead + ".6", "PRK1half"));
+  const std::string list = folder + "/subkeys.dat";
+  const std::string bytes = test_ReadHostFile(list);
+  struct stat before {};
+  ASSERT_EQ(stat(list.c_str(), &before), 0);
+
+  DWORD disposition = 0;
+  HKEY entry = Create(root, u"c:/temp/VTP1.tmp", &disposition);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  SetText(entry, nullptr, u"[2026,12/25,07:40:00]");
+  RegCloseKey(entry);
+  EXPECT_EQ(SubkeyNames(root), (std::vector<std::u16string>{u"Kept", u"c:/temp/VTP1.tmp"}));
+  std::string out;
+  EXPECT_EQ(RunPeer({"enum", "HKLM", "SOFTWARE\\Again"}, &out), 0);
+  EXPECT_EQ(out, "key:Kept\nkey:c:/temp/VTP1.tmp\n");
+  struct stat after {};
+  ASSERT_EQ(stat(list.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(test_ReadHostFile(list), bytes);
+  std::vector<std::string> left;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) left.push_back(item.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"C%003A%002FTEMP%002FVTP1%002ETMP", "KEPT", "subkeys.dat"}));
+
+  ASSERT_EQ(RegDeleteKeyW(root, u"c:/temp/VTP1.tmp"), ERROR_SUCCESS);
+  RegCloseKey(Create(root, u"C:/TEMP/vtp1.tmp"));
+  EXPECT_EQ(SubkeyNames(root), (std::vector<std::u16string>{u"Kept", u"C:/TEMP/vtp1.tmp"}));
+  out.clear();
+  EXPECT_EQ(RunPeer({"enum", "HKLM", "SOFTWARE\\Again"}, &out), 0);
+  EXPECT_EQ(out, "key:Kept\nkey:C:/TEMP/vtp1.tmp\n");
+  EXPECT_NE(test_ReadHostFile(list), bytes);
   RegCloseKey(root);
 }
 
