@@ -13,14 +13,8 @@
 
 namespace {
 
-class DdmFaultsTest : public DdmTest {
+class DdmFaultsTest : public DdmSessionTest {
  protected:
-  void SetUp() override {
-    DdmTest::SetUp();
-    if (HasFatalFailure()) return;
-    h_ = open();
-    ASSERT_NE(h_, nullptr);
-  }
   // The session still reads and writes a value after the faults.
   void expectUsable(DDMHANDLE h) {
     DWORD value = 0;
@@ -28,7 +22,6 @@ class DdmFaultsTest : public DdmTest {
     EXPECT_EQ(ddm_.getValue(h, 0x0102, &value), 1);
     EXPECT_EQ(value, 5u);
   }
-  DDMHANDLE h_ = nullptr;
 };
 
 struct Case {

@@ -89,6 +89,19 @@ class DdmTest : public DriverTest {
   WORD version_ = 0;
 };
 
+// A DdmTest with one administrator session on the sample printer, h_,
+// opened before each test.
+class DdmSessionTest : public DdmTest {
+ protected:
+  void SetUp() override {
+    DdmTest::SetUp();
+    if (HasFatalFailure()) return;
+    h_ = open();
+    ASSERT_NE(h_, nullptr);
+  }
+  DDMHANDLE h_ = nullptr;
+};
+
 // The HKEY_CURRENT_USER tree below path as text: one line per key
 // ("[path]") and per value ("name TYPE size hex"), in creation order.
 std::string test_DumpUserKeys(const char16_t* path);

@@ -12,14 +12,8 @@
 
 namespace {
 
-class DdmValuesTest : public DdmTest {
+class DdmValuesTest : public DdmSessionTest {
  protected:
-  void SetUp() override {
-    DdmTest::SetUp();
-    if (HasFatalFailure()) return;
-    h_ = open();
-    ASSERT_NE(h_, nullptr);
-  }
   std::vector<BYTE> devmode(DDMHANDLE h, DWORD flags = 0) {
     DWORD size = 0;
     EXPECT_EQ(flags ? ddm_.extractDevmodeEx(h, &size, nullptr, flags, 0) : ddm_.extractDevmode(h, &size, nullptr),
@@ -36,7 +30,6 @@ class DdmValuesTest : public DdmTest {
     EXPECT_EQ(ddm_.extractData(h, &size, out.data()), 1);
     return out;
   }
-  DDMHANDLE h_ = nullptr;
 };
 
 TEST_F(DdmValuesTest, TheLibraryVersionAndNullHandles) {
