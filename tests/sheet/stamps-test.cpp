@@ -775,6 +775,46 @@ TEST_F(StampPageTest, ThePrintOptionsAreLockedByTheRestrictionOutsideTheDeviceSh
   plat_SetAdministrator(TRUE);
 }
 
+// A person reads a black label as a live control: under the restriction the
+// labels of the size and option combos go grey with them, when the dialog
+// opens and after a refresh of their settings; without it all are black.
+TEST_F(StampPageTest, TheLabelsOfLockedPrintOptionsGoGreyWithTheirCombos) {
+  plat_SetAdministrator(FALSE);
+  state_.sheetMode = UI_SHEET_DOCUMENT;
+  struct Pair {
+    LONG label;
+    LONG combo;
+  };
+  constexpr Pair kPairs[] = {{1582, 1583}, {1586, 1587}};
+  for (long restriction : {1L, 0L}) {
+    SCOPED_TRACE(restriction);
+    ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 5138, restriction));
+    HWND options = openDialog(StampOptionsDialog);
+    ASSERT_NE(options, nullptr);
+    const auto expectPairs = [&](const char* when) {
+      for (const Pair& p : kPairs) {
+        SCOPED_TRACE(testing::Message() << when << " " << p.combo);
+        HWND combo = GetDlgItem(options, p.combo);
+        HWND label = GetDlgItem(options, p.label);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(IsWindowEnabled(combo) == FALSE, restriction == 1);
+        EXPECT_EQ(IsWindowEnabled(label) != FALSE, IsWindowEnabled(combo) != FALSE);
+        EXPECT_TRUE(IsWindowVisible(label));
+      }
+    };
+    expectPairs("opened");
+    ControlContext context{};
+    ctx_Init(&context, options, nullptr, STO_PAGE_INDEX, WM_UI_REFRESH, UI_KIND_SUBDIALOG);
+    const WORD refresh[] = {359, 373, 0};
+    EXPECT_TRUE(ui_RefreshPage(&context, refresh));
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    expectPairs("refreshed");
+    closeDialog(options, STO_PAGE_INDEX);
+  }
+  plat_SetAdministrator(TRUE);
+}
+
 // ------------------------------------------- locks by host and administrator
 
 TEST_F(StampPageTest, TheLockFollowsTheSheetTheHostClassAndTheAdministrator) {
