@@ -211,6 +211,7 @@ struct RunningSheet {
   int frames = 0;          // sheets and sub-sheets measured
   std::vector<DWORD> mirroredWindows = {};  // the pages and dialogs of pages laid out right to left
   std::string name = "sheet";  // which run, for the faults
+  bool locked = false;         // the configuration file locks every setting it can
 };
 
 RunningSheet* local_Root(RunningSheet* run) { return run->parent != nullptr ? local_Root(run->parent) : run; }
@@ -218,6 +219,30 @@ RunningSheet* local_Root(RunningSheet* run) { return run->parent != nullptr ? lo
 const ControlList* local_ListOf(const RunningSheet* run, DWORD id) {
   auto found = run->tables->lists.find(id);
   return found != run->tables->lists.end() ? found->second : nullptr;
+}
+
+// On a sheet whose configuration file locks settings: a shown control whose
+// every stored setting is locked is grey (its label is then checked with
+// it), since it takes no change.
+void local_CheckLocked(const RunningSheet* run, HWND window, DWORD id, const char* where) {
+  const ControlList* list = local_ListOf(run, id);
+  for (LONG i = 0; list != nullptr && i < list->count; ++i) {
+    const ControlRecord& record = list->records[i];
+    HWND control = record.controlId > 0 ? GetDlgItem(window, record.controlId) : nullptr;
+    if (control == nullptr || (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) == 0 || !IsWindowEnabled(control))
+      continue;
+    const LONG n = ctl_GetSettingCount(&record);
+    bool locked = n > 0;
+    for (LONG k = 0; k < n && locked; ++k) {
+      const DDMID setting = ctl_GetSettingId(&record, k);
+      locked = setting < UI_FIRST_UNSTORED_ID && (ui_GetRuleFlags(window, setting) & UI_RULE_LOCKED) != 0;
+    }
+    if (locked)
+      local_Root(const_cast<RunningSheet*>(run))
+          ->faults->push_back({LAY_STATE, local_Root(const_cast<RunningSheet*>(run))->texbank->file, id, 0,
+                               record.controlId, record.labelId,
+                               std::string(where) + ": the control of a locked setting is enabled"});
+  }
 }
 
 // Measures a running page or dialog made from template id.
@@ -236,6 +261,7 @@ void local_MeasureWindow(RunningSheet* run, HWND window, DWORD id, const char* w
                   window, root->faults);
   for (size_t i = before; i < root->faults->size(); ++i)
     (*root->faults)[i].measure = std::string(where) + ": " + (*root->faults)[i].measure;
+  if (root->locked) local_CheckLocked(run, window, id, where);
   // The picture of what was measured, as the run shows it.
   std::string folder = test_PictureFolder("layout") + "/";
   for (char c : root->name) folder += (c == ' ' || c == '\'' || c == ',') ? '-' : c;
@@ -388,6 +414,20 @@ void local_Script(RunningSheet* run) {
   ASSERT_TRUE(test_ScriptAnswer(PLAT_MODAL_MESSAGEBOX, IDOK, 0, PLAT_STEP_WHILE_MATCHING));
   ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, local_MeasurePages, run));
 }
+
+// The sample model's section of the configuration file, and a lock of every
+// setting the file can lock: each feature key enforced, and the plain keys
+// that enforce settings of their own.
+constexpr const char* kLockSection = "[Orim_C5_500_PS_Color]\n";
+const std::string kFullLock =
+    "Special1.enforced=on\nColorMode.enforced=gray\nJobType.enforced=normal_print\nduplex.enforced=1\n"
+    "banner.enforced=1\nstaple.enforced=1\npunch.enforced=1\nfonttype.enforced=true\nfont_subst.enforced=0\n"
+    "AccountMode.enforced=1\npopup_admin.enforced=0\npopup_user.enforced=0\nUSE_SPECIAL1=on\nMONOCOLOR_PRINT=1\n";
+const std::string kFullLockDimmed =
+    "Special1.display=dimout\nColorMode.display=dimout\nJobType.display=dimout\nduplex.display=dimout\n"
+    "banner.display=dimout\nstaple.display=dimout\npunch.display=dimout\nfonttype.display=dimout\n"
+    "font_subst.display=dimout\nAccountMode.display=dimout\npopup_admin.display=dimout\n"
+    "popup_user.display=dimout\n";
 
 class LayoutCheck : public MachineTest {
  protected:
@@ -558,6 +598,18 @@ class LayoutCheck : public MachineTest {
       EXPECT_NE(std::find(measured.begin(), measured.end(), dialog.templateId), measured.end())
           << "job-kind dialog " << dialog.templateId << " not opened";
 
+    // Every setting the configuration file can lock locked and dimmed, and
+    // locked but shown: every sheet and its dialogs, editable and read-only.
+    for (const auto& [lines, what] : {std::pair{kFullLock + kFullLockDimmed, "fully locked"},
+                                      std::pair{kFullLock + std::string(), "fully locked, shown"}}) {
+      ASSERT_TRUE(test_WriteHostFile(config, std::string(kLockSection) + lines));
+      runDocument(texbank, tables, faults, 0, (std::string(what) + " document sheet").c_str(), false, true);
+      runDocument(texbank, tables, faults, DM_NOPERMISSION, (std::string(what) + " read-only document sheet").c_str(),
+                  false, true);
+      runDevice(texbank, tables, faults, (std::string(what) + " device sheet").c_str(), false, true);
+    }
+    ASSERT_TRUE(test_WriteHostFile(config, kept));
+
     std::error_code ec;
     std::filesystem::copy_file(test_ProgramFolder() + "/texbank-rtl.rsb", rootPath("c/drv/texbank.rsb"),
                                std::filesystem::copy_options::overwrite_existing, ec);
@@ -575,11 +627,12 @@ class LayoutCheck : public MachineTest {
   // and mode; the templates measured. mirrored: whether its sheets, pages
   // and dialogs are all laid out right to left (else none is).
   std::vector<DWORD> runDocument(const Loaded* texbank, const SheetTables& tables, std::vector<LayFault>* faults,
-                                 DWORD mode, const char* what, bool mirrored = false) {
+                                 DWORD mode, const char* what, bool mirrored = false, bool locked = false) {
     SCOPED_TRACE(what);
     WCHAR name[] = u"Orim Office";
     RunningSheet document{texbank, &tables, faults, {}};
     document.name = what;
+    document.locked = locked;
     const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
     EXPECT_GT(size, 0);
     if (size <= 0) return {};
@@ -603,11 +656,12 @@ class LayoutCheck : public MachineTest {
   }
 
   void runDevice(const Loaded* texbank, const SheetTables& tables, std::vector<LayFault>* faults, const char* what,
-                 bool mirrored = false) {
+                 bool mirrored = false, bool locked = false) {
     SCOPED_TRACE(what);
     WCHAR name[] = u"Orim Office";
     RunningSheet device{texbank, &tables, faults, {}};
     device.name = what;
+    device.locked = locked;
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
     local_Script(&device);
