@@ -4,8 +4,9 @@
 // the labels of each page's control list as the sheet's own tables name
 // them, and the pages of each sheet of one size; the duplex guides as the
 // program fills them and the sample printer's sheets as they run are
-// measured too (editable and read-only, with each job kind's dialog, and
-// under the right-to-left resource module; the stamp page, on no sheet of
+// measured too (editable and read-only, with each job kind's dialog, with
+// every setting the configuration file can lock locked, and under the
+// right-to-left resource module; the stamp page, on no sheet of
 // the sample, is measured as it runs by its own tests). The templates it
 // tolerates are listed in kSkipped, each with its reason; an entry that
 // passes fails the check too, so the list only shrinks.
@@ -212,6 +213,7 @@ struct RunningSheet {
   std::vector<DWORD> mirroredWindows = {};  // the pages and dialogs of pages laid out right to left
   std::string name = "sheet";  // which run, for the faults
   bool locked = false;         // the configuration file locks every setting it can
+  std::map<std::pair<DWORD, LONG>, bool>* enabled = nullptr;  // shown controls by template and id: enabled
 };
 
 RunningSheet* local_Root(RunningSheet* run) { return run->parent != nullptr ? local_Root(run->parent) : run; }
@@ -262,6 +264,9 @@ void local_MeasureWindow(RunningSheet* run, HWND window, DWORD id, const char* w
   for (size_t i = before; i < root->faults->size(); ++i)
     (*root->faults)[i].measure = std::string(where) + ": " + (*root->faults)[i].measure;
   if (root->locked) local_CheckLocked(run, window, id, where);
+  if (root->enabled != nullptr)
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (IsWindowVisible(child)) (*root->enabled)[{id, GetDlgCtrlID(child)}] = IsWindowEnabled(child) != FALSE;
   // The picture of what was measured, as the run shows it.
   std::string folder = test_PictureFolder("layout") + "/";
   for (char c : root->name) folder += (c == ' ' || c == '\'' || c == ',') ? '-' : c;
@@ -429,6 +434,27 @@ const std::string kFullLockDimmed =
     "font_subst.display=dimout\nAccountMode.display=dimout\npopup_admin.display=dimout\n"
     "popup_user.display=dimout\n";
 
+// The settings that lock: the feature keys' and the plain keys' own.
+constexpr DDMID kLockable[] = {5153, 270, 334, 16, 332, 320, 341, 1335, 292, 5163, 5164, 5165, 4129};
+
+// Whether control id of template is, in the sheet's tables, a control whose
+// every stored setting locks, or the label of one.
+bool local_LockedControlOrLabel(const SheetTables& tables, DWORD templateId, LONG id) {
+  auto found = tables.lists.find(templateId);
+  const ControlList* list = found != tables.lists.end() ? found->second : nullptr;
+  for (LONG i = 0; list != nullptr && i < list->count; ++i) {
+    const ControlRecord& record = list->records[i];
+    if (record.controlId != id && record.labelId != id) continue;
+    const LONG n = ctl_GetSettingCount(&record);
+    bool locked = n > 0;
+    for (LONG k = 0; k < n && locked; ++k)
+      locked = std::find(std::begin(kLockable), std::end(kLockable), ctl_GetSettingId(&record, k)) !=
+               std::end(kLockable);
+    if (locked) return true;
+  }
+  return false;
+}
+
 class LayoutCheck : public MachineTest {
  protected:
   void SetUp() override {
@@ -575,8 +601,10 @@ class LayoutCheck : public MachineTest {
   // installed first (the print host installs only an empty machine).
   // Then the document sheet without permission (the read-only list shown),
   // with the job kind left to the user by the administrator's settings (the
-  // kind's combo shown, and the dialog of each kind), and both sheets with
-  // the right-to-left resource module in the driver's place.
+  // kind's combo shown, and the dialog of each kind), both sheets with every
+  // lockable setting locked (a locked setting's control grey with its label,
+  // nothing else grey that is enabled without the locks), and both sheets
+  // with the right-to-left resource module in the driver's place.
   void checkRunningSheets(std::vector<LayFault>* faults) {
     const Loaded* texbank = loaded("texbank.rsb");
     const Loaded* rtl = loaded("texbank-rtl.rsb");
@@ -599,14 +627,37 @@ class LayoutCheck : public MachineTest {
           << "job-kind dialog " << dialog.templateId << " not opened";
 
     // Every setting the configuration file can lock locked and dimmed, and
-    // locked but shown: every sheet and its dialogs, editable and read-only.
+    // locked but shown: every sheet and its dialogs, editable and read-only;
+    // against the sheets without a lock.
+    std::map<std::pair<DWORD, LONG>, bool> free;
+    ASSERT_TRUE(test_WriteHostFile(config, kLockSection));
+    enabled_ = &free;
+    runDocument(texbank, tables, faults, 0, "unlocked document sheet");
+    runDevice(texbank, tables, faults, "unlocked device sheet");
+    enabled_ = nullptr;
     for (const auto& [lines, what] : {std::pair{kFullLock + kFullLockDimmed, "fully locked"},
                                       std::pair{kFullLock + std::string(), "fully locked, shown"}}) {
       ASSERT_TRUE(test_WriteHostFile(config, std::string(kLockSection) + lines));
+      std::map<std::pair<DWORD, LONG>, bool> locked;
+      enabled_ = &locked;
       runDocument(texbank, tables, faults, 0, (std::string(what) + " document sheet").c_str(), false, true);
+      runDevice(texbank, tables, faults, (std::string(what) + " device sheet").c_str(), false, true);
+      enabled_ = nullptr;
+      // Nothing else went grey: each control enabled without the locks and
+      // grey under them is a locked setting's, or the label of one.
+      int greyed = 0;
+      for (const auto& [control, enabled] : locked) {
+        auto found = free.find(control);
+        if (found == free.end() || !found->second || enabled) continue;
+        ++greyed;
+        if (!local_LockedControlOrLabel(tables, control.first, control.second))
+          faults->push_back({LAY_STATE, texbank->file, control.first, 0, control.second, -1,
+                             std::string("on the running ") + what +
+                                 " sheets: grey under the locks, enabled without them, yet no locked setting's"});
+      }
+      EXPECT_GT(greyed, 0) << what;
       runDocument(texbank, tables, faults, DM_NOPERMISSION, (std::string(what) + " read-only document sheet").c_str(),
                   false, true);
-      runDevice(texbank, tables, faults, (std::string(what) + " device sheet").c_str(), false, true);
     }
     ASSERT_TRUE(test_WriteHostFile(config, kept));
 
@@ -633,6 +684,7 @@ class LayoutCheck : public MachineTest {
     RunningSheet document{texbank, &tables, faults, {}};
     document.name = what;
     document.locked = locked;
+    document.enabled = enabled_;
     const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
     EXPECT_GT(size, 0);
     if (size <= 0) return {};
@@ -662,6 +714,7 @@ class LayoutCheck : public MachineTest {
     RunningSheet device{texbank, &tables, faults, {}};
     device.name = what;
     device.locked = locked;
+    device.enabled = enabled_;
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
     local_Script(&device);
@@ -675,6 +728,7 @@ class LayoutCheck : public MachineTest {
   }
 
   std::vector<Loaded> loaded_;
+  std::map<std::pair<DWORD, LONG>, bool>* enabled_ = nullptr;  // where the runs record their controls' states
 };
 
 }  // namespace
