@@ -810,6 +810,40 @@ TEST_F(StampPageTest, TheLabelsOfLockedPrintOptionsGoGreyWithTheirCombos) {
     EXPECT_TRUE(ui_RefreshPage(&context, refresh));
     if (context.refreshIds) GlobalFree(context.refreshIds);
     expectPairs("refreshed");
+    if (restriction == 1) {
+      // The locked dialog, for a person to look at.
+      const std::string folder = test_PictureFolder("dialogs");
+      std::filesystem::create_directories(folder);
+      plat_PaintTree(options);
+      std::string why;
+      EXPECT_TRUE(pngw_WriteWindow(options, folder + "/536-locked.png", &why)) << why;
+    }
+    closeDialog(options, STO_PAGE_INDEX);
+  }
+  plat_SetAdministrator(TRUE);
+}
+
+// Every setting of the print options is locked under the restriction, so
+// the dialog's Restore Defaults, which would set them back, is grey with
+// them: a click leaves the font size the user had. Without the
+// restriction it restores it.
+TEST_F(StampPageTest, RestoreDefaultsOfThePrintOptionsIsLockedWithThem) {
+  plat_SetAdministrator(FALSE);
+  state_.sheetMode = UI_SHEET_DOCUMENT;
+  const long standard = numberOf(&set_, 359);
+  const long chosen = standard == 14 ? 12 : 14;
+  for (long restriction : {1L, 0L}) {
+    SCOPED_TRACE(restriction);
+    ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 5138, restriction));
+    ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 359, chosen));
+    HWND options = openDialog(StampOptionsDialog);
+    ASSERT_NE(options, nullptr);
+    HWND restore = GetDlgItem(options, 1614);
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(IsWindowEnabled(restore) == FALSE, restriction == 1);
+    plat_Click(restore);
+    plat_Pump();
+    EXPECT_EQ(numberOf(current(), 359), restriction == 1 ? chosen : standard);
     closeDialog(options, STO_PAGE_INDEX);
   }
   plat_SetAdministrator(TRUE);
