@@ -658,6 +658,10 @@ class LayoutCheck : public MachineTest {
       EXPECT_GT(greyed, 0) << what;
       runDocument(texbank, tables, faults, DM_NOPERMISSION, (std::string(what) + " read-only document sheet").c_str(),
                   false, true);
+      // The device sheet of a user who may not write the printer's data.
+      ASSERT_TRUE(plat_SpoolerSetPrinterAccess(u"Orim Office", PLAT_SPL_DENY_DATA_WRITE));
+      runDevice(texbank, tables, faults, (std::string(what) + " read-only device sheet").c_str(), false, true);
+      ASSERT_TRUE(plat_SpoolerSetPrinterAccess(u"Orim Office", 0));
     }
     ASSERT_TRUE(test_WriteHostFile(config, kept));
 

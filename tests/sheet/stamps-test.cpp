@@ -331,19 +331,27 @@ void CALLBACK local_MeasureStampPage(const PlatModalInfo* modal, void* data) {
   EXPECT_TRUE(test_ScriptAnswer(PLAT_MODAL_PROPSHEET, IDCANCEL));
 }
 
+// Also with the print options locked (the restriction, for a user in an
+// application's dialog), where their labels must go grey with them.
 TEST_F(StampPageTest, ThePageAndItsDialogsAreLaidOutAsTheyRun) {
-  StampLayout layout;
-  show([&layout](PROPSHEETHEADERW* header) {
-    plat_ModalClear();
-    plat_ScriptBegin();
-    ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, local_MeasureStampPage, &layout));
-    PropertySheetW(header);
-    EXPECT_EQ(plat_ScriptRemaining(), 0u);
-    plat_ScriptEnd();
-  });
-  EXPECT_EQ(layout.measured, (std::vector<DWORD>{524, StampAddDialog.templateId, StampOptionsDialog.templateId}));
-  for (const LayFault& fault : layout.faults) ADD_FAILURE() << lay_Describe(fault);
-  EXPECT_EQ(plat_ModalErrorCount(), 0u);
+  plat_SetAdministrator(FALSE);
+  for (long restriction : {0L, 1L}) {
+    SCOPED_TRACE(restriction);
+    ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 5138, restriction));
+    StampLayout layout;
+    show([&layout](PROPSHEETHEADERW* header) {
+      plat_ModalClear();
+      plat_ScriptBegin();
+      ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, local_MeasureStampPage, &layout));
+      PropertySheetW(header);
+      EXPECT_EQ(plat_ScriptRemaining(), 0u);
+      plat_ScriptEnd();
+    });
+    EXPECT_EQ(layout.measured, (std::vector<DWORD>{524, StampAddDialog.templateId, StampOptionsDialog.templateId}));
+    for (const LayFault& fault : layout.faults) ADD_FAILURE() << lay_Describe(fault);
+    EXPECT_EQ(plat_ModalErrorCount(), 0u);
+  }
+  plat_SetAdministrator(TRUE);
 }
 
 // ------------------------------------------------------ reconciliation

@@ -172,13 +172,34 @@ TEST_F(LockSheetTest, TheDeviceSheetShowsTheLockedAccountSettingsGreyAndKeepsThe
 
 // The read-only device sheet (a user who may not write the printer's data)
 // under the locks: the locked controls and their labels grey as on every
-// read-only page.
+// read-only page. In the account details (account mode 1, whose fields
+// stay editable there) the user and password fields of the authentication
+// type "Logon Name", which has neither, stay unseen as the editable sheet
+// shows them, not empty boxes.
 TEST_F(LockSheetTest, TheReadOnlyDeviceSheetKeepsTheLockedLabelsGreyWithTheirControls) {
   useConfig(std::string(kLocks));
+  const std::string details = "click 3581\nexpect dialog 3520 {\nread 1061\nread 1343\nread 1299\nread 1347\n"
+                              "read 1300\nkey esc\n}\n";
+  const ShtResult editable = runSheet(SHT_HOST_DEVICE, "tab \"Account\"\n" + details + "cancel\n");
+  ASSERT_EQ(editable.reads.size(), 5u);
+  ASSERT_NE(editable.reads[0].find("text=\"Logon Name\""), std::string::npos) << editable.reads[0];
+  // Nothing of them a person sees: the edits hidden, the labels hidden or
+  // without a text.
+  const auto unseen = [](const ShtResult& run, size_t first) {
+    for (size_t i = first; i < first + 4; ++i) {
+      const std::string& line = run.reads[i];
+      const bool edit = (i - first) % 2 == 0;
+      EXPECT_TRUE(line.find(" hidden") != std::string::npos || (!edit && line.find("text=\"\"") != std::string::npos))
+          << line;
+    }
+  };
+  unseen(editable, 1);
   ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, PLAT_SPL_DENY_DATA_WRITE));
-  const ShtResult result =
-      runSheet(SHT_HOST_DEVICE, "tab \"Account\"\n" + reads(kAccountPage, std::size(kAccountPage)) + "cancel\n");
+  const ShtResult result = runSheet(
+      SHT_HOST_DEVICE, "tab \"Account\"\n" + reads(kAccountPage, std::size(kAccountPage)) + details + "cancel\n");
   ASSERT_TRUE(plat_SpoolerSetPrinterAccess(kSamplePrinter, 0));
   ASSERT_TRUE(result.opened);
   expectStates(result, 0, kAccountPage, std::size(kAccountPage));
+  ASSERT_EQ(result.reads.size(), 7u);
+  unseen(result, 3);
 }
