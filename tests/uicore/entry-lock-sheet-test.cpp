@@ -136,7 +136,9 @@ TEST_F(LockSheetTest, WithoutTheLocksThePaperPagesControlsAreEnabled) {
 // The device sheet: the account mode grey with its label, and in the account
 // details the two print-time dialog switches (5164, 5165) grey, also after
 // the dialog's defaults; the page's defaults restored leave the printer's
-// data as a sheet closed without a try leaves it.
+// data as a sheet closed without a try leaves it. The details close with
+// OK: with the print-time dialog locked off and the authentication type
+// "Logon Name", which has no user identifier to type, none is asked for.
 TEST_F(LockSheetTest, TheDeviceSheetShowsTheLockedAccountSettingsGreyAndKeepsThem) {
   for (const std::string& lines : {std::string(kLocks) + kDimmed, std::string(kLocks)}) {
     useConfig(lines);
@@ -167,6 +169,12 @@ TEST_F(LockSheetTest, TheDeviceSheetShowsTheLockedAccountSettingsGreyAndKeepsThe
       if (!std::binary_search(before.begin(), before.end(), line)) changed += " " + line.substr(0, line.find(' '));
     EXPECT_EQ(before.size(), after.size());
     EXPECT_TRUE(changed.empty()) << "changed:" << changed;
+    // OK closes the details as they open.
+    const ShtResult closed =
+        runSheet(SHT_HOST_DEVICE, "tab \"Account\"\nclick 3581\nexpect dialog 3520 {\nread 1061\nclick 3534\n}\nok\n");
+    EXPECT_TRUE(closed.ok);
+    ASSERT_EQ(closed.reads.size(), 1u);
+    EXPECT_NE(closed.reads[0].find("text=\"Logon Name\""), std::string::npos) << closed.reads[0];
   }
 }
 

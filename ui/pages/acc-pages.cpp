@@ -180,6 +180,10 @@ BOOL acc_IsUserIdMissing(ControlContext* context) {
   if (!pg_ReadNumber(context, kModeId, &mode)) return FALSE;
   if (!pg_ReadNumber(context, mode == 1 ? kDialogOffUnlocked : kDialogOffLocked, &dialog) || dialog != 0)
     return FALSE;
+  // An authentication type without a user identifier hides the field: none
+  // is missing then (a person could not type one).
+  HWND field = GetDlgItem(ctx_GetWindow(context), kUserIdEdit);
+  if (field && (GetWindowLongW(field, GWL_STYLE) & WS_VISIBLE) == 0) return FALSE;
   return pg_WindowTextEmpty(ctx_GetWindow(context), kUserIdEdit, kUserIdChars);
 }
 
