@@ -99,10 +99,11 @@ TEST(ConflictFlags, TheTableGivesEachChangeItsFlags) {
   for (const Case& c : cases) EXPECT_EQ(ui_GetChangeFlags(c.id, c.withValue), c.flags) << c.id << " " << c.withValue;
 }
 
-// How a configuration rule shows its setting: hidden and dimmed as the
-// administrator says; a locked setting takes no change, so shown it is grey
-// (state 15: still the setting its control shows); a rule that neither
-// locks nor dims leaves the constraints' state.
+// How a configuration rule shows its setting: hidden, dimmed and shown as
+// the administrator says; a locked setting takes no change, so where the
+// file says nothing of its display it is grey (state 15: still the setting
+// its control shows); a rule that neither locks nor dims leaves the
+// constraints' state.
 TEST_F(ConflictsTest, AConfigurationRuleGivesItsSettingsDisplayState) {
   struct Case {
     const char* lines;
@@ -110,7 +111,7 @@ TEST_F(ConflictsTest, AConfigurationRuleGivesItsSettingsDisplayState) {
   };
   const Case cases[] = {
       {"duplex.enforced=1\n", UI_STATE_DISABLED_KEEP},
-      {"duplex.enforced=1\nduplex.display=show\n", UI_STATE_DISABLED_KEEP},
+      {"duplex.enforced=1\nduplex.display=show\n", UI_STATE_SHOWN},
       {"duplex.enforced=1\nduplex.display=dimout\n", UI_STATE_DISABLED},
       {"duplex.enforced=1\nduplex.display=hide\n", UI_STATE_HIDDEN},
       {"duplex.default=1\nduplex.display=dimout\n", UI_STATE_DISABLED},
