@@ -4,8 +4,9 @@
 // the labels of each page's control list as the sheet's own tables name
 // them, and the pages of each sheet of one size; the duplex guides as the
 // program fills them and the sample printer's sheets as they run are
-// measured too (editable and read-only, with each job kind's dialog, and
-// under the right-to-left resource module; the stamp page, on no sheet of
+// measured too (editable and read-only, with each job kind's dialog, with
+// every setting the configuration file can lock locked, and under the
+// right-to-left resource module; the stamp page, on no sheet of
 // the sample, is measured as it runs by its own tests). The templates it
 // tolerates are listed in kSkipped, each with its reason; an entry that
 // passes fails the check too, so the list only shrinks.
@@ -214,6 +215,8 @@ struct RunningSheet {
   std::vector<DWORD> mirroredWindows = {};  // the pages and dialogs of pages laid out right to left
   std::string name = "sheet";  // which run, for the faults
   std::vector<struct Choice> choices = {};
+  bool locked = false;         // the configuration file locks every setting it can
+  std::map<std::pair<DWORD, LONG>, bool>* enabled = nullptr;  // shown controls by template and id: enabled
 };
 
 // A combo chosen, as a person does, on the sheet's page of template
@@ -257,6 +260,30 @@ const ControlList* local_ListOf(const RunningSheet* run, DWORD id) {
   return found != run->tables->lists.end() ? found->second : nullptr;
 }
 
+// On a sheet whose configuration file locks settings: a shown control whose
+// every stored setting is locked is grey (its label is then checked with
+// it), since it takes no change.
+void local_CheckLocked(const RunningSheet* run, HWND window, DWORD id, const char* where) {
+  const ControlList* list = local_ListOf(run, id);
+  for (LONG i = 0; list != nullptr && i < list->count; ++i) {
+    const ControlRecord& record = list->records[i];
+    HWND control = record.controlId > 0 ? GetDlgItem(window, record.controlId) : nullptr;
+    if (control == nullptr || (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) == 0 || !IsWindowEnabled(control))
+      continue;
+    const LONG n = ctl_GetSettingCount(&record);
+    bool locked = n > 0;
+    for (LONG k = 0; k < n && locked; ++k) {
+      const DDMID setting = ctl_GetSettingId(&record, k);
+      locked = setting < UI_FIRST_UNSTORED_ID && (ui_GetRuleFlags(window, setting) & UI_RULE_LOCKED) != 0;
+    }
+    if (locked)
+      local_Root(const_cast<RunningSheet*>(run))
+          ->faults->push_back({LAY_STATE, local_Root(const_cast<RunningSheet*>(run))->texbank->file, id, 0,
+                               record.controlId, record.labelId,
+                               std::string(where) + ": the control of a locked setting is enabled"});
+  }
+}
+
 // Measures a running page or dialog made from template id.
 void local_MeasureWindow(RunningSheet* run, HWND window, DWORD id, const char* where) {
   RunningSheet* root = local_Root(run);
@@ -273,6 +300,10 @@ void local_MeasureWindow(RunningSheet* run, HWND window, DWORD id, const char* w
                   window, root->faults);
   for (size_t i = before; i < root->faults->size(); ++i)
     (*root->faults)[i].measure = std::string(where) + ": " + (*root->faults)[i].measure;
+  if (root->locked) local_CheckLocked(run, window, id, where);
+  if (root->enabled != nullptr)
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (IsWindowVisible(child)) (*root->enabled)[{id, GetDlgCtrlID(child)}] = IsWindowEnabled(child) != FALSE;
   // The picture of what was measured, as the run shows it.
   std::string folder = test_PictureFolder("layout") + "/";
   for (char c : root->name) folder += (c == ' ' || c == '\'' || c == ',') ? '-' : c;
@@ -427,6 +458,41 @@ void local_Script(RunningSheet* run) {
   ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, local_MeasurePages, run));
 }
 
+// The sample model's section of the configuration file, and a lock of every
+// setting the file can lock: each feature key enforced, and the plain keys
+// that enforce settings of their own.
+constexpr const char* kLockSection = "[Orim_C5_500_PS_Color]\n";
+const std::string kFullLock =
+    "Special1.enforced=on\nColorMode.enforced=gray\nJobType.enforced=normal_print\nduplex.enforced=1\n"
+    "banner.enforced=1\nstaple.enforced=1\npunch.enforced=1\nfonttype.enforced=true\nfont_subst.enforced=0\n"
+    "AccountMode.enforced=1\npopup_admin.enforced=0\npopup_user.enforced=0\nUSE_SPECIAL1=on\nMONOCOLOR_PRINT=1\n";
+const std::string kFullLockDimmed =
+    "Special1.display=dimout\nColorMode.display=dimout\nJobType.display=dimout\nduplex.display=dimout\n"
+    "banner.display=dimout\nstaple.display=dimout\npunch.display=dimout\nfonttype.display=dimout\n"
+    "font_subst.display=dimout\nAccountMode.display=dimout\npopup_admin.display=dimout\n"
+    "popup_user.display=dimout\n";
+
+// The settings that lock: the feature keys' and the plain keys' own.
+constexpr DDMID kLockable[] = {5153, 270, 334, 16, 332, 320, 341, 1335, 292, 5163, 5164, 5165, 4129};
+
+// Whether control id of template is, in the sheet's tables, a control whose
+// every stored setting locks, or the label of one.
+bool local_LockedControlOrLabel(const SheetTables& tables, DWORD templateId, LONG id) {
+  auto found = tables.lists.find(templateId);
+  const ControlList* list = found != tables.lists.end() ? found->second : nullptr;
+  for (LONG i = 0; list != nullptr && i < list->count; ++i) {
+    const ControlRecord& record = list->records[i];
+    if (record.controlId != id && record.labelId != id) continue;
+    const LONG n = ctl_GetSettingCount(&record);
+    bool locked = n > 0;
+    for (LONG k = 0; k < n && locked; ++k)
+      locked = std::find(std::begin(kLockable), std::end(kLockable), ctl_GetSettingId(&record, k)) !=
+               std::end(kLockable);
+    if (locked) return true;
+  }
+  return false;
+}
+
 class LayoutCheck : public MachineTest {
  protected:
   void SetUp() override {
@@ -573,8 +639,10 @@ class LayoutCheck : public MachineTest {
   // installed first (the print host installs only an empty machine).
   // Then the document sheet without permission (the read-only list shown),
   // with the job kind left to the user by the administrator's settings (the
-  // kind's combo shown, and the dialog of each kind), and both sheets with
-  // the right-to-left resource module in the driver's place.
+  // kind's combo shown, and the dialog of each kind), both sheets with every
+  // lockable setting locked (a locked setting's control grey with its label,
+  // nothing else grey that is enabled without the locks), and both sheets
+  // with the right-to-left resource module in the driver's place.
   void checkRunningSheets(std::vector<LayFault>* faults) {
     const Loaded* texbank = loaded("texbank.rsb");
     const Loaded* rtl = loaded("texbank-rtl.rsb");
@@ -586,7 +654,7 @@ class LayoutCheck : public MachineTest {
     runDocument(texbank, tables, faults, DM_NOPERMISSION, "read-only document sheet");
     // The longest paper summary the sample's papers give: a custom size with
     // its size, printed on another output size.
-    runDocument(texbank, tables, faults, 0, "document sheet, a custom size to A4", false,
+    runDocument(texbank, tables, faults, 0, "document sheet, a custom size to A4", false, false,
                 {{520, 1006, u"Custom Size"}, {520, 1008, u"A4"}});
 
     const std::string config = rootPath("c/drv/ORIMC5.cfg");
@@ -599,6 +667,45 @@ class LayoutCheck : public MachineTest {
     for (const PageDescriptor& dialog : JobKindDialogs)
       EXPECT_NE(std::find(measured.begin(), measured.end(), dialog.templateId), measured.end())
           << "job-kind dialog " << dialog.templateId << " not opened";
+
+    // Every setting the configuration file can lock locked and dimmed, and
+    // locked but shown: every sheet and its dialogs, editable and read-only;
+    // against the sheets without a lock.
+    std::map<std::pair<DWORD, LONG>, bool> free;
+    ASSERT_TRUE(test_WriteHostFile(config, kLockSection));
+    enabled_ = &free;
+    runDocument(texbank, tables, faults, 0, "unlocked document sheet");
+    runDevice(texbank, tables, faults, "unlocked device sheet");
+    enabled_ = nullptr;
+    for (const auto& [lines, what] : {std::pair{kFullLock + kFullLockDimmed, "fully locked"},
+                                      std::pair{kFullLock + std::string(), "fully locked, shown"}}) {
+      ASSERT_TRUE(test_WriteHostFile(config, std::string(kLockSection) + lines));
+      std::map<std::pair<DWORD, LONG>, bool> locked;
+      enabled_ = &locked;
+      runDocument(texbank, tables, faults, 0, (std::string(what) + " document sheet").c_str(), false, true);
+      runDevice(texbank, tables, faults, (std::string(what) + " device sheet").c_str(), false, true);
+      enabled_ = nullptr;
+      // Nothing else went grey: each control enabled without the locks and
+      // grey under them is a locked setting's, or the label of one.
+      int greyed = 0;
+      for (const auto& [control, enabled] : locked) {
+        auto found = free.find(control);
+        if (found == free.end() || !found->second || enabled) continue;
+        ++greyed;
+        if (!local_LockedControlOrLabel(tables, control.first, control.second))
+          faults->push_back({LAY_STATE, texbank->file, control.first, 0, control.second, -1,
+                             std::string("on the running ") + what +
+                                 " sheets: grey under the locks, enabled without them, yet no locked setting's"});
+      }
+      EXPECT_GT(greyed, 0) << what;
+      runDocument(texbank, tables, faults, DM_NOPERMISSION, (std::string(what) + " read-only document sheet").c_str(),
+                  false, true);
+      // The device sheet of a user who may not write the printer's data.
+      ASSERT_TRUE(plat_SpoolerSetPrinterAccess(u"Orim Office", PLAT_SPL_DENY_DATA_WRITE));
+      runDevice(texbank, tables, faults, (std::string(what) + " read-only device sheet").c_str(), false, true);
+      ASSERT_TRUE(plat_SpoolerSetPrinterAccess(u"Orim Office", 0));
+    }
+    ASSERT_TRUE(test_WriteHostFile(config, kept));
 
     std::error_code ec;
     std::filesystem::copy_file(test_ProgramFolder() + "/texbank-rtl.rsb", rootPath("c/drv/texbank.rsb"),
@@ -617,13 +724,15 @@ class LayoutCheck : public MachineTest {
   // and mode; the templates measured. mirrored: whether its sheets, pages
   // and dialogs are all laid out right to left (else none is).
   std::vector<DWORD> runDocument(const Loaded* texbank, const SheetTables& tables, std::vector<LayFault>* faults,
-                                 DWORD mode, const char* what, bool mirrored = false,
+                                 DWORD mode, const char* what, bool mirrored = false, bool locked = false,
                                  std::vector<Choice> choices = {}) {
     SCOPED_TRACE(what);
     WCHAR name[] = u"Orim Office";
     RunningSheet document{texbank, &tables, faults, {}};
     document.name = what;
     document.choices = std::move(choices);
+    document.locked = locked;
+    document.enabled = enabled_;
     const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
     EXPECT_GT(size, 0);
     if (size <= 0) return {};
@@ -647,11 +756,13 @@ class LayoutCheck : public MachineTest {
   }
 
   void runDevice(const Loaded* texbank, const SheetTables& tables, std::vector<LayFault>* faults, const char* what,
-                 bool mirrored = false) {
+                 bool mirrored = false, bool locked = false) {
     SCOPED_TRACE(what);
     WCHAR name[] = u"Orim Office";
     RunningSheet device{texbank, &tables, faults, {}};
     device.name = what;
+    device.locked = locked;
+    device.enabled = enabled_;
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
     local_Script(&device);
@@ -665,6 +776,7 @@ class LayoutCheck : public MachineTest {
   }
 
   std::vector<Loaded> loaded_;
+  std::map<std::pair<DWORD, LONG>, bool>* enabled_ = nullptr;  // where the runs record their controls' states
 };
 
 }  // namespace

@@ -99,6 +99,38 @@ TEST(ConflictFlags, TheTableGivesEachChangeItsFlags) {
   for (const Case& c : cases) EXPECT_EQ(ui_GetChangeFlags(c.id, c.withValue), c.flags) << c.id << " " << c.withValue;
 }
 
+// How a configuration rule shows its setting: hidden, dimmed and shown as
+// the administrator says; a locked setting takes no change, so where the
+// file says nothing of its display it is grey (state 15: still the setting
+// its control shows); a rule that neither locks nor dims leaves the
+// constraints' state.
+TEST_F(ConflictsTest, AConfigurationRuleGivesItsSettingsDisplayState) {
+  struct Case {
+    const char* lines;
+    SHORT state;
+  };
+  const Case cases[] = {
+      {"duplex.enforced=1\n", UI_STATE_DISABLED_KEEP},
+      {"duplex.enforced=1\nduplex.display=show\n", UI_STATE_SHOWN},
+      {"duplex.enforced=1\nduplex.display=dimout\n", UI_STATE_DISABLED},
+      {"duplex.enforced=1\nduplex.display=hide\n", UI_STATE_HIDDEN},
+      {"duplex.default=1\nduplex.display=dimout\n", UI_STATE_DISABLED},
+      {"duplex.default=1\nduplex.display=show\n", UI_STATE_SHOWN},
+      {"duplex.default=1\n", UI_STATE_SHOWN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    ASSERT_TRUE(test_WriteHostFile(rootPath("c/driver/rules.cfg"), std::string("[default]\n") + c.lines));
+    ASSERT_TRUE(useRules(kSampleModel, "rules.cfg"));
+    HWND dialog = openSubDialog();
+    ASSERT_NE(dialog, nullptr);
+    SHORT state = -1;
+    EXPECT_TRUE(ui_GetSettingDisplayState(dialog, 16, &state, nullptr));
+    EXPECT_EQ(state, c.state);
+    closeSubDialog(dialog);
+  }
+}
+
 TEST_F(ConflictsTest, LockedSettingsAndChecksFromInsideACheckAreRefused) {
   ASSERT_TRUE(useRules(kSampleModel, "ORIMC5.cfg"));
   HWND dialog = openSubDialog();

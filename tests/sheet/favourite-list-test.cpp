@@ -294,6 +294,31 @@ TEST_F(FavouriteListTest, TheDefaultsOpenOnStandardUnmarked) {
   EXPECT_EQ(std::find(texts.begin(), texts.end(), string(4715) + u"Standard"), texts.end());
 }
 
+// A lock set after the favourites were stored: choosing Standard gives its
+// settings with the lock applied, so a sheet that holds exactly those opens
+// on Standard unmarked; without the lock the same settings are a change.
+TEST_F(FavouriteListTest, AFavouriteStoredBeforeALockIsComparedWithTheLockApplied) {
+  storeOwnThree();
+  set(442, 1);  // Standard
+  set(16, 2);   // Long Edge, which Standard does not hold
+  ASSERT_TRUE(test_WriteHostFile(rootPath("c/driver/lock.cfg"), "[default]\nduplex.enforced=1\n"));
+  ASSERT_TRUE(useRules(u"Orim C5/500-PS Color", "lock.cfg"));
+  open();
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(ui_GetFavoriteCatalog(&state_)->modified);
+  const std::vector<std::u16string> texts = drawnTexts();
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), string(4715) + u"Standard"), texts.end());
+}
+
+TEST_F(FavouriteListTest, WithoutTheLockTheSameSettingsAreMarked) {
+  storeOwnThree();
+  set(442, 1);
+  set(16, 2);
+  open();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(ui_GetFavoriteCatalog(&state_)->modified);
+}
+
 TEST_F(FavouriteListTest, ChangedSettingsShowTheMarkAndRestoreDefaultsClearsIt) {
   storeOwnThree();
   set(442, 1);  // Standard

@@ -331,19 +331,27 @@ void CALLBACK local_MeasureStampPage(const PlatModalInfo* modal, void* data) {
   EXPECT_TRUE(test_ScriptAnswer(PLAT_MODAL_PROPSHEET, IDCANCEL));
 }
 
+// Also with the print options locked (the restriction, for a user in an
+// application's dialog), where their labels must go grey with them.
 TEST_F(StampPageTest, ThePageAndItsDialogsAreLaidOutAsTheyRun) {
-  StampLayout layout;
-  show([&layout](PROPSHEETHEADERW* header) {
-    plat_ModalClear();
-    plat_ScriptBegin();
-    ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, local_MeasureStampPage, &layout));
-    PropertySheetW(header);
-    EXPECT_EQ(plat_ScriptRemaining(), 0u);
-    plat_ScriptEnd();
-  });
-  EXPECT_EQ(layout.measured, (std::vector<DWORD>{524, StampAddDialog.templateId, StampOptionsDialog.templateId}));
-  for (const LayFault& fault : layout.faults) ADD_FAILURE() << lay_Describe(fault);
-  EXPECT_EQ(plat_ModalErrorCount(), 0u);
+  plat_SetAdministrator(FALSE);
+  for (long restriction : {0L, 1L}) {
+    SCOPED_TRACE(restriction);
+    ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 5138, restriction));
+    StampLayout layout;
+    show([&layout](PROPSHEETHEADERW* header) {
+      plat_ModalClear();
+      plat_ScriptBegin();
+      ASSERT_TRUE(test_ScriptAction(PLAT_MODAL_PROPSHEET, local_MeasureStampPage, &layout));
+      PropertySheetW(header);
+      EXPECT_EQ(plat_ScriptRemaining(), 0u);
+      plat_ScriptEnd();
+    });
+    EXPECT_EQ(layout.measured, (std::vector<DWORD>{524, StampAddDialog.templateId, StampOptionsDialog.templateId}));
+    for (const LayFault& fault : layout.faults) ADD_FAILURE() << lay_Describe(fault);
+    EXPECT_EQ(plat_ModalErrorCount(), 0u);
+  }
+  plat_SetAdministrator(TRUE);
 }
 
 // ------------------------------------------------------ reconciliation
@@ -770,6 +778,80 @@ TEST_F(StampPageTest, ThePrintOptionsAreLockedByTheRestrictionOutsideTheDeviceSh
     ASSERT_TRUE(plat_ChooseIndex(GetDlgItem(options, 1578), 0, TRUE));
     plat_Pump();
     EXPECT_EQ(numberOf(current(), 1296) == before, c.locked);
+    closeDialog(options, STO_PAGE_INDEX);
+  }
+  plat_SetAdministrator(TRUE);
+}
+
+// A person reads a black label as a live control: under the restriction the
+// labels of the size and option combos go grey with them, when the dialog
+// opens and after a refresh of their settings; without it all are black.
+TEST_F(StampPageTest, TheLabelsOfLockedPrintOptionsGoGreyWithTheirCombos) {
+  plat_SetAdministrator(FALSE);
+  state_.sheetMode = UI_SHEET_DOCUMENT;
+  struct Pair {
+    LONG label;
+    LONG combo;
+  };
+  constexpr Pair kPairs[] = {{1582, 1583}, {1586, 1587}};
+  for (long restriction : {1L, 0L}) {
+    SCOPED_TRACE(restriction);
+    ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 5138, restriction));
+    HWND options = openDialog(StampOptionsDialog);
+    ASSERT_NE(options, nullptr);
+    const auto expectPairs = [&](const char* when) {
+      for (const Pair& p : kPairs) {
+        SCOPED_TRACE(testing::Message() << when << " " << p.combo);
+        HWND combo = GetDlgItem(options, p.combo);
+        HWND label = GetDlgItem(options, p.label);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(IsWindowEnabled(combo) == FALSE, restriction == 1);
+        EXPECT_EQ(IsWindowEnabled(label) != FALSE, IsWindowEnabled(combo) != FALSE);
+        EXPECT_TRUE(IsWindowVisible(label));
+      }
+    };
+    expectPairs("opened");
+    ControlContext context{};
+    ctx_Init(&context, options, nullptr, STO_PAGE_INDEX, WM_UI_REFRESH, UI_KIND_SUBDIALOG);
+    const WORD refresh[] = {359, 373, 0};
+    EXPECT_TRUE(ui_RefreshPage(&context, refresh));
+    if (context.refreshIds) GlobalFree(context.refreshIds);
+    expectPairs("refreshed");
+    if (restriction == 1) {
+      // The locked dialog, for a person to look at.
+      const std::string folder = test_PictureFolder("dialogs");
+      std::filesystem::create_directories(folder);
+      plat_PaintTree(options);
+      std::string why;
+      EXPECT_TRUE(pngw_WriteWindow(options, folder + "/536-locked.png", &why)) << why;
+    }
+    closeDialog(options, STO_PAGE_INDEX);
+  }
+  plat_SetAdministrator(TRUE);
+}
+
+// Every setting of the print options is locked under the restriction, so
+// the dialog's Restore Defaults, which would set them back, is grey with
+// them: a click leaves the font size the user had. Without the
+// restriction it restores it.
+TEST_F(StampPageTest, RestoreDefaultsOfThePrintOptionsIsLockedWithThem) {
+  plat_SetAdministrator(FALSE);
+  state_.sheetMode = UI_SHEET_DOCUMENT;
+  const long standard = numberOf(&set_, 359);
+  const long chosen = standard == 14 ? 12 : 14;
+  for (long restriction : {1L, 0L}) {
+    SCOPED_TRACE(restriction);
+    ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 5138, restriction));
+    ASSERT_TRUE(test_SetTypedNumber(set_.devmode, set_.printerData, 359, chosen));
+    HWND options = openDialog(StampOptionsDialog);
+    ASSERT_NE(options, nullptr);
+    HWND restore = GetDlgItem(options, 1614);
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(IsWindowEnabled(restore) == FALSE, restriction == 1);
+    plat_Click(restore);
+    plat_Pump();
+    EXPECT_EQ(numberOf(current(), 359), restriction == 1 ? chosen : standard);
     closeDialog(options, STO_PAGE_INDEX);
   }
   plat_SetAdministrator(TRUE);

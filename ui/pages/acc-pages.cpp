@@ -35,6 +35,7 @@ constexpr DDMID kAccountNumber1 = 5180;
 
 constexpr LONG kAuthCombo = 1061;
 constexpr LONG kUserIdEdit = 1343;
+constexpr LONG kPasswordEdit = 1347;
 constexpr LONG kAccountNumberEdit = 3531;
 constexpr LONG kAccountCodeEdit = 3532;
 constexpr LONG kAccountCodeLabel = 3530;
@@ -179,6 +180,10 @@ BOOL acc_IsUserIdMissing(ControlContext* context) {
   if (!pg_ReadNumber(context, kModeId, &mode)) return FALSE;
   if (!pg_ReadNumber(context, mode == 1 ? kDialogOffUnlocked : kDialogOffLocked, &dialog) || dialog != 0)
     return FALSE;
+  // An authentication type without a user identifier hides the field: none
+  // is missing then (a person could not type one).
+  HWND field = GetDlgItem(ctx_GetWindow(context), kUserIdEdit);
+  if (field && (GetWindowLongW(field, GWL_STYLE) & WS_VISIBLE) == 0) return FALSE;
   return pg_WindowTextEmpty(ctx_GetWindow(context), kUserIdEdit, kUserIdChars);
 }
 
@@ -187,7 +192,18 @@ BOOL acc_ShowModeControls(ControlContext* context) {
   if (!pg_ReadNumber(context, kDialogOffUnlocked, &value)) return FALSE;
   HWND page = ctx_GetWindow(context);
   const bool off = (value & 0xFF) == 0;
-  for (LONG id : {1061, 1343, 1347, 3523, 3531}) pg_ShowById(page, id, off ? UI_STATE_SHOWN : UI_STATE_DISABLED);
+  // The user and password fields are shown by their authentication type's
+  // condition alone: one it hid (a type without them) stays hidden rather
+  // than an empty box without a label.
+  for (LONG id : {1061, 1343, 1347, 3523, 3531}) {
+    HWND field = GetDlgItem(page, id);
+    if ((id == kUserIdEdit || id == kPasswordEdit) && field &&
+        (GetWindowLongW(field, GWL_STYLE) & WS_VISIBLE) == 0) {
+      EnableWindow(field, off ? TRUE : FALSE);
+      continue;
+    }
+    pg_ShowById(page, id, off ? UI_STATE_SHOWN : UI_STATE_DISABLED);
+  }
   if (!off) pg_ShowById(page, kAccountCodeEdit, UI_STATE_DISABLED);
   for (LONG id : {3525, 3526, 3527}) pg_ShowById(page, id, off ? UI_STATE_DISABLED : UI_STATE_SHOWN);
   return TRUE;

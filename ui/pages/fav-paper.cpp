@@ -178,11 +178,18 @@ void local_Fill(ControlContext* context, const ControlRecord* record, bool refre
     DriverDevmode* loaded = dm_AllocDevmode(0);
     // A favourite holds the devmode's first part; the rest is the sheet's.
     if (loaded) memcpy(loaded, context->devmode, dm_GetDevmodeSize(0));
-    if (!entry || !loaded ||
-        !usr_LoadFavorite(state->printer, ctx_GetDriverData(context), context->devmode, context->printerData,
-                          entry->number, loaded, nullptr, 0, nullptr, 0, nullptr) ||
-        !fmap_CompareSettings(nullptr, loaded, context->devmode, context->printerData))
-      catalog->modified = 1;
+    bool same = entry && loaded &&
+                usr_LoadFavorite(state->printer, ctx_GetDriverData(context), context->devmode, context->printerData,
+                                 entry->number, loaded, nullptr, 0, nullptr, 0, nullptr);
+    // Choosing a favourite applies the administrator's locks (one stored
+    // before them holds the old values): it is compared as choosing gives it.
+    const DdmSession* session = ctx_GetDriverData(context);
+    if (same && session && session->rules) {
+      std::vector<BYTE> data(DDM_PRINTERDATA_BYTES);
+      memcpy(data.data(), context->printerData, data.size());
+      dep_ApplyRules(session->rules, loaded, reinterpret_cast<PrinterDataBuffer*>(data.data()), 1);
+    }
+    if (!same || !fmap_CompareSettings(nullptr, loaded, context->devmode, context->printerData)) catalog->modified = 1;
     dm_FreeDevmode(loaded);
   }
   for (LONG i = 0; i < count; ++i) {

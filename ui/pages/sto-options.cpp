@@ -215,6 +215,8 @@ LONG sto_RestoreHandler(ControlContext* context, UINT message, WPARAM wParam, LP
   const LONG result = pg_CallDefault(context, message, wParam, lParam, record, extra);
   if (message == WM_COMMAND && LOWORD(wParam) == record->controlId && HIWORD(wParam) == BN_CLICKED)
     local_UpdateFace(context, record, true);
+  // Every setting it restores is locked with the options: so is the button.
+  if (local_Refreshing(message, lParam)) sto_ApplyLock(context, GetDlgItem(ctx_GetWindow(context), record->controlId));
   return result;
 }
 

@@ -21,7 +21,10 @@ void local_FreeState(ConstraintState* state) {
   GlobalFree(state);
 }
 
-// The display state of a configuration rule: hide 6, dim out 1, show 0.
+// The display state of a configuration rule: hide 6, dim out 1, show 0. A
+// locked setting takes no change (ui_CheckValueChange refuses it), so where
+// the file says nothing of its display it is grey: 15, which keeps it the
+// setting its control shows. Shown is what the administrator asked for.
 bool local_RuleState(HWND window, DDMID id, SHORT* state) {
   WORD flags = ui_GetRuleFlags(window, id);
   if (flags & UI_RULE_HIDE) {
@@ -30,6 +33,8 @@ bool local_RuleState(HWND window, DDMID id, SHORT* state) {
     *state = UI_STATE_DISABLED;
   } else if (flags & UI_RULE_SHOW) {
     *state = UI_STATE_SHOWN;
+  } else if (flags & UI_RULE_LOCKED) {
+    *state = UI_STATE_DISABLED_KEEP;
   } else {
     return false;
   }

@@ -418,7 +418,7 @@ void local_DisableUnnamedTexts(HWND window, PageMessageInfo* info) {
 // ui_MakePageReadOnly: the controls of a sheet without permission: the
 // common records first, then the page's; record flag bit 0 keeps a control
 // enabled; the read-only list is shown disabled; the texts no record names
-// are disabled too.
+// are disabled too; then each label follows its controls.
 BOOL ui_MakePageReadOnly(HWND window, LONG pageIndex, PageMessageInfo* info) {
   if (!window) return FALSE;
   auto apply = [window](const ControlRecord& record) {
@@ -449,5 +449,5 @@ BOOL ui_MakePageReadOnly(HWND window, LONG pageIndex, PageMessageInfo* info) {
     EnableWindow(control, FALSE);
   }
   local_DisableUnnamedTexts(window, info);
-  return TRUE;
+  return info ? ui_FollowLabelStates(window, info->records, info->count) : TRUE;
 }

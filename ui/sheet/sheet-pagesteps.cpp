@@ -23,6 +23,10 @@ KeyedList* local_Controls(SheetSession* session) { return session && session->st
 
 WORD local_Type(const ControlRecord* record) { return static_cast<WORD>(record->type & 0xFFFF); }
 
+// Shown by its own style: a dialog's controls are set before the dialog
+// itself shows.
+bool local_Shown(HWND window) { return window && (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
 // The label of a driver-data item without a stored value: its own check
 // gives the display state. Returns false when the label stays as it is.
 bool local_ItemLabel(ControlContext* context, const ControlRecord* record, DDMID id, WCHAR* text, SHORT* state,
@@ -188,6 +192,33 @@ BOOL ui_SetLabelDisplayState(HWND label, const ControlRecord* record, LONG permi
   return TRUE;
 }
 
+// ui_FollowLabelStates: see the header of the engine. The display state a
+// label is given speaks of its setting; what a person reads beside it is
+// the control, which a page's own handler (a lock) or the read-only step
+// may have greyed after the state was applied, so this runs last.
+BOOL ui_FollowLabelStates(HWND window, const ControlRecord* records, LONG count) {
+  if (!window) return FALSE;
+  for (LONG r = 0; records && r < count; ++r) {
+    const LONG labelId = records[r].labelId;
+    if (labelId == UI_NONE || labelId == records[r].controlId) continue;
+    bool seen = false;
+    for (LONG k = 0; k < r && !seen; ++k) seen = records[k].labelId == labelId;
+    HWND label = GetDlgItem(window, labelId);
+    if (seen || !local_Shown(label)) continue;
+    bool shown = false;
+    bool enabled = false;
+    for (LONG k = r; k < count; ++k) {
+      if (records[k].labelId != labelId || records[k].controlId == labelId) continue;
+      HWND control = records[k].controlId != UI_NONE ? GetDlgItem(window, records[k].controlId) : nullptr;
+      if (!local_Shown(control)) continue;
+      shown = true;
+      enabled = enabled || IsWindowEnabled(control);
+    }
+    if (shown && (IsWindowEnabled(label) != FALSE) != enabled) EnableWindow(label, enabled ? TRUE : FALSE);
+  }
+  return TRUE;
+}
+
 // ui_UpdateLabels: the label of each record with a label window, from its
 // option list's name or its driver-data item (mode 0 at activation, 1 on
 // refresh, which rewrites only the labels the refresh concerns). A list
@@ -234,7 +265,7 @@ BOOL ui_UpdateLabels(ControlContext* context, const ControlRecord* records, LONG
     }
     ui_SetLabelDisplayState(label, record, context->permission, stateRead ? state : 0);
   }
-  return TRUE;
+  return ui_FollowLabelStates(window, records, count);
 }
 
 // ui_RefreshPage: after a control changed settings, the page reloads,

@@ -521,6 +521,11 @@ BOOL ui_EvaluateSettingConstraints(ControlContext* context, const ControlRecord*
                                    const WORD* refreshIds);
 BOOL ui_UpdateLabels(ControlContext* context, const ControlRecord* records, LONG count, LONG mode);
 BOOL ui_SetLabelDisplayState(HWND label, const ControlRecord* record, LONG permission, SHORT state);
+// ui_FollowLabelStates: each shown label of the records is enabled exactly
+// when one of the shown controls it names is (a label without a shown
+// control is left alone); the last step of the label update and of the
+// read-only step.
+BOOL ui_FollowLabelStates(HWND window, const ControlRecord* records, LONG count);
 BOOL ui_RefreshPage(ControlContext* context, const WORD* refreshIds);
 
 // ======================================================================
