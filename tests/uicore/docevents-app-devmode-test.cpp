@@ -1,9 +1,10 @@
 // An application's own devmode handed to CreateDCW that this driver did
 // not make as it is today: another driver version (older, newer), no
 // private part or one cut short or longer, private bytes garbled, an old
-// public size or devmode version. Each device context prints a whole
-// two-page job (the banner page first) with the application's public
-// fields where the driver takes them, and its own settings otherwise.
+// public size or devmode version, at CreateDCW or by ResetDCW between two
+// pages. Each device context prints a whole two-page job (the banner page
+// first) with the application's public fields where the driver takes
+// them, and its own settings otherwise.
 #include <cstring>
 #include <string>
 
@@ -71,30 +72,38 @@ TEST_F(AppDevmodeTest, EachOddDevmodePrintsAWholeJob) {
     local_PutU16(&d, 64, 0x300);
     cases.push_back({"devmode version 0x300", d});
   }
+  const std::vector<BYTE> plain = devmodeWith({{12, 2}});
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    HDC dc = CreateDCW(nullptr, kSamplePrinter, nullptr, reinterpret_cast<const DEVMODEW*>(c.devmode.data()));
-    ASSERT_NE(dc, nullptr);
-    DOCINFOW doc{sizeof(DOCINFOW), u"Odd devmode", nullptr, nullptr, 0};
-    const int job = StartDocW(dc, &doc);
-    ASSERT_GT(job, 0);
-    // Pages without drawing: each still makes a side of its own.
-    for (int page = 0; page < 2; ++page) {
-      EXPECT_EQ(StartPage(dc), 1);
-      EXPECT_EQ(EndPage(dc), 1);
+    for (bool reset : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reset ? ", taken by ResetDCW between the pages" : ", at CreateDCW"));
+      const std::vector<BYTE>& first = reset ? plain : c.devmode;
+      HDC dc = CreateDCW(nullptr, kSamplePrinter, nullptr, reinterpret_cast<const DEVMODEW*>(first.data()));
+      ASSERT_NE(dc, nullptr);
+      DOCINFOW doc{sizeof(DOCINFOW), u"Odd devmode", nullptr, nullptr, 0};
+      const int job = StartDocW(dc, &doc);
+      ASSERT_GT(job, 0);
+      // Pages without drawing: each still makes a side of its own.
+      for (int page = 0; page < 2; ++page) {
+        if (page == 1 && reset) {
+          EXPECT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(c.devmode.data())), dc);
+        }
+        EXPECT_EQ(StartPage(dc), 1);
+        EXPECT_EQ(EndPage(dc), 1);
+      }
+      EXPECT_EQ(EndDoc(dc), 1);
+      EXPECT_TRUE(DeleteDC(dc));
+      char path[1024] = {};
+      ASSERT_TRUE(plat_SpoolerGetJobFile(static_cast<DWORD>(job), FALSE, path, sizeof path));
+      const std::string bytes = test_ReadHostFile(path);
+      EXPECT_EQ(local_Count(bytes, "HBP BEGIN "), 3u) << bytes;
+      EXPECT_EQ(local_Count(bytes, "HBP END\n"), 3u);
+      EXPECT_NE(bytes.find("@PJL COMMENT VTJOBINFO LOGICALPAGES=2\n"), std::string::npos) << bytes;
+      ASSERT_GE(bytes.size(), 9u);
+      EXPECT_EQ(bytes.substr(bytes.size() - 9), "@PJL EOJ\n");
+      // The application's two copies, or the printer's one where the driver
+      // does not take the devmode's public fields (a size it does not know);
+      // the job header goes out at the first page, before a reset.
+      EXPECT_NE(bytes.find(reset ? "@PJL SET QTY=2\n" : c.qty), std::string::npos) << bytes.substr(0, 400);
     }
-    EXPECT_EQ(EndDoc(dc), 1);
-    EXPECT_TRUE(DeleteDC(dc));
-    char path[1024] = {};
-    ASSERT_TRUE(plat_SpoolerGetJobFile(static_cast<DWORD>(job), FALSE, path, sizeof path));
-    const std::string bytes = test_ReadHostFile(path);
-    EXPECT_EQ(local_Count(bytes, "HBP BEGIN "), 3u) << bytes;
-    EXPECT_EQ(local_Count(bytes, "HBP END\n"), 3u);
-    EXPECT_NE(bytes.find("@PJL COMMENT VTJOBINFO LOGICALPAGES=2\n"), std::string::npos) << bytes;
-    ASSERT_GE(bytes.size(), 9u);
-    EXPECT_EQ(bytes.substr(bytes.size() - 9), "@PJL EOJ\n");
-    // The application's two copies, or the printer's one where the driver
-    // does not take the devmode's public fields (a size it does not know).
-    EXPECT_NE(bytes.find(c.qty), std::string::npos) << bytes.substr(0, 400);
   }
 }
