@@ -84,9 +84,12 @@ void local_PrintDamage() {
 
 // The person at a headless print presses Enter at a message box (its first
 // button), but not for ever at the same box: one that comes back a third
-// time in a row (a write the driver retries at each OK, on a disk that
-// stays full) is cancelled where it has Cancel.
+// time in a row inside one call (a write the driver retries at each OK, on
+// a disk that stays full) is cancelled where it has Cancel. The same box
+// in the next call (a warning each document gives) counts anew.
 struct BoxAnswers {
+  const HostPlayer* player = nullptr;
+  int step = -1;  // the player's calls made when the last box came
   std::u16string last;
   int repeats = 0;
 };
@@ -107,7 +110,9 @@ int CALLBACK local_AnswerBox(LPCWSTR caption, LPCWSTR text, UINT style, void* da
   auto* answers = static_cast<BoxAnswers*>(data);
   std::u16string box = std::u16string(caption ? caption : u"") + u'\n' + (text ? text : u"") + u'\n' +
                        static_cast<char16_t>(style & 0xFFFF) + static_cast<char16_t>(style >> 16);
-  answers->repeats = box == answers->last ? answers->repeats + 1 : 1;
+  const bool sameCall = answers->player && answers->player->step == answers->step;
+  answers->step = answers->player ? answers->player->step : -1;
+  answers->repeats = sameCall && box == answers->last ? answers->repeats + 1 : 1;
   answers->last = std::move(box);
   return answers->repeats >= kBoxRepeatsBeforeCancel && local_HasCancel(style) ? IDCANCEL : 0;
 }
@@ -183,6 +188,7 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
   }
   const DWORD firstJob = plat_SpoolerGetLastJobId() + 1;
   BoxAnswers answers;
+  answers.player = &player;
   plat_MessageBoxAnswerer(local_AnswerBox, &answers);
   int code = 1;
   if (hst_StartPlayer(&player, kPrnPrinter)) {
