@@ -26,12 +26,6 @@ std::string local_Script() {
   return script + "enddoc\ndisable\n";
 }
 
-size_t local_Count(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
 TEST_F(PrnhostFullDiskTest, TheWorkFileBoxIsCancelledAtItsThirdShowAndTheJobFails) {
   const std::string machine = rootPath("m");
   ASSERT_EQ(test_InstallDriver(machine), 0);
@@ -51,9 +45,9 @@ TEST_F(PrnhostFullDiskTest, TheWorkFileBoxIsCancelledAtItsThirdShowAndTheJobFail
   EXPECT_EQ(WEXITSTATUS(status), 1) << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
   // The driver's box about the work file, OK twice (each retries the
   // write), then Cancel (2), which ends the job.
-  EXPECT_EQ(local_Count(text, "message box "), 3u) << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
-  EXPECT_EQ(local_Count(text, " (answer 1)\n"), 2u);
-  EXPECT_EQ(local_Count(text, " (answer 2)\n"), 1u);
+  EXPECT_EQ(test_Count(text, "message box "), 3u) << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+  EXPECT_EQ(test_Count(text, " (answer 1)\n"), 2u);
+  EXPECT_EQ(test_Count(text, " (answer 2)\n"), 1u);
   // The cancelled write aborted the job: its page fails, and the host
   // plays nothing more on the context.
   const size_t endPage = text.rfind("EndPage ");

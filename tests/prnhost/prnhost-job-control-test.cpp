@@ -30,12 +30,6 @@ std::string local_Script() {
   return script + "enddoc\ndisable\n";
 }
 
-size_t local_Count(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
 // Starts the host printing script on machine in a child process; its pid.
 pid_t local_StartPrint(const std::string& machine, const std::string& script, const std::string& out) {
   const pid_t child = fork();
@@ -98,8 +92,8 @@ TEST_F(PrnhostJobControlTest, AJobPausedOrDeletedFromAnotherProcess) {
       const auto jobs = test_HostJobFiles(machine, ".prn");
       ASSERT_EQ(jobs.size(), 1u) << out;
       const std::string job = test_ReadHostFile(jobs[0].string());
-      EXPECT_EQ(local_Count(job, "HBP BEGIN "), static_cast<size_t>(kPages) + 1);
-      EXPECT_EQ(local_Count(job, "HBP END\n"), static_cast<size_t>(kPages) + 1);
+      EXPECT_EQ(test_Count(job, "HBP BEGIN "), static_cast<size_t>(kPages) + 1);
+      EXPECT_EQ(test_Count(job, "HBP END\n"), static_cast<size_t>(kPages) + 1);
       EXPECT_EQ(job.substr(job.size() - 9), "@PJL EOJ\n");
       DWORD needed = 0, returned = 0;
       EnumJobsW(printer, 0, 10, 1, nullptr, 0, &needed, &returned);
@@ -135,8 +129,8 @@ TEST_F(PrnhostJobControlTest, TwoHostsPrintingAtOnceOnOnePrinter) {
   std::string jobs[2];
   for (int id = 1; id <= 2; ++id) {
     jobs[id - 1] = test_ReadHostFile(machine + "/out/job-" + std::to_string(id) + ".prn");
-    EXPECT_EQ(local_Count(jobs[id - 1], "HBP BEGIN "), static_cast<size_t>(kPages) + 1) << id;
-    EXPECT_EQ(local_Count(jobs[id - 1], "HBP END\n"), static_cast<size_t>(kPages) + 1) << id;
+    EXPECT_EQ(test_Count(jobs[id - 1], "HBP BEGIN "), static_cast<size_t>(kPages) + 1) << id;
+    EXPECT_EQ(test_Count(jobs[id - 1], "HBP END\n"), static_cast<size_t>(kPages) + 1) << id;
   }
   EXPECT_TRUE(jobs[0] == jobs[1]);
 }

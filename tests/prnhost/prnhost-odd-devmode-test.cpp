@@ -137,9 +137,7 @@ TEST_F(PrnhostOddDevmodeTest, EachPrintsWholeWithTheDriversOwnSettings) {
     ASSERT_EQ(jobs.size(), 1u) << out;
     const std::string job = test_ReadHostFile(jobs[0].string());
     // The banner page the configuration file asks for, then both pages.
-    size_t pages = 0;
-    for (size_t at = job.find("HBP BEGIN "); at != std::string::npos; at = job.find("HBP BEGIN ", at + 1)) ++pages;
-    EXPECT_EQ(pages, 3u) << job;
+    EXPECT_EQ(test_Count(job, "HBP BEGIN "), 3u) << job;
     EXPECT_NE(job.find("@PJL COMMENT VTJOBINFO LOGICALPAGES=2\n@PJL COMMENT VTJOBINFO PAGEINFOBEGIN"),
               std::string::npos)
         << job;
