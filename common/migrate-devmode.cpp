@@ -78,9 +78,10 @@ Case local_Decide(DdmSession* session, DriverDevmode* source) {
   Versions src;
   const WCHAR* srcModel = nullptr;
   if (!local_SourceVersions(source, &src, &srcModel)) return Case::Defaults;
-  LONG size = 0, specVersion = 0, layout = 0, driver = 0;
+  LONG size = 0, specVersion = 0, extra = 0, layout = 0, driver = 0;
   if (!local_DefaultNumber(session, 4, &size) || !local_DefaultNumber(session, 2, &specVersion) ||
-      !local_DefaultNumber(session, 257, &layout) || !local_DefaultNumber(session, 258, &driver))
+      !local_DefaultNumber(session, 5, &extra) || !local_DefaultNumber(session, 257, &layout) ||
+      !local_DefaultNumber(session, 258, &driver))
     return Case::Defaults;
   SHORT status = 0;
   WCHAR* model = ddm_GetModelName(session, &status);
@@ -89,7 +90,10 @@ Case local_Decide(DdmSession* session, DriverDevmode* source) {
   ddd_FreeMemory(model);
   const WORD curDriver = static_cast<WORD>(driver);
   if (src.size != size || src.specVersion != specVersion || !sameModel || src.driver > curDriver) return Case::Defaults;
-  if (src.driver == curDriver) return src.layout == static_cast<WORD>(layout) ? Case::Copy : Case::Defaults;
+  // A copy takes the whole private part of today's layout: one cut short
+  // (a damaged or truncated devmode) would leave its settings zero.
+  if (src.driver == curDriver)
+    return src.layout == static_cast<WORD>(layout) && src.driverExtra >= extra ? Case::Copy : Case::Defaults;
   return src.layout >= DM_LAYOUT_UPGRADE_FIRST ? Case::Upgrade : Case::StepUp;
 }
 

@@ -306,6 +306,9 @@ int doc_ReplayCopies(PdevContext* context) {
     local_SetPass(context, passes[p]);
     for (SHORT copy = 0; copy < copies; ++copy) {
       if (copy > 0 && hookQuery) result |= doc_WriterHookQuery(context);
+      // Each copy starts on a sheet of its own: the sheet inserted before
+      // it is a front, not the back of the last sheet recorded or replayed.
+      context->pageState.sheetSide = 0;
       if (job.reversedCollation) {
         if (job.backCover) {
           result |= doc_ResetWriter(context, FALSE);

@@ -14,6 +14,8 @@ namespace {
 struct Answers {
   std::mutex lock;
   std::deque<int> answers;
+  PlatMessageBoxAnswerer answerer = nullptr;
+  void* answererData = nullptr;
 };
 
 Answers& local_Answers() {
@@ -43,13 +45,23 @@ int local_FirstButton(UINT style) {
 
 int local_Show(HWND owner, std::u16string text, std::u16string caption, UINT style) {
   int fallback = local_FirstButton(style);
+  PlatMessageBoxAnswerer answerer = nullptr;
+  void* answererData = nullptr;
   {
     Answers& state = local_Answers();
     std::lock_guard<std::mutex> guard(state.lock);
     if (!tst_ScriptActive() && !state.answers.empty()) {
       fallback = state.answers.front();
       state.answers.pop_front();
+    } else if (!tst_ScriptActive()) {
+      answerer = state.answerer;
+      answererData = state.answererData;
     }
+  }
+  // Called outside the lock, so that the answerer may read the records.
+  if (answerer) {
+    const int chosen = answerer(caption.c_str(), text.c_str(), style, answererData);
+    if (chosen != 0) fallback = chosen;
   }
   UsrModal frame;
   frame.kind = PLAT_MODAL_MESSAGEBOX;
@@ -76,6 +88,13 @@ PLATAPI void plat_MessageBoxScript(const int* answers, int count) {
   std::lock_guard<std::mutex> guard(state.lock);
   state.answers.clear();
   for (int i = 0; answers && i < count; ++i) state.answers.push_back(answers[i]);
+}
+
+PLATAPI void plat_MessageBoxAnswerer(PlatMessageBoxAnswerer answerer, void* data) {
+  Answers& state = local_Answers();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.answerer = answerer;
+  state.answererData = data;
 }
 
 PLATAPI int plat_MessageBoxCount(void) {

@@ -69,6 +69,8 @@ TEST_F(Migrate, OtherModelsAndNewerDriversGiveDefaults) {
       {"dmSpecVersion", 2, 0x400, nullptr},
       {"dmSize", 4, 212, nullptr},
       {"no private part", 5, 68, nullptr},
+      {"private part cut short, same driver", 5, 100, nullptr},
+      {"private part one byte short, same driver", 5, 1347, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

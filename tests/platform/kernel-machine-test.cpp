@@ -230,6 +230,30 @@ TEST_F(KernelMachine, MessageBoxAnswersFromScriptThenFirstButton) {
   EXPECT_EQ(plat_MessageBoxCount(), 0);
 }
 
+// An answerer chooses the answers the script does not give; 0 keeps the
+// first button, and it sees each box's caption, text and style.
+TEST_F(KernelMachine, MessageBoxAnswererAnswersAfterTheScript) {
+  plat_MessageBoxClear();
+  struct Seen {
+    std::u16string boxes;
+  } seen;
+  plat_MessageBoxAnswerer(
+      [](LPCWSTR caption, LPCWSTR text, UINT style, void* data) -> int {
+        static_cast<Seen*>(data)->boxes += std::u16string(caption) + u"/" + text + u";";
+        return (style & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL : 0;
+      },
+      &seen);
+  const int script[] = {IDOK};
+  plat_MessageBoxScript(script, 1);
+  EXPECT_EQ(MessageBoxW(nullptr, u"first", u"c", MB_OKCANCEL), IDOK) << "the script's answer comes first";
+  EXPECT_EQ(MessageBoxW(nullptr, u"second", u"c", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBoxA(nullptr, "third", "a", MB_YESNO), IDYES);
+  EXPECT_EQ(seen.boxes, u"c/second;a/third;");
+  plat_MessageBoxAnswerer(nullptr, nullptr);
+  EXPECT_EQ(MessageBoxW(nullptr, u"fourth", u"c", MB_OKCANCEL), IDOK);
+  plat_MessageBoxClear();
+}
+
 TEST_F(KernelMachine, DebugSinkCollectsOutput) {
   plat_DebugSinkClear();
   OutputDebugStringW(u"DrvEnablePDEV RetValue = 0x00000001\n");

@@ -23,6 +23,13 @@ inline int test_RunHost(const std::string& arguments, const std::string& output 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// test_Count: how many times what occurs in text (overlapping ones too).
+inline size_t test_Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
 // The SNMP core in an installed driver folder: the scripted one of
 // bin/fakes (the default), or the real one, which sends only inside the
 // network tests' namespaces.

@@ -123,6 +123,60 @@ void local_PrintDamage() {
   }
 }
 
+// The person at a headless print presses Enter at a message box (its first
+// button), but not for ever at the same box: one that comes back a third
+// time in a row inside one call (a write the driver retries at each OK, on
+// a disk that stays full) is cancelled where it has Cancel. The same box
+// in the next call (a warning each document gives) counts anew.
+struct BoxAnswers {
+  const HostPlayer* player = nullptr;
+  int step = -1;  // the player's calls made when the last box came
+  std::u16string last;
+  int repeats = 0;
+};
+
+constexpr int kBoxRepeatsBeforeCancel = 3;
+
+bool local_HasCancel(UINT style) {
+  switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+    case MB_CANCELTRYCONTINUE: return true;
+    default: return false;
+  }
+}
+
+int CALLBACK local_AnswerBox(LPCWSTR caption, LPCWSTR text, UINT style, void* data) {
+  auto* answers = static_cast<BoxAnswers*>(data);
+  std::u16string box = std::u16string(caption ? caption : u"") + u'\n' + (text ? text : u"") + u'\n' +
+                       static_cast<char16_t>(style & 0xFFFF) + static_cast<char16_t>(style >> 16);
+  const bool sameCall = answers->player && answers->player->step == answers->step;
+  answers->step = answers->player ? answers->player->step : -1;
+  answers->repeats = sameCall && box == answers->last ? answers->repeats + 1 : 1;
+  answers->last = std::move(box);
+  return answers->repeats >= kBoxRepeatsBeforeCancel && local_HasCancel(style) ? IDCANCEL : 0;
+}
+
+std::string local_Narrow(LPCWSTR text) {
+  std::string out;
+  char buffer[4096] = {};
+  if (text && WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, nullptr, nullptr) > 0) out = buffer;
+  for (char& c : out)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return out;
+}
+
+// The message boxes the job showed, with their answers.
+void local_PrintMessageBoxes() {
+  for (DWORD i = 0; i < plat_ModalCount(); ++i) {
+    PlatModalRecord record{};
+    if (!plat_ModalGet(i, &record) || record.kind != PLAT_MODAL_MESSAGEBOX) continue;
+    std::printf("message box \"%s\": %s (answer %d)\n", local_Narrow(record.caption).c_str(),
+                local_Narrow(record.text).c_str(), static_cast<int>(record.answer));
+  }
+}
+
 }  // namespace
 
 std::string prn_ProgramFolder() {
@@ -188,11 +242,16 @@ int prn_Print(const std::string& root, const std::string& scriptPath, const std:
     return 1;
   }
   const DWORD firstJob = plat_SpoolerGetLastJobId() + 1;
+  BoxAnswers answers;
+  answers.player = &player;
+  plat_MessageBoxAnswerer(local_AnswerBox, &answers);
   int code = 1;
   if (hst_StartPlayer(&player, kPrnPrinter)) {
     code = hst_Play(&player, script);
     hst_StopPlayer(&player);
   }
+  plat_MessageBoxAnswerer(nullptr, nullptr);
+  local_PrintMessageBoxes();
   if (player.fieldMapHeld) fmap_Release();
   if (player.driver.module) FreeLibrary(player.driver.module);
   if (code != 0) local_PrintDamage();

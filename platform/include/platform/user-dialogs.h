@@ -153,6 +153,11 @@ PLATAPI int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // without a test script, in order (replaces any earlier one; null or 0:
 // none).
 PLATAPI void plat_MessageBoxScript(const int* answers, int count);
+// plat_MessageBoxAnswerer: on threads without a test script, a message box
+// without an answer of plat_MessageBoxScript takes the answer answerer
+// gives from its caption, text and style (0: its first button). Null: none.
+typedef int(CALLBACK* PlatMessageBoxAnswerer)(LPCWSTR caption, LPCWSTR text, UINT style, void* data);
+PLATAPI void plat_MessageBoxAnswerer(PlatMessageBoxAnswerer answerer, void* data);
 // plat_MessageBoxCount: message boxes shown since the last clear.
 PLATAPI int plat_MessageBoxCount(void);
 // plat_MessageBoxGet: caption and text (NUL-terminated, truncated to their
