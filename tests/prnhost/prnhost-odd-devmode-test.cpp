@@ -132,7 +132,10 @@ TEST_F(PrnhostOddDevmodeTest, EachPrintsWholeWithTheDriversOwnSettings) {
     const int exit = test_RunHost("print --root " + machine + " " + script, machine + "/print.txt");
     const std::string out = test_ReadHostFile(machine + "/print.txt");
     EXPECT_EQ(exit, 0) << out;
-    EXPECT_NE(out.find("job devmode: 220 + 1348 bytes, the user's default devmode\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("job devmode: the user's default devmode (220 bytes, and 1348 bytes of the driver's own "
+                       "settings)\n"),
+              std::string::npos)
+        << out;
     const auto jobs = test_HostJobFiles(machine, ".prn");
     ASSERT_EQ(jobs.size(), 1u) << out;
     const std::string job = test_ReadHostFile(jobs[0].string());
