@@ -221,6 +221,13 @@ void local_Lines(HDC dc, HWND window, const Tree* tree, const Node* node, LONG y
   const bool last = !siblings.empty() && siblings.back() == node;
   const bool first = node->parent->parent == nullptr && !siblings.empty() && siblings.front() == node;
   for (LONG at = first ? cy : y; at < (last ? cy : y + height); at += 2) SetPixel(dc, cx, at, grey);
+  // An ancestor's line runs on through the row down to its next sibling.
+  for (const Node* up = node->parent; up->parent != nullptr; up = up->parent) {
+    const int upLevel = local_Level(window, up);
+    if (upLevel == 0 || up->parent->children.back() == up) continue;
+    const LONG ux = 2 + upLevel * tree->indent - tree->indent / 2;
+    for (LONG at = y; at < y + height; at += 2) SetPixel(dc, ux, at, grey);
+  }
 }
 
 void local_Paint(HWND window, Tree* tree) {
