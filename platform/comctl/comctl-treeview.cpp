@@ -186,6 +186,50 @@ Node* local_Next(Tree* tree, Node* node, UINT relation) {
   }
 }
 
+// The columns a row's text is indented by: its depth, one more when the
+// roots have lines and buttons too.
+int local_Level(HWND window, const Node* node) {
+  const DWORD style = usr_Style(window);
+  const bool rootMarks = (style & TVS_LINESATROOT) != 0 && (style & (TVS_HASLINES | TVS_HASBUTTONS)) != 0;
+  return local_Depth(node) + (rootMarks ? 1 : 0);
+}
+
+bool local_HasChildren(const Node* node) { return !node->children.empty() || node->childrenFlag != 0; }
+
+// The plus or minus box of a row with children, centred in the column
+// before its text; empty when the row has none.
+RECT local_Button(HWND window, const Tree* tree, const Node* node, LONG y, LONG height) {
+  if ((usr_Style(window) & TVS_HASBUTTONS) == 0 || !local_HasChildren(node)) return RECT{};
+  const int level = local_Level(window, node);
+  if (level == 0) return RECT{};
+  const LONG cx = 2 + level * tree->indent - tree->indent / 2;
+  const LONG cy = y + height / 2;
+  return RECT{cx - 4, cy - 4, cx + 5, cy + 5};
+}
+
+// The dotted lines of a row: across to its text, and up and down along
+// its column (down only while a sibling follows).
+void local_Lines(HDC dc, HWND window, const Tree* tree, const Node* node, LONG y, LONG height) {
+  const int level = local_Level(window, node);
+  if ((usr_Style(window) & TVS_HASLINES) == 0 || level == 0) return;
+  const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+  const LONG cx = 2 + level * tree->indent - tree->indent / 2;
+  const LONG cy = y + height / 2;
+  const LONG textX = 2 + level * tree->indent;
+  for (LONG x = cx; x < textX; x += 2) SetPixel(dc, x, cy, grey);
+  const std::vector<Node*>& siblings = node->parent->children;
+  const bool last = !siblings.empty() && siblings.back() == node;
+  const bool first = node->parent->parent == nullptr && !siblings.empty() && siblings.front() == node;
+  for (LONG at = first ? cy : y; at < (last ? cy : y + height); at += 2) SetPixel(dc, cx, at, grey);
+  // An ancestor's line runs on through the row down to its next sibling.
+  for (const Node* up = node->parent; up->parent != nullptr; up = up->parent) {
+    const int upLevel = local_Level(window, up);
+    if (upLevel == 0 || up->parent->children.back() == up) continue;
+    const LONG ux = 2 + upLevel * tree->indent - tree->indent / 2;
+    for (LONG at = y; at < y + height; at += 2) SetPixel(dc, ux, at, grey);
+  }
+}
+
 void local_Paint(HWND window, Tree* tree) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
@@ -201,8 +245,19 @@ void local_Paint(HWND window, Tree* tree) {
   SetBkMode(dc, TRANSPARENT);
   for (auto it = first; it != visible.end() && y < client.bottom; ++it, y += height) {
     const Node* node = *it;
-    const LONG x = 2 + local_Depth(node) * tree->indent;
+    const LONG x = 2 + local_Level(window, node) * tree->indent;
     const bool selected = node == tree->selected;
+    local_Lines(dc, window, tree, node, y, height);
+    if (RECT box = local_Button(window, tree, node, y, height); !IsRectEmpty(&box)) {
+      FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+      FrameRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
+      const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+      const LONG cx = box.left + 4, cy = box.top + 4;
+      for (LONG d = -2; d <= 2; ++d) {
+        SetPixel(dc, cx + d, cy, ink);
+        if (!local_Expanded(node)) SetPixel(dc, cx, cy + d, ink);
+      }
+    }
     SIZE extent{};
     GetTextExtentPoint32W(dc, node->text.c_str(), static_cast<int>(node->text.size()), &extent);
     if (selected) {
@@ -218,10 +273,41 @@ void local_Paint(HWND window, Tree* tree) {
   EndPaint(window, &paint);
 }
 
+// A person's expand or collapse: TVN_ITEMEXPANDING (a nonzero answer
+// keeps the row as it is), the change, TVN_ITEMEXPANDED.
+void local_Toggle(HWND window, Tree* tree, Node* node, UINT action) {
+  NMTREEVIEWW change{};
+  change.action = action;
+  local_Describe(node, &change.itemNew);
+  if (ctl_SendNotify(window, TVN_ITEMEXPANDINGW, &change.hdr) != 0) return;
+  if (action == TVE_EXPAND) node->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+  else node->state &= ~static_cast<UINT>(TVIS_EXPANDED);
+  // A collapsed row takes the selection from a row it hides.
+  for (Node* at = tree->selected; action == TVE_COLLAPSE && at != nullptr; at = at->parent)
+    if (at->parent == node) {
+      local_Select(window, tree, node, TVC_BYMOUSE);
+      break;
+    }
+  local_Describe(node, &change.itemNew);
+  ctl_SendNotify(window, TVN_ITEMEXPANDEDW, &change.hdr);
+  InvalidateRect(window, nullptr, TRUE);
+}
+
 LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* tree = usr_ControlState<Tree>(window, message);
   if (tree == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL: {
+      const std::vector<Node*> visible = local_VisibleList(tree);
+      const int top = message == WM_VSCROLL ? usr_ScrollTarget(window, SB_VERT, wParam)
+                                            : usr_WheelTarget(window, SB_VERT, wParam);
+      if (top >= 0 && top < static_cast<int>(visible.size()) && visible[static_cast<size_t>(top)] != tree->firstVisible) {
+        tree->firstVisible = visible[static_cast<size_t>(top)];
+        InvalidateRect(window, nullptr, TRUE);
+      }
+      return 0;
+    }
     case WM_SETFONT:
       tree->font = reinterpret_cast<HFONT>(wParam);
       return 0;
@@ -324,7 +410,7 @@ LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (at == visible.end() || at < first) return FALSE;
       const LONG height = ctl_FontHeight(tree->font) + 2;
       const LONG y = static_cast<LONG>(at - first) * height;
-      const LONG x = wParam != 0 ? 2 + local_Depth(node) * tree->indent : 0;
+      const LONG x = wParam != 0 ? 2 + local_Level(window, node) * tree->indent : 0;
       *rect = RECT{x, y, usr_ClientSize(window).cx, y + height};
       return TRUE;
     }
@@ -358,9 +444,24 @@ LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (next != nullptr) local_Select(window, tree, next, TVC_BYKEYBOARD);
       return 0;
     }
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
       SetFocus(window);
+      const LONG height = ctl_FontHeight(tree->font) + 2;
+      const std::vector<Node*> visible = local_VisibleList(tree);
+      auto first = std::find(visible.begin(), visible.end(), local_Next(tree, nullptr, TVGN_FIRSTVISIBLE));
+      const LONG y = GET_Y_LPARAM(lParam);
+      if (y < 0 || first == visible.end() || y / height >= visible.end() - first) return 0;
+      Node* node = *(first + y / height);
+      const RECT box = local_Button(window, tree, node, (y / height) * height, height);
+      // The button's whole column toggles the row, as the real control's does.
+      const RECT column{box.left - 3, (y / height) * height, box.right + 3, (y / height + 1) * height};
+      if (!IsRectEmpty(&box) && PtInRect(&column, POINT{GET_X_LPARAM(lParam), y})) {
+        local_Toggle(window, tree, node, local_Expanded(node) ? TVE_COLLAPSE : TVE_EXPAND);
+        return 0;
+      }
+      local_Select(window, tree, node, TVC_BYMOUSE);
       return 0;
+    }
     case WM_DESTROY:
       while (!tree->root.children.empty()) local_Delete(window, tree, tree->root.children.back());
       return 0;
@@ -374,6 +475,27 @@ LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const bool g_registered = usr_AddBuiltinClass(UsrBuiltinClass{WC_TREEVIEWW, local_Proc, CS_DBLCLKS, 0});
+// The bar follows the shown rows after every message: unless
+// TVS_NOSCROLL, the tree takes WS_VSCROLL while its rows overflow and
+// drops it when they fit, as the real control does.
+LRESULT CALLBACK local_ProcWithBar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = local_Proc(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY || message == WM_NCCREATE || (usr_Style(window) & TVS_NOSCROLL) != 0) return result;
+  if (auto* tree = usr_StateOf<Tree>(window)) {
+    const std::vector<Node*> visible = local_VisibleList(tree);
+    const auto first = std::find(visible.begin(), visible.end(), local_Next(tree, nullptr, TVGN_FIRSTVISIBLE));
+    const int top = first != visible.end() ? static_cast<int>(first - visible.begin()) : 0;
+    const int rows = static_cast<int>(usr_ClientSize(window).cy) / (ctl_FontHeight(tree->font) + 2);
+    const bool overflow = static_cast<int>(visible.size()) > rows;
+    if (overflow) usr_SetStyleBits(window, WS_VSCROLL, 0);
+    if ((usr_Style(window) & WS_VSCROLL) != 0)
+      usr_SetRowsBar(window, SB_VERT, static_cast<int>(visible.size()), rows, top, false);
+    if (!overflow) usr_SetStyleBits(window, 0, WS_VSCROLL);
+  }
+  return result;
+}
+
+[[maybe_unused]] const bool g_registered =
+    usr_AddBuiltinClass(UsrBuiltinClass{WC_TREEVIEWW, local_ProcWithBar, CS_DBLCLKS, 0});
 
 }  // namespace

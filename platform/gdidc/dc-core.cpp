@@ -99,7 +99,7 @@ HDC local_WindowDc(HWND window, bool whole, const RECT* paintClip) {
     dc->painting = true;
     dc->paintClip = *paintClip;
   }
-  (void)whole;
+  dc->whole = whole && window != nullptr;
   // A right-to-left window's context lays out right to left.
   if (window != nullptr && (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0) dc->state.layout = LAYOUT_RTL;
   return static_cast<HDC>(gdc_Register(dc));
@@ -268,7 +268,7 @@ PLATAPI HDC GetDC(HWND window) {
   return result;
 }
 
-// GetWindowDC: a context of the whole window (no non-client area here).
+// GetWindowDC: a context of the whole window, its scroll bars included.
 // Null for a non-window.
 PLATAPI HDC GetWindowDC(HWND window) {
   if (window == nullptr || window == GetDesktopWindow()) return local_WindowDc(nullptr, true, nullptr);

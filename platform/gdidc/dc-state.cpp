@@ -103,6 +103,10 @@ SIZE gdc_DeviceSize(GdcContext* dc) {
       return SIZE{dc->bitmap->width, dc->bitmap->height};
     case GDC_KIND_WINDOW: {
       RECT rect{};
+      if (dc->whole) {
+        if (!GetWindowRect(dc->window, &rect)) return SIZE{0, 0};
+        return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+      }
       if (!GetClientRect(dc->window, &rect)) return SIZE{0, 0};
       return SIZE{rect.right, rect.bottom};
     }

@@ -70,6 +70,14 @@ void local_WindowSurface(GdcContext* dc, GdcSurface* surface) {
   OffsetRect(&inRoot, -root->rect.left, -root->rect.top);
   surface->bits = bits;
   surface->stride = root->surfaceWidth * 4;
+  // A client context starts inside the scroll bars (a left bar under a
+  // mirrored layout) and ends before them.
+  if (!dc->whole) {
+    inRoot.left += window->frame.left;
+    inRoot.top += window->frame.top;
+    inRoot.right = std::max(inRoot.left, inRoot.right - window->frame.right);
+    inRoot.bottom = std::max(inRoot.top, inRoot.bottom - window->frame.bottom);
+  }
   surface->originX = inRoot.left;
   surface->originY = inRoot.top;
   surface->width = inRoot.right - inRoot.left;

@@ -173,6 +173,7 @@ struct GdcContext : GdcObject {
   // Window contexts: the window, whether the whole window (GetWindowDC) and
   // the paint's clip (client coordinates), when BeginPaint made it.
   HWND window = nullptr;
+  bool whole = false;
   bool painting = false;
   RECT paintClip{};
   GdcState state;

@@ -84,6 +84,16 @@ PLATAPI BOOL plat_ClickAt(HWND window, int x, int y) {
     plat_Pump();
     return FALSE;
   }
+  const SIZE client = usr_ClientSize(window);
+  if (x < 0 || y < 0 || x >= client.cx || y >= client.cy) {
+    // Outside the client area: the window's own part there (a scroll bar).
+    const POINT screen = usr_ClientPointOnScreen(window, POINT{x, y});
+    const LPARAM at = MAKELPARAM(screen.x, screen.y);
+    const LRESULT hit = SendMessageW(window, WM_NCHITTEST, 0, at);
+    if (hit != HTCLIENT && hit != HTNOWHERE) SendMessageW(window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), at);
+    plat_Pump();
+    return TRUE;
+  }
   const LPARAM point = MAKELPARAM(x, y);
   SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
   SendMessageW(window, WM_LBUTTONUP, 0, point);

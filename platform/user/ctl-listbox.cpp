@@ -324,6 +324,16 @@ LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDBLCLK:
       local_Notify(window, LBN_DBLCLK);
       return 0;
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL: {
+      const int top = message == WM_VSCROLL ? usr_ScrollTarget(window, SB_VERT, wParam)
+                                            : usr_WheelTarget(window, SB_VERT, wParam);
+      if (top != list->top && list->items.Valid(static_cast<WPARAM>(top))) {
+        list->top = top;
+        InvalidateRect(window, nullptr, TRUE);
+      }
+      return 0;
+    }
     case WM_KEYDOWN: {
       int from = -1;
       if ((usr_Style(window) & LBS_WANTKEYBOARDINPUT) != 0) {
@@ -375,7 +385,18 @@ LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const bool g_registered = usr_AddBuiltinClass(UsrBuiltinClass{u"ListBox", local_Proc, CS_DBLCLKS, 0});
+// The bar follows the rows after every message (WS_VSCROLL lists).
+LRESULT CALLBACK local_ProcWithBar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = local_Proc(window, message, wParam, lParam);
+  if (message != WM_NCDESTROY && message != WM_NCCREATE)
+    if (auto* list = usr_StateOf<List>(window); list != nullptr && (usr_Style(window) & WS_VSCROLL) != 0)
+      usr_SetRowsBar(window, SB_VERT, list->items.Count(), static_cast<int>(usr_ClientSize(window).cy) / std::max(1, list->itemHeight),
+                     list->top, (usr_Style(window) & LBS_DISABLENOSCROLL) != 0);
+  return result;
+}
+
+[[maybe_unused]] const bool g_registered =
+    usr_AddBuiltinClass(UsrBuiltinClass{u"ListBox", local_ProcWithBar, CS_DBLCLKS, 0});
 
 }  // namespace
 

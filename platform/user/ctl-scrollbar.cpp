@@ -1,30 +1,17 @@
-// The "ScrollBar" control and the scroll bars of windows (SB_HORZ,
-// SB_VERT: kept, not drawn). A person's action sends WM_HSCROLL or
+// The "ScrollBar" control, and the scroll functions of it and of the
+// scroll bars of windows (SB_HORZ, SB_VERT: window-scrollbars.cpp). A person's action sends WM_HSCROLL or
 // WM_VSCROLL (the code in the low word, the position in the high word
 // for SB_THUMBTRACK and SB_THUMBPOSITION, the bar in lParam) and then
 // SB_ENDSCROLL; the bar's position changes only when the parent sets it,
 // as the real control leaves it to its parent.
 #include <algorithm>
-#include <map>
 
 #include "ctl-private.h"
 #include "platform/gdi-draw.h"
 
 namespace {
 
-struct Bar {
-  int min = 0;
-  int max = 100;
-  UINT page = 0;
-  int pos = 0;
-  int track = 0;
-};
-
-// The bars of windows, by (window, bar). Under the window lock.
-std::map<std::pair<HWND, int>, Bar>& local_WindowBars() {
-  static auto* bars = new std::map<std::pair<HWND, int>, Bar>;
-  return *bars;
-}
+using Bar = UsrScrollBar;
 
 int local_Clamp(const Bar& bar, int pos) {
   const int top = bar.page > 0 ? bar.max - static_cast<int>(bar.page) + 1 : bar.max;
@@ -175,10 +162,7 @@ LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // The bar of (window, which): a control's own state for SB_CTL.
 Bar* local_BarOf(HWND window, int which) {
   if (which == SB_CTL) return local_IsControl(window) ? usr_StateOf<Bar>(window) : nullptr;
-  if (which != SB_HORZ && which != SB_VERT) return nullptr;
-  if (!IsWindow(window)) return nullptr;
-  std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-  return &local_WindowBars()[{window, which}];
+  return usr_WindowBar(window, which);
 }
 
 }  // namespace
@@ -193,19 +177,13 @@ bool ctl_ScrollAction(HWND window, int code, int position) {
   return true;
 }
 
-// Forgets the bars of a window that goes.
-void ctl_ForgetBars(HWND window) {
-  std::lock_guard<std::recursive_mutex> guard(usr_Lock());
-  local_WindowBars().erase({window, SB_HORZ});
-  local_WindowBars().erase({window, SB_VERT});
-}
-
 PLATAPI int SetScrollPos(HWND window, int which, int position, BOOL redraw) {
   Bar* bar = local_BarOf(window, which);
   if (bar == nullptr) return 0;
   const int previous = bar->pos;
   bar->pos = local_Clamp(*bar, position);
   if (redraw && which == SB_CTL) InvalidateRect(window, nullptr, TRUE);
+  if (which != SB_CTL) usr_WindowBarChanged(window, which, false, redraw != FALSE);
   return previous;
 }
 
@@ -221,6 +199,7 @@ PLATAPI BOOL SetScrollRange(HWND window, int which, int min, int max, BOOL redra
   bar->max = max;
   bar->pos = local_Clamp(*bar, bar->pos);
   if (redraw && which == SB_CTL) InvalidateRect(window, nullptr, TRUE);
+  if (which != SB_CTL) usr_WindowBarChanged(window, which, false, redraw != FALSE);
   return TRUE;
 }
 
@@ -237,6 +216,8 @@ PLATAPI int SetScrollInfo(HWND window, int which, LPCSCROLLINFO info, BOOL redra
   if (bar == nullptr) return 0;
   const LRESULT pos = local_SetInfo(bar, info);
   if (redraw && which == SB_CTL) InvalidateRect(window, nullptr, TRUE);
+  if (which != SB_CTL)
+    usr_WindowBarChanged(window, which, info != nullptr && (info->fMask & SIF_DISABLENOSCROLL) != 0, redraw != FALSE);
   return static_cast<int>(pos);
 }
 
@@ -252,7 +233,9 @@ PLATAPI BOOL ShowScrollBar(HWND window, int which, BOOL show) {
     ShowWindow(window, show ? SW_SHOW : SW_HIDE);
     return TRUE;
   }
-  return IsWindow(window);
+  if (!IsWindow(window)) return FALSE;
+  usr_ShowWindowBar(window, which, show != FALSE);
+  return TRUE;
 }
 
 PLATAPI BOOL EnableScrollBar(HWND window, UINT which, UINT arrows) {
@@ -261,5 +244,7 @@ PLATAPI BOOL EnableScrollBar(HWND window, UINT which, UINT arrows) {
     EnableWindow(window, arrows == 0);
     return TRUE;
   }
-  return IsWindow(window);
+  if (!IsWindow(window)) return FALSE;
+  usr_EnableWindowBar(window, static_cast<int>(which), arrows == 0);
+  return TRUE;
 }

@@ -48,6 +48,7 @@ struct UsrWindow {
   std::vector<BYTE> extra;
   std::u16string text;
   RECT rect{};  // in the parent's client coordinates (the screen for top-level windows)
+  RECT frame{};  // the scroll bars' strips at each side, inside rect (window-scrollbars.cpp)
   DWORD thread = 0;
   std::vector<HWND> children;  // creation order: z-order from the top, tab order
   // Painting.
@@ -200,6 +201,50 @@ void gdc_ForgetWindow(HWND window);
 void usr_ForgetFocus(HWND window);
 // The scroll bars of a destroyed window go.
 void ctl_ForgetBars(HWND window);
+
+// The scroll bars of windows (SB_HORZ, SB_VERT), window-scrollbars.cpp.
+struct UsrScrollBar {
+  int min = 0;
+  int max = 100;
+  UINT page = 0;
+  int pos = 0;
+  int track = 0;
+};
+// The bar of a window (made at its first use), or null for a non-window.
+// Lock held while the record is used.
+UsrScrollBar* usr_WindowBar(HWND window, int which);
+// After its range, page or position changed: a window of the style bit
+// (WS_VSCROLL, WS_HSCROLL) shows the bar when there is something to
+// scroll, greyed when disableNoScroll asks for it, else hides it; the
+// client area shrinks by the bar and the bar is redrawn.
+void usr_WindowBarChanged(HWND window, int which, bool disableNoScroll, bool redraw);
+// ShowScrollBar and EnableScrollBar of a window's bar (SB_BOTH too).
+void usr_ShowWindowBar(HWND window, int which, bool show);
+void usr_EnableWindowBar(HWND window, int which, bool enable);
+// Draws the window's shown bars in its non-client strips (after its paint).
+void usr_DrawBars(HWND window);
+// WM_NCHITTEST's answer for a screen point on a bar (HTVSCROLL,
+// HTHSCROLL), else HTCLIENT inside the window, HTNOWHERE outside.
+LRESULT usr_BarHitTest(HWND window, POINT screen);
+// A click on a bar at a screen point: WM_VSCROLL (WM_HSCROLL) to the window
+// with the part's code (an arrow: a line, the track: a page, the thumb:
+// SB_THUMBTRACK and SB_THUMBPOSITION at its place), then SB_ENDSCROLL.
+bool usr_BarClick(HWND window, int hit, POINT screen);
+// A point of the window's client coordinates on the screen, counted on
+// past the client's edges (a point beyond its right edge lies on a right
+// bar; under a mirrored layout x runs from the client's right edge).
+POINT usr_ClientPointOnScreen(HWND window, POINT point);
+// A list's bar over its rows: count rows, page of them shown, first the
+// top one (the bar's range 0 .. count - 1). Only when the window has the
+// style bit; disableNoScroll keeps the bar shown greyed when all fit.
+void usr_SetRowsBar(HWND window, int which, int count, int page, int first, bool disableNoScroll);
+// The first row a WM_VSCROLL (WM_HSCROLL) code asks for, from the bar's
+// range, page and position (SB_THUMBTRACK, SB_THUMBPOSITION: the position
+// in the high word), kept in range; the bar's position when nothing moves.
+int usr_ScrollTarget(HWND window, int which, WPARAM code);
+// The first row after a wheel turn (WM_MOUSEWHEEL's wParam): three rows
+// a notch, kept in the bar's range.
+int usr_WheelTarget(HWND window, int which, WPARAM wheel);
 // Timers of a destroyed window stop.
 void usr_ForgetTimers(HWND window);
 

@@ -105,6 +105,11 @@ PLATAPI LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 2;  // NFR_UNICODE
     case WM_MOUSEACTIVATE:
       return 1;  // MA_ACTIVATE
+    case WM_NCHITTEST:
+      return usr_BarHitTest(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCLBUTTONDOWN:
+      usr_BarClick(window, static_cast<int>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
     default:
       return 0;
   }

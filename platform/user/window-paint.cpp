@@ -8,8 +8,8 @@
 namespace {
 
 RECT local_Client(const UsrWindow* window) {
-  return RECT{0, 0, std::max<LONG>(0, window->rect.right - window->rect.left),
-              std::max<LONG>(0, window->rect.bottom - window->rect.top)};
+  return RECT{0, 0, std::max<LONG>(0, window->rect.right - window->rect.left - window->frame.left - window->frame.right),
+              std::max<LONG>(0, window->rect.bottom - window->rect.top - window->frame.top - window->frame.bottom)};
 }
 
 bool local_Visible(UsrWindow* window) {
@@ -225,9 +225,10 @@ PLATAPI HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
 // EndPaint: releases the context of BeginPaint.
 // FALSE for a null record.
 PLATAPI BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
-  (void)window;
   if (paint == nullptr) return FALSE;
   gdc_CloseWindowDc(paint->hdc);
+  // The scroll bars are the window's own non-client part: drawn with it.
+  usr_DrawBars(window);
   return TRUE;
 }
 

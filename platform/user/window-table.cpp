@@ -356,8 +356,9 @@ SIZE usr_ClientSize(HWND handle) {
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
   UsrWindow* window = usr_Find(handle);
   if (window == nullptr) return SIZE{0, 0};
-  return SIZE{std::max<LONG>(0, window->rect.right - window->rect.left),
-              std::max<LONG>(0, window->rect.bottom - window->rect.top)};
+  // The scroll bars' strips are not the client's.
+  return SIZE{std::max<LONG>(0, window->rect.right - window->rect.left - window->frame.left - window->frame.right),
+              std::max<LONG>(0, window->rect.bottom - window->rect.top - window->frame.top - window->frame.bottom)};
 }
 
 std::u16string usr_Copy(LPCWSTR text) { return std::u16string(kern_WView(text)); }
