@@ -12,18 +12,8 @@
 
 namespace {
 
-class ComctlTest : public WindowSystemTest {
+class ComctlTest : public ParentWindowTest {
  protected:
-  void SetUp() override {
-    WindowSystemTest::SetUp();
-    InitCommonControls();
-    parent_ = recorder_.Create(nullptr, 0, WS_VISIBLE, RECT{0, 0, 400, 300});
-    ASSERT_NE(parent_, nullptr);
-  }
-  void TearDown() override {
-    DestroyWindow(parent_);
-    WindowSystemTest::TearDown();
-  }
   HWND Make(const char16_t* cls, DWORD style, int id, RECT rect = RECT{10, 10, 110, 40}) {
     return CreateWindowExW(0, cls, nullptr, WS_CHILD | WS_VISIBLE | style, rect.left, rect.top, rect.right - rect.left,
                            rect.bottom - rect.top, parent_, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr,
@@ -48,8 +38,6 @@ class ComctlTest : public WindowSystemTest {
     }
     return out;
   }
-  MessageRecorder recorder_;
-  HWND parent_ = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const ComctlTest::Event& e) {

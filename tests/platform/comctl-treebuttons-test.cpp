@@ -13,18 +13,8 @@
 
 namespace {
 
-class TreeButtonsTest : public WindowSystemTest {
+class TreeButtonsTest : public ParentWindowTest {
  protected:
-  void SetUp() override {
-    WindowSystemTest::SetUp();
-    InitCommonControls();
-    parent_ = recorder_.Create(nullptr, 0, WS_VISIBLE, RECT{0, 0, 400, 300});
-    ASSERT_NE(parent_, nullptr);
-  }
-  void TearDown() override {
-    DestroyWindow(parent_);
-    WindowSystemTest::TearDown();
-  }
   HWND Tree(DWORD style, int height) {
     return CreateWindowExW(0, WC_TREEVIEWW, nullptr, WS_CHILD | WS_VISIBLE | style, 10, 10, 200, height, parent_,
                            reinterpret_cast<HMENU>(static_cast<intptr_t>(5)), nullptr, nullptr);
@@ -37,21 +27,12 @@ class TreeButtonsTest : public WindowSystemTest {
     item.item.pszText = const_cast<LPWSTR>(text);
     return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   }
-  static COLORREF Pixel(HWND window, int x, int y) {
-    PlatSurfaceInfo info{};
-    if (!plat_WindowSurface(window, &info) || info.bits == nullptr) return 0xFFFFFFFF;
-    const BYTE* p = info.bits + static_cast<size_t>(info.window.top + y) * info.rowBytes +
-                    static_cast<size_t>(info.window.left + x) * 4;
-    return RGB(p[2], p[1], p[0]);
-  }
   static RECT Row(HWND tree, HTREEITEM item) {
     RECT rect{};
     std::memcpy(&rect, &item, sizeof item);
     SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
     return rect;
   }
-  MessageRecorder recorder_;
-  HWND parent_ = nullptr;
 };
 
 TEST_F(TreeButtonsTest, BoxesShowAndAClickOnOneExpandsAndCollapsesItsRow) {
@@ -70,15 +51,15 @@ TEST_F(TreeButtonsTest, BoxesShowAndAClickOnOneExpandsAndCollapsesItsRow) {
   const int cy = (paperRow.top + paperRow.bottom) / 2;
   const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT), shadow = GetSysColor(COLOR_BTNSHADOW);
   // A plus: its bar across and its bar down, in a frame.
-  EXPECT_EQ(Pixel(tree, cx, cy), ink);
-  EXPECT_EQ(Pixel(tree, cx + 2, cy), ink);
-  EXPECT_EQ(Pixel(tree, cx, cy - 2), ink);
-  EXPECT_EQ(Pixel(tree, cx - 4, cy), shadow);
-  EXPECT_EQ(Pixel(tree, cx + 4, cy), shadow);
+  EXPECT_EQ(test_WindowPixel(tree, cx, cy), ink);
+  EXPECT_EQ(test_WindowPixel(tree, cx + 2, cy), ink);
+  EXPECT_EQ(test_WindowPixel(tree, cx, cy - 2), ink);
+  EXPECT_EQ(test_WindowPixel(tree, cx - 4, cy), shadow);
+  EXPECT_EQ(test_WindowPixel(tree, cx + 4, cy), shadow);
   // The row without children has no box: the dotted line runs through.
   const int plainY = (plainRow.top + plainRow.bottom) / 2;
-  EXPECT_NE(Pixel(tree, cx - 4, plainY), shadow);
-  EXPECT_EQ(Pixel(tree, cx, plainY), GetSysColor(COLOR_GRAYTEXT));
+  EXPECT_NE(test_WindowPixel(tree, cx - 4, plainY), shadow);
+  EXPECT_EQ(test_WindowPixel(tree, cx, plainY), GetSysColor(COLOR_GRAYTEXT));
 
   std::vector<UINT> codes;
   std::vector<UINT> actions;
@@ -97,8 +78,8 @@ TEST_F(TreeButtonsTest, BoxesShowAndAClickOnOneExpandsAndCollapsesItsRow) {
   EXPECT_EQ(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(paper), TVIS_EXPANDED), TVIS_EXPANDED);
   plat_PaintTree(parent_);
   // A minus now: the bar across without the bar down.
-  EXPECT_EQ(Pixel(tree, cx, cy), ink);
-  EXPECT_NE(Pixel(tree, cx, cy - 2), ink);
+  EXPECT_EQ(test_WindowPixel(tree, cx, cy), ink);
+  EXPECT_NE(test_WindowPixel(tree, cx, cy - 2), ink);
   // The box answers a second click by collapsing; the text selects.
   codes.clear();
   actions.clear();

@@ -74,3 +74,23 @@ void WindowSystemTest::TearDown() {
   EXPECT_EQ(plat_GdiLiveCount(PLAT_GDI_ALL), gdiBefore_);
   MachineTest::TearDown();
 }
+
+void ParentWindowTest::SetUp() {
+  WindowSystemTest::SetUp();
+  InitCommonControls();
+  parent_ = recorder_.Create(nullptr, 0, WS_VISIBLE, RECT{0, 0, 400, 300});
+  ASSERT_NE(parent_, nullptr);
+}
+
+void ParentWindowTest::TearDown() {
+  DestroyWindow(parent_);
+  WindowSystemTest::TearDown();
+}
+
+COLORREF test_WindowPixel(HWND window, int x, int y) {
+  PlatSurfaceInfo info{};
+  if (!plat_WindowSurface(window, &info) || info.bits == nullptr) return 0xFFFFFFFF;
+  const BYTE* p = info.bits + static_cast<size_t>(info.window.top + y) * info.rowBytes +
+                  static_cast<size_t>(info.window.left + x) * 4;
+  return RGB(p[2], p[1], p[0]);
+}

@@ -69,3 +69,18 @@ class WindowSystemTest : public MachineTest {
   DWORD windowsBefore_ = 0;
   DWORD gdiBefore_ = 0;
 };
+
+// A window-system test with a visible top-level window of the recording
+// class, parent_ (400 x 300), for the controls under test, and the common
+// controls registered.
+class ParentWindowTest : public WindowSystemTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  MessageRecorder recorder_;
+  HWND parent_ = nullptr;
+};
+
+// A pixel of a window (its own top-left 0, 0), read off its surface;
+// 0xFFFFFFFF when it has none.
+COLORREF test_WindowPixel(HWND window, int x, int y);

@@ -16,17 +16,8 @@ constexpr int kWidth = 120;
 constexpr int kHeight = 100;
 constexpr int kRow = 20;  // five rows show
 
-class WindowScrollBarsTest : public WindowSystemTest {
+class WindowScrollBarsTest : public ParentWindowTest {
  protected:
-  void SetUp() override {
-    WindowSystemTest::SetUp();
-    parent_ = recorder_.Create(nullptr, 0, WS_VISIBLE, RECT{0, 0, 400, 300});
-    ASSERT_NE(parent_, nullptr);
-  }
-  void TearDown() override {
-    DestroyWindow(parent_);
-    WindowSystemTest::TearDown();
-  }
   HWND List(DWORD style, DWORD exStyle, int rows) {
     HWND list = CreateWindowExW(exStyle, u"ListBox", nullptr, WS_CHILD | WS_VISIBLE | style, 10, 10, kWidth, kHeight,
                                 parent_, reinterpret_cast<HMENU>(static_cast<intptr_t>(7)), nullptr, nullptr);
@@ -39,23 +30,13 @@ class WindowScrollBarsTest : public WindowSystemTest {
     plat_PaintTree(parent_);
     return list;
   }
-  // A pixel of the window (its own top-left 0, 0), read off the surface.
-  static COLORREF Pixel(HWND window, int x, int y) {
-    PlatSurfaceInfo info{};
-    if (!plat_WindowSurface(window, &info) || info.bits == nullptr) return 0xFFFFFFFF;
-    const BYTE* p = info.bits + static_cast<size_t>(info.window.top + y) * info.rowBytes +
-                    static_cast<size_t>(info.window.left + x) * 4;
-    return RGB(p[2], p[1], p[0]);
-  }
   // Whether the bar's middle column is the plain face at y (the thumb,
   // not the checker of the track, whose neighbours differ).
   static bool Solid(HWND window, int column, int y) {
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    return Pixel(window, column, y) == face && Pixel(window, column + 1, y) == face &&
-           Pixel(window, column, y + 1) == face;
+    return test_WindowPixel(window, column, y) == face && test_WindowPixel(window, column + 1, y) == face &&
+           test_WindowPixel(window, column, y + 1) == face;
   }
-  MessageRecorder recorder_;
-  HWND parent_ = nullptr;
 };
 
 TEST_F(WindowScrollBarsTest, ListOfMoreRowsThanFitShowsItsBarAndScrolls) {
@@ -132,7 +113,7 @@ TEST_F(WindowScrollBarsTest, ListWhoseRowsFitShowsNoBarOrAGreyedOne) {
       // Arrows but no thumb: the checker runs the whole track.
       const int column = kWidth - bar / 2 - 1;
       for (int y = bar + 2; y < kHeight - bar - 2; y += 5) EXPECT_FALSE(Solid(list, column, y)) << y;
-      EXPECT_EQ(Pixel(list, column, bar / 2 + 4), GetSysColor(COLOR_BTNFACE));
+      EXPECT_EQ(test_WindowPixel(list, column, bar / 2 + 4), GetSysColor(COLOR_BTNFACE));
       // A click on the greyed bar scrolls nothing.
       ASSERT_TRUE(plat_ClickAt(list, kWidth - bar + 8, kHeight - 5));
       EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
