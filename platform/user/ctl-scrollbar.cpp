@@ -13,11 +13,6 @@ namespace {
 
 using Bar = UsrScrollBar;
 
-int local_Clamp(const Bar& bar, int pos) {
-  const int top = bar.page > 0 ? bar.max - static_cast<int>(bar.page) + 1 : bar.max;
-  return std::clamp(pos, bar.min, std::max(bar.min, top));
-}
-
 bool local_IsControl(HWND window) {
   LPCWSTR name = plat_WindowClassName(window);
   return name != nullptr && kern_WEqualNoCase(kern_WView(name), u"ScrollBar");
@@ -34,21 +29,9 @@ void local_Paint(HWND window, const Bar& bar) {
   const LONG length = vertical ? client.bottom : client.right;
   const LONG thick = vertical ? client.right : client.bottom;
   const LONG arrow = std::min(thick, length / 2);
-  RECT first = vertical ? RECT{0, 0, thick, arrow} : RECT{0, 0, arrow, thick};
-  RECT last = vertical ? RECT{0, length - arrow, thick, length} : RECT{length - arrow, 0, length, thick};
   const bool disabled = (usr_Style(window) & WS_DISABLED) != 0;
-  for (RECT* r : {&first, &last}) {
-    FillRect(dc, r, GetSysColorBrush(COLOR_BTNFACE));
-    ctl_Edge(dc, *r, false);
-  }
-  ctl_Arrow(dc, first, vertical ? CTL_ARROW_UP : CTL_ARROW_LEFT, disabled);
-  ctl_Arrow(dc, last, vertical ? CTL_ARROW_DOWN : CTL_ARROW_RIGHT, disabled);
-  // The track between the arrows is the light checker of the system's bars.
+  usr_DrawBarArrowsAndTrack(dc, RECT{0, 0, client.right, client.bottom}, vertical, disabled);
   const LONG track = length - 2 * arrow;
-  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE);
-  for (LONG along = arrow; along < arrow + track; ++along)
-    for (LONG across = 0; across < thick; ++across)
-      SetPixel(dc, vertical ? across : along, vertical ? along : across, ((along + across) & 1) != 0 ? light : face);
   if (track > arrow && bar.max > bar.min && !disabled) {
     const LONG thumb = std::max<LONG>(arrow, bar.page > 0 ? track * static_cast<LONG>(bar.page) / (bar.max - bar.min + 1) : arrow);
     // The last position puts the thumb at the end of the track.
@@ -74,7 +57,7 @@ LRESULT local_SetInfo(Bar* bar, const SCROLLINFO* info) {
   }
   if ((info->fMask & SIF_PAGE) != 0) bar->page = info->nPage;
   if ((info->fMask & SIF_POS) != 0) bar->pos = info->nPos;
-  bar->pos = local_Clamp(*bar, bar->pos);
+  bar->pos = usr_ClampScrollPos(*bar, bar->pos);
   return bar->pos;
 }
 
@@ -94,7 +77,7 @@ LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case SBM_SETPOS: {
       const int previous = bar->pos;
-      bar->pos = local_Clamp(*bar, static_cast<int>(wParam));
+      bar->pos = usr_ClampScrollPos(*bar, static_cast<int>(wParam));
       if (lParam != 0) InvalidateRect(window, nullptr, TRUE);
       return previous;
     }
@@ -105,7 +88,7 @@ LRESULT CALLBACK local_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       const int previous = bar->pos;
       bar->min = static_cast<int>(wParam);
       bar->max = static_cast<int>(lParam);
-      bar->pos = local_Clamp(*bar, bar->pos);
+      bar->pos = usr_ClampScrollPos(*bar, bar->pos);
       if (message == SBM_SETRANGEREDRAW) InvalidateRect(window, nullptr, TRUE);
       return previous;
     }
@@ -181,7 +164,7 @@ PLATAPI int SetScrollPos(HWND window, int which, int position, BOOL redraw) {
   Bar* bar = local_BarOf(window, which);
   if (bar == nullptr) return 0;
   const int previous = bar->pos;
-  bar->pos = local_Clamp(*bar, position);
+  bar->pos = usr_ClampScrollPos(*bar, position);
   if (redraw && which == SB_CTL) InvalidateRect(window, nullptr, TRUE);
   if (which != SB_CTL) usr_WindowBarChanged(window, which, false, redraw != FALSE);
   return previous;
@@ -197,7 +180,7 @@ PLATAPI BOOL SetScrollRange(HWND window, int which, int min, int max, BOOL redra
   if (bar == nullptr) return FALSE;
   bar->min = min;
   bar->max = max;
-  bar->pos = local_Clamp(*bar, bar->pos);
+  bar->pos = usr_ClampScrollPos(*bar, bar->pos);
   if (redraw && which == SB_CTL) InvalidateRect(window, nullptr, TRUE);
   if (which != SB_CTL) usr_WindowBarChanged(window, which, false, redraw != FALSE);
   return TRUE;

@@ -210,6 +210,11 @@ struct UsrScrollBar {
   int pos = 0;
   int track = 0;
 };
+// A position kept in a bar's range (the last one shows the last page).
+int usr_ClampScrollPos(const UsrScrollBar& bar, int64_t pos);
+// The two arrows at the ends of a bar's strip and the light
+// checker of the track between them; the caller draws the thumb.
+void usr_DrawBarArrowsAndTrack(HDC dc, const RECT& strip, bool vertical, bool grey);
 // The bar of a window (made at its first use), or null for a non-window.
 // Lock held while the record is used.
 UsrScrollBar* usr_WindowBar(HWND window, int which);

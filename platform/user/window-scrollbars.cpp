@@ -101,23 +101,7 @@ void local_Draw(HDC dc, const RECT& strip, bool vertical, const WindowBar& shown
     return vertical ? RECT{strip.left, strip.top + from, strip.right, strip.top + to}
                     : RECT{strip.left + from, strip.top, strip.left + to, strip.bottom};
   };
-  const bool grey = disabled || shown.greyed;
-  RECT first = along(0, parts.arrow);
-  RECT last = along(parts.trackEnd, length);
-  for (RECT* arrow : {&first, &last}) {
-    FillRect(dc, arrow, GetSysColorBrush(COLOR_BTNFACE));
-    ctl_Edge(dc, *arrow, false);
-  }
-  ctl_Arrow(dc, first, vertical ? CTL_ARROW_UP : CTL_ARROW_LEFT, grey);
-  ctl_Arrow(dc, last, vertical ? CTL_ARROW_DOWN : CTL_ARROW_RIGHT, grey);
-  // The track is the light checker of the system's bars.
-  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE);
-  for (LONG at = parts.arrow; at < parts.trackEnd; ++at)
-    for (LONG across = 0; across < thick; ++across) {
-      const LONG x = vertical ? strip.left + across : strip.left + at;
-      const LONG y = vertical ? strip.top + at : strip.top + across;
-      SetPixel(dc, x, y, ((at + across) & 1) != 0 ? light : face);
-    }
+  usr_DrawBarArrowsAndTrack(dc, strip, vertical, disabled || shown.greyed);
   if (parts.thumb && !disabled) {
     RECT thumb = along(parts.thumbStart, parts.thumbEnd);
     FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
@@ -327,15 +311,36 @@ void usr_SetRowsBar(HWND window, int which, int count, int page, int first, bool
   SetScrollInfo(window, which, &info, FALSE);
 }
 
-namespace {
-
-// The position kept in the bar's range (the last one shows the last page).
-int local_Keep(const UsrScrollBar& bar, int64_t pos) {
+int usr_ClampScrollPos(const UsrScrollBar& bar, int64_t pos) {
   const int64_t last = bar.page > 0 ? static_cast<int64_t>(bar.max) - bar.page + 1 : bar.max;
   return static_cast<int>(std::clamp<int64_t>(pos, bar.min, std::max<int64_t>(bar.min, last)));
 }
 
-}  // namespace
+void usr_DrawBarArrowsAndTrack(HDC dc, const RECT& strip, bool vertical, bool grey) {
+  const LONG length = vertical ? strip.bottom - strip.top : strip.right - strip.left;
+  const LONG thick = vertical ? strip.right - strip.left : strip.bottom - strip.top;
+  const LONG arrow = std::min(thick, length / 2);
+  auto along = [&](LONG from, LONG to) {
+    return vertical ? RECT{strip.left, strip.top + from, strip.right, strip.top + to}
+                    : RECT{strip.left + from, strip.top, strip.left + to, strip.bottom};
+  };
+  RECT first = along(0, arrow);
+  RECT last = along(length - arrow, length);
+  for (RECT* r : {&first, &last}) {
+    FillRect(dc, r, GetSysColorBrush(COLOR_BTNFACE));
+    ctl_Edge(dc, *r, false);
+  }
+  ctl_Arrow(dc, first, vertical ? CTL_ARROW_UP : CTL_ARROW_LEFT, grey);
+  ctl_Arrow(dc, last, vertical ? CTL_ARROW_DOWN : CTL_ARROW_RIGHT, grey);
+  // The track is the light checker of the system's bars.
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE);
+  for (LONG at = arrow; at < length - arrow; ++at)
+    for (LONG across = 0; across < thick; ++across) {
+      const LONG x = vertical ? strip.left + across : strip.left + at;
+      const LONG y = vertical ? strip.top + at : strip.top + across;
+      SetPixel(dc, x, y, ((at + across) & 1) != 0 ? light : face);
+    }
+}
 
 int usr_ScrollTarget(HWND window, int which, WPARAM code) {
   std::lock_guard<std::recursive_mutex> guard(usr_Lock());
@@ -344,14 +349,14 @@ int usr_ScrollTarget(HWND window, int which, WPARAM code) {
   const UsrScrollBar& bar = shown->bar;
   const int64_t page = std::max<int64_t>(1, bar.page);
   switch (LOWORD(code)) {
-    case SB_LINEUP: return local_Keep(bar, static_cast<int64_t>(bar.pos) - 1);
-    case SB_LINEDOWN: return local_Keep(bar, static_cast<int64_t>(bar.pos) + 1);
-    case SB_PAGEUP: return local_Keep(bar, bar.pos - page);
-    case SB_PAGEDOWN: return local_Keep(bar, bar.pos + page);
+    case SB_LINEUP: return usr_ClampScrollPos(bar, static_cast<int64_t>(bar.pos) - 1);
+    case SB_LINEDOWN: return usr_ClampScrollPos(bar, static_cast<int64_t>(bar.pos) + 1);
+    case SB_PAGEUP: return usr_ClampScrollPos(bar, bar.pos - page);
+    case SB_PAGEDOWN: return usr_ClampScrollPos(bar, bar.pos + page);
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: return local_Keep(bar, static_cast<int16_t>(HIWORD(code)));
+    case SB_THUMBPOSITION: return usr_ClampScrollPos(bar, static_cast<int16_t>(HIWORD(code)));
     case SB_TOP: return bar.min;
-    case SB_BOTTOM: return local_Keep(bar, bar.max);
+    case SB_BOTTOM: return usr_ClampScrollPos(bar, bar.max);
     default: return bar.pos;
   }
 }
@@ -361,5 +366,5 @@ int usr_WheelTarget(HWND window, int which, WPARAM wheel) {
   const WindowBar* shown = usr_Find(window) != nullptr ? local_Find(window, which) : nullptr;
   if (shown == nullptr) return 0;
   const int notches = GET_WHEEL_DELTA_WPARAM(wheel);
-  return local_Keep(shown->bar, static_cast<int64_t>(shown->bar.pos) - static_cast<int64_t>(notches) * 3 / WHEEL_DELTA);
+  return usr_ClampScrollPos(shown->bar, static_cast<int64_t>(shown->bar.pos) - static_cast<int64_t>(notches) * 3 / WHEEL_DELTA);
 }
